@@ -1,0 +1,12 @@
+// Identity of the product, shared by notices, archives and the plug-in.
+#pragma once
+
+namespace qndl::product {
+
+inline constexpr const char* kName = "Sonavire LUMO";
+inline constexpr const char* kMaker = "Quendal";
+inline constexpr const char* kEdition = "LUMO";
+inline constexpr const char* kVersion = "3.6.3";
+inline constexpr const char* kBuildDate = "20100705";
+
+}  // namespace qndl::product

@@ -1,0 +1,43 @@
+# lumo_add_library(<target> FOLDERS <dir>... [DEPS <target>...])
+#
+# Builds one static library from every .cpp of the named folders. Two
+# folders whose code needs each other are given to one call, so that the
+# cycle is one target instead of a hidden one.
+function(lumo_add_library target)
+  cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
+  set(sources "")
+  foreach(folder IN LISTS ARG_FOLDERS)
+    file(GLOB folder_sources CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
+    list(APPEND sources ${folder_sources})
+  endforeach()
+  if(sources)
+    add_library(${target} STATIC ${sources})
+    target_link_libraries(${target} PUBLIC lumo_options ${ARG_DEPS})
+  else()
+    add_library(${target} INTERFACE)
+    target_link_libraries(${target} INTERFACE lumo_options ${ARG_DEPS})
+  endif()
+endfunction()
+
+# lumo_add_tests(<folder> DEPS <target>...)
+#
+# One GoogleTest executable for tests/<folder>; every test is registered
+# with ctest under a name that begins with "<folder>.".
+function(lumo_add_tests folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB test_sources CONFIGURE_DEPENDS
+       ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  if(NOT test_sources)
+    return()
+  endif()
+  set(exe test_${folder})
+  add_executable(${exe} ${test_sources})
+  target_link_libraries(${exe} PRIVATE ${ARG_DEPS} lumo_test_support
+                        GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${exe}
+    TEST_PREFIX "${folder}."
+    WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
+    PROPERTIES ENVIRONMENT "LUMO_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    DISCOVERY_TIMEOUT 60)
+endfunction()

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# The main job: sets up, builds and runs the program.
+#
+# The command-line renderer (MIDI file in, audio file out) does not exist
+# yet. Until it does, this builds every library that exists and runs their
+# self-tests, and says plainly that no audio was rendered.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$root"
+
+bash scripts/install-deps.sh
+bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
+(cd build/release && ctest --parallel "$(nproc)" --timeout 300 | tail -3)
+echo
+echo "Sonavire LUMO: the command-line renderer is not built yet, so no audio was rendered."
+echo "What exists today is listed in README.md."

@@ -1,0 +1,41 @@
+// Helpers shared by the unit tests.
+#pragma once
+
+#include "bas/report.h"
+
+#include <string>
+#include <vector>
+
+namespace qndl::test {
+
+// Records every notice while it lives (and restores the previous sink).
+class NoticeCapture : public NoticeSink {
+public:
+    NoticeCapture();
+    ~NoticeCapture() override;
+    void showNotice(const std::string& title, const std::string& text) override;
+    std::vector<std::string> titles;
+    std::vector<std::string> texts;
+
+private:
+    NoticeSink* previous_;
+};
+
+// A fresh, empty folder under the system's temporary folder, removed with
+// everything in it when the object goes away. path() ends without "/".
+class ScratchDir {
+public:
+    ScratchDir();
+    ~ScratchDir();
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+// Reads and writes whole files as bytes.
+std::vector<unsigned char> readFileBytes(const std::string& path);
+void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
+
+}  // namespace qndl::test

@@ -1,0 +1,58 @@
+// Processor facts (count, features, brand, clock) and the floating-point
+// control of the rendering threads.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace qndl {
+
+// Process-wide CPU feature bits, valid after detectCpu().
+enum CpuFeature : int {
+    kCpuMmx = 1,
+    kCpuSse = 2,
+    kCpuSse2 = 4,
+    kCpuSse3 = 8,
+};
+
+// Reads the processor's features and brand text (CPUID); run once by
+// environmentInit(). Calling it again changes nothing.
+void detectCpu();
+int cpuFeatures();
+// The brand text as the processor gives it, "" before detection.
+std::string cpuBrand();
+// The brand text with family, model and stepping; "Unknown cpu" before
+// detection has run.
+std::string cpuDescription();
+// True when the brand text contains "Intel(R) Atom(TM)".
+bool isAtomCpu();
+
+// The number of available processors, at least 1; asked once and cached.
+int cpuCount();
+// The processor clock in whole megahertz (0 when the system does not say);
+// asked once and cached.
+int cpuClockMHz();
+// No clock range is available here: both are set to -1 and the result is
+// false.
+bool cpuClockRangeMHz(int& current, int& maximum);
+
+// The "cpu MHz" of the first processor in a /proc/cpuinfo text, rounded to
+// whole megahertz; 0 when there is none.
+int cpuInfoMHz(const std::string& cpuInfo);
+
+// Makes the calling thread flush denormal results and inputs to zero while
+// the object lives (SSE control register), restoring the previous mode
+// afterwards. Rendering code opens one around its work, so that the
+// host's own threads keep their floating-point mode.
+class ScopedDenormalsOff {
+public:
+    ScopedDenormalsOff();
+    ~ScopedDenormalsOff();
+    ScopedDenormalsOff(const ScopedDenormalsOff&) = delete;
+    ScopedDenormalsOff& operator=(const ScopedDenormalsOff&) = delete;
+
+private:
+    std::uint32_t saved_ = 0;
+};
+
+}  // namespace qndl

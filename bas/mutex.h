@@ -1,0 +1,107 @@
+// Mutexes, condition variables and threads over POSIX threads.
+#pragma once
+
+#include <atomic>
+#include <pthread.h>
+
+namespace qndl {
+
+// A POSIX mutex that counts its locks. Unlocking a mutex whose count is 0
+// is a broken invariant ("bas/mutex" line 157).
+class Mutex {
+public:
+    Mutex();                         // not recursive
+    explicit Mutex(bool recursive);  // recursive when the flag is set
+    ~Mutex();
+    Mutex(const Mutex&) = delete;
+    Mutex& operator=(const Mutex&) = delete;
+
+    void lock();
+    // Takes the mutex only when that needs no waiting; never blocks.
+    bool tryLock();
+    void unlock();
+
+    int lockCount() const { return count_.load(std::memory_order_relaxed); }
+    bool isRecursive() const { return recursive_; }
+    // False when the system could not create the mutex.
+    bool isValid() const { return valid_; }
+
+private:
+    friend class Condition;
+    pthread_mutex_t mutex_;
+    std::atomic<int> count_{0};
+    bool recursive_ = false;
+    bool valid_ = false;
+};
+
+// Holds a mutex for the life of the object.
+class ScopedLock {
+public:
+    explicit ScopedLock(Mutex& mutex) : mutex_(mutex) { mutex_.lock(); }
+    ~ScopedLock() { mutex_.unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+
+private:
+    Mutex& mutex_;
+};
+
+// The process-wide recursive mutex under which shared singletons are made
+// and released; created once on first use ("bas/mutex" line 177 when the
+// system cannot create it).
+Mutex& globalMutex();
+
+// A condition variable used with a Mutex the caller holds. Deadlines run on
+// the monotonic clock, so setting the time of day does not stretch a wait.
+class Condition {
+public:
+    static constexpr int kSignalled = 0;
+    static constexpr int kError = 1;
+    static constexpr int kTimedOut = 3;
+
+    Condition();
+    ~Condition();
+    Condition(const Condition&) = delete;
+    Condition& operator=(const Condition&) = delete;
+
+    // Releases the mutex while waiting for a signal; true on error.
+    bool wait(Mutex& mutex);
+    // The same for at most the given time: kSignalled, kTimedOut or kError.
+    int timedWait(Mutex& mutex, int milliseconds);
+    // Wakes one waiting thread (a signal with no waiter is lost); true on error.
+    bool signal();
+    // Wakes every waiting thread; true on error.
+    bool broadcast();
+
+private:
+    pthread_cond_t condition_;
+    bool valid_ = false;
+};
+
+// A thread handle with an entry function and one argument. Destroying a
+// running Thread does not wait for it: the thread is detached and runs on.
+class Thread {
+public:
+    using Entry = void (*)(void* argument);
+
+    Thread() = default;
+    ~Thread();
+    Thread(const Thread&) = delete;
+    Thread& operator=(const Thread&) = delete;
+
+    void setEntry(Entry entry, void* argument);
+    // Creates the thread unless it is already running or has no entry;
+    // true when the thread runs afterwards.
+    bool start();
+    // Waits for a running thread to end, then clears the running state.
+    void join();
+    bool isRunning() const { return running_.load(std::memory_order_acquire); }
+
+private:
+    Entry entry_ = nullptr;
+    void* argument_ = nullptr;
+    pthread_t thread_{};
+    std::atomic<bool> running_{false};
+};
+
+}  // namespace qndl

@@ -1,0 +1,8 @@
+// The file-system layer: paths and special folders, folder watching and
+// read-only mapped files.
+#pragma once
+
+#include "bas/directory_watcher.h"
+#include "bas/file_path.h"
+#include "bas/mapped_file.h"
+#include "bas/special_folders.h"

@@ -1,0 +1,58 @@
+#include "bas/timing.h"
+
+#include <sys/times.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace qndl {
+
+std::uint64_t clockTicks() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
+}
+
+void Stopwatch::start() {
+    startTick_.set(clockTicks());
+    starts_.add(1);
+    running_.store(true, std::memory_order_relaxed);
+}
+
+void Stopwatch::stop() {
+    if (!running_.load(std::memory_order_relaxed)) return;
+    const std::uint64_t elapsed = clockTicks() - startTick_.value();
+    total_.add(elapsed);
+    last_.set(elapsed);
+    if (elapsed > longest_.value()) longest_.set(elapsed);
+    running_.store(false, std::memory_order_relaxed);
+}
+
+void Stopwatch::reset() {
+    for (ProfileCounter* counter : {&startTick_, &total_, &last_, &longest_, &starts_}) counter->reset();
+    running_.store(false, std::memory_order_relaxed);
+}
+
+RenderProfile& renderProfile() {
+    static RenderProfile profile;
+    return profile;
+}
+
+namespace {
+
+std::atomic<double> gEngineClock{0.0};
+
+}  // namespace
+
+double engineClockCopy() { return gEngineClock.load(std::memory_order_relaxed); }
+
+void setEngineClockCopy(double seconds) { gEngineClock.store(seconds, std::memory_order_relaxed); }
+
+double coarseClockSeconds() {
+    static const long ticksPerSecond = sysconf(_SC_CLK_TCK);
+    tms unused;
+    const clock_t ticks = times(&unused);
+    const double secondsPerTick = ticksPerSecond > 0 ? 1.0 / static_cast<double>(ticksPerSecond) : 0.01;
+    return static_cast<double>(ticks) * secondsPerTick;
+}
+
+}  // namespace qndl

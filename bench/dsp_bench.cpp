@@ -1,0 +1,96 @@
+// Speed of the DSP building blocks: the block biquad against a plain
+// direct-form biquad (ns per sample), and the polyphase resampler (ns per
+// output sample, stereo).
+#include "dsp/block_biquad.h"
+#include "dsp/pqresample.h"
+#include "dsp/simd_fir.h"
+#include "dsp/retlif.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+constexpr unsigned kBlock = 256;
+
+std::vector<float> signal(size_t n) {
+    std::vector<float> v(n);
+    for (size_t i = 0; i < n; ++i) v[i] = float(std::sin(0.01 * i) + 0.1 * std::sin(0.7 * i));
+    return v;
+}
+
+// A counter shown as time per item (ns per sample or per frame).
+benchmark::Counter perItem(double items) {
+    return benchmark::Counter(items, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+struct ScalarBiquad {
+    float b0, b1, b2, a1, a2, x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    void process(float* s, unsigned n) {
+        for (unsigned i = 0; i < n; ++i) {
+            const float y = b0 * s[i] + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1; x1 = s[i]; y2 = y1; y1 = y;
+            s[i] = y;
+        }
+    }
+};
+
+void BM_BlockBiquad(benchmark::State& state) {
+    BlockBiquad f;
+    f.setLowShelf(-12.0, 0.02);
+    auto buf = signal(kBlock);
+    for (auto _ : state) {
+        f.process(buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
+
+void BM_ScalarBiquad(benchmark::State& state) {
+    BlockBiquad design;
+    design.setLowShelf(-12.0, 0.02);
+    ScalarBiquad f{design.b0(), design.b1(), design.b2(), design.a1(), design.a2()};
+    auto buf = signal(kBlock);
+    for (auto _ : state) {
+        f.process(buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
+
+// Stereo stream from 44100 Hz to state.range(0) Hz, in host-sized pieces.
+void BM_PQResamplerStereo(benchmark::State& state) {
+    PQResampler rs;
+    rs.setRatio(double(state.range(0)) / 44100.0, 10);
+    rs.setChannelCount(2);
+    const auto in = signal(2 * kBlock);
+    std::vector<float> out(2 * rs.maxOutputFrames(kBlock));
+    double produced = 0;
+    for (auto _ : state) {
+        produced += rs.processStream(in.data(), kBlock, out.data(), rs.maxOutputFrames(kBlock));
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["ns/output frame"] = perItem(produced);
+}
+
+void BM_SimdFir(benchmark::State& state) {
+    SimdFir fir;
+    fir.setTaps(designHammingLowpass(unsigned(state.range(0)), 0.4));
+    auto buf = signal(kBlock);
+    for (auto _ : state) {
+        fir.process(buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
+
+}  // namespace
+
+BENCHMARK(BM_BlockBiquad);
+BENCHMARK(BM_ScalarBiquad);
+BENCHMARK(BM_PQResamplerStereo)->Arg(48000)->Arg(96000);
+BENCHMARK(BM_SimdFir)->Arg(16)->Arg(64);

@@ -1,0 +1,111 @@
+#include "dsp/block_biquad.h"
+
+#include "bas/report.h"
+#include "dsp/retlif.h"
+
+#include <xmmintrin.h>
+
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+
+double clampCorner(double corner) {
+    if (!(corner > 1e-7)) return 1e-7;
+    return corner > BlockBiquad::kMaxCorner ? BlockBiquad::kMaxCorner : corner;
+}
+
+}  // namespace
+
+BlockBiquad::BlockBiquad() : coeffs_{0, 0, 0, 0, 1}, state_(4), response_(32) { computeResponse(); }
+
+void BlockBiquad::setLowPass(double corner) {
+    const double k = std::tan(M_PI * clampCorner(corner));
+    const double q = M_SQRT1_2;
+    const double norm = 1.0 / (1.0 + k / q + k * k);
+    const double b0 = k * k * norm;
+    setCoefficients(b0, 2.0 * b0, b0, 2.0 * (k * k - 1.0) * norm, (1.0 - k / q + k * k) * norm);
+}
+
+void BlockBiquad::setLowShelf(double gainDb, double corner) {
+    double g = std::isnan(gainDb) ? 0.0 : gainDb;
+    g = g < kMinShelfDb ? kMinShelfDb : (g > kMaxShelfDb ? kMaxShelfDb : g);
+    double den[3], num[3];
+    designLowShelf2(g, clampCorner(corner), den, num);
+    setCoefficients(num[0], num[1], num[2], den[1], den[2]);
+}
+
+void BlockBiquad::setCoefficients(double b0, double b1, double b2, double a1, double a2) {
+    coeffs_[0] = static_cast<float>(b2);
+    coeffs_[1] = static_cast<float>(-a2);
+    coeffs_[2] = static_cast<float>(b1);
+    coeffs_[3] = static_cast<float>(-a1);
+    coeffs_[4] = static_cast<float>(b0);
+    reset();
+}
+
+void BlockBiquad::reset() {
+    groups_ = 0;
+    state_.clear();
+    computeResponse();
+}
+
+// Column k holds the four outputs of the group when only the k-th of
+// (in[3], in[2], in[1], in[0], x[-1], x[-2], y[-1], y[-2]) is 1.
+void BlockBiquad::computeResponse() {
+    const double b2 = coeffs_[0], na2 = coeffs_[1], b1 = coeffs_[2], na1 = coeffs_[3], b0 = coeffs_[4];
+    for (int k = 0; k < 8; ++k) {
+        double x[6] = {0, 0, 0, 0, 0, 0};  // x[-2], x[-1], in[0..3]
+        double y[6] = {0, 0, 0, 0, 0, 0};  // y[-2], y[-1], out[0..3]
+        if (k < 4) x[2 + (3 - k)] = 1.0;
+        else if (k == 4) x[1] = 1.0;
+        else if (k == 5) x[0] = 1.0;
+        else if (k == 6) y[1] = 1.0;
+        else y[0] = 1.0;
+        for (int n = 2; n < 6; ++n)
+            y[n] = b0 * x[n] + b1 * x[n - 1] + b2 * x[n - 2] + na1 * y[n - 1] + na2 * y[n - 2];
+        for (int lane = 0; lane < 4; ++lane) response_[4 * k + lane] = static_cast<float>(y[2 + lane]);
+    }
+}
+
+void BlockBiquad::process(float* samples, unsigned n) {
+    QNDL_ASSERT("dsp/block_biquad", 77, (n & 3u) == 0);
+    const float* r = response_.data();
+    const __m128 r0 = _mm_load_ps(r), r1 = _mm_load_ps(r + 4), r2 = _mm_load_ps(r + 8),
+                 r3 = _mm_load_ps(r + 12), r4 = _mm_load_ps(r + 16), r5 = _mm_load_ps(r + 20),
+                 r6 = _mm_load_ps(r + 24), r7 = _mm_load_ps(r + 28);
+    __m128 s0 = _mm_set1_ps(state_[0]), s1 = _mm_set1_ps(state_[1]);
+    __m128 s2 = _mm_set1_ps(state_[2]), s3 = _mm_set1_ps(state_[3]);
+    for (unsigned i = 0; i < n; i += 4) {
+        const __m128 in = _mm_loadu_ps(samples + i);
+        const __m128 i0 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 i1 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 i2 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2));
+        const __m128 i3 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(3, 3, 3, 3));
+        // Inputs and past inputs first; the recursive part last, so the
+        // dependency on the previous group is as short as possible.
+        const __m128 feed = _mm_add_ps(_mm_add_ps(_mm_mul_ps(i3, r0), _mm_mul_ps(i2, r1)),
+                                       _mm_add_ps(_mm_mul_ps(i1, r2), _mm_mul_ps(i0, r3)));
+        const __m128 past = _mm_add_ps(_mm_mul_ps(s0, r4), _mm_mul_ps(s1, r5));
+        const __m128 out = _mm_add_ps(_mm_add_ps(feed, past),
+                                      _mm_add_ps(_mm_mul_ps(s2, r6), _mm_mul_ps(s3, r7)));
+        _mm_storeu_ps(samples + i, out);
+        s0 = i3;
+        s1 = i2;
+        s2 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(3, 3, 3, 3));
+        s3 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(2, 2, 2, 2));
+    }
+    state_[0] = _mm_cvtss_f32(s0);
+    state_[1] = _mm_cvtss_f32(s1);
+    state_[2] = _mm_cvtss_f32(s2);
+    state_[3] = _mm_cvtss_f32(s3);
+    groups_ += n / 4;
+}
+
+void BlockBiquad::flushState(float threshold) {
+    for (unsigned i = 0; i < 4; ++i)
+        if (std::fabs(state_[i]) < threshold) state_[i] = 0.0f;
+}
+
+}  // namespace qndl

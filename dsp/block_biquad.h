@@ -1,0 +1,58 @@
+// A biquad evaluated four samples at a time.
+//
+// y[n] = b0 x[n] + b1 x[n-1] + b2 x[n-2] - a1 y[n-1] - a2 y[n-2]. The four
+// outputs of a group are a fixed linear map of its four inputs and of the
+// state (x[n-1], x[n-2], y[n-1], y[n-2]): the block response, eight 4-lane
+// columns computed once from the coefficients, so a group costs eight
+// broadcast multiply-adds with no recursion inside the group.
+#pragma once
+
+#include "dsp/simd_vector.h"
+
+namespace qndl {
+
+class BlockBiquad {
+public:
+    static constexpr double kMaxCorner = 0.475;  // fraction of the sample rate
+    static constexpr double kMinShelfDb = -400.0;
+    static constexpr double kMaxShelfDb = 40.0;
+
+    BlockBiquad();
+
+    // Second-order Butterworth low pass, corner as a fraction of the rate.
+    void setLowPass(double corner);
+    // Second-order low shelf: gainDb at DC (clamped to [-400, 40] dB),
+    // unity at Nyquist, half the gain in dB at the corner (at most 0.475).
+    void setLowShelf(double gainDb, double corner);
+    // Any coefficients (a0 = 1). Clears the state. None of the setters
+    // allocates, so filters may be set up on the audio thread.
+    void setCoefficients(double b0, double b1, double b2, double a1, double a2);
+    // Clears the counter and the state and recomputes the block response.
+    void reset();
+
+    // Filters n samples in place; n must be a multiple of 4.
+    void process(float* samples, unsigned n);
+    // Sets state values smaller than threshold in magnitude to 0.
+    void flushState(float threshold);
+
+    // Coefficients as stored: b2, -a2, b1, -a1, b0.
+    const float* coefficients() const { return coeffs_; }
+    float b0() const { return coeffs_[4]; }
+    float b1() const { return coeffs_[2]; }
+    float b2() const { return coeffs_[0]; }
+    float a1() const { return -coeffs_[3]; }
+    float a2() const { return -coeffs_[1]; }
+    const SimdVector& state() const { return state_; }
+    const SimdVector& blockResponse() const { return response_; }
+    unsigned groupCount() const { return groups_; }
+
+private:
+    void computeResponse();
+
+    float coeffs_[5];     // b2, -a2, b1, -a1, b0
+    unsigned groups_ = 0; // groups of four filtered since the last reset
+    SimdVector state_;    // x[n-1], x[n-2], y[n-1], y[n-2]
+    SimdVector response_; // 8 columns of 4 lanes
+};
+
+}  // namespace qndl

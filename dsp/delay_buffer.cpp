@@ -1,0 +1,181 @@
+#include "dsp/delay_buffer.h"
+
+#include "bas/report.h"
+#include "dsp/param_smoother.h"
+#include "dsp/schnk.h"
+#include "dsp/vector_ops.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl {
+
+void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
+    const int block = blockSize == -1 ? blockSize_ : blockSize;
+    QNDL_ASSERT("dsp/delay_buffer", 14, block > 0);
+    QNDL_ASSERT("dsp/delay_buffer", 15, maxDelay < (1u << 28));
+    const size_t b = static_cast<size_t>(block);
+    const unsigned needed = static_cast<unsigned>((maxDelay + b + b - 1) / b * b);
+    if (block == blockSize_ && needed <= capacity_) {
+        maxDelay_ = maxDelay;
+        return;
+    }
+    SimdVector fresh(needed);
+    if (block == blockSize_ && capacity_ != 0) {
+        // Keep the history: the newest sample (end of the current block)
+        // lands at the end of the new line, which becomes its current block.
+        const float* old = storage_.data();
+        const unsigned newest = writePos_ + static_cast<unsigned>(block) - 1;
+        for (unsigned k = 0; k < capacity_; ++k)
+            fresh[needed - 1 - k] = old[(newest + capacity_ - k) % capacity_];
+        writePos_ = needed - static_cast<unsigned>(block);
+    } else {
+        writePos_ = 0;
+    }
+    storage_.swap(fresh);
+    blockSize_ = block;
+    capacity_ = needed;
+    maxDelay_ = maxDelay;
+}
+
+float* DelayBuffer::nextWriteBlock(bool zero) {
+    QNDL_ASSERT("dsp/delay_buffer", 47, capacity_ != 0);
+    writePos_ += static_cast<unsigned>(blockSize_);
+    if (writePos_ >= capacity_) writePos_ = 0;
+    float* block = currentBlock();
+    if (zero) vops::clear(block, blockSize_);
+    return block;
+}
+
+float* DelayBuffer::writeBlock(const float* samples) {
+    float* block = nextWriteBlock(false);
+    vops::copy(block, samples, blockSize_);
+    return block;
+}
+
+float* DelayBuffer::writeChannel(const SampleChunk& chunk, int c) {
+    QNDL_ASSERT("dsp/delay_buffer", 62, chunk.frames() == blockSize_);
+    QNDL_ASSERT("dsp/delay_buffer", 63, c >= 0 && c < chunk.channels());
+    return writeBlock(chunk.channel(c));
+}
+
+void DelayBuffer::reset() {
+    storage_.clear();
+    writePos_ = 0;
+}
+
+unsigned DelayBuffer::clampDelay(float delay) const {
+    if (!(delay > 0.0f)) return 0;  // negative and NaN read the current block
+    const float limit = static_cast<float>(maxDelay_);
+    return delay >= limit ? maxDelay_ : static_cast<unsigned>(std::lround(delay));
+}
+
+unsigned DelayBuffer::sourceStart(unsigned delay) const {
+    return (writePos_ + capacity_ - delay) % capacity_;
+}
+
+float DelayBuffer::sampleAt(int n, unsigned delay) const {
+    const unsigned d = std::min(delay, maxDelay_);
+    return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];
+}
+
+// The delayed block as at most two contiguous pieces, in sample order.
+template <class Op>
+void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const {
+    const unsigned d = std::min(delay, maxDelay_);
+    const unsigned start = sourceStart(d);
+    const unsigned block = static_cast<unsigned>(blockSize_);
+    const unsigned first = std::min(block, capacity_ - start);
+    const float* base = storage_.data();
+    op(out, base + start, first);
+    if (first < block) op(out + first, base, block - first);
+}
+
+// A source closer than four samples to an output inside the line itself
+// must be read sample by sample.
+bool DelayBuffer::aliasesShort(unsigned delay, const float* out) const {
+    return out == currentBlock() && delay > 0 && std::min(delay, maxDelay_) < 4;
+}
+
+void DelayBuffer::readDelayed(unsigned delay, float* out) {
+    // A copy into the line's own block repeats what it has just written.
+    const unsigned d = std::min(delay, maxDelay_);
+    if (out == currentBlock() && d > 0 && d < static_cast<unsigned>(blockSize_)) {
+        for (int n = 0; n < blockSize_; ++n) out[n] = sampleAt(n, delay);
+        return;
+    }
+    forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::copy(o, s, n); });
+}
+
+void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) {
+    if (gain == 0.0f) return;
+    if (aliasesShort(delay, out)) {
+        for (int n = 0; n < blockSize_; ++n) out[n] += gain * sampleAt(n, delay);
+        return;
+    }
+    forSegments(delay, out,
+                [gain](float* o, const float* s, unsigned n) { vops::addScaled(o, s, gain, n); });
+}
+
+// Per-sample delays from a gliding smoother, linearly interpolated between
+// the two neighbouring whole delays; op(out sample, value, n) consumes them.
+template <class Op>
+void DelayBuffer::forEachInterpolated(ParamSmoother& delay, float* out, Op op) const {
+    const float limit = static_cast<float>(maxDelay_);
+    for (int n = 0; n < blockSize_; ++n) {
+        float d = delay.next();
+        d = d > 0.0f ? std::min(d, limit) : 0.0f;
+        const unsigned whole = static_cast<unsigned>(d);
+        const float frac = d - static_cast<float>(whole);
+        const float a = sampleAt(n, whole);
+        const float b = frac != 0.0f ? sampleAt(n, whole + 1) : a;
+        op(out[n], a + frac * (b - a), n);
+    }
+}
+
+void DelayBuffer::readDelayed(ParamSmoother& delay, float* out) {
+    if (delay.isSteady()) {
+        readDelayed(clampDelay(delay.current()), out);
+        return;
+    }
+    forEachInterpolated(delay, out, [](float& o, float v, int) { o = v; });
+}
+
+void DelayBuffer::addDelayed(ParamSmoother& delay, float gain, float* out) {
+    if (delay.isSteady()) {
+        addDelayedScaled(clampDelay(delay.current()), gain, out);
+        return;
+    }
+    forEachInterpolated(delay, out, [gain](float& o, float v, int) { o += gain * v; });
+}
+
+void DelayBuffer::addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) {
+    if (gain.isSteady()) {
+        addDelayed(delay, gain.current(), out);
+        return;
+    }
+    if (delay.isSteady()) {
+        const unsigned d = clampDelay(delay.current());
+        for (int n = 0; n < blockSize_; ++n) out[n] += gain.next() * sampleAt(n, d);
+        return;
+    }
+    forEachInterpolated(delay, out, [&gain](float& o, float v, int) { o += gain.next() * v; });
+}
+
+void DelayBuffer::multiplyByDelayed(unsigned delay, float* out) {
+    if (aliasesShort(delay, out)) {
+        for (int n = 0; n < blockSize_; ++n) out[n] *= sampleAt(n, delay);
+        return;
+    }
+    forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::multiply(o, s, n); });
+}
+
+void DelayBuffer::multiplyByDelayed(ParamSmoother& delay, float* out) {
+    if (delay.isSteady()) {
+        multiplyByDelayed(clampDelay(delay.current()), out);
+        return;
+    }
+    forEachInterpolated(delay, out, [](float& o, float v, int) { o *= v; });
+}
+
+}  // namespace qndl

@@ -1,0 +1,75 @@
+// A circular delay line written block by block.
+//
+// The current block is the block most recently taken for writing; delays
+// count back from each sample of it, so a delay of 0 reads the current block
+// itself and a delay of d reads the sample d positions earlier. The line
+// holds every delay up to its limit for a whole block. A delay shorter than
+// the block may read the line's own current block: reads run forward sample
+// by sample in effect, so a feedback comb written into its own current block
+// sees the samples it has just produced.
+#pragma once
+
+#include "dsp/simd_vector.h"
+
+namespace qndl {
+
+class ParamSmoother;
+class SampleChunk;
+
+class DelayBuffer {
+public:
+    DelayBuffer() = default;
+
+    // Sizes the line for blocks of blockSize samples and delays up to
+    // maxDelay samples, keeping the content when the block size stays.
+    // A block size of -1 keeps the current one (the storage is only grown,
+    // never shrunk, so lowering the limit is free).
+    void setDelayRange(int blockSize, unsigned maxDelay);
+
+    // Advances by one block and returns it, zeroed on request.
+    float* nextWriteBlock(bool zero);
+    // Copies one block of samples into the next write block and returns it.
+    float* writeBlock(const float* samples);
+    // Copies channel c of chunk (frames equal to the block size) into the
+    // next write block and returns it.
+    float* writeChannel(const SampleChunk& chunk, int c);
+
+    // out = the current block delayed by the smoother's value (steady: an
+    // integer delay; gliding: one value per sample, linearly interpolated,
+    // advancing the smoother).
+    void readDelayed(ParamSmoother& delay, float* out);
+    void readDelayed(unsigned delay, float* out);
+    // out += gain x the delayed block; gain 0 adds nothing.
+    void addDelayedScaled(unsigned delay, float gain, float* out);
+    void addDelayed(ParamSmoother& delay, float gain, float* out);
+    void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out);
+    // out[n] *= the line's sample at the delay.
+    void multiplyByDelayed(ParamSmoother& delay, float* out);
+    void multiplyByDelayed(unsigned delay, float* out);
+
+    // Silence in the whole line; the write position returns to 0.
+    void reset();
+
+    float* currentBlock() { return storage_.data() + writePos_; }
+    const float* currentBlock() const { return storage_.data() + writePos_; }
+    int blockSize() const { return blockSize_; }
+    unsigned maxDelay() const { return maxDelay_; }
+    unsigned capacity() const { return capacity_; }
+    // The sample `delay` positions before sample n of the current block.
+    float sampleAt(int n, unsigned delay) const;
+
+private:
+    unsigned clampDelay(float delay) const;
+    unsigned sourceStart(unsigned delay) const;
+    template <class Op> void forSegments(unsigned delay, float* out, Op op) const;
+    template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const;
+    bool aliasesShort(unsigned delay, const float* out) const;
+
+    SimdVector storage_;
+    int blockSize_ = 0;
+    unsigned maxDelay_ = 0;
+    unsigned capacity_ = 0;   // a whole number of blocks
+    unsigned writePos_ = 0;   // start of the current block
+};
+
+}  // namespace qndl

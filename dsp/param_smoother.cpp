@@ -1,0 +1,82 @@
+#include "dsp/param_smoother.h"
+
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+constexpr float kSmallest = 1e-6f;
+
+float atLeastSmallest(float v) { return std::fabs(v) < kSmallest ? std::copysign(kSmallest, v) : v; }
+}  // namespace
+
+void ParamSmoother::setValue(float value) {
+    current_ = target_ = value;
+    step_ = 0.0f;
+    stepsLeft_ = 0;
+}
+
+void ParamSmoother::setTargetLinear(float target, uint32_t n) {
+    geometric_ = false;
+    if (n == 0) {
+        setValue(target);
+        return;
+    }
+    target_ = target;
+    step_ = static_cast<float>((static_cast<double>(target) - current_) / n);
+    stepsLeft_ = n;
+}
+
+void ParamSmoother::setTargetExponential(float target, uint32_t n) {
+    geometric_ = true;
+    // Zero counts as positive: a fade to or from 0 is a geometric glide.
+    const bool signsDiffer = std::signbit(current_) != std::signbit(target) &&
+                             current_ != 0.0f && target != 0.0f;
+    if (n == 0 || signsDiffer || !(std::fabs(target - current_) >= kSmallest)) {
+        setValue(target);
+        return;
+    }
+    current_ = atLeastSmallest(current_);
+    target_ = target;
+    const double from = current_;
+    const double to = atLeastSmallest(target);
+    step_ = static_cast<float>(std::pow(to / from, 1.0 / n));
+    stepsLeft_ = n;
+}
+
+float ParamSmoother::nextLinear() {
+    const float value = current_;
+    if (stepsLeft_ != 0) {
+        --stepsLeft_;
+        current_ = stepsLeft_ == 0 ? target_ : current_ + step_;
+    }
+    return value;
+}
+
+void ParamSmoother::advanceExponential() {
+    if (stepsLeft_ != 0) {
+        --stepsLeft_;
+        current_ = stepsLeft_ == 0 ? target_ : current_ * step_;
+    }
+}
+
+float ParamSmoother::nextExponential() {
+    const float value = current_;
+    advanceExponential();
+    return value;
+}
+
+void ParamSmoother::advance(uint32_t n) {
+    if (n >= stepsLeft_) {
+        if (stepsLeft_ != 0) setValue(target_);
+        return;
+    }
+    if (geometric_) {
+        current_ = static_cast<float>(current_ * std::pow(static_cast<double>(step_), n));
+    } else {
+        current_ += step_ * static_cast<float>(n);
+    }
+    stepsLeft_ -= n;
+}
+
+}  // namespace qndl

@@ -1,0 +1,66 @@
+// A block of channels x frames of floats in one 16-byte-aligned storage,
+// channel after channel. Each channel takes the frame count rounded up to a
+// multiple of four (the stride), so every channel starts aligned: sample
+// (c, f) lives at c x stride + f.
+#pragma once
+
+#include "dsp/simd_vector.h"
+
+#include <vector>
+
+namespace qndl {
+
+class ParamSmoother;
+
+class SampleChunk {
+public:
+    SampleChunk() = default;
+    // Owning and zeroed.
+    SampleChunk(int channels, int frames);
+    // A view over caller memory of channels x stride floats, 16-byte aligned.
+    SampleChunk(unsigned channels, unsigned frames, float* storage);
+
+    // Rebuilds an owning chunk (zeroed); the channel capacity becomes channels.
+    void resize(int channels, int frames);
+    // Changes the channel count within the capacity; added channels are
+    // zeroed on request.
+    void setChannelCount(int n, bool zeroAdded = true);
+
+    int channels() const { return channels_; }
+    int channelCapacity() const { return channelCapacity_; }
+    int frames() const { return frames_; }
+    int stride() const { return stride_; }
+    float* data() { return storage_.data(); }
+    const float* data() const { return storage_.data(); }
+    float* channel(int c) { return storage_.data() + static_cast<size_t>(c) * stride_; }
+    const float* channel(int c) const { return storage_.data() + static_cast<size_t>(c) * stride_; }
+    float& at(int c, int f) { return channel(c)[f]; }
+    float at(int c, int f) const { return channel(c)[f]; }
+    bool isOwning() const { return storage_.isOwning(); }
+
+    void clear();
+    void clearChannel(int c);
+    // this += gain x source; source has the same channel count, or one
+    // channel that is added to every channel. Frames must match.
+    void addScaled(const SampleChunk& source, float gain);
+    // The same with one gain per channel of this chunk.
+    void addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains);
+    // Channel c times gains[c].
+    void scaleChannels(const std::vector<float>& gains);
+    // All channels times the smoother's value: one factor when it is steady,
+    // one value per frame (advancing it) while it glides.
+    void applyGain(ParamSmoother& gain);
+    bool isBoundedBy(float bound) const;
+    double sumOfSquares() const;
+
+private:
+    void checkSource(const SampleChunk& source) const;
+
+    int channels_ = 0;
+    int channelCapacity_ = 0;
+    int frames_ = 0;
+    int stride_ = 0;
+    SimdVector storage_;
+};
+
+}  // namespace qndl

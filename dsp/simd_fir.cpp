@@ -1,0 +1,59 @@
+#include "dsp/simd_fir.h"
+
+#include "bas/report.h"
+#include "dsp/vector_ops.h"
+
+#include <xmmintrin.h>
+
+namespace qndl {
+
+void SimdFir::setTaps(const std::vector<double>& taps) {
+    std::vector<float> f(taps.begin(), taps.end());
+    setTaps(f.data(), static_cast<unsigned>(f.size()));
+}
+
+void SimdFir::setTaps(const float* taps, unsigned n) {
+    taps_.resize(n);
+    vops::copy(taps_.data(), taps, n);
+    spread_.resize(4 * n);
+    for (unsigned k = 0; k < 4 * n; ++k) spread_[k] = taps[k / 4];
+    history_.resize(n == 0 ? 0 : n - 1 + 4 * kSpanGroups);
+    clearHistory();
+}
+
+void SimdFir::clearHistory() {
+    history_.clear();
+    pos_ = taps_.size() == 0 ? 0 : taps_.size() - 1;
+}
+
+void SimdFir::process4(float* samples) {
+    const unsigned n = taps_.size();
+    if (n == 0) return;
+    float* hist = history_.data();
+    if (pos_ + 4 > history_.size()) {
+        // Keep the newest n - 1 samples at the front.
+        vops::copy(hist, hist + pos_ - (n - 1), n - 1);
+        pos_ = n - 1;
+    }
+    const __m128 in = _mm_loadu_ps(samples);
+    _mm_storeu_ps(hist + pos_, in);
+    const float* h = spread_.data();
+    const float* newest = hist + pos_;
+    // Two accumulators halve the chain of dependent additions.
+    __m128 even = _mm_setzero_ps(), odd = _mm_setzero_ps();
+    unsigned k = 0;
+    for (; k + 2 <= n; k += 2) {
+        even = _mm_add_ps(even, _mm_mul_ps(_mm_load_ps(h + 4 * k), _mm_loadu_ps(newest - k)));
+        odd = _mm_add_ps(odd, _mm_mul_ps(_mm_load_ps(h + 4 * k + 4), _mm_loadu_ps(newest - k - 1)));
+    }
+    if (k < n) even = _mm_add_ps(even, _mm_mul_ps(_mm_load_ps(h + 4 * k), _mm_loadu_ps(newest - k)));
+    _mm_storeu_ps(samples, _mm_add_ps(even, odd));
+    pos_ += 4;
+}
+
+void SimdFir::process(float* samples, unsigned n) {
+    QNDL_ASSERT("dsp/simd_fir", 53, (n & 3u) == 0);
+    for (unsigned i = 0; i < n; i += 4) process4(samples + i);
+}
+
+}  // namespace qndl

@@ -1,0 +1,38 @@
+// An FIR filter evaluated four samples at a time.
+//
+// The history is a linear buffer that the newest samples are appended to;
+// each output group is the sum over the taps of one tap times four
+// consecutive history samples, so the work is one 4-lane multiply-add per
+// tap for four outputs. No allocation after setTaps.
+#pragma once
+
+#include "dsp/simd_vector.h"
+
+#include <vector>
+
+namespace qndl {
+
+class SimdFir {
+public:
+    // Loads the coefficients and clears the history.
+    void setTaps(const std::vector<double>& taps);
+    void setTaps(const float* taps, unsigned n);
+    void clearHistory();
+
+    // Filters four consecutive samples in place.
+    void process4(float* samples);
+    // Filters n samples in place, n a multiple of 4.
+    void process(float* samples, unsigned n);
+
+    unsigned length() const { return taps_.size(); }
+
+private:
+    static constexpr unsigned kSpanGroups = 64;  // groups between history moves
+
+    SimdVector taps_;
+    SimdVector spread_;   // every tap repeated over four lanes
+    SimdVector history_;
+    unsigned pos_ = 0;  // where the next four samples go
+};
+
+}  // namespace qndl

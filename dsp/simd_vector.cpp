@@ -1,0 +1,22 @@
+// Arithmetic of SimdVector, four floats at a time over whole groups.
+#include "dsp/simd_vector.h"
+
+#include "bas/report.h"
+#include "dsp/vector_ops.h"
+
+namespace qndl {
+
+void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
+
+void SimdVector::scale(float f) { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
+
+void SimdVector::add(const SimdVector& other) {
+    QNDL_ASSERT("dsp/simd_vector", 155, other.size_ == size_);
+    vops::add(data_, other.data_, static_cast<size_t>(groups_) * 4u);
+}
+
+double SimdVector::sumOfSquares() const { return vops::sumOfSquares(data_, size_); }
+
+float SimdVector::maxAbs() const { return size_ ? vops::maxAbs(data_, size_) : 0.0f; }
+
+}  // namespace qndl

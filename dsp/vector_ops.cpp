@@ -1,0 +1,89 @@
+#include "dsp/vector_ops.h"
+
+#include <xmmintrin.h>
+#include <emmintrin.h>
+
+#include <cmath>
+#include <cstring>
+
+namespace qndl::vops {
+
+void clear(float* dst, size_t n) {
+    if (n) std::memset(dst, 0, n * sizeof(float));
+}
+
+void copy(float* dst, const float* src, size_t n) {
+    if (n && dst != src) std::memmove(dst, src, n * sizeof(float));
+}
+
+void add(float* dst, const float* src, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+    for (; i < n; ++i) dst[i] += src[i];
+}
+
+void addScaled(float* dst, const float* src, float g, size_t n) {
+    const __m128 gv = _mm_set1_ps(g);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i,
+                      _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(gv, _mm_loadu_ps(src + i))));
+    for (; i < n; ++i) dst[i] += g * src[i];
+}
+
+void scale(float* dst, float g, size_t n) {
+    const __m128 gv = _mm_set1_ps(g);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(dst + i, _mm_mul_ps(gv, _mm_loadu_ps(dst + i)));
+    for (; i < n; ++i) dst[i] *= g;
+}
+
+void multiply(float* dst, const float* src, size_t n) {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_mul_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
+    for (; i < n; ++i) dst[i] *= src[i];
+}
+
+double sumOfSquares(const float* src, size_t n) {
+    // Four double lanes (two registers) keep long sums accurate.
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(src + i);
+        const __m128d a = _mm_cvtps_pd(v);
+        const __m128d b = _mm_cvtps_pd(_mm_movehl_ps(v, v));
+        lo = _mm_add_pd(lo, _mm_mul_pd(a, a));
+        hi = _mm_add_pd(hi, _mm_mul_pd(b, b));
+    }
+    double lanes[2];
+    _mm_storeu_pd(lanes, _mm_add_pd(lo, hi));
+    double sum = lanes[0] + lanes[1];
+    for (; i < n; ++i) sum += static_cast<double>(src[i]) * src[i];
+    return sum;
+}
+
+float maxAbs(const float* src, size_t n) {
+    // A NaN anywhere makes the result NaN, so that range checks fail on it.
+    const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 m = _mm_setzero_ps();
+    __m128 nan = _mm_setzero_ps();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 v = _mm_loadu_ps(src + i);
+        nan = _mm_or_ps(nan, _mm_cmpunord_ps(v, v));
+        m = _mm_max_ps(m, _mm_and_ps(signMask, v));
+    }
+    float lanes[4];
+    _mm_storeu_ps(lanes, m);
+    float best = std::fmax(std::fmax(lanes[0], lanes[1]), std::fmax(lanes[2], lanes[3]));
+    bool sawNan = _mm_movemask_ps(nan) != 0;
+    for (; i < n; ++i) {
+        sawNan = sawNan || std::isnan(src[i]);
+        best = std::fmax(best, std::fabs(src[i]));
+    }
+    return sawNan ? std::nanf("") : best;
+}
+
+}  // namespace qndl::vops

@@ -1,0 +1,22 @@
+// Float span kernels shared by the vectors, chunks and delay lines.
+//
+// Every routine takes plain pointers and a sample count; the body runs four
+// samples at a time with SSE (unaligned loads, so any offset is fine) and a
+// scalar tail finishes counts that are not a multiple of four. None of them
+// allocates.
+#pragma once
+
+#include <cstddef>
+
+namespace qndl::vops {
+
+void clear(float* dst, size_t n);
+void copy(float* dst, const float* src, size_t n);
+void add(float* dst, const float* src, size_t n);                 // dst += src
+void addScaled(float* dst, const float* src, float g, size_t n);  // dst += g src
+void scale(float* dst, float g, size_t n);                        // dst *= g
+void multiply(float* dst, const float* src, size_t n);            // dst *= src
+double sumOfSquares(const float* src, size_t n);
+float maxAbs(const float* src, size_t n);
+
+}  // namespace qndl::vops

@@ -1,0 +1,96 @@
+#include "formats/instrument_record_io.h"
+
+#include "formats/curve_record.h"
+
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+
+bool allFinite(const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
+
+// The conditions under which InterpolatedData::setFloatPoints accepts the
+// points and the result is a valid curve.
+bool formsValidCurve(const std::vector<float>& keys, const std::vector<float>& values) {
+    if (values.empty()) return false;
+    if (!keys.empty() && values.size() % keys.size() != 0) return false;
+    if (!allFinite(keys) || !allFinite(values)) return false;
+    return std::is_sorted(keys.begin(), keys.end());
+}
+
+}  // namespace
+
+bool instrumentCheck(Archive& ar, bool ok, int number) {
+    if (!ok) ar.setCorrupt(kInstrumentUnit, number);
+    return ok && !ar.hasError();
+}
+
+void transferFloats(Archive& ar, std::initializer_list<float*> fields) {
+    for (float* field : fields) {
+        if (ar.isReading())
+            *field = ar.readFloat();
+        else
+            ar.writeFloat(*field);
+    }
+}
+
+bool buildCurvePoints(Archive& ar, InterpolatedData& curve, const std::vector<float>& keys,
+                      const std::vector<float>& values, int number) {
+    if (!instrumentCheck(ar, formsValidCurve(keys, values), number)) return false;
+    curve.setFloatPoints(keys, values);
+    return true;
+}
+
+bool buildCurveIntPoints(Archive& ar, InterpolatedData& curve, const std::vector<int32_t>& keys,
+                         const std::vector<float>& values, int number) {
+    std::vector<float> floatKeys(keys.size());
+    std::transform(keys.begin(), keys.end(), floatKeys.begin(),
+                   [](int32_t k) { return static_cast<float>(static_cast<uint32_t>(k)); });
+    return buildCurvePoints(ar, curve, floatKeys, values, number);
+}
+
+bool buildConstantCurve(Archive& ar, InterpolatedData& curve, const std::vector<float>& values, int number) {
+    if (!instrumentCheck(ar, allFinite(values), number)) return false;
+    curve.setConstantVector(values);
+    return true;
+}
+
+bool checkBuiltCurve(Archive& ar, const InterpolatedData& curve, int number) {
+    return instrumentCheck(ar, curve.isValid(), number);
+}
+
+void serializeFloatVectorList(Archive& ar, std::vector<std::vector<float>>& list) {
+    transferList(ar, list, [](Archive& a, std::vector<float>& v) { a.serializeFloatVector(v); });
+}
+
+void readCurveList(Archive& ar, std::vector<InterpolatedData>& list) {
+    transferList(ar, list, [](Archive& a, InterpolatedData& c) { readCurve(a, c); });
+}
+
+void serializeCurveList(Archive& ar, std::vector<InterpolatedData>& list) {
+    transferList(ar, list, [](Archive& a, InterpolatedData& c) { serializeCurve(a, c); });
+}
+
+void skipFloats(Archive& ar, int count) {
+    for (int i = 0; i < count; ++i) ar.readFloat();
+}
+
+void skipFloatVectors(Archive& ar, int count) {
+    std::vector<float> ignored;
+    for (int i = 0; i < count; ++i) ar.readFloatVector(ignored);
+}
+
+void skipFloatVectorLists(Archive& ar, int count) {
+    std::vector<std::vector<float>> ignored;
+    for (int i = 0; i < count; ++i) ar.readFloatVectorList(ignored);
+}
+
+void skipCurve(Archive& ar) {
+    InterpolatedData ignored;
+    readCurve(ar, ignored);
+}
+
+}  // namespace qndl

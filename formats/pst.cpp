@@ -1,0 +1,80 @@
+#include "formats/pst.h"
+
+#include "bas/report.h"
+#include "formats/preset_names.h"
+
+namespace qndl {
+
+namespace {
+
+// The preset's path field, whichever form the record keeps it in.
+void assignPath(std::string& field, const FilePath& path) { field = path.toString(); }
+[[maybe_unused]] void assignPath(FilePath& field, const FilePath& path) { field = path; }
+void clearPath(std::string& field) { field.clear(); }
+[[maybe_unused]] void clearPath(FilePath& field) { field.clear(); }
+
+}  // namespace
+
+bool canBeLibraryPreset(const UserValues& values) {
+    return !values.instrument.name.empty();
+}
+
+void setFilePath(PresetInfo& info, const FilePath& path) {
+    assignPath(info.filePath, path);
+    if (path.isFolder()) {
+        QNDL_ASSERT("pst", 52, 0);
+    }
+    if (info.kind == PresetInfo::kUser && !path.isEmpty() && !path.hasExtension("fxp")) {
+        QNDL_ASSERT("pst", 53, 0);
+    }
+}
+
+void restoreNameFromFxp(PresetInfo& info, const std::string& programName) {
+    info.name = restoreNameFromProgramName(info.name, programName);
+}
+
+void stampVersion(PresetInfo& info) {
+    info.versionStamp = presetVersionStamp();
+    info.date = currentDateString();
+}
+
+void resetPresetInfo(PresetInfo& info, int32_t kind) {
+    info.kind = kind;
+    info.author = kind == PresetInfo::kUser ? std::string() : std::string(kMakerCreditLine);
+    info.name.clear();
+    info.bank.clear();
+    clearPath(info.filePath);
+    info.order = 0;
+    info.comment.clear();
+    info.extraText.clear();
+    info.referenceName.clear();
+    stampVersion(info);
+}
+
+void initProgramBank(std::span<Preset, kProgramCount> programs) {
+    for (int i = 0; i < kProgramCount; ++i) {
+        PresetInfo& info = programs[static_cast<size_t>(i)].info;
+        resetPresetInfo(info, PresetInfo::kUser);
+        info.name = programSlotName(i);
+    }
+}
+
+void Preset::initLibraryPreset(uint8_t kind, const FilePath& path, int32_t order, const UserValues& newValues,
+                               const std::string& name) {
+    resetPresetInfo(info, kind);
+    info.bank.clear();
+    assignPath(info.filePath, path);
+    info.order = order;
+    if (!canBeLibraryPreset(newValues)) {
+        QNDL_ASSERT("pst", 33, 0);
+    }
+    values = newValues;
+    if (kind != PresetInfo::kBuiltInLibrary && kind != PresetInfo::kAddOnLibrary) {
+        QNDL_ASSERT("pst", 35, 0);
+    }
+    stampVersion(info);
+    info.name = name;
+    info.referenceName = name;
+}
+
+}  // namespace qndl

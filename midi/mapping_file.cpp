@@ -1,0 +1,118 @@
+#include "midi/mapping_file.h"
+
+#include "bas/archive.h"
+#include "midi/mapping_digest.h"
+#include "midi/midimappings.h"
+
+#include <algorithm>
+
+namespace qndl {
+
+namespace {
+
+constexpr const char* kVersionNote = "VERSION_ERROR";
+constexpr const char* kUpgradeText = "Upgrade your version of Sonavire LUMO!";
+// Room reserved up front however large the declared count is; the list
+// grows past it only as records are read.
+constexpr size_t kInitialReserve = 64;
+
+void readVersion(Archive& archive) {
+    int32_t version = archive.readInt32();
+    if (archive.hasError()) return;
+    if (static_cast<uint32_t>(version) > static_cast<uint32_t>(MidiMappingSet::kVersion)) {
+        archive.addNote(kVersionNote, 0);
+        archive.setError(kUpgradeText);
+    }
+}
+
+// A known action always carries its own fixed flags, and one name never
+// appears with two different flags; a mapping that breaks either could
+// not be ordered and is dropped.
+bool flagsAreConsistent(const MidiMappingActionData& action, const std::vector<MidiMapping>& kept) {
+    int fixed = MidiMappingActionData::fixedFlagsOf(action.name);
+    if (fixed >= 0) return action.flags == fixed;
+    return std::none_of(kept.begin(), kept.end(), [&](const MidiMapping& m) {
+        return m.action.name == action.name && m.action.flags != action.flags;
+    });
+}
+
+}  // namespace
+
+void readMapping(MidiMapping& mapping, Archive& archive) {
+    readVersion(archive);
+    std::string eventText;
+    std::string actionText;
+    archive.readString(eventText);
+    archive.readString(actionText);
+    if (archive.hasError()) return;
+    mapping.event = MidiMsg::fromString(eventText);
+    mapping.action = MidiMappingActionData::fromString(actionText);
+    if (mapping.event.type == MidiMsg::Invalid || mapping.action.isCleared()) mapping = MidiMapping();
+}
+
+void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
+    if (archive.hasError()) return;
+    uint32_t count = archive.readUInt32();
+    if (archive.hasError()) return;
+    if (count > Archive::kMaxCount) {
+        archive.setCorrupt("archive", 557);
+        return;
+    }
+    list.clear();
+    list.reserve(std::min<size_t>(count, kInitialReserve));
+    for (uint32_t i = 0; i < count; ++i) {
+        MidiMapping mapping;
+        readMapping(mapping, archive);
+        if (archive.hasError()) {
+            list.clear();
+            return;
+        }
+        if (mapping.event.type == MidiMsg::Invalid || mapping.action.isCleared()) continue;
+        if (!flagsAreConsistent(mapping.action, list)) continue;
+        list.push_back(mapping);
+    }
+}
+
+bool readMidiMappingSet(MidiMappingSet& set, Archive& archive) {
+    archive.beginReadChunk(MidiMappingSet::kChunkTag);
+    readVersion(archive);
+
+    int32_t channel = archive.readInt32();
+    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt("midimappings", 255);
+    int32_t transpose = archive.readInt32();
+    if (!archive.hasError() && !isValidTranspose(transpose))
+        archive.setCorrupt("midimappings", 257);
+
+    std::vector<MidiMapping> mappings;
+    readMappings(mappings, archive);
+    archive.endReadChunk(MidiMappingSet::kChunkTag);
+    if (archive.hasError()) return false;
+
+    set.channel_ = channel;
+    set.transpose_ = transpose;
+    set.mappings_ = std::move(mappings);
+    set.digestValid_ = false;
+    return true;
+}
+
+void writeMidiMappingSet(const MidiMappingSet& set, Archive& archive) {
+    archive.beginChunk(MidiMappingSet::kChunkTag);
+    digestMappingSet(set, archive);
+    archive.endChunk(MidiMappingSet::kChunkTag);
+}
+
+void MidiMapping::serialize(Archive& archive) {
+    if (archive.isReading())
+        readMapping(*this, archive);
+    else
+        digestMapping(*this, archive);
+}
+
+void MidiMappingSet::serialize(Archive& archive) {
+    if (archive.isReading())
+        readMidiMappingSet(*this, archive);
+    else
+        writeMidiMappingSet(*this, archive);
+}
+
+}  // namespace qndl

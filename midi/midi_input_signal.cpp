@@ -1,0 +1,12 @@
+#include "midi/midi_input_signal.h"
+
+namespace qndl {
+
+void MidiInputSignal::emitRawMessage(const uint8_t* bytes, size_t length, unsigned sampleOffset) {
+    currentOffset_ = sampleOffset;
+    decoder_.decode(bytes, length, *this);
+}
+
+void MidiInputSignal::deliverMidiMessage(const MidiMsg& msg) { emit(msg, currentOffset_); }
+
+}  // namespace qndl

@@ -1,0 +1,33 @@
+// The MIDI input of one plug-in instance: raw host events in, decoded
+// MidiMsg values out to every connected slot, with the event's sample
+// offset in the host block.
+#pragma once
+
+#include "bas/signals.h"
+#include "midi/midi_decoder.h"
+#include "midi/midimsg.h"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace qndl {
+
+class MidiInputSignal : public sigslot::Signal2<const MidiMsg&, unsigned>, private MidiMessageSink {
+public:
+    MidiInputSignal() = default;
+
+    // Decodes one complete event of `length` bytes (system exclusive whole,
+    // from 0xF0 to 0xF7) and emits each message with the sample offset.
+    // Never reads past `length`; audio thread, no lock, no allocation.
+    void emitRawMessage(const uint8_t* bytes, size_t length, unsigned sampleOffset);
+
+    const MidiDecoder& decoder() const { return decoder_; }
+
+private:
+    void deliverMidiMessage(const MidiMsg& msg) override;
+
+    MidiDecoder decoder_;
+    unsigned currentOffset_ = 0;
+};
+
+}  // namespace qndl

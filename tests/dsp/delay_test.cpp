@@ -1,0 +1,253 @@
+#include "dsp/delay_buffer.h"
+#include "dsp/machmulti.h"
+#include "dsp/param_smoother.h"
+#include "dsp/schnk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+constexpr int kBlock = 16;
+
+// Runs blocks through a line: writes input block b, reads it at delay d.
+std::vector<float> runLine(DelayBuffer& line, const std::vector<float>& in, unsigned delay) {
+    std::vector<float> out(in.size());
+    for (size_t b = 0; b * kBlock < in.size(); ++b) {
+        line.writeBlock(in.data() + b * kBlock);
+        line.readDelayed(delay, out.data() + b * kBlock);
+    }
+    return out;
+}
+
+std::vector<float> impulseAt(size_t n, size_t at) {
+    std::vector<float> v(n, 0.0f);
+    v[at] = 1.0f;
+    return v;
+}
+
+// Feeds a mono signal block by block and collects the taps' channels.
+std::vector<std::vector<float>> runTaps(MultiTapDelay& d, const std::vector<float>& in,
+                                        const std::vector<float>* gains = nullptr) {
+    const unsigned taps = d.tapCount();
+    std::vector<std::vector<float>> out(taps, std::vector<float>(in.size()));
+    SampleChunk src(1, kBlock), dst(int(taps), kBlock);
+    for (size_t b = 0; b * kBlock < in.size(); ++b) {
+        for (int f = 0; f < kBlock; ++f) src.at(0, f) = in[b * kBlock + f];
+        d.write(src);
+        if (gains) d.readTaps(dst, false, *gains);
+        else d.readTaps(dst, false);
+        for (unsigned t = 0; t < taps; ++t)
+            for (int f = 0; f < kBlock; ++f) out[t][b * kBlock + f] = dst.at(int(t), f);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DelayBuffer, ImpulseComesOutAtTheDelay) {
+    // Delays inside the block, at its edge, across blocks and at the limit
+    // (the line wraps many times over 512 samples).
+    for (unsigned delay : {0u, 1u, 3u, 15u, 16u, 21u, 47u, 100u}) {
+        DelayBuffer line;
+        line.setDelayRange(kBlock, 100);
+        const auto out = runLine(line, impulseAt(512, 37), delay);
+        for (size_t n = 0; n < out.size(); ++n)
+            ASSERT_EQ(out[n], n == 37 + delay ? 1.0f : 0.0f) << delay << " at " << n;
+    }
+}
+
+TEST(DelayBuffer, GrowingKeepsTheSamplesInFlight) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 20);
+    std::vector<float> out(kBlock);
+    auto in = impulseAt(kBlock, 5);
+    line.writeBlock(in.data());
+    line.setDelayRange(kBlock, 200);  // reallocates
+    EXPECT_GE(line.capacity(), 200u + kBlock);
+    std::vector<float> silent(kBlock, 0.0f);
+    int found = -1;
+    for (int b = 1; b < 10; ++b) {
+        line.writeBlock(silent.data());
+        line.readDelayed(70u, out.data());
+        for (int f = 0; f < kBlock; ++f)
+            if (out[f] != 0.0f) found = b * kBlock + f;
+    }
+    EXPECT_EQ(found, 5 + 70);
+    line.setDelayRange(-1, 10);  // only lowers the limit
+    EXPECT_EQ(line.maxDelay(), 10u);
+    EXPECT_GE(line.capacity(), 200u + kBlock);
+}
+
+TEST(DelayBuffer, ResetGivesSilence) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 64);
+    const auto noisy = std::vector<float>(kBlock, 0.5f);
+    for (int b = 0; b < 6; ++b) line.writeBlock(noisy.data());
+    line.reset();
+    std::vector<float> out(kBlock, 9.0f);
+    for (unsigned delay : {0u, 17u, 64u}) {
+        line.readDelayed(delay, out.data());
+        for (float v : out) EXPECT_EQ(v, 0.0f);
+    }
+}
+
+TEST(DelayBuffer, FeedbackIntoItsOwnBlockIsACombFilter) {
+    // y[n] = x[n] + 0.5 y[n - D] with D shorter than the block and shorter
+    // than a group of four, against a scalar comb.
+    for (unsigned d : {1u, 3u, 5u, 16u, 23u}) {
+        DelayBuffer line;
+        line.setDelayRange(kBlock, 40);
+        const auto x = impulseAt(256, 2);
+        std::vector<float> ref(x.size()), got(x.size());
+        for (size_t n = 0; n < x.size(); ++n) ref[n] = x[n] + (n >= d ? 0.5f * ref[n - d] : 0.0f);
+        for (size_t b = 0; b * kBlock < x.size(); ++b) {
+            float* y = line.writeBlock(x.data() + b * kBlock);
+            line.addDelayedScaled(d, 0.5f, y);
+            std::copy(y, y + kBlock, got.begin() + b * kBlock);
+        }
+        for (size_t n = 0; n < x.size(); ++n) ASSERT_FLOAT_EQ(got[n], ref[n]) << d << " at " << n;
+    }
+}
+
+TEST(DelayBuffer, SmoothedReadsInterpolateAndMultiply) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 64);
+    std::vector<float> ramp(kBlock), out(kBlock, 2.0f);
+    for (int b = 0; b < 4; ++b) {
+        for (int f = 0; f < kBlock; ++f) ramp[f] = float(b * kBlock + f);
+        line.writeBlock(ramp.data());
+    }
+    ParamSmoother half(10.5f), steady(10.0f), gain(2.0f);
+    half.setTargetLinear(10.5f, 8);  // gliding (in value) at 10.5
+    line.readDelayed(half, out.data());
+    EXPECT_FLOAT_EQ(out[0], 48.0f - 10.5f);
+    line.multiplyByDelayed(steady, out.data());
+    EXPECT_FLOAT_EQ(out[3], (51.0f - 10.5f) * (51.0f - 10.0f));
+    std::fill(out.begin(), out.end(), 0.0f);
+    gain.setTargetLinear(0.0f, kBlock);
+    line.addDelayedSmoothed(steady, gain, out.data());
+    EXPECT_FLOAT_EQ(out[0], 2.0f * 38.0f);
+    EXPECT_FLOAT_EQ(out[8], 1.0f * 46.0f);
+    EXPECT_TRUE(gain.isSteady());
+}
+
+TEST(MultiTapDelay, ImpulseComesOutAtEveryTapWithItsGain) {
+    MultiTapDelay d;
+    const float rate = 1000.0f;
+    d.setTaps(kBlock, {0.0f, 0.005f, 0.0301f, 0.099f}, rate, false);
+    EXPECT_EQ(d.tapCount(), 4u);
+    const std::vector<float> gains = {1.0f, -0.5f, 0.25f, 2.0f};
+    const auto out = runTaps(d, impulseAt(256, 9), &gains);
+    const unsigned expectDelay[] = {0, 5, 31, 99};  // rounded up to whole samples
+    for (unsigned t = 0; t < 4; ++t)
+        for (size_t n = 0; n < out[t].size(); ++n)
+            ASSERT_EQ(out[t][n], n == 9 + expectDelay[t] ? gains[t] : 0.0f) << t << " at " << n;
+}
+
+TEST(MultiTapDelay, DelaysRoundUpWithoutFloatNoiseAndStayInRange) {
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.02f, -1.0f, 10.0f, NAN}, 44100.0f, false);
+    EXPECT_EQ(d.tapDelay(0).current(), 882.0f);
+    EXPECT_EQ(d.tapDelay(1).current(), 0.0f);
+    EXPECT_EQ(d.tapDelay(2).current(), float(MultiTapDelay::kDelayLimit - 1));
+    EXPECT_EQ(d.tapDelay(3).current(), 0.0f);
+}
+
+TEST(MultiTapDelay, TapsOnSeveralBuffersReadTheirOwnChannel) {
+    MultiTapDelay d;
+    d.setTapsOnBuffers(kBlock, {0, 1, 0}, {0.0f, 0.002f, 0.003f}, 1000.0f, false);
+    EXPECT_EQ(d.bufferCount(), 2u);
+    SampleChunk in(2, kBlock), out(3, kBlock);
+    in.at(0, 0) = 1.0f;
+    in.at(1, 0) = 2.0f;
+    d.write(in);
+    d.readTaps(out, false);
+    EXPECT_EQ(out.at(0, 0), 1.0f);
+    EXPECT_EQ(out.at(1, 2), 2.0f);
+    EXPECT_EQ(out.at(2, 3), 1.0f);
+    d.readTaps(out, true);  // a block in which nothing was written: silence added
+    EXPECT_EQ(out.at(0, 0), 1.0f);
+    EXPECT_EQ(out.sumOfSquares(), 1.0 + 4.0 + 1.0);
+}
+
+TEST(MultiTapDelay, AddMixesSeveralSourcesIntoOneBlock) {
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.001f}, 1000.0f, false);
+    SampleChunk a(1, kBlock), out(1, kBlock);
+    a.at(0, 4) = 1.0f;
+    d.add(a);
+    d.addScaled(a, 0.5f);
+    d.readTaps(out, false);
+    EXPECT_EQ(out.at(0, 5), 1.5f);
+}
+
+TEST(MultiTapDelay, GlidingDelayMovesOver1024SamplesWithoutAJump) {
+    // A slow sine through a tap whose delay glides from 10 to 300 samples:
+    // sample-to-sample steps stay within the sine's own slope (plus the
+    // glide's pitch shift), and after 1024 samples the delay is the new one.
+    const float rate = 1000.0f;
+    const double freq = 0.002;  // cycles per sample
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.010f}, rate, true);
+    std::vector<float> x(4096);
+    for (size_t n = 0; n < x.size(); ++n) x[n] = float(std::sin(2 * M_PI * freq * n));
+    SampleChunk src(1, kBlock), dst(1, kBlock);
+    std::vector<float> y;
+    for (size_t b = 0; b * kBlock < x.size(); ++b) {
+        if (b == 64) d.setTaps(kBlock, {0.300f}, rate, true);
+        for (int f = 0; f < kBlock; ++f) src.at(0, f) = x[b * kBlock + f];
+        d.write(src);
+        d.readTaps(dst, false);
+        for (int f = 0; f < kBlock; ++f) y.push_back(dst.at(0, f));
+    }
+    const double slope = 2 * M_PI * freq * (1.0 + 290.0 / 1024.0);
+    for (size_t n = 700; n < y.size(); ++n) ASSERT_LT(std::fabs(y[n] - y[n - 1]), 1.05 * slope) << n;
+    EXPECT_TRUE(d.tapDelay(0).isSteady());
+    for (size_t n = 64 * kBlock + 1024; n < y.size(); ++n) ASSERT_NEAR(y[n], x[n - 300], 1e-6);
+}
+
+TEST(MultiTapDelay, ResetGivesSilenceAndSnapsGlides) {
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.004f}, 1000.0f, false);
+    SampleChunk ones(1, kBlock), out(1, kBlock);
+    for (int f = 0; f < kBlock; ++f) ones.at(0, f) = 1.0f;
+    d.write(ones);
+    d.readTaps(out, false);
+    d.setTaps(kBlock, {0.050f}, 1000.0f, true);
+    EXPECT_FALSE(d.tapDelay(0).isSteady());
+    d.reset();
+    EXPECT_TRUE(d.tapDelay(0).isSteady());
+    EXPECT_EQ(d.tapDelay(0).current(), 50.0f);
+    for (int b = 0; b < 8; ++b) {
+        d.readTaps(out, false);
+        EXPECT_EQ(out.sumOfSquares(), 0.0);
+    }
+}
+
+TEST(MultiTapDelay, ProcessReplacesTheChunkWithOneChannelPerTap) {
+    MultiTapDelay d;
+    d.setTapsOnBuffers(kBlock, {0, 1, 0, 1}, {0.0f, 0.0f, 0.001f, 0.001f}, 1000.0f, false);
+    SampleChunk bus(4, kBlock);
+    bus.setChannelCount(2);
+    bus.at(0, 0) = 1.0f;
+    bus.at(1, 0) = 2.0f;
+    d.process(bus);
+    ASSERT_EQ(bus.channels(), 4);
+    EXPECT_EQ(bus.at(0, 0), 1.0f);
+    EXPECT_EQ(bus.at(1, 0), 2.0f);
+    EXPECT_EQ(bus.at(2, 1), 1.0f);
+    EXPECT_EQ(bus.at(3, 1), 2.0f);
+}
+
+TEST(MultiTapDelay, GainCountMustEqualTapCount) {
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.0f, 0.001f}, 1000.0f, false);
+    SampleChunk out(2, kBlock);
+    const std::vector<float> one = {1.0f};
+    EXPECT_DEATH(d.readTaps(out, true, one), "dsp/machmulti:66: failed assertion");
+}

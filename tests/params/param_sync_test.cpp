@@ -1,0 +1,181 @@
+#include "params/aup.h"
+#include "params/param_sync.h"
+#include "params/param_table.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace qndl;
+
+namespace {
+
+class NamedSet : public IMappingSet {
+public:
+    explicit NamedSet(std::string name) : name(std::move(name)) {}
+    std::unique_ptr<IMappingSet> clone() const override { return std::make_unique<NamedSet>(*this); }
+    bool sameAs(const IMappingSet& other) const override {
+        auto* o = dynamic_cast<const NamedSet*>(&other);
+        return o && o->name == name;
+    }
+    std::string name;
+};
+
+std::set<int> leavesOf(const ParamGroupMask& m) {
+    std::set<int> s;
+    for (int g = 0; g < group::kLeafCount; ++g)
+        if (m.leaf(g)) s.insert(g);
+    return s;
+}
+
+template <typename Fn>
+void edit(Aup& aup, Fn&& fn) {
+    AupLock hold(aup, aup_level::kAll);
+    fn(aup);
+}
+
+struct SyncFixture : ::testing::Test {
+    Aup realTime, editor;
+    ParamSync sync{&realTime};
+    void SetUp() override {
+        edit(realTime, [](Aup& a) { a.userValues().volume = -6.0f; });
+        sync.attachEditor(&editor);
+    }
+    template <typename T, typename Get>
+    T read(Aup& aup, Get get) {
+        AupLock hold(aup, aup_level::kAll);
+        return get(aup);
+    }
+};
+
+}  // namespace
+
+TEST_F(SyncFixture, AttachMakesTheThreeCopiesEqualAndNothingChanges) {
+    EXPECT_EQ(read<float>(editor, [](Aup& a) { return a.userValues().volume; }), -6.0f);
+    EXPECT_EQ(read<float>(sync.lastSynchronised(), [](Aup& a) { return a.userValues().volume; }),
+              -6.0f);
+    sync.sync();
+    EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+TEST_F(SyncFixture, ChangesOfDifferentGroupsOnBothSidesAreBothKept) {
+    edit(editor, [](Aup& a) {
+        a.userValues().reverbDuration = 4.0f;        // 33
+        a.presetInfo().name = "Edited";              // 80
+        a.pedalValues().sustainPedal = 1.0f;         // 79
+    });
+    edit(realTime, [](Aup& a) {
+        a.userValues().tremoloRate = 6.0f;           // 53
+        a.engineSettings().hostOutputChannels = 2;   // 72
+    });
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.editorChanges()), std::set<int>({33, 79, 80}));
+    EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({53, 72}));
+    EXPECT_EQ(leavesOf(sync.allChanges()), std::set<int>({33, 53, 72, 79, 80}));
+    for (Aup* side : {&realTime, &editor, &sync.lastSynchronised()}) {
+        AupLock hold(*side, aup_level::kAll);
+        EXPECT_EQ(side->userValues().reverbDuration, 4.0f);
+        EXPECT_EQ(side->userValues().tremoloRate, 6.0f);
+        EXPECT_EQ(side->engineSettings().hostOutputChannels, 2);
+        EXPECT_EQ(side->presetInfo().name, "Edited");
+        EXPECT_EQ(side->pedalValues().sustainPedal, 1.0f);
+        EXPECT_EQ(side->userValues().volume, -6.0f);
+    }
+    sync.sync();  // settled
+    EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+TEST_F(SyncFixture, SameGroupChangedOnBothSidesTakesTheRealTimeValue) {
+    // Reverb Switch and Reverb Duration are different groups; Unison Width
+    // and Unison Fine share group 6.
+    edit(editor, [](Aup& a) {
+        a.userValues().unisonWidth = 3.0f;
+        a.userValues().reverbDuration = 5.0f;
+    });
+    edit(realTime, [](Aup& a) { a.userValues().unisonFine.setConstant(0.5f); });
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({6}));
+    EXPECT_EQ(leavesOf(sync.editorChanges()), std::set<int>({33}));
+    for (Aup* side : {&realTime, &editor, &sync.lastSynchronised()}) {
+        AupLock hold(*side, aup_level::kAll);
+        EXPECT_NE(side->userValues().unisonWidth, 3.0f);  // the editor's edit is overridden
+        EXPECT_EQ(side->userValues().unisonFine.values, std::vector<float>({0.5f}));
+        EXPECT_EQ(side->userValues().reverbDuration, 5.0f);
+    }
+}
+
+TEST_F(SyncFixture, MappingSetAndUserParamListTravelAsGroups81And82) {
+    ParamTableHolder table;
+    edit(editor, [](Aup& a) { a.mappingSet().assign(NamedSet("Full-featured")); });
+    edit(realTime, [](Aup& a) { AllUserParams::build(a.userParams()); });
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.editorChanges()), std::set<int>({group::kMappingSet}));
+    EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({group::kUserParamList}));
+    AupLock hold(realTime, aup_level::kAll);
+    AupLock holdEditor(editor, aup_level::kAll);
+    ASSERT_FALSE(realTime.mappingSet().empty());
+    EXPECT_EQ(static_cast<const NamedSet*>(realTime.mappingSet().get())->name, "Full-featured");
+    EXPECT_NE(realTime.mappingSet().get(), editor.mappingSet().get());  // its own copy
+    EXPECT_EQ(editor.userParams().size(), 35u);
+}
+
+TEST_F(SyncFixture, EngineStatusGoesOneWayWithTheLoadWordsExchanged) {
+    edit(realTime, [](Aup& a) {
+        EngineStatus& s = a.engineStatus();
+        s.totalVoices = 3;
+        s.loadSamples = 4410;
+        s.loadMax = 0.5f;
+    });
+    edit(editor, [](Aup& a) { a.engineStatus().instrumentName = "ignored"; });
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({group::kStatusFigures}));
+    EXPECT_TRUE(sync.editorChanges().isEmpty());
+    {
+        AupLock hold(realTime, aup_level::kStatus);
+        AupLock holdEditor(editor, aup_level::kStatus);
+        EXPECT_EQ(editor.engineStatus().totalVoices, 3);
+        EXPECT_EQ(editor.engineStatus().loadSamples, 4410);
+        EXPECT_EQ(editor.engineStatus().loadMax, 0.5f);
+        EXPECT_EQ(editor.engineStatus().instrumentName, "");  // the engine's, not the editor's
+        EXPECT_EQ(realTime.engineStatus().loadSamples, 0);    // the editor's words went back
+        EXPECT_EQ(realTime.engineStatus().totalVoices, 3);
+    }
+    // The editor reads and clears its load words between ticks.
+    auto collect = [this] {
+        edit(editor, [](Aup& a) {
+            a.engineStatus().loadSamples = 0;
+            a.engineStatus().loadMax = 0.0f;
+        });
+    };
+    // New key tables mark 84, which editor refreshes (105) hear; figures alone do not.
+    collect();
+    edit(realTime, [](Aup& a) { a.engineStatus().noteToKey.assign(128, -1); });
+    sync.sync();
+    EXPECT_TRUE(sync.realTimeChanges().leaf(group::kStatusKeyData));
+    EXPECT_TRUE(sync.realTimeChanges().testGroup(group::kAllButStatusFigures));
+    collect();
+    edit(realTime, [](Aup& a) { a.engineStatus().outputLevel = 0.25f; });
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({group::kStatusFigures}));
+    EXPECT_FALSE(sync.realTimeChanges().testGroup(group::kAllButStatusFigures));
+    collect();
+    sync.sync();
+    EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+TEST(ParamSync, NothingHappensBeforeAnEditorIsAttached) {
+    Aup realTime;
+    ParamSync sync(&realTime);
+    edit(realTime, [](Aup& a) { a.userValues().volume = 1.0f; });
+    sync.sync();
+    EXPECT_TRUE(sync.allChanges().isEmpty());
+    EXPECT_EQ(sync.editor(), nullptr);
+}
+
+TEST(ParamSyncDeathTest, SecondAttachIsFatal) {
+    Aup realTime, editor, other;
+    ParamSync sync(&realTime);
+    sync.attachEditor(&editor);
+    EXPECT_DEATH(sync.attachEditor(&other), "param_sync:39: failed assertion");
+}

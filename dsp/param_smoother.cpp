@@ -6,8 +6,6 @@ namespace qndl {
 
 namespace {
 constexpr float kSmallest = 1e-6f;
-
-float atLeastSmallest(float v) { return std::fabs(v) < kSmallest ? std::copysign(kSmallest, v) : v; }
 }  // namespace
 
 void ParamSmoother::setValue(float value) {
@@ -36,10 +34,13 @@ void ParamSmoother::setTargetExponential(float target, uint32_t n) {
         setValue(target);
         return;
     }
-    current_ = atLeastSmallest(current_);
+    // Both ends on the side of the non-zero one, at least 1e-6 from zero.
+    const bool negative = current_ != 0.0f ? current_ < 0.0f : target < 0.0f;
+    const float sign = negative ? -1.0f : 1.0f;
+    current_ = sign * std::fmax(std::fabs(current_), kSmallest);
     target_ = target;
     const double from = current_;
-    const double to = atLeastSmallest(target);
+    const double to = sign * std::fmax(std::fabs(target), kSmallest);
     step_ = static_cast<float>(std::pow(to / from, 1.0 / n));
     stepsLeft_ = n;
 }

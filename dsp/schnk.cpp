@@ -41,6 +41,12 @@ void SampleChunk::clearChannel(int c) {
     vops::clear(channel(c), frames_);
 }
 
+void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) {
+    QNDL_ASSERT("dsp/schnk", 95, c >= 0 && c < channels_ && sourceChannel >= 0 &&
+                                     sourceChannel < source.channels_ && source.frames_ == frames_);
+    vops::copy(channel(c), source.channel(sourceChannel), frames_);
+}
+
 void SampleChunk::checkSource(const SampleChunk& source) const {
     QNDL_ASSERT("dsp/schnk", 23,
                 (source.channels_ == channels_ || source.channels_ == 1) &&

@@ -40,6 +40,8 @@ public:
 
     void clear();
     void clearChannel(int c);
+    // Channel c of this chunk becomes channel sourceChannel of source.
+    void copyChannel(int c, const SampleChunk& source, int sourceChannel);
     // this += gain x source; source has the same channel count, or one
     // channel that is added to every channel. Frames must match.
     void addScaled(const SampleChunk& source, float gain);

@@ -23,7 +23,7 @@ float* allocateGroups(unsigned groups) {
 
 }  // namespace
 
-SimdVector::SimdVector(unsigned n) { allocate(n); size_ = n; groups_ = groupsFor(n); }
+SimdVector::SimdVector(unsigned n) { allocate(n); }
 
 SimdVector::SimdVector(float* data, unsigned n)
     : data_(data), size_(n), groups_(groupsFor(n)), capacityGroups_(groupsFor(n)), owning_(false) {

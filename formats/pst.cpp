@@ -5,22 +5,12 @@
 
 namespace qndl {
 
-namespace {
-
-// The preset's path field, whichever form the record keeps it in.
-void assignPath(std::string& field, const FilePath& path) { field = path.toString(); }
-[[maybe_unused]] void assignPath(FilePath& field, const FilePath& path) { field = path; }
-void clearPath(std::string& field) { field.clear(); }
-[[maybe_unused]] void clearPath(FilePath& field) { field.clear(); }
-
-}  // namespace
-
 bool canBeLibraryPreset(const UserValues& values) {
     return !values.instrument.name.empty();
 }
 
 void setFilePath(PresetInfo& info, const FilePath& path) {
-    assignPath(info.filePath, path);
+    info.filePath = path;
     if (path.isFolder()) {
         QNDL_ASSERT("pst", 52, 0);
     }
@@ -43,7 +33,7 @@ void resetPresetInfo(PresetInfo& info, int32_t kind) {
     info.author = kind == PresetInfo::kUser ? std::string() : std::string(kMakerCreditLine);
     info.name.clear();
     info.bank.clear();
-    clearPath(info.filePath);
+    info.filePath.clear();
     info.order = 0;
     info.comment.clear();
     info.extraText.clear();
@@ -63,7 +53,7 @@ void Preset::initLibraryPreset(uint8_t kind, const FilePath& path, int32_t order
                                const std::string& name) {
     resetPresetInfo(info, kind);
     info.bank.clear();
-    assignPath(info.filePath, path);
+    info.filePath = path;
     info.order = order;
     if (!canBeLibraryPreset(newValues)) {
         QNDL_ASSERT("pst", 33, 0);

@@ -53,12 +53,14 @@ void ParamSync::sync() {
 }
 
 // Level 0: the user values (0 to 70), the engine settings (71 to 78) and
-// the preset information (80), group by group.
+// the preset information (80), group by group. Level 2 is held as well: the
+// engine front writes the live user values (Strike Point, Mute, Wah Pedal)
+// of the real-time copy under that level alone.
 void ParamSync::syncValues() {
     Aup& rt = *realTime_;
     Aup& ed = *editor_;
     Aup& last = *last_;
-    LevelLock hold(rt, ed, last, aup_level::kValues);
+    LevelLock hold(rt, ed, last, aup_level::kValues | aup_level::kPedals);
 
     ParamGroupMask level;
     level.setGroup(group::kSound, true);

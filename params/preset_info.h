@@ -1,6 +1,8 @@
 // The metadata kept beside the user values of every preset.
 #pragma once
 
+#include "bas/file_path.h"
+
 #include <array>
 #include <cstdint>
 #include <string>
@@ -21,9 +23,8 @@ struct PresetInfo {
     std::string author;
     std::string name;
     std::string bank;
-    // The file that holds the preset, empty when it has none. Held as the
-    // path text (FilePath::toString) for now.
-    std::string filePath;
+    // The file that holds the preset, empty when it has none.
+    FilePath filePath;
     int32_t order = 0;
     std::string comment;
     // Stored in the preset's metadata; holds the name of the MIDI-mapping

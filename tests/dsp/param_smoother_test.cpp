@@ -64,6 +64,17 @@ TEST(ParamSmoother, ExponentialJumpRules) {
         EXPECT_TRUE(s.isSteady()) << c.why;
         EXPECT_EQ(s.current(), c.to) << c.why;
     }
+    ParamSmoother down(0.0f);  // from zero to a negative value: a glide below zero
+    down.setTargetExponential(-0.5f, 8);
+    down.advance(4);
+    EXPECT_LT(down.current(), 0.0f);
+    EXPECT_TRUE(std::isfinite(down.current()));
+    ParamSmoother up(-1.0f);  // from a negative value to zero
+    up.setTargetExponential(0.0f, 8);
+    up.advance(7);
+    EXPECT_LT(up.current(), 0.0f);
+    up.advanceExponential();
+    EXPECT_EQ(up.current(), 0.0f);
     ParamSmoother negative(-1.0f);  // same sign: a real glide
     negative.setTargetExponential(-0.01f, 10);
     EXPECT_EQ(negative.stepsLeft(), 10u);

@@ -54,6 +54,10 @@ TEST(SampleChunk, AddScaledTakesMatchingOrMonoSources) {
     dst.addScaledPerChannel(stereo, {1.0f, -1.0f});
     EXPECT_FLOAT_EQ(dst.at(0, 3), 3.0f + 1.5f + 3.0f);
     EXPECT_FLOAT_EQ(dst.at(1, 3), 103.0f + 1.5f - 103.0f);
+    SampleChunk copy(2, 6);
+    copy.copyChannel(0, stereo, 1);
+    EXPECT_EQ(copy.at(0, 5), 105.0f);
+    EXPECT_EQ(copy.at(1, 5), 0.0f);
     dst.scaleChannels({2.0f, 0.0f});
     EXPECT_FLOAT_EQ(dst.at(0, 3), 15.0f);
     EXPECT_EQ(dst.at(1, 3), 0.0f);

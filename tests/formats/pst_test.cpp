@@ -9,6 +9,8 @@
 namespace qndl {
 namespace {
 
+// The preset's path as text, whichever form the record keeps it in.
+
 PresetInfo filled() {
     PresetInfo info;
     info.kind = 1;
@@ -18,7 +20,7 @@ PresetInfo filled() {
     info.author = "someone";
     info.name = "n";
     info.bank = "b";
-    info.filePath = "/x/y.fxp";
+    setFilePath(info, FilePath("/x/y.fxp", true));
     info.order = 7;
     info.comment = "c";
     info.extraText = "e";
@@ -34,7 +36,7 @@ TEST(Pst, ResetForEachKind) {
         EXPECT_EQ(info.author, kind == 2 ? "" : kMakerCreditLine);
         EXPECT_EQ(info.name, "");
         EXPECT_EQ(info.bank, "");
-        EXPECT_TRUE(info.filePath.empty());
+        EXPECT_EQ(info.filePath.toString(), "");
         EXPECT_EQ(info.order, 0);
         EXPECT_EQ(info.comment, "");
         EXPECT_EQ(info.extraText, "");
@@ -69,7 +71,7 @@ TEST(Pst, LibraryPreset) {
     preset.initLibraryPreset(0, FilePath("//prsrc/grand.snv", true), 4, values, "Soft Hall");
     EXPECT_EQ(preset.info.kind, 0);
     EXPECT_EQ(preset.info.bank, "");
-    EXPECT_EQ(preset.info.filePath, "/prsrc/grand.snv");
+    EXPECT_EQ(preset.info.filePath.toString(), "/prsrc/grand.snv");
     EXPECT_EQ(preset.info.order, 4);
     EXPECT_EQ(preset.info.author, kMakerCreditLine);
     EXPECT_EQ(preset.info.name, "Soft Hall");
@@ -83,7 +85,7 @@ TEST(Pst, FilePathAndFxpName) {
     PresetInfo info;
     info.kind = PresetInfo::kUser;
     setFilePath(info, FilePath("/home/u/Presets/Bank/Piano_Soft.FXP", true));
-    EXPECT_EQ(info.filePath, "/home/u/Presets/Bank/Piano_Soft.FXP");
+    EXPECT_EQ(info.filePath.toString(), "/home/u/Presets/Bank/Piano_Soft.FXP");
     info.name = "Piano_Soft";
     restoreNameFromFxp(info, "Piano/Soft");
     EXPECT_EQ(info.name, "Piano/Soft");

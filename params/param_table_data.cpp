@@ -55,7 +55,7 @@ constexpr ValueSpec kSpectrumValue{kParamUnitDecibels, signedPow(10, 80, 19), 0,
 // Velocity curves map 0..1 onto 0..1.
 constexpr ValueSpec kVelocityAxis{kParamUnitNone, lin(0, 1), 2, 0.5f, 0};
 
-struct ParamSpec {
+struct ParamRow {
     int id;
     const char* longName;
     const char* shortName;
@@ -81,7 +81,7 @@ constexpr unsigned PN = kParamFlagPerNoteCurve;
 constexpr int NO = -1;
 
 // clang-format off
-const ParamSpec kSpecs[] = {
+const ParamRow kRows[] = {
     {1, "Sustain Pedal", "SustP", nullptr, S, F, kUnit01, kNone, LIVE, kEngineEventSustain},
     {2, "Soft Pedal", "SoftP", nullptr, S, F, kUnit01, kNone, LIVE, kEngineEventSoft},
     {3, "Sostenuto Pedal", "SostP", nullptr, S, F, kUnit01, kNone, LIVE, kEngineEventSostenuto},
@@ -186,7 +186,7 @@ const ParamSpec kSpecs[] = {
     {102, "Note-Off Velocity", "OffVel", nullptr, C, CV, kVelocityAxis, kVelocityAxis, 0, NO},
     {103, "Sustain Velocity", "SustVel", nullptr, C, CV, kVelocityAxis, kVelocityAxis, 0, NO},
     {104, "Note", "Note", nullptr, SUB, F, kNoteKey, kNone, 0, NO},
-    {105, "Spectrum", "Spec", nullptr, SUB, CV, kSpectrumValue, {kParamUnitNone, lin(0, 63), 0, 0.0f, 0}, 0, NO},
+    {105, "Spectrum", "Spect", nullptr, SUB, CV, kSpectrumValue, {kParamUnitNone, lin(0, 63), 0, 0.0f, 0}, 0, NO},
 };
 // clang-format on
 
@@ -228,21 +228,21 @@ ParamDescriptor makeDescriptor(const ValueSpec& v,
 void buildParamTableEntries(std::array<ParamTableEntry, ParamTable::kEntryCount>& entries,
                             std::vector<std::unique_ptr<Param01Interpolator>>& interpolators) {
     for (int id = 0; id < ParamTable::kEntryCount; ++id) entries[id].id = id;
-    for (const ParamSpec& spec : kSpecs) {
-        ParamTableEntry& e = entries[spec.id];
-        e.longName = spec.longName;
-        e.shortName = spec.shortName;
-        e.displayName = spec.displayName ? spec.displayName : spec.longName;
-        e.shape = spec.shape;
-        e.kind = spec.kind;
-        e.flags = spec.flags;
-        e.engineEventType = spec.event;
-        if (spec.shape == ParamShape::Curve || spec.id == 105) {
-            e.keyDescriptor = makeDescriptor(spec.key, interpolators);
-            e.valueDescriptor = makeDescriptor(spec.value, interpolators);
-        } else if (spec.shape == ParamShape::Scalar || spec.shape == ParamShape::FloatVector ||
-                   spec.shape == ParamShape::SubField) {
-            e.descriptor = makeDescriptor(spec.value, interpolators);
+    for (const ParamRow& row : kRows) {
+        ParamTableEntry& e = entries[row.id];
+        e.longName = row.longName;
+        e.shortName = row.shortName;
+        e.displayName = row.displayName ? row.displayName : row.longName;
+        e.shape = row.shape;
+        e.kind = row.kind;
+        e.flags = row.flags;
+        e.engineEventType = row.event;
+        if (row.shape == ParamShape::Curve || row.id == 105) {
+            e.keyDescriptor = makeDescriptor(row.key, interpolators);
+            e.valueDescriptor = makeDescriptor(row.value, interpolators);
+        } else if (row.shape == ParamShape::Scalar || row.shape == ParamShape::FloatVector ||
+                   row.shape == ParamShape::SubField) {
+            e.descriptor = makeDescriptor(row.value, interpolators);
         }
     }
     for (const FamilyName& f : kFamilyNames) entries[f.id].familyNames.emplace_back(f.family, f.name);

@@ -74,9 +74,9 @@ const KeyCase kKeys[] = {
     {"note profiles", ParamRef(24), kParamKindNoteProfiles, "Profil Fine", "ProfF"},
     {"note profile", ParamRef{24, 4098}, kParamKindInvalid, "Profil Fine[2]", "ProfF[2]"},
     {"profile note", ParamRef{24, 4098, 104}, kParamKindFloat, "Profil Fine[2].Note", "ProfF[2].Note"},
-    {"profile spectrum", ParamRef{24, 4098, 105}, kParamKindCurve, "Profil Fine[2].Spectrum", "ProfF[2].Spec"},
+    {"profile spectrum", ParamRef{24, 4098, 105}, kParamKindCurve, "Profil Fine[2].Spectrum", "ProfF[2].Spect"},
     {"spectrum value", ParamRef{24, 4096, 105, 4096, 93}, kParamKindFloat,
-     "Profil Fine[0].Spectrum[0].Value", "ProfF[0].Spec[0].Val"},
+     "Profil Fine[0].Spectrum[0].Value", "ProfF[0].Spect[0].Val"},
     {"vector", ParamRef(23), kParamKindFloatVector, "Profile", "Prof"},
     {"vector element", ParamRef{23, 4103}, kParamKindFloat, "Profile[7]", "Prof[7]"},
     {"head", ParamRef(97), kParamKindFloatVector, "Head", "Head"},
@@ -168,7 +168,7 @@ TEST_F(ParamRefTest, MalformedPathsAreRefused) {
     // Long and short names may be mixed.
     EXPECT_TRUE(ParamRef::parsePath(r, "Mic[1].Lvl[2]"));
     EXPECT_EQ(r, (ParamRef{88, 4097, 95, 4098}));
-    EXPECT_TRUE(ParamRef::parsePath(r, "Profil Fine[0].Spec[3].Value"));
+    EXPECT_TRUE(ParamRef::parsePath(r, "Profil Fine[0].Spect[3].Value"));
     EXPECT_EQ(r, (ParamRef{24, 4096, 105, 4099, 93}));
 }
 

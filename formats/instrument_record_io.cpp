@@ -1,6 +1,7 @@
 #include "formats/instrument_record_io.h"
 
 #include "formats/curve_record.h"
+#include "formats/record_io.h"
 
 #include <cmath>
 
@@ -29,12 +30,7 @@ bool instrumentCheck(Archive& ar, bool ok, int number) {
 }
 
 void transferFloats(Archive& ar, std::initializer_list<float*> fields) {
-    for (float* field : fields) {
-        if (ar.isReading())
-            *field = ar.readFloat();
-        else
-            ar.writeFloat(*field);
-    }
+    for (float* field : fields) transferFloat(ar, *field);
 }
 
 bool buildCurvePoints(Archive& ar, InterpolatedData& curve, const std::vector<float>& keys,

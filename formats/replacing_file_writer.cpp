@@ -18,9 +18,14 @@ constexpr int kNameAttempts = 100;
 
 std::atomic<unsigned> temporaryCounter{0};
 
-std::string temporaryName(const std::string& target) {
-    return target + ".tmp" + std::to_string(static_cast<long>(::getpid())) + "-" +
-           std::to_string(temporaryCounter.fetch_add(1));
+// A hidden name in the target's folder, whatever the length of the
+// target's own name; it never carries the target's extension, so folder
+// scans do not take it for a finished file.
+std::string temporaryName(const FilePath& target) {
+    const std::string folder = target.parent().toString(true);
+    return (folder.empty() ? std::string() : folder + "/") + ".lumo-save-" +
+           std::to_string(static_cast<long>(::getpid())) + "-" + std::to_string(temporaryCounter.fetch_add(1)) +
+           ".tmp";
 }
 
 }  // namespace
@@ -37,7 +42,10 @@ bool ReplacingFileWriter::open(const std::string& targetPath) {
     reason_.clear();
     FilePath resolved(targetPath, true);
     resolved.resolveLinks();
-    target_ = resolved.isInvalid() ? targetPath : resolved.toString(true);
+    if (resolved.isInvalid()) {
+        return fail(EINVAL);
+    }
+    target_ = resolved.toString(true);
     if (target_.empty()) {
         return fail(ENOENT);
     }
@@ -47,7 +55,7 @@ bool ReplacingFileWriter::open(const std::string& targetPath) {
         return fail(EISDIR);
     }
     for (int attempt = 0; attempt < kNameAttempts; ++attempt) {
-        std::string candidate = temporaryName(target_);
+        std::string candidate = temporaryName(resolved);
         fd_ = ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd_ >= 0) {
             tempPath_ = candidate;
@@ -60,7 +68,7 @@ bool ReplacingFileWriter::open(const std::string& targetPath) {
     if (fd_ < 0) {
         return fail(EEXIST);
     }
-    if (targetExists && ::fchmod(fd_, existing.st_mode & 07777) != 0) {
+    if (targetExists && ::fchmod(fd_, existing.st_mode & 0777) != 0) {
         const int error = errno;
         abandon();
         return fail(error);

@@ -25,6 +25,8 @@ void readV2PresetPayload(Preset& preset, Archive& ar) {
     info.date.clear();
     info.extraText.clear();
     info.versionStamp = kV2VersionStamp;
+    // No digest was stored: the first save stamps the preset anew.
+    info.digest.fill(0);
     uint32_t version = 0;
     readRecordVersion(ar, kV2PayloadVersion, version);
     std::string legacyName;

@@ -10,7 +10,7 @@
 //   record     the user-values record
 //
 // The preset's author, comment, date and extra text are emptied, its stamp
-// becomes "Sonavire 2.x" and its reference name empty; the identity becomes
+// becomes "Sonavire 2.x", its digest all zero and its reference name empty; the identity becomes
 // the legacy name and label, converted and renamed.
 #pragma once
 

@@ -194,6 +194,23 @@ TEST(OutputRecord, BadValuesStopTheReader) {
     }
 }
 
+TEST(OutputRecord, VersionZeroReadsTheSameLayout) {
+    OutputBytes out;
+    out.version = out.listVersion = out.headVersion = 0;
+    out.mics = {micBytes(1, {1, 2, 3}, {-1, -2, -3, -4, -5}, {0, 0, 0, 0, 0.5f}, 0)};
+    out.mode = 2;
+    UserValues v;
+    auto r = readRecord(out.bytes(), [&](Archive& ar) { readOutputRecord(ar, v); });
+    EXPECT_EQ(r.error, "");
+    EXPECT_EQ(v.outputMode, 2);
+    ASSERT_EQ(v.mics.size(), 5u);
+    EXPECT_EQ(v.mics[0].levels, (std::vector<float>{-1, -2, -3, -4, -5}));
+    EXPECT_EQ(v.mics[1], defaultMic(1));
+    EXPECT_EQ(v.head, (std::vector<float>{0.1f, 0.2f, 0.3f}));
+    EXPECT_EQ(v.headDiameter, 18);
+    EXPECT_EQ(v.headAngle, 10);
+}
+
 TEST(OutputRecord, MicrophoneCountAboveLimit) {
     RecordBytes b = RecordBytes().u32(1).i32(1).u32(1).u32(1000001);
     UserValues v;

@@ -9,8 +9,6 @@
 namespace qndl {
 namespace {
 
-// The preset's path as text, whichever form the record keeps it in.
-
 PresetInfo filled() {
     PresetInfo info;
     info.kind = 1;

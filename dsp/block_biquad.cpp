@@ -6,6 +6,7 @@
 #include <xmmintrin.h>
 
 #include <cmath>
+#include <complex>
 
 namespace qndl {
 
@@ -20,20 +21,52 @@ double clampCorner(double corner) {
 
 BlockBiquad::BlockBiquad() : coeffs_{0, 0, 0, 0, 1}, state_(4), response_(32) { computeResponse(); }
 
+// Designs at the corner, raising it in 5 % steps while the rounded block
+// response is not stable. This only happens for corners of a few hertz at
+// 44.1 kHz, where the poles crowd z = 1 closer than float resolves; the top
+// corner 0.475 is always stable.
+template <class Design>
+void BlockBiquad::setStable(double corner, Design design) {
+    double c = clampCorner(corner);
+    design(c);
+    for (int i = 0; i < 400 && c < kMaxCorner && !isStable(); ++i) {
+        c = std::fmin(c * 1.05, kMaxCorner);
+        design(c);
+    }
+}
+
 void BlockBiquad::setLowPass(double corner) {
-    const double k = std::tan(M_PI * clampCorner(corner));
-    const double q = M_SQRT1_2;
-    const double norm = 1.0 / (1.0 + k / q + k * k);
-    const double b0 = k * k * norm;
-    setCoefficients(b0, 2.0 * b0, b0, 2.0 * (k * k - 1.0) * norm, (1.0 - k / q + k * k) * norm);
+    setStable(corner, [this](double c) {
+        const double k = std::tan(M_PI * c);
+        const double q = M_SQRT1_2;
+        const double norm = 1.0 / (1.0 + k / q + k * k);
+        const double b0 = k * k * norm;
+        setCoefficients(b0, 2.0 * b0, b0, 2.0 * (k * k - 1.0) * norm, (1.0 - k / q + k * k) * norm);
+    });
 }
 
 void BlockBiquad::setLowShelf(double gainDb, double corner) {
     double g = std::isnan(gainDb) ? 0.0 : gainDb;
     g = g < kMinShelfDb ? kMinShelfDb : (g > kMaxShelfDb ? kMaxShelfDb : g);
-    double den[3], num[3];
-    designLowShelf2(g, clampCorner(corner), den, num);
-    setCoefficients(num[0], num[1], num[2], den[1], den[2]);
+    setStable(corner, [this, g](double c) {
+        double den[3], num[3];
+        designLowShelf2(g, c, den, num);
+        setCoefficients(num[0], num[1], num[2], den[1], den[2]);
+    });
+}
+
+// The new (y[n+3], y[n+2]) is M (y[n-1], y[n-2]) with M taken from the
+// last two columns of the response. The filter is taken as stable when both
+// eigenvalues of M lie at least kStabilityMargin inside the unit circle:
+// closer to it, the float rounding of the sums (about 1e-7 of the state per
+// step) outweighs the decay and the state no longer dies away.
+bool BlockBiquad::isStable() const {
+    const double m00 = response_[24 + 3], m01 = response_[28 + 3];
+    const double m10 = response_[24 + 2], m11 = response_[28 + 2];
+    const double tr = m00 + m11, det = m00 * m11 - m01 * m10;
+    const std::complex<double> root = std::sqrt(std::complex<double>(tr * tr - 4.0 * det));
+    const double radius = std::fmax(std::abs(0.5 * (tr + root)), std::abs(0.5 * (tr - root)));
+    return radius < 1.0 - kStabilityMargin;
 }
 
 void BlockBiquad::setCoefficients(double b0, double b1, double b2, double a1, double a2) {
@@ -100,6 +133,10 @@ void BlockBiquad::process(float* samples, unsigned n) {
     state_[1] = _mm_cvtss_f32(s1);
     state_[2] = _mm_cvtss_f32(s2);
     state_[3] = _mm_cvtss_f32(s3);
+    // A decaying recursion would otherwise end in a never-ending cycle of
+    // denormal numbers (each one costs a hundred ordinary operations):
+    // anything below -600 dB leaves the state as silence.
+    flushState(kSilenceFloor);
     groups_ += n / 4;
 }
 

@@ -16,6 +16,8 @@ public:
     static constexpr double kMaxCorner = 0.475;  // fraction of the sample rate
     static constexpr double kMinShelfDb = -400.0;
     static constexpr double kMaxShelfDb = 40.0;
+    static constexpr double kStabilityMargin = 1e-5;  // of the four-sample pole radius
+    static constexpr float kSilenceFloor = 1e-30f;     // state below it is flushed to 0
 
     BlockBiquad();
 
@@ -24,13 +26,21 @@ public:
     // Second-order low shelf: gainDb at DC (clamped to [-400, 40] dB),
     // unity at Nyquist, half the gain in dB at the corner (at most 0.475).
     void setLowShelf(double gainDb, double corner);
+    // Both raise a corner so low that the rounded float block response
+    // would put a pole on, outside or just inside the unit circle (corners
+    // of a few hertz at 44.1 kHz) to the lowest stable one, so the filter
+    // never runs away to infinity nor stalls on a value. Such low corners
+    // are not accurate in float either way.
+
     // Any coefficients (a0 = 1). Clears the state. None of the setters
     // allocates, so filters may be set up on the audio thread.
     void setCoefficients(double b0, double b1, double b2, double a1, double a2);
     // Clears the counter and the state and recomputes the block response.
     void reset();
 
-    // Filters n samples in place; n must be a multiple of 4.
+    // Filters n samples in place; n must be a multiple of 4. State values
+    // below kSilenceFloor in magnitude are flushed to 0 at the end, so that
+    // silence after a sound never decays into denormal numbers.
     void process(float* samples, unsigned n);
     // Sets state values smaller than threshold in magnitude to 0.
     void flushState(float threshold);
@@ -45,9 +55,13 @@ public:
     const SimdVector& state() const { return state_; }
     const SimdVector& blockResponse() const { return response_; }
     unsigned groupCount() const { return groups_; }
+    // True when the block recursion (the four-sample step of y[n-1],
+    // y[n-2] through the rounded response) decays, with a margin.
+    bool isStable() const;
 
 private:
     void computeResponse();
+    template <class Design> void setStable(double corner, Design design);
 
     float coeffs_[5];     // b2, -a2, b1, -a1, b0
     unsigned groups_ = 0; // groups of four filtered since the last reset

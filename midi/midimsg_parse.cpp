@@ -8,17 +8,15 @@ namespace qndl {
 
 namespace {
 
-constexpr int kIgnoreCase = 1;
-
 // Compiles the expression case-insensitive and matches the whole text.
 template <typename... Targets>
 bool matchWhole(const char* pattern, const std::string& text, Targets&... targets) {
     Regex regex;
-    if (!regex.compile(pattern, kIgnoreCase)) return false;
+    if (!regex.compile(pattern, Regex::kIgnoreCase)) return false;
     return regex.match(text, RegexArg(&targets)...);
 }
 
-bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, kIgnoreCase); }
+bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, Regex::kIgnoreCase); }
 
 constexpr const char* kMmcPatterns[MidiMsg::kMmcCommandCount] = {
     "Stop", "Play", "Deferred Play", "Forward", "Rewind",

@@ -2,6 +2,8 @@
 
 #include "bas/report.h"
 
+#include <utility>
+
 namespace qndl {
 namespace {
 
@@ -52,69 +54,58 @@ void Aup::requireLevel(int level, unsigned line) const {
         assertionFailure("./aup", line, "lockCount > 0");
 }
 
-UserValues& Aup::userValues() {
-    requireLevel(kLevel0, 122);
-    return data_.userValues;
-}
+// Each part asserts its level in the const accessor; the other one reuses it.
 const UserValues& Aup::userValues() const {
     requireLevel(kLevel0, 122);
     return data_.userValues;
 }
-EngineSettings& Aup::engineSettings() {
-    requireLevel(kLevel0, 126);
-    return data_.engineSettings;
-}
+UserValues& Aup::userValues() { return const_cast<UserValues&>(std::as_const(*this).userValues()); }
+
 const EngineSettings& Aup::engineSettings() const {
     requireLevel(kLevel0, 126);
     return data_.engineSettings;
 }
-PresetInfo& Aup::presetInfo() {
-    requireLevel(kLevel0, 131);
-    return data_.presetInfo;
-}
+EngineSettings& Aup::engineSettings() { return const_cast<EngineSettings&>(std::as_const(*this).engineSettings()); }
+
 const PresetInfo& Aup::presetInfo() const {
     requireLevel(kLevel0, 131);
     return data_.presetInfo;
 }
-AllUserParams& Aup::userParams() {
-    requireLevel(kLevel1, 138);
-    return data_.userParams;
-}
+PresetInfo& Aup::presetInfo() { return const_cast<PresetInfo&>(std::as_const(*this).presetInfo()); }
+
 const AllUserParams& Aup::userParams() const {
     requireLevel(kLevel1, 138);
     return data_.userParams;
 }
-MappingSetSlot& Aup::mappingSet() {
-    requireLevel(kLevel1, 144);
-    return data_.mappingSet;
-}
+AllUserParams& Aup::userParams() { return const_cast<AllUserParams&>(std::as_const(*this).userParams()); }
+
 const MappingSetSlot& Aup::mappingSet() const {
     requireLevel(kLevel1, 144);
     return data_.mappingSet;
 }
-PedalValues& Aup::pedalValues() {
-    requireLevel(kLevel2, 146);
-    return data_.pedalValues;
-}
+MappingSetSlot& Aup::mappingSet() { return const_cast<MappingSetSlot&>(std::as_const(*this).mappingSet()); }
+
 const PedalValues& Aup::pedalValues() const {
     requireLevel(kLevel2, 146);
     return data_.pedalValues;
 }
-EngineStatus& Aup::engineStatus() {
-    requireLevel(kLevel3, 148);
-    return data_.engineStatus;
-}
+PedalValues& Aup::pedalValues() { return const_cast<PedalValues&>(std::as_const(*this).pedalValues()); }
+
 const EngineStatus& Aup::engineStatus() const {
     requireLevel(kLevel3, 148);
     return data_.engineStatus;
 }
+EngineStatus& Aup::engineStatus() { return const_cast<EngineStatus&>(std::as_const(*this).engineStatus()); }
 
 EngineStatusLink Aup::engineStatusLink() { return {&data_.engineStatus, &levels_[kLevel3]}; }
 
 void Aup::copyLevelsFrom(Aup& destination, const Aup& source, int mask) {
     if (&destination == &source) return;
-    AupLock sourceLock(source, mask);
-    AupLock destinationLock(destination, mask);
+    // The engine front writes the live user values of the real-time copy
+    // under level 2 alone, so a copy of level 0 holds level 2 as well.
+    const int held = (mask & aup_level::kValues) ? (mask | aup_level::kPedals) : mask;
+    AupLock sourceLock(source, held);
+    AupLock destinationLock(destination, held);
     destination.data_.copyLevels(source.data_, mask);
 }
 

@@ -8,6 +8,14 @@
 // down; reading or writing a part while its level's counter is 0 is a
 // broken invariant. There are two records per instance: the real-time copy
 // and the editor-side copy, merged by parameter sync.
+//
+// The live user values of the real-time copy (Strike Point, Mute, Wah Pedal)
+// are written by the engine front under level 2 alone. So whatever reads or
+// writes the user values of a record takes level 2 with level 0 (the
+// ParamRef accessors, copyLevelsFrom and parameter sync do), and code that
+// holds level 2 alone must not take level 0 of the same record: it writes
+// through the records directly (the ParamRef forms over ParamRecords), or
+// the two orders deadlock.
 #pragma once
 
 #include "bas/mutex.h"
@@ -84,7 +92,8 @@ public:
     EngineStatusLink engineStatusLink();
 
     // Copies the parts of the levels in the mask from source to destination:
-    // locks the source's levels, then the destination's.
+    // locks the source's levels, then the destination's (with level 2 too
+    // when level 0 is copied).
     static void copyLevelsFrom(Aup& destination, const Aup& source, int mask);
     // The same into this record.
     void copyLevelsFrom(const Aup& source, int mask) { copyLevelsFrom(*this, source, mask); }

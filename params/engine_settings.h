@@ -24,6 +24,10 @@ struct EngineSettings {
     int32_t multicore = 1;                // non-zero: on
 
     bool operator==(const EngineSettings& other) const = default;
+
+    // The index 0..5 of the host:engine rate ratio in force for these
+    // settings (params/rate_ratios.h).
+    static int rateRatioIndex(const EngineSettings& settings);
 };
 
 }  // namespace qndl

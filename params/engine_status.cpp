@@ -1,15 +1,19 @@
 #include "params/engine_status.h"
 
+#include "params/same_value.h"
+
 #include <utility>
 
 namespace qndl {
 
 void EngineStatus::clear() { *this = EngineStatus(); }
 
+// Floating figures compare with sameValue: a NaN the engine reports must not
+// mark its group as changed at every tick.
 bool EngineStatus::sameKeyData(const EngineStatus& o) const {
     return instrumentName == o.instrumentName && instrumentCode == o.instrumentCode &&
-           pitchPerKey == o.pitchPerKey && frequencyPerKey == o.frequencyPerKey &&
-           inharmonicityPerKey == o.inharmonicityPerKey && scaleSize == o.scaleSize &&
+           sameValue(pitchPerKey, o.pitchPerKey) && sameValue(frequencyPerKey, o.frequencyPerKey) &&
+           sameValue(inharmonicityPerKey, o.inharmonicityPerKey) && scaleSize == o.scaleSize &&
            notesBelowBase == o.notesBelowBase && noteToKey == o.noteToKey &&
            updatePending == o.updatePending && updating == o.updating &&
            updateDone == o.updateDone && realTime == o.realTime &&
@@ -19,9 +23,9 @@ bool EngineStatus::sameKeyData(const EngineStatus& o) const {
 
 bool EngineStatus::sameFigures(const EngineStatus& o) const {
     return keyActivity == o.keyActivity && totalVoices == o.totalVoices &&
-           outputLevel == o.outputLevel && limiterGain == o.limiterGain &&
-           engineClock == o.engineClock && renderTime == o.renderTime &&
-           loadSamples == o.loadSamples && loadMin == o.loadMin && loadMax == o.loadMax &&
+           sameValue(outputLevel, o.outputLevel) && sameValue(limiterGain, o.limiterGain) &&
+           sameValue(engineClock, o.engineClock) && sameValue(renderTime, o.renderTime) &&
+           loadSamples == o.loadSamples && sameValue(loadMin, o.loadMin) && sameValue(loadMax, o.loadMax) &&
            changeCounter == o.changeCounter;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace qndl {
 
@@ -22,7 +21,9 @@ std::vector<float> sampleSpectrum(const InterpolatedData& spectrum) {
     const float last = spectrum.keys.back();
     if (!(last >= 0.0f))
         return samples;
-    const size_t count = static_cast<size_t>(std::floor(last)) + 1;
+    const size_t count = last < static_cast<float>(kMaxProfilePartials)
+                             ? static_cast<size_t>(std::floor(last)) + 1
+                             : kMaxProfilePartials;
     samples.resize(count);
     for (size_t j = 0; j < count; ++j)
         samples[j] = spectrum.evaluate(static_cast<float>(j), kCurveHoldEnds);
@@ -63,11 +64,13 @@ bool equalNoteProfiles(const ProfilData& a, const ProfilData& b) {
 void interpolateNoteProfiles(const ProfilData& profiles, const std::vector<float>& notes,
                              std::vector<std::vector<float>>& out) {
     out.resize(notes.size());
-    if (profiles.empty())
-        return;
     // Profiles by ascending note key (stored order for equal keys).
-    std::vector<size_t> order(profiles.size());
-    std::iota(order.begin(), order.end(), size_t{0});
+    std::vector<size_t> order;
+    for (size_t i = 0; i < profiles.size(); ++i)
+        if (std::isfinite(profiles[i].noteKey))
+            order.push_back(i);
+    if (order.empty())
+        return;
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t x, size_t y) { return profiles[x].noteKey < profiles[y].noteKey; });
     std::vector<std::vector<float>> samples(order.size());

@@ -26,12 +26,19 @@ void clearNoteProfiles(ProfilData& profiles);
 // two constant spectra of the same value.
 bool equalNoteProfiles(const ProfilData& a, const ProfilData& b);
 
+// Partials a profile is sampled at, at most: keys past it (far beyond any
+// audible partial) are not sampled, so a stored key cannot make a sample
+// list of any size.
+constexpr size_t kMaxProfilePartials = 1024;
+
 // Resizes out to the notes and adds into out[i] (grown as needed) the
 // spectrum of notes[i]: every profile is sampled at the partial indices 0
-// up to its last key, and a note between two profiles (by note key) gets
-// the linear blend of the two; beyond the first or last profile the nearest
-// one. Partials past a profile's last key count as 0 dB there. A spectrum
-// without keys gives no samples; an empty list adds nothing.
+// up to its last key (below kMaxProfilePartials), and a note between two
+// profiles (by note key) gets the linear blend of the two; beyond the first
+// or last profile the nearest one. Partials past a profile's last key count
+// as 0 dB there. A spectrum without keys gives no samples; an empty list,
+// or one whose note keys are all not finite (such profiles belong to no
+// note and are passed over), adds nothing.
 void interpolateNoteProfiles(const ProfilData& profiles, const std::vector<float>& notes,
                              std::vector<std::vector<float>>& out);
 

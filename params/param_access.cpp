@@ -170,10 +170,18 @@ bool ParamRef::getFloat(const ParamRef& ref, const ParamRecords& records, float*
     return true;
 }
 
+// A number the records can hold: finite, and above 0 for a point key of a
+// curve whose keys are logarithms. Anything else would make the record
+// fail validation (a curve could no longer be kept sorted or stored).
+bool isStorable(const ParamSlot& slot, float value) {
+    if (!std::isfinite(value)) return false;
+    return slot.info.form != ParamKeyForm::CurvePointKey || !slot.curve->logKeys || value > 0.0f;
+}
+
 bool ParamRef::setFloat(const ParamRef& ref, const ParamRecords& records, float value) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, slot.info.kind == kParamKindFloat);
-    if (!slot.exists || slot.info.kind != kParamKindFloat) return false;
+    if (!slot.exists || slot.info.kind != kParamKindFloat || !isStorable(slot, value)) return false;
     writeFloat(slot, value);
     return true;
 }

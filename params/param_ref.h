@@ -98,6 +98,8 @@ public:
     // line 368). Writing a curve point keeps its curve sorted by key.
 
     static bool getFloat(const ParamRef& ref, const ParamRecords& records, float* out);
+    // Also false, writing nothing, for a value that is not finite (or not
+    // above 0 for a point key of a curve with logarithmic keys).
     static bool setFloat(const ParamRef& ref, const ParamRecords& records, float value);
     // Int and switch keys.
     static bool getInt(const ParamRef& ref, const ParamRecords& records, int* out);

@@ -45,4 +45,6 @@ int rateRatioIndex(const EngineSettings& settings) {
     return nearestRateRatio(settings.hostSampleRate, static_cast<float>(settings.requestedEngineRate));
 }
 
+int EngineSettings::rateRatioIndex(const EngineSettings& settings) { return qndl::rateRatioIndex(settings); }
+
 }  // namespace qndl

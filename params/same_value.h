@@ -3,9 +3,11 @@
 // make its group look changed at every comparison.
 #pragma once
 
+#include "params/auto_randomize_range.h"
 #include "params/interpolated_data.h"
 #include "params/mic_settings.h"
 #include "params/note_profile.h"
+#include "params/temperaments.h"
 
 #include <cmath>
 #include <string>
@@ -39,6 +41,28 @@ inline bool sameValue(const MicSettings& a, const MicSettings& b) {
            sameValue(a.levels, b.levels) && sameValue(a.delays, b.delays);
 }
 
-inline bool sameValue(const ProfilData& a, const ProfilData& b) { return equalNoteProfiles(a, b); }
+inline bool sameValue(const AutoRandomizeRange& a, const AutoRandomizeRange& b) {
+    return a.enabled == b.enabled && a.mode == b.mode && sameValue(a.low, b.low) && sameValue(a.high, b.high);
+}
+
+inline bool sameValue(const KeyboardMapping& a, const KeyboardMapping& b) {
+    return sameValue(a.referenceFrequency, b.referenceFrequency) && a.middleNote == b.middleNote &&
+           a.referenceNote == b.referenceNote && a.formalOctaveDegree == b.formalOctaveDegree &&
+           a.keyMap == b.keyMap && a.name == b.name;
+}
+
+inline bool sameValue(const MicrotonalTuning& a, const MicrotonalTuning& b) {
+    return a.enabled == b.enabled && a.scaleName == b.scaleName && sameValue(a.steps, b.steps) &&
+           sameValue(a.keyboardMapping, b.keyboardMapping);
+}
+
+// As equalNoteProfiles: two constant spectra are the same when their
+// values are.
+inline bool sameValue(const NoteProfile& a, const NoteProfile& b) {
+    if (!sameValue(a.noteKey, b.noteKey)) return false;
+    if (a.spectrum.isConstant() && b.spectrum.isConstant())
+        return sameValue(a.spectrum.values[0], b.spectrum.values[0]);
+    return sameValue(a.spectrum, b.spectrum);
+}
 
 }  // namespace qndl

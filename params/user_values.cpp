@@ -46,6 +46,35 @@ bool micListIsValid(const std::vector<MicSettings>& mics) {
     return true;
 }
 
+bool allFinite(const std::vector<float>& values) {
+    for (float v : values)
+        if (!std::isfinite(v))
+            return false;
+    return true;
+}
+
+bool rangeIsFinite(const AutoRandomizeRange& r) {
+    return std::isfinite(r.low) && std::isfinite(r.high);
+}
+
+// Every number the engine reads is finite. The one exception is an unset
+// Strike Point, which older files store as NaN: it waits for the
+// instrument's value while defaults are pending.
+bool numbersAreFinite(const UserValues& v) {
+    for (unsigned id = 1; id <= 103; ++id) {
+        const float* f = v.floatSlot(id);
+        if (f && !std::isfinite(*f) && !(f == &v.strikePoint && v.defaultsPending && std::isnan(*f)))
+            return false;
+    }
+    if (!std::isfinite(v.unisonExtra) || !allFinite(v.spectrumProfile) || !allFinite(v.controlNotes) ||
+        !rangeIsFinite(v.strikePointRandomRange) || !rangeIsFinite(v.sampleGainRandomRange))
+        return false;
+    for (const MicSettings& m : v.mics)
+        if (!allFinite(m.levels) || !allFinite(m.delays))
+            return false;
+    return true;
+}
+
 bool noteProfilesAreValid(const ProfilData& profiles) {
     for (const NoteProfile& p : profiles)
         if (!std::isfinite(p.noteKey) || !p.spectrum.isValid() ||
@@ -219,6 +248,8 @@ int UserValues::validate(const UserValues& v) {
     if (v.strikePointRandomRange.mode != AutoRandomizeRange::kMultiplicative ||
         v.sampleGainRandomRange.mode != AutoRandomizeRange::kAdditive)
         return kUserValuesBadRandomRange;
+    if (!numbersAreFinite(v))
+        return kUserValuesBadNumber;
     return kUserValuesOk;
 }
 

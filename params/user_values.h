@@ -43,6 +43,7 @@ enum : int {
     kUserValuesBadHead = 20010,             // head position not 3 values
     kUserValuesBadNoteProfiles = 20011,     // a Profil Fine spectrum that cannot be evaluated
     kUserValuesBadRandomRange = 20012,      // strike range not multiplicative, sample range not additive
+    kUserValuesBadNumber = 20013,           // a value that is not a finite number
 };
 
 struct UserValues {

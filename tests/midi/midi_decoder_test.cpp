@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qndl {
@@ -185,6 +186,41 @@ TEST(MidiDecoder, StateRemembersThePreviousEvent) {
     EXPECT_EQ(decoder.lastData2(), 0);
     EXPECT_EQ(decoder.rpnNumber(), -1);
     EXPECT_EQ(decoder.nrpnNumber(), -1);
+}
+
+// The selected number is the first controller's value times 128 plus the
+// second's: CC 100 = 1 then CC 101 = 0 is RPN 128 (the MIDI standard's
+// MSB/LSB reading would give 1), and CC 98 = 0 then CC 99 = 1 is NRPN 1.
+TEST(MidiDecoder, SelectedNumberIsFirstValueTimes128PlusSecond) {
+    struct Case {
+        Bytes first, second;
+        int rpn, nrpn;
+    };
+    for (const Case& c : {Case{{0xB0, 0x64, 0x01}, {0xB0, 0x65, 0x00}, 128, -1},
+                          Case{{0xB0, 0x64, 0x00}, {0xB0, 0x65, 0x01}, 1, -1},
+                          Case{{0xB0, 0x62, 0x01}, {0xB0, 0x63, 0x00}, -1, 128},
+                          Case{{0xB0, 0x62, 0x00}, {0xB0, 0x63, 0x01}, -1, 1},
+                          Case{{0xB0, 0x62, 0x7F}, {0xB0, 0x63, 0x7E}, -1, 16382}}) {
+        MidiDecoder decoder;
+        decodeLast(decoder, {c.first, c.second});
+        EXPECT_EQ(decoder.rpnNumber(), c.rpn) << int(c.first[1]) << " " << int(c.first[2]);
+        EXPECT_EQ(decoder.nrpnNumber(), c.nrpn) << int(c.first[1]) << " " << int(c.first[2]);
+    }
+}
+
+TEST(MidiDecoder, EveryMmcCommandAndEveryNoteOnOfVelocityZero) {
+    MidiDecoder decoder;
+    for (uint8_t command = 1; command <= 9; ++command) {
+        std::vector<MidiMsg> got = decodeLast(decoder, {{0xF0, 0x7F, 0x7F, 0x06, command, 0xF7}});
+        ASSERT_EQ(got.size(), 1u) << int(command);
+        EXPECT_EQ(got[0], msg(MidiMsg::Mmc, command - 1, 0, 0, 255));
+        EXPECT_EQ(got[0].toString(), std::string("MMC ") + mmcCommandName(command - 1));
+    }
+    for (uint8_t note = 0; note < 128; ++note) {
+        std::vector<MidiMsg> got = decodeLast(decoder, {{0x93, note, 0x00}});
+        ASSERT_EQ(got.size(), 1u) << int(note);
+        EXPECT_EQ(got[0], msg(MidiMsg::NoteOff, note, 0, 7, 3)) << int(note);
+    }
 }
 
 TEST(MidiDecoder, SelectionSurvivesOtherEvents) {

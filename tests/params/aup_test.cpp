@@ -1,6 +1,7 @@
 #include "params/aup.h"
 #include "params/param_ref.h"
 #include "params/param_table.h"
+#include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -72,6 +73,33 @@ TEST(Aup, CopyLevelsFromCopiesOnlyTheSelectedLevels) {
     EXPECT_EQ(destination.engineStatus().instrumentName, "Grand");
     EXPECT_EQ(destination.pedalValues().softPedal, 0.0f);  // level 2 not copied
     EXPECT_EQ(source.lockCount(0), 0);                     // released again
+}
+
+// A copy of level 0 also holds level 2 of both records, under which the
+// engine front writes the live user values. The copy clones the mapping set
+// while it holds the levels, which lets the set look at the counters.
+TEST(Aup, CopyOfTheValuesHoldsThePedalLevel) {
+    static Aup* records[2];
+    static int pedalLocks[2];
+    struct Probe : test::NamedSet {
+        Probe() : NamedSet("probe") {}
+        std::unique_ptr<IMappingSet> clone() const override {
+            for (int i = 0; i < 2; ++i) pedalLocks[i] = records[i]->lockCount(2);
+            return std::make_unique<Probe>();
+        }
+    };
+    Aup source, destination;
+    records[0] = &source;
+    records[1] = &destination;
+    {
+        AupLock hold(source, aup_level::kLists);
+        source.mappingSet().assign(Probe());
+    }
+    Aup::copyLevelsFrom(destination, source, aup_level::kValues | aup_level::kLists);
+    EXPECT_EQ(pedalLocks[0], 1);
+    EXPECT_EQ(pedalLocks[1], 1);
+    EXPECT_EQ(source.lockCount(2), 0);
+    EXPECT_EQ(destination.lockCount(2), 0);
 }
 
 TEST(Aup, EngineStatusLinkIsTheLevelThreeMutex) {

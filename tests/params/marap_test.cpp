@@ -348,7 +348,7 @@ TEST(ParamRates, EngineSampleRateForTheRateTable) {
         RParam set;
         set.engineSettings().hostSampleRate = c.host;
         set.engineSettings().requestedEngineRate = c.requested;
-        EXPECT_EQ(rateRatioIndex(set.engineSettings()), c.ratio) << c.host << "/" << c.requested;
+        EXPECT_EQ(EngineSettings::rateRatioIndex(set.engineSettings()), c.ratio) << c.host << "/" << c.requested;
         EXPECT_FLOAT_EQ(set.engineSampleRate(), c.engine) << c.host << "/" << c.requested;
     }
     EXPECT_EQ(rateRatioCount(), 6);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace qndl {
 namespace {
 
@@ -67,6 +69,24 @@ TEST(NoteProfile, EmptyListAndKeylessSpectraAddNothing) {
     std::vector<std::vector<float>> out2;
     interpolateNoteProfiles({constant}, {60}, out2);
     EXPECT_TRUE(out2[0].empty());
+}
+
+// Stored profiles come from files: a huge partial key must not size the
+// samples, and a profile without a finite note belongs to no note.
+TEST(NoteProfile, StoredKeysCannotSizeOrDisorderTheBlend) {
+    std::vector<std::vector<float>> out;
+    interpolateNoteProfiles({profile(60, {0, 3e9f}, {1, 1})}, {60}, out);
+    ASSERT_EQ(out[0].size(), kMaxProfilePartials);
+    EXPECT_EQ(out[0].back(), 1.0f);
+
+    const ProfilData withNan = {profile(NAN, {0}, {50}), profile(40, {0}, {2}), profile(80, {0}, {4})};
+    out.clear();
+    interpolateNoteProfiles(withNan, {60, 100}, out);
+    EXPECT_EQ(out[0], (std::vector<float>{3}));
+    EXPECT_EQ(out[1], (std::vector<float>{4}));
+    out.clear();
+    interpolateNoteProfiles({profile(INFINITY, {0}, {1})}, {60}, out);
+    EXPECT_TRUE(out[0].empty());
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "params/auto_randomize_range.h"
+#include "params/param_group.h"
 #include "params/param_interpolators.h"
 #include "params/param_records.h"
 #include "params/param_ref.h"
@@ -132,6 +133,25 @@ TEST_F(ParamAccessTest, LogKeyedCurvesShowLinearKeys) {
     EXPECT_NEAR(key, 1000.0f, 1e-2);
     ASSERT_TRUE(ParamRef::setFloat(ParamRef{100, 4098, 92}, records, 2000.0f));
     EXPECT_NEAR(user.equalizer.keys[1], std::log(2000.0f), 1e-6);
+    // A key whose logarithm does not exist is refused.
+    EXPECT_FALSE(ParamRef::setFloat(ParamRef{100, 4098, 92}, records, 0.0f));
+    EXPECT_NEAR(user.equalizer.keys[1], std::log(2000.0f), 1e-6);
+}
+
+// Numbers that would leave a record that cannot be validated or stored are
+// refused, and nothing is written.
+TEST_F(ParamAccessTest, NonFiniteWritesAreRefused) {
+    const UserValues before = user;
+    for (const ParamRef& ref : {ParamRef(6), ParamRef{100, 4097, 92}, ParamRef{100, 4097, 93},
+                                ParamRef{88, 4096, 95, 4096}, ParamRef{23, 4096}})
+        for (float bad : {NAN, INFINITY, -INFINITY}) EXPECT_FALSE(ParamRef::setFloat(ref, records, bad));
+    EXPECT_FALSE(ParamRef::setFloat(ParamRef(1), records, NAN));
+    EXPECT_EQ(pedals.sustainPedal, 0.0f);
+    ParamGroupMask diff;
+    ParamGroupMask all;
+    all.setGroup(group::kAllUserValues, true);
+    EXPECT_TRUE(all.compareUserValues(before, user, diff));
+    EXPECT_EQ(UserValues::validate(user), kUserValuesOk);
 }
 
 TEST_F(ParamAccessTest, UnitValues) {
@@ -141,23 +161,24 @@ TEST_F(ParamAccessTest, UnitValues) {
     EXPECT_FLOAT_EQ(user.reverbWeight, 25.0f);
     ASSERT_TRUE(ParamRef::getUnitValue(ParamRef(70), records, &u));
     EXPECT_FLOAT_EQ(u, 0.75f);
-    // Switches are on from 0.5.
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(77), records, 0.5f));
-    EXPECT_EQ(user.wahSwitch, 1);
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(77), records, 0.4999f));
-    EXPECT_EQ(user.wahSwitch, 0);
-    // Ints are truncated: the top value needs the top of the scale.
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(76), records, 0.99f));
-    EXPECT_EQ(user.tremoloSync, 23);
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(76), records, 1.0f));
-    EXPECT_EQ(user.tremoloSync, 24);
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(87), records, 0.0f));
-    EXPECT_EQ(user.outputMode, 1);
-    // Outside 0..1 the value stays on the scale.
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(5), records, 1.5f));
-    EXPECT_EQ(pedals.pitchBend, 200.0f);
-    ASSERT_TRUE(ParamRef::setUnitValue(ParamRef{88, 4096, 95, 4096}, records, -3.0f));
-    EXPECT_EQ(user.mics[0].levels[0], -60.0f);
+    // Switches are on from 0.5; ints are truncated (the top value needs the
+    // top of the scale); outside 0..1 the value stays on the scale.
+    const struct {
+        ParamRef ref;
+        float unit;
+        double value;
+    } writes[] = {
+        {ParamRef(77), 0.5f, 1},   {ParamRef(77), 0.4999f, 0}, {ParamRef(76), 0.99f, 23},
+        {ParamRef(76), 1.0f, 24},  {ParamRef(87), 0.0f, 1},    {ParamRef(5), 1.5f, 200},
+        {ParamRef{88, 4096, 95, 4096}, -3.0f, -60},
+    };
+    for (const auto& w : writes) {
+        SCOPED_TRACE(w.ref.getPathName(64));
+        ASSERT_TRUE(ParamRef::setUnitValue(w.ref, records, w.unit));
+        double value = 0;
+        ASSERT_TRUE(ParamRef::getValueAsDouble(w.ref, records, &value));
+        EXPECT_EQ(value, w.value);
+    }
     // The unset strike point reads as the bottom of its scale.
     user.strikePoint = kStrikePointUnset;
     ASSERT_TRUE(ParamRef::getUnitValue(ParamRef(27), records, &u));

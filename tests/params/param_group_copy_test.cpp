@@ -1,5 +1,6 @@
 #include "params/aup.h"
 #include "params/param_group.h"
+#include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 #include <vector>
 
 using namespace qndl;
+using test::leavesOf;
 
 namespace {
 
@@ -29,13 +31,6 @@ ParamGroupMask allBut(int code) {
     m.setGroup(group::kAllUserValues, true);
     m.setGroup(code, false);
     return m;
-}
-
-std::set<int> leavesOf(const ParamGroupMask& m) {
-    std::set<int> s;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (m.leaf(g)) s.insert(g);
-    return s;
 }
 
 void bump(InterpolatedData& curve) { curve.setConstant(0.75f); }
@@ -140,6 +135,27 @@ TEST(ParamGroupCopy, EachFieldBelongsToExactlyItsGroup) {
     }
 }
 
+// Every field a parameter id reaches is compared and copied by some group:
+// a field left out of the group map would never reach the other copy.
+TEST(ParamGroupCopy, EveryParameterFieldHasAGroup) {
+    const ParamGroupMask all = only(group::kAllUserValues);
+    for (unsigned id = 6; id <= 103; ++id) {
+        UserValues a, b;
+        if (float* f = b.floatSlot(id)) *f += 1.0f;
+        else if (int32_t* i = b.intSlot(id)) *i += 1;
+        else if (InterpolatedData* c = b.curveSlot(id)) c->setConstant(c->values.at(0) + 1.0f);
+        else if (std::vector<float>* v = b.floatVectorSlot(id)) v->at(0) += 1.0f;
+        else continue;
+        SCOPED_TRACE(id);
+        ParamGroupMask diff;
+        EXPECT_FALSE(all.compareUserValues(a, b, diff));
+        EXPECT_EQ(leavesOf(diff).size(), 1u);
+        all.copyUserValues(b, a);
+        ParamGroupMask none;
+        EXPECT_TRUE(all.compareUserValues(a, b, none));
+    }
+}
+
 TEST(ParamGroupCopy, CompositeCopyTouchesOnlyItsGroups) {
     UserValues a, b;
     b.reverbDuration += 1.0f;       // 33, in 94
@@ -151,13 +167,35 @@ TEST(ParamGroupCopy, CompositeCopyTouchesOnlyItsGroups) {
     EXPECT_EQ(leavesOf(diff), std::set<int>({53}));
 }
 
+// A NaN stored in any kind of field must not make its group look changed at
+// every comparison (parameter sync would copy it and rebuild on every tick).
 TEST(ParamGroupCopy, NanValuesCompareEqual) {
-    UserValues a, b;
-    a.volume = b.volume = std::numeric_limits<float>::quiet_NaN();
-    a.spectrumProfile.assign(8, std::numeric_limits<float>::quiet_NaN());
-    b.spectrumProfile = a.spectrumProfile;
-    ParamGroupMask diff;
-    EXPECT_TRUE(only(group::kAllUserValues).compareUserValues(a, b, diff));
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::vector<FieldCase> cases = {
+        {40, [nan](UserValues& v) { v.volume = nan; }},
+        {22, [nan](UserValues& v) { v.spectrumProfile.assign(8, nan); }},
+        {29, [nan](UserValues& v) { v.equalizer.values[1] = nan; }},
+        {67, [nan](UserValues& v) { v.mics[2].levels[1] = nan; }},
+        {25, [nan](UserValues& v) { v.strikePointRandomRange.high = nan; }},
+        {50, [nan](UserValues& v) { v.sampleGainRandomRange.low = nan; }},
+        {3, [nan](UserValues& v) { v.microtonalTuning.steps[4] = nan; }},
+        {3, [nan](UserValues& v) { v.microtonalTuning.keyboardMapping.referenceFrequency = nan; }},
+        {22, [nan](UserValues& v) { v.profilFine = {NoteProfile{nan, {}}}; v.profilFine[0].spectrum.setConstant(nan); }},
+        {22, [nan](UserValues& v) {
+             v.profilFine = {NoteProfile{60.0f, {}}};
+             v.profilFine[0].spectrum.setFloatPoints({0.0f, 1.0f}, {nan, 2.0f});
+         }},
+        {69, [nan](UserValues& v) { v.controlNotes[0] = nan; }},
+    };
+    for (const FieldCase& c : cases) {
+        SCOPED_TRACE(c.group);
+        UserValues a;
+        c.change(a);
+        const UserValues b = a;
+        ParamGroupMask diff;
+        EXPECT_TRUE(only(group::kAllUserValues).compareUserValues(a, b, diff));
+        EXPECT_TRUE(diff.isEmpty());
+    }
 }
 
 TEST(ParamGroupCopy, PendingDefaultsFollowTheCompletedGroups) {
@@ -167,25 +205,24 @@ TEST(ParamGroupCopy, PendingDefaultsFollowTheCompletedGroups) {
     complete.defaultsPending = false;
 
     // All three completed groups copied: the flag comes from the source.
-    UserValues to = complete;
-    only(group::kAllUserValues).copyUserValues(pending, to);
-    EXPECT_TRUE(to.defaultsPending);
-    to = pending;
-    only(group::kAllUserValues).copyUserValues(complete, to);
-    EXPECT_FALSE(to.defaultsPending);
-
-    // Some of them from a pending source: still pending.
-    to = complete;
-    only(group::kStrikePoint).copyUserValues(pending, to);
-    EXPECT_TRUE(to.defaultsPending);
-    // Some of them from a complete source: the destination keeps waiting.
-    to = pending;
-    only(group::kStrikePoint).copyUserValues(complete, to);
-    EXPECT_TRUE(to.defaultsPending);
-    // None of them: unchanged.
-    to = complete;
-    only(94).copyUserValues(pending, to);
-    EXPECT_FALSE(to.defaultsPending);
+    // Some of them from a pending source: still pending; from a complete
+    // source: the destination keeps waiting. None of them: unchanged.
+    const struct {
+        int code;
+        const UserValues& from;
+        const UserValues& to;
+        bool pending;
+    } cases[] = {
+        {group::kAllUserValues, pending, complete, true}, {group::kAllUserValues, complete, pending, false},
+        {group::kStrikePoint, pending, complete, true},   {group::kStrikePoint, complete, pending, true},
+        {94, pending, complete, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.code);
+        UserValues to = c.to;
+        only(c.code).copyUserValues(c.from, to);
+        EXPECT_EQ(to.defaultsPending, c.pending);
+    }
 }
 
 TEST(ParamGroupCopy, EngineSettingsAndPresetInfo) {

@@ -1,4 +1,5 @@
 #include "params/param_group.h"
+#include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -6,15 +7,9 @@
 #include <vector>
 
 using namespace qndl;
+using test::leavesOf;
 
 namespace {
-
-std::set<int> leavesOf(const ParamGroupMask& m) {
-    std::set<int> s;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (m.leaf(g)) s.insert(g);
-    return s;
-}
 
 std::set<int> range(int a, int b) {
     std::set<int> s;

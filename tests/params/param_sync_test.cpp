@@ -1,33 +1,19 @@
 #include "params/aup.h"
 #include "params/param_sync.h"
 #include "params/param_table.h"
+#include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 #include <string>
 
 using namespace qndl;
+using test::leavesOf;
+using test::NamedSet;
 
 namespace {
-
-class NamedSet : public IMappingSet {
-public:
-    explicit NamedSet(std::string name) : name(std::move(name)) {}
-    std::unique_ptr<IMappingSet> clone() const override { return std::make_unique<NamedSet>(*this); }
-    bool sameAs(const IMappingSet& other) const override {
-        auto* o = dynamic_cast<const NamedSet*>(&other);
-        return o && o->name == name;
-    }
-    std::string name;
-};
-
-std::set<int> leavesOf(const ParamGroupMask& m) {
-    std::set<int> s;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (m.leaf(g)) s.insert(g);
-    return s;
-}
 
 template <typename Fn>
 void edit(Aup& aup, Fn&& fn) {
@@ -160,6 +146,21 @@ TEST_F(SyncFixture, EngineStatusGoesOneWayWithTheLoadWordsExchanged) {
     EXPECT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({group::kStatusFigures}));
     EXPECT_FALSE(sync.realTimeChanges().testGroup(group::kAllButStatusFigures));
     collect();
+    sync.sync();
+    EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+// A NaN is carried once, then no longer looks like a change: otherwise the
+// processor would rebuild the engine and refresh the editor at every tick.
+TEST_F(SyncFixture, NanValuesAreCarriedOnce) {
+    edit(realTime, [](Aup& a) {
+        a.userValues().strikePointRandomRange.low = NAN;           // 25
+        a.engineStatus().inharmonicityPerKey.assign(3, NAN);      // 84
+        a.engineStatus().outputLevel = NAN;                       // 83
+    });
+    edit(editor, [](Aup& a) { a.userValues().microtonalTuning.steps[0] = NAN; });  // 3
+    sync.sync();
+    EXPECT_EQ(leavesOf(sync.allChanges()), std::set<int>({3, 25, 83, 84}));
     sync.sync();
     EXPECT_TRUE(sync.allChanges().isEmpty());
 }

@@ -68,6 +68,21 @@ TEST(UserValues, ValidateRefusesEachInconsistency) {
          },
          kUserValuesBadNoteProfiles},
         {"range", [](UserValues& v) { v.strikePointRandomRange.mode = 0; }, kUserValuesBadRandomRange},
+        // Numbers the engine reads must be finite.
+        {"volume nan", [](UserValues& v) { v.volume = NAN; }, kUserValuesBadNumber},
+        {"head angle inf", [](UserValues& v) { v.headAngle = INFINITY; }, kUserValuesBadNumber},
+        {"unison extra", [](UserValues& v) { v.unisonExtra = NAN; }, kUserValuesBadNumber},
+        {"profile value", [](UserValues& v) { v.spectrumProfile[3] = -INFINITY; }, kUserValuesBadNumber},
+        {"mic level", [](UserValues& v) { v.mics[4].levels[2] = NAN; }, kUserValuesBadNumber},
+        {"mic delay", [](UserValues& v) { v.mics[0].delays[0] = NAN; }, kUserValuesBadNumber},
+        {"range bound", [](UserValues& v) { v.strikePointRandomRange.low = NAN; }, kUserValuesBadNumber},
+        {"control note", [](UserValues& v) { v.controlNotes[1] = NAN; }, kUserValuesBadNumber},
+        {"strike point completed",
+         [](UserValues& v) {
+             v.strikePoint = NAN;
+             v.defaultsPending = false;
+         },
+         kUserValuesBadNumber},
     };
     for (const Case& k : cases) {
         UserValues v;
@@ -79,6 +94,10 @@ TEST(UserValues, ValidateRefusesEachInconsistency) {
     v.diapason = 999.9f;
     v.soundSpeed = 20.0f;
     v.outputMode = 4;
+    EXPECT_EQ(UserValues::validate(v), kUserValuesOk);
+    // A NaN Strike Point is the unset marker of older files while defaults
+    // are pending.
+    v.strikePoint = NAN;
     EXPECT_EQ(UserValues::validate(v), kUserValuesOk);
 }
 

@@ -1,0 +1,33 @@
+// Helpers shared by the parameter-model tests.
+#pragma once
+
+#include "params/mapping_set_slot.h"
+#include "params/param_group.h"
+
+#include <memory>
+#include <set>
+#include <string>
+
+namespace qndl::test {
+
+// The leaves set in a mask.
+inline std::set<int> leavesOf(const ParamGroupMask& m) {
+    std::set<int> s;
+    for (int g = 0; g < group::kLeafCount; ++g)
+        if (m.leaf(g)) s.insert(g);
+    return s;
+}
+
+// A mapping set that is nothing but its name.
+class NamedSet : public IMappingSet {
+public:
+    explicit NamedSet(std::string n) : name(std::move(n)) {}
+    std::unique_ptr<IMappingSet> clone() const override { return std::make_unique<NamedSet>(*this); }
+    bool sameAs(const IMappingSet& other) const override {
+        auto* o = dynamic_cast<const NamedSet*>(&other);
+        return o && o->name == name;
+    }
+    std::string name;
+};
+
+}  // namespace qndl::test

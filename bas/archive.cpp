@@ -113,37 +113,26 @@ void Archive::writeFloat(float value) {
 
 void Archive::writeByte(uint8_t value) { writeRaw(&value, 1); }
 
-void Archive::serializeInt32(int32_t& value) {
-    if (reading_) {
-        if (!hasError()) value = readInt32();
-    } else {
-        writeInt32(value);
-    }
+template <class T>
+void Archive::serializeScalar(T& value, T (Archive::*read)(), void (Archive::*write)(T)) {
+    if (!reading_)
+        (this->*write)(value);
+    else if (!hasError())
+        value = (this->*read)();
 }
 
-void Archive::serializeUInt32(uint32_t& value) {
-    if (reading_) {
-        if (!hasError()) value = readUInt32();
-    } else {
-        writeUInt32(value);
-    }
+template <class T>
+void Archive::serializeWith(T& value, void (Archive::*read)(T&), void (Archive::*write)(const T&)) {
+    if (reading_)
+        (this->*read)(value);
+    else
+        (this->*write)(value);
 }
 
-void Archive::serializeFloat(float& value) {
-    if (reading_) {
-        if (!hasError()) value = readFloat();
-    } else {
-        writeFloat(value);
-    }
-}
-
-void Archive::serializeByte(uint8_t& value) {
-    if (reading_) {
-        if (!hasError()) value = readByte();
-    } else {
-        writeByte(value);
-    }
-}
+void Archive::serializeInt32(int32_t& value) { serializeScalar(value, &Archive::readInt32, &Archive::writeInt32); }
+void Archive::serializeUInt32(uint32_t& value) { serializeScalar(value, &Archive::readUInt32, &Archive::writeUInt32); }
+void Archive::serializeFloat(float& value) { serializeScalar(value, &Archive::readFloat, &Archive::writeFloat); }
+void Archive::serializeByte(uint8_t& value) { serializeScalar(value, &Archive::readByte, &Archive::writeByte); }
 
 // ---- counted byte strings ----
 
@@ -197,25 +186,10 @@ void Archive::writeBytes(const std::vector<unsigned char>& bytes) {
     writeRaw(bytes.data(), bytes.size());
 }
 
-void Archive::serializeString(std::string& text) {
-    if (reading_)
-        readString(text);
-    else
-        writeString(text);
-}
-
-void Archive::serializeBytes(std::vector<char>& bytes) {
-    if (reading_)
-        readBytes(bytes);
-    else
-        writeBytes(bytes);
-}
-
+void Archive::serializeString(std::string& text) { serializeWith(text, &Archive::readString, &Archive::writeString); }
+void Archive::serializeBytes(std::vector<char>& bytes) { serializeWith(bytes, &Archive::readBytes, &Archive::writeBytes); }
 void Archive::serializeBytes(std::vector<unsigned char>& bytes) {
-    if (reading_)
-        readBytes(bytes);
-    else
-        writeBytes(bytes);
+    serializeWith(bytes, &Archive::readBytes, &Archive::writeBytes);
 }
 
 // ---- value vectors and lists ----
@@ -283,17 +257,10 @@ void Archive::writeFloatVector(const std::vector<float>& values) {
 }
 
 void Archive::serializeIntVector(std::vector<int32_t>& values) {
-    if (reading_)
-        readIntVector(values);
-    else
-        writeIntVector(values);
+    serializeWith(values, &Archive::readIntVector, &Archive::writeIntVector);
 }
-
 void Archive::serializeFloatVector(std::vector<float>& values) {
-    if (reading_)
-        readFloatVector(values);
-    else
-        writeFloatVector(values);
+    serializeWith(values, &Archive::readFloatVector, &Archive::writeFloatVector);
 }
 
 // ---- chunks ----

@@ -140,6 +140,10 @@ protected:
 private:
     bool getBytes(void* data, size_t size);
     bool readCount(uint32_t& count);
+    // The two-way fields: read (a scalar is left as it is once an error is
+    // recorded) or write, by the reading flag.
+    template <class T> void serializeScalar(T& value, T (Archive::*read)(), void (Archive::*write)(T));
+    template <class T> void serializeWith(T& value, void (Archive::*read)(T&), void (Archive::*write)(const T&));
     template <class Byte> void readByteVector(std::vector<Byte>& bytes);
     template <class Byte> void readChunkInto(uint32_t tag, std::vector<Byte>& bytes);
     template <class T, class ReadOne> void readList(std::vector<T>& list, ReadOne readOne);

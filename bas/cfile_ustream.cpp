@@ -17,6 +17,11 @@ bool CFileUStream::open(const std::string& path, const char* mode) {
     close();
     setName(path);
     resetState();
+    // A NUL inside the text would open the shorter path before it.
+    if (path.find('\0') != std::string::npos) {
+        recordSystemError(EINVAL);
+        return false;
+    }
     errno = 0;
     file_ = std::fopen(path.c_str(), mode);
     if (file_ == nullptr) {
@@ -29,7 +34,8 @@ bool CFileUStream::open(const std::string& path, const char* mode) {
 void CFileUStream::close() {
     if (file_ == nullptr) return;
     int saved = errno;
-    std::fclose(file_);
+    // Buffered bytes are written here: a failure now is a failed write.
+    if (std::fclose(file_) != 0) recordSystemError(errno);
     file_ = nullptr;
     errno = saved;
 }

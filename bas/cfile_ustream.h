@@ -15,9 +15,12 @@ public:
     // Closes an open file, names the stream after the path, clears the
     // error and end flag and opens the file with the fopen mode ("rb",
     // "wb", ...). On failure the error text is the system's description of
-    // the error and the result is false.
+    // the error and the result is false; a path holding a NUL fails as an
+    // invalid argument.
     bool open(const std::string& path, const char* mode);
-    // Closes the file if one is open; errno is left as it was.
+    // Closes the file if one is open; errno is left as it was. Bytes still
+    // buffered that cannot be written record the system's error text, so a
+    // writer looks at the error after closing.
     void close() override;
     bool isOpen() const { return file_ != nullptr; }
 

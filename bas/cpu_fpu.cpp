@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -53,11 +54,13 @@ void readCpu(CpuFacts& facts) {
         if (family >= 6) model |= ((a >> 16) & 0xf) << 4;
     }
     if (__get_cpuid_max(0x80000000u, nullptr) >= 0x80000004u) {
-        char text[49] = {};
+        unsigned words[12] = {};
         for (unsigned leaf = 0; leaf < 3; ++leaf) {
-            unsigned* words = reinterpret_cast<unsigned*>(text + 16 * leaf);
-            __get_cpuid(0x80000002u + leaf, &words[0], &words[1], &words[2], &words[3]);
+            unsigned* w = words + 4 * leaf;
+            __get_cpuid(0x80000002u + leaf, &w[0], &w[1], &w[2], &w[3]);
         }
+        char text[sizeof words + 1] = {};
+        std::memcpy(text, words, sizeof words);
         facts.brand = trimmed(text);
     }
     char details[96];

@@ -26,6 +26,7 @@ size_t extensionDot(const std::string& component) {
 FilePath::FilePath() = default;
 
 FilePath::FilePath(const std::string& text, bool isFile) {
+    if (text.empty()) return;  // the empty path, whatever the flag
     absolute = !text.empty() && text[0] == '/';
     parseInto(text);
     folder = !isFile;

@@ -27,6 +27,7 @@ public:
     // The empty relative path: no root, no components, not absolute, not a
     // folder, valid.
     FilePath();
+    // Parses a path text; an empty text gives the empty path.
     FilePath(const std::string& text, bool isFile);
     // A folder text joined with a relative text; invalid when the relative
     // text is absolute.

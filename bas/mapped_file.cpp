@@ -18,7 +18,8 @@ MappedFile::~MappedFile() { close(); }
 int MappedFile::open(const std::string& path) {
     close();
     error_.clear();
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // A NUL inside the text would open the shorter path before it.
+    int fd = path.find('\0') == std::string::npos ? ::open(path.c_str(), O_RDONLY | O_CLOEXEC) : -1;
     if (fd < 0) {
         error_ = "could not open " + path;
         return -1;

@@ -16,7 +16,8 @@ public:
     // Opens the file read-only, takes its size, maps it read-only and
     // private and closes the descriptor. 0 on success; -1 with the error
     // text "could not open <path>", "could not stat <reason>" or
-    // "mapping failed: <reason>". An empty file maps as zero bytes.
+    // "mapping failed: <reason>" (a path holding a NUL cannot be opened). An
+    // empty file maps as zero bytes.
     int open(const std::string& path);
     // Unmaps when mapped.
     void close();

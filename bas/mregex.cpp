@@ -159,22 +159,14 @@ bool parseInt(const std::string& text, int& value) {
     return true;
 }
 
-bool parseDouble(const std::string& text, double& value) {
+// A C-locale number that must use the whole text; overflow to infinity
+// fails.
+template <typename T>
+bool parseReal(const std::string& text, T& value, T (*convert)(const char*, char**, locale_t)) {
     if (text.empty()) return false;
     char* end = nullptr;
     errno = 0;
-    double v = strtod_l(text.c_str(), &end, cLocale());
-    if (end != text.c_str() + text.size()) return false;
-    if (errno == ERANGE && std::isinf(v)) return false;
-    value = v;
-    return true;
-}
-
-bool parseFloat(const std::string& text, float& value) {
-    if (text.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    float v = strtof_l(text.c_str(), &end, cLocale());
+    const T v = convert(text.c_str(), &end, cLocale());
     if (end != text.c_str() + text.size()) return false;
     if (errno == ERANGE && std::isinf(v)) return false;
     value = v;
@@ -197,13 +189,13 @@ bool RegexArg::convert(const std::string& text, bool store) const {
         }
         case kFloat: {
             float v;
-            if (!parseFloat(text, v)) return false;
+            if (!parseReal(text, v, strtof_l)) return false;
             if (store) *static_cast<float*>(target_) = v;
             return true;
         }
         case kDouble: {
             double v;
-            if (!parseDouble(text, v)) return false;
+            if (!parseReal(text, v, strtod_l)) return false;
             if (store) *static_cast<double*>(target_) = v;
             return true;
         }

@@ -20,8 +20,9 @@ std::string openerPath() {
     while (start <= folders.size()) {
         size_t end = folders.find(':', start);
         if (end == std::string::npos) end = folders.size();
-        // An empty entry would mean the working folder: never searched.
-        if (end > start) {
+        // An empty or relative entry would search the working folder:
+        // only absolute folders are searched.
+        if (end > start && folders[start] == '/') {
             const std::string candidate = folders.substr(start, end - start) + "/xdg-open";
             if (access(candidate.c_str(), X_OK) == 0) return candidate;
         }

@@ -1,6 +1,7 @@
 #include "bas/report.h"
 
 #include "bas/product.h"
+#include "bas/string_utils.h"
 
 #include <atomic>
 #include <cstdarg>
@@ -16,17 +17,6 @@ std::atomic<NoticeSink*> gSink{nullptr};
 std::atomic<int> gWarnings{0};
 constexpr int kWarningsShown = 8;
 
-std::string vformat(const char* format, va_list args) {
-    va_list copy;
-    va_copy(copy, args);
-    const int n = std::vsnprintf(nullptr, 0, format, copy);
-    va_end(copy);
-    if (n <= 0) return std::string();
-    std::string text(static_cast<size_t>(n), '\0');
-    std::vsnprintf(text.data(), text.size() + 1, format, args);
-    return text;
-}
-
 }  // namespace
 
 NoticeSink* setNoticeSink(NoticeSink* sink) { return gSink.exchange(sink); }
@@ -34,7 +24,7 @@ NoticeSink* setNoticeSink(NoticeSink* sink) { return gSink.exchange(sink); }
 int warningCount() { return gWarnings.load(); }
 
 std::string noticeTitle(const char* suffix) {
-    std::string title = product::kName;
+    std::string title = product::kName;  // the edition is part of the name
     title += " ";
     title += product::kVersion;
     title += " (";
@@ -54,7 +44,7 @@ void fatalError(const char* format, ...) {
     std::fflush(stdout);
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const std::string text = vformatText(format, args);
     va_end(args);
     std::fprintf(stderr, "FATAL: %s\n", text.c_str());
     std::fflush(stderr);
@@ -66,7 +56,7 @@ void fatalError(const char* format, ...) {
 void warningNotice(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    const std::string text = vformat(format, args);
+    const std::string text = vformatText(format, args);
     va_end(args);
     std::fprintf(stderr, "WARNING: %s\n", text.c_str());
     const int n = gWarnings.fetch_add(1);

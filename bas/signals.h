@@ -116,40 +116,41 @@ public:
     virtual ConnectionBase2* clone(HasSlots* newDest) const = 0;
 };
 
-template <typename T>
-class Connection0 : public ConnectionBase0 {
+// What the connections of every arity share: the receiver, one of its
+// member functions, identity and cloning for another receiver.
+template <typename Derived, typename T, typename Method, typename Base>
+class MemberConnection : public Base {
 public:
-    using Method = void (T::*)();
-    Connection0(T* object, Method method) : object_(object), method_(method) {}
+    MemberConnection(T* object, Method method) : object_(object), method_(method) {}
     HasSlots* getDest() const override { return object_; }
-    void emit() override { (object_->*method_)(); }
-    ConnectionBase0* clone(HasSlots* newDest) const override {
+    Base* clone(HasSlots* newDest) const override {
         T* other = dynamic_cast<T*>(newDest);
-        return other ? new Connection0(other, method_) : nullptr;
+        return other ? new Derived(other, method_) : nullptr;
     }
-    bool sameAs(const Connection0& other) const { return object_ == other.object_ && method_ == other.method_; }
+    bool sameAs(const MemberConnection& other) const { return object_ == other.object_ && method_ == other.method_; }
+
+protected:
+    template <typename... Args> void call(Args... args) const { (object_->*method_)(args...); }
 
 private:
     T* object_;
     Method method_;
 };
 
+template <typename T>
+class Connection0 : public MemberConnection<Connection0<T>, T, void (T::*)(), ConnectionBase0> {
+public:
+    using Method = void (T::*)();
+    using MemberConnection<Connection0<T>, T, Method, ConnectionBase0>::MemberConnection;
+    void emit() override { this->call(); }
+};
+
 template <typename T, typename A1, typename A2>
-class Connection2 : public ConnectionBase2<A1, A2> {
+class Connection2 : public MemberConnection<Connection2<T, A1, A2>, T, void (T::*)(A1, A2), ConnectionBase2<A1, A2>> {
 public:
     using Method = void (T::*)(A1, A2);
-    Connection2(T* object, Method method) : object_(object), method_(method) {}
-    HasSlots* getDest() const override { return object_; }
-    void emit(A1 a1, A2 a2) override { (object_->*method_)(a1, a2); }
-    ConnectionBase2<A1, A2>* clone(HasSlots* newDest) const override {
-        T* other = dynamic_cast<T*>(newDest);
-        return other ? new Connection2(other, method_) : nullptr;
-    }
-    bool sameAs(const Connection2& other) const { return object_ == other.object_ && method_ == other.method_; }
-
-private:
-    T* object_;
-    Method method_;
+    using MemberConnection<Connection2<T, A1, A2>, T, Method, ConnectionBase2<A1, A2>>::MemberConnection;
+    void emit(A1 a1, A2 a2) override { this->template call<A1, A2>(a1, a2); }
 };
 
 class Signal0 : public SignalBase {

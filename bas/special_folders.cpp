@@ -18,8 +18,12 @@ std::string absoluteFromEnvironment(const char* name) {
 std::string homeFolder() {
     std::string home = absoluteFromEnvironment("HOME");
     if (!home.empty()) return home;
-    const passwd* entry = getpwuid(getuid());
-    if (entry != nullptr && entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
+    // The reentrant lookup: another thread may be reading the database.
+    passwd record;
+    passwd* entry = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(getuid(), &record, buffer, sizeof buffer, &entry) != 0 || entry == nullptr) return std::string();
+    if (entry->pw_dir != nullptr && entry->pw_dir[0] == '/') return entry->pw_dir;
     return std::string();
 }
 

@@ -12,11 +12,8 @@
 #include <vector>
 
 namespace qndl {
-namespace {
 
-std::string printfText(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+std::string vformatText(const char* format, va_list args) {
     va_list copy;
     va_copy(copy, args);
     const int n = std::vsnprintf(nullptr, 0, format, copy);
@@ -26,6 +23,15 @@ std::string printfText(const char* format, ...) {
         text.resize(static_cast<size_t>(n));
         std::vsnprintf(text.data(), text.size() + 1, format, args);
     }
+    return text;
+}
+
+namespace {
+
+std::string printfText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = vformatText(format, args);
     va_end(args);
     return text;
 }

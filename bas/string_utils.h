@@ -2,6 +2,7 @@
 // text and the edit distance of two byte strings.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
 namespace qndl {
@@ -51,6 +52,9 @@ private:
 // printf into a 1024-byte buffer; a result of 1024 bytes or more is a broken
 // invariant ("bas/string_utils" line 125).
 std::string formatString(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The whole printf text of a va_list, of any length (empty on a bad format).
+std::string vformatText(const char* format, va_list args);
 
 // The value printed by a C-locale stream in the default floating-point
 // notation with the given precision, which is printf's "%.<precision>g".

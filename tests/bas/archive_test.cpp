@@ -110,6 +110,64 @@ TEST(Archive, FirstErrorStaysAndLaterReadsYieldZero) {
     EXPECT_EQ(archive.errorText(), "missing chunk 38e0a319");
 }
 
+// Every two-way field, written then read back; after an error each read
+// leaves its target as it was.
+TEST(Archive, TwoWayFieldsRoundTripAndStopAfterAnError) {
+    struct Fields {
+        int32_t i = -5;
+        uint32_t u = 0xdeadbeefu;
+        float f = 2.5f;
+        uint8_t b = 200;
+        std::string s = "Grand";
+        std::vector<char> c = {'x', 'y'};
+        std::vector<unsigned char> uc = {1, 255};
+        std::vector<int32_t> iv = {3, -4};
+        std::vector<float> fv = {0.5f};
+        void serialize(Archive& ar) {
+            ar.serializeInt32(i);
+            ar.serializeUInt32(u);
+            ar.serializeFloat(f);
+            ar.serializeByte(b);
+            ar.serializeString(s);
+            ar.serializeBytes(c);
+            ar.serializeBytes(uc);
+            ar.serializeIntVector(iv);
+            ar.serializeFloatVector(fv);
+        }
+    };
+    Fields written;
+    DynamicMemUStream out;
+    Archive writer(out, false);
+    written.serialize(writer);
+    ASSERT_EQ(writer.errorText(), "");
+    EXPECT_EQ(out.bytes().size(), 3u * 4 + 1 + (4 + 5) + (4 + 2) + (4 + 2) + (4 + 8) + (4 + 4));
+
+    Fields read{0, 0, 0.0f, 0, "", {}, {}, {}, {}};
+    MemUStream in(out.bytes().data(), out.bytes().size());
+    Archive reader(in, true);
+    read.serialize(reader);
+    ASSERT_EQ(reader.errorText(), "");
+    EXPECT_EQ(read.i, written.i);
+    EXPECT_EQ(read.u, written.u);
+    EXPECT_EQ(read.f, written.f);
+    EXPECT_EQ(read.b, written.b);
+    EXPECT_EQ(read.s, written.s);
+    EXPECT_EQ(read.c, written.c);
+    EXPECT_EQ(read.uc, written.uc);
+    EXPECT_EQ(read.iv, written.iv);
+    EXPECT_EQ(read.fv, written.fv);
+
+    Fields kept;
+    reader.setError("earlier");
+    kept.serialize(reader);
+    EXPECT_EQ(kept.i, -5);
+    EXPECT_EQ(kept.u, 0xdeadbeefu);
+    EXPECT_EQ(kept.b, 200);
+    EXPECT_EQ(kept.s, "Grand");
+    EXPECT_EQ(kept.iv, (std::vector<int32_t>{3, -4}));
+    EXPECT_EQ(reader.errorText(), "earlier");
+}
+
 TEST(Archive, VectorReadsLeaveOrEmptyTheTarget) {
     {  // A refused count leaves the vector as it was.
         Bytes bytes = le32(1000001);

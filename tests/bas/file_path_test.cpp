@@ -42,6 +42,8 @@ TEST(FilePath, ParseAndPrintTable) {
     EXPECT_TRUE(FilePath(std::string("x\0", 2), true).invalid);
     EXPECT_TRUE(FilePath().isEmpty());
     EXPECT_FALSE(FilePath().invalid);
+    // An empty text is the empty path whatever the flag says.
+    EXPECT_TRUE(FilePath("", false) == FilePath());
 }
 
 TEST(FilePath, JoinsAndAppends) {
@@ -239,6 +241,10 @@ TEST(MappedFile, MapsAndReportsErrors) {
     EXPECT_EQ(mapped.data()[2], 7);
     mapped.close();
     EXPECT_EQ(mapped.size(), 0u);
+
+    // The text before a NUL names an existing file: it must not be opened.
+    EXPECT_EQ(mapped.open(dir.file("data") + std::string("\0x", 2)), -1);
+    EXPECT_EQ(mapped.data(), nullptr);
 
     EXPECT_EQ(mapped.open(dir.path()), -1) << "a folder cannot be mapped";
     EXPECT_EQ(mapped.errorText().rfind("mapping failed: ", 0), 0u) << mapped.errorText();

@@ -66,3 +66,24 @@ TEST_F(OpenUrlTest, RefusesEmptyAndOptionLikeUrls) {
     openUrl("file:///tmp/manual.pdf");
     EXPECT_EQ(waitForLines(log_, 1), "1|file:///tmp/manual.pdf\n");
 }
+
+// Without the override the opener is looked up on PATH, in absolute folders
+// only: a relative entry would run whatever the working folder holds.
+TEST_F(OpenUrlTest, PathSearchSkipsRelativeFolders) {
+    unsetenv("LUMO_URL_OPENER");
+    const std::string oldPath = getenv("PATH") ? getenv("PATH") : "";
+    char oldCwd[4096];
+    ASSERT_NE(getcwd(oldCwd, sizeof oldCwd), nullptr);
+    for (const char* folder : {"rel", "abs"}) {
+        mkdir(scratch_.file(folder).c_str(), 0755);
+        const std::string opener = scratch_.file(std::string(folder) + "/xdg-open");
+        std::ofstream(opener) << "#!/bin/sh\necho " << folder << " >> '" << log_ << "'\n";
+        chmod(opener.c_str(), 0755);
+    }
+    ASSERT_EQ(chdir(scratch_.path().c_str()), 0);
+    setenv("PATH", ("rel::" + scratch_.file("abs")).c_str(), 1);
+    openUrl("https://example.com/");
+    setenv("PATH", oldPath.c_str(), 1);
+    ASSERT_EQ(chdir(oldCwd), 0);
+    EXPECT_EQ(waitForLines(log_, 1), "abs\n");
+}

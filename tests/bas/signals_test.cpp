@@ -29,6 +29,20 @@ struct Destroyer : sigslot::HasSlots {
     std::unique_ptr<Receiver> victim;
 };
 
+// A receiver that connects new receivers to the emitting signal from its
+// slot, enough of them to move the signal's connection list.
+struct Recruiter : sigslot::HasSlots {
+    void onPing() {
+        gCalls.push_back("recruiter");
+        for (int i = 0; i < 16; ++i) {
+            recruits.push_back(std::make_unique<Receiver>("new" + std::to_string(i)));
+            signal->connect(recruits.back().get(), &Receiver::onPing);
+        }
+    }
+    sigslot::Signal0* signal = nullptr;
+    std::vector<std::unique_ptr<Receiver>> recruits;
+};
+
 class SignalsTest : public testing::Test {
 protected:
     void SetUp() override { gCalls.clear(); }
@@ -118,4 +132,23 @@ TEST_F(SignalsTest, DisconnectAndClone) {
     EXPECT_EQ(gCalls, (std::vector<std::string>{"b.pong"}));
     Destroyer other;
     EXPECT_EQ(connection.clone(&other), nullptr);
+}
+
+TEST_F(SignalsTest, ConnectionsMadeDuringEmissionWaitForTheNextOne) {
+    sigslot::Signal0 signal;
+    Recruiter recruiter;
+    recruiter.signal = &signal;
+    Receiver last("last");
+    signal.connect(&recruiter, &Recruiter::onPing);
+    signal.connect(&last, &Receiver::onPing);
+    signal.emit();
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"recruiter", "last.ping"}));
+    EXPECT_EQ(signal.connectionCount(), 18u);
+    recruiter.signal = nullptr;
+    signal.disconnect(&recruiter);
+    gCalls.clear();
+    signal.emit();
+    ASSERT_EQ(gCalls.size(), 17u);
+    EXPECT_EQ(gCalls.front(), "last.ping");
+    EXPECT_EQ(gCalls.back(), "new15.ping");
 }

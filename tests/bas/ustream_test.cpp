@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -94,6 +95,19 @@ TEST(CFileUStream, MissingFileGivesTheSystemErrorText) {
     EXPECT_FALSE(s.endReached());
 }
 
+// Writes are buffered: bytes that cannot reach the disk fail when the file
+// is closed, and that failure must show in the error text.
+TEST(CFileUStream, FailedFlushOnCloseIsAnError) {
+    CFileUStream s;
+    if (!s.open("/dev/full", "wb")) GTEST_SKIP() << "no /dev/full";
+    EXPECT_EQ(s.write("hello", 5), 5u);
+    EXPECT_EQ(s.errorText(), "");
+    errno = EINTR;
+    s.close();
+    EXPECT_EQ(errno, EINTR);
+    EXPECT_EQ(s.errorText(), "No space left on device");
+}
+
 TEST(CFileUStream, WritesReadsAndFlagsTheEnd) {
     test::ScratchDir dir;
     CFileUStream s;
@@ -115,6 +129,11 @@ TEST(CFileUStream, WritesReadsAndFlagsTheEnd) {
     // Writing to a file opened for reading fails with the system's text.
     EXPECT_EQ(s.write("x", 1), 0u);
     EXPECT_FALSE(s.errorText().empty());
+
+    // The text before a NUL names the file just written: it must not open.
+    EXPECT_FALSE(s.open(dir.file("a.bin") + std::string("\0.fxp", 5), "rb"));
+    EXPECT_FALSE(s.isOpen());
+    EXPECT_EQ(s.errorText(), "Invalid argument");
 }
 
 }  // namespace

@@ -51,6 +51,11 @@ void readCurve(Archive& ar, InterpolatedData& curve) {
     }
 }
 
+void skipCurve(Archive& ar) {
+    InterpolatedData dropped;
+    readCurve(ar, dropped);
+}
+
 void serializeCurve(Archive& ar, InterpolatedData& curve) {
     if (ar.isReading()) {
         readCurve(ar, curve);

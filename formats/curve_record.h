@@ -25,6 +25,8 @@ namespace qndl {
 inline constexpr uint32_t kCurveRecordVersion = 3;
 
 void readCurve(Archive& ar, InterpolatedData& curve);
+// Reads a curve record that the layout stores and nobody keeps.
+void skipCurve(Archive& ar);
 // Reads (as readCurve) or writes by the archive's reading flag. Writing a
 // curve that breaks its consistency rules is a broken invariant.
 void serializeCurve(Archive& ar, InterpolatedData& curve);

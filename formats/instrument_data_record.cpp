@@ -26,9 +26,9 @@ void serializeCurves(Archive& ar, std::initializer_list<InterpolatedData*> curve
 // Members 2 to 22 (steps up to the hammer hardness curve).
 bool transferHead(Archive& ar, InstrumentData& d, uint32_t v) {
     serializeInstrumentInfo(d.info, ar);
-    if (!instrumentCheck(ar, static_cast<uint32_t>(d.info.category) <= kHighestCategory, 637)) return false;
+    if (!checkRecordValue(ar, static_cast<uint32_t>(d.info.category) <= kHighestCategory, 637)) return false;
     transferInt32(ar, d.modelMode);
-    if (!instrumentCheck(ar, static_cast<uint32_t>(d.modelMode) <= kHighestModelMode, 642)) return false;
+    if (!checkRecordValue(ar, static_cast<uint32_t>(d.modelMode) <= kHighestModelMode, 642)) return false;
     transferModelScalars(ar, d);
     ar.serializeIntVector(d.noteRange);
     ar.serializeFloatVector(d.member44);
@@ -37,7 +37,7 @@ bool transferHead(Archive& ar, InstrumentData& d, uint32_t v) {
     if (v >= 11) {
         serializeCurve(ar, d.strikePointCurve);
         ar.serializeFloatVector(d.member13);
-        if (!instrumentCheck(ar, !d.member13.empty() && isPositive(d.member13[0]), 678)) return false;
+        if (!checkRecordValue(ar, !d.member13.empty() && isPositive(d.member13[0]), 678)) return false;
     } else {
         d.strikePointCurve.setConstant(0.125f);
         d.member13 = {0.4f, 2.0f, 1.0f};
@@ -61,8 +61,8 @@ bool transferMiddle(Archive& ar, InstrumentData& d, uint32_t v) {
     transferFloat(ar, d.member24);
     serializeCurves(ar, {&d.quadraticEffectCurves[0], &d.quadraticEffectCurves[1]});
     const bool quadratic = d.quadraticEffectCurves[0].dimension == 3 && d.quadraticEffectCurves[1].dimension == 3;
-    if (!instrumentCheck(ar, quadratic, 735)) return false;
-    if (!instrumentCheck(ar, d.hammerHardnessCurve.dimension == 5, 736)) return false;
+    if (!checkRecordValue(ar, quadratic, 735)) return false;
+    if (!checkRecordValue(ar, d.hammerHardnessCurve.dimension == 5, 736)) return false;
     ar.serializeFloatVector(d.curveSetBValues);
     serializeCurves(ar, {&d.curveSetBCurves[0], &d.curveSetBCurves[1]});
     ar.serializeFloatVector(d.curveSetAValues);
@@ -96,8 +96,11 @@ bool transferModelAndRecords(Archive& ar, InstrumentData& d, uint32_t v) {
     transferNestedRecords(ar, d);
     serializeInstrumentSubModels(d.subModels, ar);
     serializeHeadFilterSettings(d.headFilterSettings, ar);
-    for (std::vector<float>* p : {&d.stereoPositions[0], &d.stereoPositions[1], &d.monoPosition})
+    for (std::vector<float>* p : {&d.stereoPositions[0], &d.stereoPositions[1], &d.monoPosition}) {
         ar.serializeFloatVector(*p);
+        // A listening position is (x, y, z), or absent in old instruments.
+        if (!checkRecordValue(ar, p->empty() || p->size() == 3, 905)) return false;
+    }
     if (v >= 12)
         serializeOutputProcessorSettings(d.outputProcessorSettings, ar);
     else
@@ -143,8 +146,8 @@ void readInstrumentData(InstrumentData& data, Archive& ar) {
 void serializeInstrumentData(InstrumentData& data, Archive& ar) {
     if (ar.hasError()) return;
     uint32_t version = 0;
-    if (!serializeRecordVersion(ar, kInstrumentDataVersion, version) || ar.hasError()) return;
-    if (!instrumentCheck(ar, version != kRefusedVersion, 628)) return;
+    if (!openRecord(ar, kInstrumentDataVersion, version)) return;
+    if (!checkRecordValue(ar, version != kRefusedVersion, 628)) return;
     if (version <= kLastOldVersion) {
         readInstrumentDataV2Layout(data, ar, version);
         return;
@@ -153,7 +156,7 @@ void serializeInstrumentData(InstrumentData& data, Archive& ar) {
 }
 
 void writeInstrumentData(const InstrumentData& data, Archive& ar) {
-    QNDL_ASSERT("dorevuv", 905, !ar.isReading());
+    QNDL_ASSERT(kRecordCheckUnit, 905, !ar.isReading());
     InstrumentData copy(data);
     serializeInstrumentData(copy, ar);
 }

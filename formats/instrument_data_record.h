@@ -15,7 +15,8 @@
 // 848 members 64, 72, 73 not greater than 0, 882 no section notes, 884
 // section notes not strictly increasing (unsigned), 897, 898, 900, 901 a
 // section table whose length differs from the section count, 904 member 89
-// not two values. Every "greater than 0" check refuses NaN.
+// not two values, 905 a listening position (members 112 to 114) of other
+// than 0 or 3 values. Every "greater than 0" check refuses NaN.
 //
 // The writer writes version 12 with the newest sub-records, and applies the
 // same checks to the record in memory: a record that would not read back

@@ -34,16 +34,16 @@ bool transferInharmonicity(Archive& ar, InstrumentData& d, bool vectorsStored) {
         d.member68.clear();
     }
     transferFloat(ar, d.member64);
-    if (!instrumentCheck(ar, isPositive(d.member64), 826)) return false;
+    if (!checkRecordValue(ar, isPositive(d.member64), 826)) return false;
     transferFloats(ar, {&d.member65, &d.member66});
     return true;
 }
 
 bool transferPositiveScalars(Archive& ar, InstrumentData& d) {
     transferFloats(ar, {&d.member71, &d.member72});
-    if (!instrumentCheck(ar, isPositive(d.member72), 847)) return false;
+    if (!checkRecordValue(ar, isPositive(d.member72), 847)) return false;
     transferFloat(ar, d.member73);
-    return instrumentCheck(ar, isPositive(d.member73), 848);
+    return checkRecordValue(ar, isPositive(d.member73), 848);
 }
 
 void transferNestedRecords(Archive& ar, InstrumentData& d) {
@@ -65,15 +65,15 @@ bool increasingUnsigned(const std::vector<int32_t>& notes) {
 
 bool transferSectionVector(Archive& ar, std::vector<float>& values, size_t sections, int number) {
     ar.serializeFloatVector(values);
-    return instrumentCheck(ar, values.size() == sections, number);
+    return checkRecordValue(ar, values.size() == sections, number);
 }
 
 }  // namespace
 
 bool transferSectionTables(Archive& ar, InstrumentData& d, bool member77Stored) {
     ar.serializeIntVector(d.sectionNotes);
-    if (!instrumentCheck(ar, !d.sectionNotes.empty(), 882)) return false;
-    if (!instrumentCheck(ar, increasingUnsigned(d.sectionNotes), 884)) return false;
+    if (!checkRecordValue(ar, !d.sectionNotes.empty(), 882)) return false;
+    if (!checkRecordValue(ar, increasingUnsigned(d.sectionNotes), 884)) return false;
     const size_t sections = d.sectionNotes.size();
     ar.serializeFloatVector(d.dampingDurationTable);
     serializeFloatVectorList(ar, d.member76);

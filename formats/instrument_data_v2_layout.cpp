@@ -66,7 +66,7 @@ bool readQuadraticEffect(Archive& ar, InstrumentData& d) {
     for (std::vector<float>* v : {&a, &b}) {
         if (v->size() == 2) v->push_back((*v)[0]);
     }
-    if (!instrumentCheck(ar, b.size() == 3, kQuadraticCount)) return false;
+    if (!checkRecordValue(ar, b.size() == 3, kQuadraticCount)) return false;
     return buildConstantCurve(ar, d.quadraticEffectCurves[0], a, kQuadraticValues) &&
            buildConstantCurve(ar, d.quadraticEffectCurves[1], b, kQuadraticValues);
 }

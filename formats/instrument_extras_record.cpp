@@ -20,13 +20,13 @@ bool validNoiseLevel(float v) { return v >= 0.0f; }  // NaN fails
 // Member 1: negative or NaN is refused, 0 means the default 15.
 bool transferNoiseLevel(Archive& ar, float& level) {
     transferFloat(ar, level);
-    if (!instrumentCheck(ar, validNoiseLevel(level), 305)) return false;
+    if (!checkRecordValue(ar, validNoiseLevel(level), 305)) return false;
     if (ar.isReading() && level == 0.0f) level = 15.0f;
     return true;
 }
 
 bool checkPathTables(Archive& ar, const InstrumentExtras& e) {
-    return instrumentCheck(
+    return checkRecordValue(
         ar, e.micPathFirst.size() == e.micPathNotes.size() && e.micPathSecond.size() == e.micPathNotes.size(), 306);
 }
 
@@ -64,7 +64,7 @@ void transferCurrent(Archive& ar, InstrumentExtras& e, uint32_t version) {
     transferFloat(ar, e.member25);
     for (InterpolatedData* c : {&e.member26, &e.member27, &e.member28, &e.member29}) serializeCurve(ar, *c);
     ar.serializeFloatVector(e.member30);
-    if (!instrumentCheck(ar, e.member30.size() == 4, 397)) return;
+    if (!checkRecordValue(ar, e.member30.size() == 4, 397)) return;
     for (InterpolatedData* c : {&e.member31, &e.member32, &e.member33}) serializeCurve(ar, *c);
     if (version >= 9)
         transferFloat(ar, e.member34);
@@ -84,7 +84,7 @@ void readOldPathTables(Archive& ar, InstrumentExtras& e, uint32_t version) {
     ar.readFloatVectorList(second);
     skipFloatVectorLists(ar, 2);
     skipFloats(ar, 1);
-    if (!instrumentCheck(ar, notes.size() >= 2 && first.size() >= 2 && second.size() >= 2, 307)) return;
+    if (!checkRecordValue(ar, notes.size() >= 2 && first.size() >= 2 && second.size() >= 2, 307)) return;
     e.micPathNotes.assign(notes[1].begin(), notes[1].end());
     e.micPathFirst = first[1];
     e.micPathSecond = second[1];
@@ -118,9 +118,9 @@ void setOldDefaults27to34(InstrumentExtras& e) {
 bool readOldStringCurve(Archive& ar, InstrumentExtras& e) {
     const float p = ar.readFloat();
     if (ar.hasError()) return false;
-    if (!instrumentCheck(ar, ar.hasNote(kThreeStringNote), 378)) return false;
+    if (!checkRecordValue(ar, ar.hasNote(kThreeStringNote), 378)) return false;
     const uint32_t z = static_cast<uint32_t>(ar.getNote(kThreeStringNote));
-    if (!instrumentCheck(ar, z != 0, 379)) return false;
+    if (!checkRecordValue(ar, z != 0, 379)) return false;
     const float zf = static_cast<float>(z);
     const float below = static_cast<float>(z - 1u);
     const std::vector<float> keys = {21.0f, below, zf};
@@ -185,8 +185,7 @@ void readInstrumentExtras(InstrumentExtras& extras, Archive& ar) {
 
 void serializeInstrumentExtras(InstrumentExtras& e, Archive& ar) {
     uint32_t version = 0;
-    const bool known = serializeRecordVersion(ar, kInstrumentExtrasVersion, version);
-    if (!known || ar.hasError()) return;
+    if (!openRecord(ar, kInstrumentExtrasVersion, version)) return;
     transferFloat(ar, e.lastDamperNote);
     if (version >= kFirstCurrentVersion)
         transferCurrent(ar, e, version);

@@ -3,6 +3,7 @@
 #include "formats/curve_record.h"
 #include "formats/record_io.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qndl {
@@ -24,18 +25,13 @@ bool formsValidCurve(const std::vector<float>& keys, const std::vector<float>& v
 
 }  // namespace
 
-bool instrumentCheck(Archive& ar, bool ok, int number) {
-    if (!ok) ar.setCorrupt(kInstrumentUnit, number);
-    return ok && !ar.hasError();
-}
-
 void transferFloats(Archive& ar, std::initializer_list<float*> fields) {
     for (float* field : fields) transferFloat(ar, *field);
 }
 
 bool buildCurvePoints(Archive& ar, InterpolatedData& curve, const std::vector<float>& keys,
                       const std::vector<float>& values, int number) {
-    if (!instrumentCheck(ar, formsValidCurve(keys, values), number)) return false;
+    if (!checkRecordValue(ar, formsValidCurve(keys, values), number)) return false;
     curve.setFloatPoints(keys, values);
     return true;
 }
@@ -49,25 +45,25 @@ bool buildCurveIntPoints(Archive& ar, InterpolatedData& curve, const std::vector
 }
 
 bool buildConstantCurve(Archive& ar, InterpolatedData& curve, const std::vector<float>& values, int number) {
-    if (!instrumentCheck(ar, allFinite(values), number)) return false;
+    if (!checkRecordValue(ar, allFinite(values), number)) return false;
     curve.setConstantVector(values);
     return true;
 }
 
 bool checkBuiltCurve(Archive& ar, const InterpolatedData& curve, int number) {
-    return instrumentCheck(ar, curve.isValid(), number);
+    return checkRecordValue(ar, curve.isValid(), number);
 }
 
 void serializeFloatVectorList(Archive& ar, std::vector<std::vector<float>>& list) {
-    transferList(ar, list, [](Archive& a, std::vector<float>& v) { a.serializeFloatVector(v); });
+    serializeRecordList(ar, list, [](Archive& a, std::vector<float>& v) { a.serializeFloatVector(v); });
 }
 
 void readCurveList(Archive& ar, std::vector<InterpolatedData>& list) {
-    transferList(ar, list, [](Archive& a, InterpolatedData& c) { readCurve(a, c); });
+    serializeRecordList(ar, list, [](Archive& a, InterpolatedData& c) { readCurve(a, c); });
 }
 
 void serializeCurveList(Archive& ar, std::vector<InterpolatedData>& list) {
-    transferList(ar, list, [](Archive& a, InterpolatedData& c) { serializeCurve(a, c); });
+    serializeRecordList(ar, list, [](Archive& a, InterpolatedData& c) { serializeCurve(a, c); });
 }
 
 void skipFloats(Archive& ar, int count) {
@@ -82,11 +78,6 @@ void skipFloatVectors(Archive& ar, int count) {
 void skipFloatVectorLists(Archive& ar, int count) {
     std::vector<std::vector<float>> ignored;
     for (int i = 0; i < count; ++i) ar.readFloatVectorList(ignored);
-}
-
-void skipCurve(Archive& ar) {
-    InterpolatedData ignored;
-    readCurve(ar, ignored);
 }
 
 }  // namespace qndl

@@ -10,11 +10,6 @@ namespace {
 
 constexpr size_t kNoteCount = 128;
 
-// Reads the version or writes the newest; false after a version error.
-bool transferVersion(Archive& ar, uint32_t newest, uint32_t& version) {
-    return serializeRecordVersion(ar, newest, version);
-}
-
 void setSevenPointStringCurve(InterpolatedData& curve) {
     curve.setFloatPoints({21, 48, 60, 72, 84, 96, 108}, {5, 7, 9, 11, 9, 6, 1});
 }
@@ -45,7 +40,7 @@ void readNoteStringCounts(NoteStringCounts& counts, Archive& ar) {
 
 void serializeNoteStringCounts(NoteStringCounts& c, Archive& ar) {
     uint32_t version = 0;
-    if (!transferVersion(ar, kNoteStringCountsVersion, version) || ar.hasError()) return;
+    if (!openRecord(ar, kNoteStringCountsVersion, version)) return;
     if (version <= 3) {
         const uint32_t firstTwo = ar.readUInt32();
         const uint32_t firstThree = ar.readUInt32();
@@ -55,7 +50,7 @@ void serializeNoteStringCounts(NoteStringCounts& c, Archive& ar) {
     }
     if (version >= 3) {
         ar.serializeIntVector(c.stringCounts);
-        if (!instrumentCheck(ar, c.stringCounts.size() == kNoteCount, 134)) return;
+        if (!checkRecordValue(ar, c.stringCounts.size() == kNoteCount, 134)) return;
         serializeCurve(ar, c.curve1);
         if (version == 3) {
             skipCurve(ar);
@@ -81,7 +76,7 @@ void readInstrumentCurveSet(InstrumentCurveSet& set, Archive& ar) {
 
 void serializeInstrumentCurveSet(InstrumentCurveSet& s, Archive& ar) {
     uint32_t version = 0;
-    if (!transferVersion(ar, kInstrumentCurveSetVersion, version) || ar.hasError()) return;
+    if (!openRecord(ar, kInstrumentCurveSetVersion, version)) return;
     transferFloats(ar, {&s.a, &s.b});
     if (version <= 1) {
         for (int i = 0; i < 3; ++i) s.curves1to4[i].setConstant(1.0f);
@@ -111,8 +106,8 @@ void readInterpolatedSurface(InterpolatedSurfaceData& surface, Archive& ar) {
 
 void serializeInterpolatedSurface(InterpolatedSurfaceData& surface, Archive& ar) {
     uint32_t version = 0;
-    if (!transferVersion(ar, kInterpolatedSurfaceVersion, version) || ar.hasError()) return;
-    if (!instrumentCheck(ar, version != 0, 43)) return;
+    if (!openRecord(ar, kInterpolatedSurfaceVersion, version)) return;
+    if (!checkRecordValue(ar, version != 0, 43)) return;
     ar.serializeFloatVector(surface.keys);
     serializeCurveList(ar, surface.curves);
 }
@@ -128,12 +123,12 @@ void readOldSubModel(InstrumentSubModel& m, Archive& ar, uint32_t version) {
     std::vector<std::vector<float>> valueLists;
     ar.readIntVector(keys);
     ar.readFloatVectorList(valueLists);
-    if (!instrumentCheck(ar, valueLists.size() >= 2, 505)) return;
+    if (!checkRecordValue(ar, valueLists.size() >= 2, 505)) return;
     if (!buildCurveIntPoints(ar, m.curve1, keys, valueLists[1], 506)) return;
     m.integer1 = 0;
     std::vector<float> lidValues = {1.5f, 1.0f, 0.8f};
     if (version == 2) ar.readFloatVector(lidValues);
-    if (!instrumentCheck(ar, lidValues.size() == kLidKeys.size(), 509)) return;
+    if (!checkRecordValue(ar, lidValues.size() == kLidKeys.size(), 509)) return;
     if (!buildCurvePoints(ar, m.curve2, kLidKeys, lidValues, 509)) return;
     for (std::vector<float>* v : {&m.vector3, &m.vector4, &m.vector5, &m.vector6}) ar.readFloatVector(*v);
     std::vector<float> values;
@@ -156,9 +151,9 @@ void transferCurrentSubModel(InstrumentSubModel& m, Archive& ar) {
     transferFloats(ar, {&m.scalar1, &m.scalar2, &m.scalar3, &m.scalar4, &m.scalar5, &m.scalar6});
     ar.serializeFloatVector(m.vector1);
     transferInt32(ar, m.integer1);
-    if (!instrumentCheck(ar, m.integer1 <= 1, 497)) return;
+    if (!checkRecordValue(ar, m.integer1 <= 1, 497)) return;
     serializeCurve(ar, m.curve2);
-    if (!instrumentCheck(ar, m.curve2.dimension == 1, 532)) return;
+    if (!checkRecordValue(ar, m.curve2.dimension == 1, 532)) return;
     for (std::vector<float>* v : {&m.vector3, &m.vector4, &m.vector5, &m.vector6}) ar.serializeFloatVector(*v);
     for (InterpolatedData* c : {&m.curve3, &m.curve4, &m.curve5, &m.curve6, &m.curve7}) serializeCurve(ar, *c);
     transferInt32(ar, m.integer2);
@@ -177,13 +172,13 @@ void readInstrumentSubModel(InstrumentSubModel& model, Archive& ar) {
 
 void serializeInstrumentSubModel(InstrumentSubModel& m, Archive& ar) {
     uint32_t version = 0;
-    if (!transferVersion(ar, kInstrumentSubModelVersion, version) || ar.hasError()) return;
+    if (!openRecord(ar, kInstrumentSubModelVersion, version)) return;
     if (version <= 2)
         readOldSubModel(m, ar, version);
     else
         transferCurrentSubModel(m, ar);
-    if (!instrumentCheck(ar, m.curve5.dimension == 3, 550)) return;
-    instrumentCheck(ar, m.curve5.keys.size() == 3, 551);
+    if (!checkRecordValue(ar, m.curve5.dimension == 3, 550)) return;
+    checkRecordValue(ar, m.curve5.keys.size() == 3, 551);
 }
 
 void readInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& list) {
@@ -192,7 +187,7 @@ void readInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& li
 }
 
 void serializeInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& list) {
-    transferList(ar, list, [](Archive& a, InstrumentSubModel& m) { serializeInstrumentSubModel(m, a); });
+    serializeRecordList(ar, list, [](Archive& a, InstrumentSubModel& m) { serializeInstrumentSubModel(m, a); });
 }
 
 void readInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive& ar) {
@@ -202,7 +197,7 @@ void readInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive& ar)
 
 void serializeInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive& ar) {
     uint32_t version = 0;
-    if (!transferVersion(ar, kInstrumentSubModelListVersion, version) || ar.hasError()) return;
+    if (!openRecord(ar, kInstrumentSubModelListVersion, version)) return;
     serializeInstrumentSubModelList(ar, list);
 }
 

@@ -27,8 +27,12 @@ bool serializeRecordVersion(Archive& ar, uint32_t newest, uint32_t& version) {
     return true;
 }
 
+bool openRecord(Archive& ar, uint32_t newest, uint32_t& version) {
+    return serializeRecordVersion(ar, newest, version) && !ar.hasError();
+}
+
 void requireReadingArchive(const Archive& ar) {
-    QNDL_ASSERT("dorevuv", 40, ar.isReading());
+    QNDL_ASSERT(kRecordCheckUnit, 40, ar.isReading());
 }
 
 void transferInt32(Archive& ar, int32_t& value) {
@@ -91,9 +95,13 @@ bool transferFixedFloatVector(Archive& ar, std::vector<float>& values, size_t si
 
 bool checkSubRecordValue(Archive& ar, bool ok, int number) {
     if (!ok) {
-        ar.setCorrupt(kSubRecordUnit, number);
+        ar.setCorrupt(kRecordCheckUnit, number);
     }
     return ok;
+}
+
+bool checkRecordValue(Archive& ar, bool ok, int number) {
+    return checkSubRecordValue(ar, ok, number) && !ar.hasError();
 }
 
 }  // namespace qndl

@@ -19,8 +19,9 @@ namespace qndl {
 
 inline constexpr const char* kVersionErrorNote = "VERSION_ERROR";
 inline constexpr const char* kUpgradeErrorText = "Upgrade your version of Sonavire LUMO!";
-// Unit name of the value checks of the user-values sub-records.
-inline constexpr const char* kSubRecordUnit = "dorevuv";
+// Unit name of the value checks of every record of the archives (the
+// user-values record, its sub-records and the instrument-data records).
+inline constexpr const char* kRecordCheckUnit = "dorevuv";
 
 void raiseVersionError(Archive& ar);
 
@@ -31,6 +32,11 @@ bool readRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
 // Writing: writes `newest` and sets version to it. Reading: as
 // readRecordVersion.
 bool serializeRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
+
+// The opening of a record that stops at the first error: the version as
+// serializeRecordVersion, true only when the archive then holds no error
+// (neither a version error nor an earlier one).
+bool openRecord(Archive& ar, uint32_t newest, uint32_t& version);
 
 // The read-only operations take a reading archive (broken invariant
 // otherwise).
@@ -52,13 +58,16 @@ bool transferFixedFloatVector(Archive& ar, std::vector<float>& values, size_t si
 // Records "Corrupt Archive err#dorevuv:<number>" unless ok (nothing new
 // when the archive already holds an error); returns ok.
 bool checkSubRecordValue(Archive& ar, bool ok, int number);
+// The same, true only when ok and the archive holds no error, so that a
+// reader can stop on false.
+bool checkRecordValue(Archive& ar, bool ok, int number);
 
 // A list of sub-records: uint32 count (at most 1,000,000), then the
 // records. Writing stops after the record during which the archive first
 // holds an error. Reading does nothing once the archive holds an error,
 // leaves the list as it was on a bad count, grows it only as records
-// arrive (a count alone claims no memory) and empties it when a record
-// fails.
+// arrive (a count alone claims room for 64 at most) and empties it when a
+// record fails.
 template <class T, class SerializeOne>
 void serializeRecordList(Archive& ar, std::vector<T>& list, SerializeOne serializeOne) {
     if (!ar.isReading()) {
@@ -83,6 +92,7 @@ void serializeRecordList(Archive& ar, std::vector<T>& list, SerializeOne seriali
         return;
     }
     std::vector<T> read;
+    read.reserve(count < 64 ? count : 64);
     for (uint32_t i = 0; i < count; ++i) {
         read.emplace_back();
         serializeOne(ar, read.back());

@@ -87,8 +87,7 @@ void RecordFields::skipInt32() {
 
 void RecordFields::skipCurve() {
     requireReadingArchive(ar_);
-    InterpolatedData dropped;
-    readCurve(ar_, dropped);
+    qndl::skipCurve(ar_);
 }
 
 bool RecordFields::checkedField(float& value, bool (*valid)(float), int number) {

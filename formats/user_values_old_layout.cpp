@@ -8,6 +8,7 @@
 #include "formats/user_values_fields.h"
 #include "params/mic_settings.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -24,7 +25,12 @@ enum : uint32_t {
     kDampingDurationFrom = 9,
 };
 
-bool isLinearWeight(float w) { return w > 0.0f; }
+// Above 0 and finite (NaN and infinity fail): it becomes 20 log10(w).
+bool isLinearWeight(float w) { return w > 0.0f && std::isfinite(w); }
+
+bool allFinite(const std::vector<float>& v) {
+    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
+}
 
 // Items 2 to 6: volume, level offset, dampers and noises.
 void readNoiseFields(RecordFields& f, UserValues& u) {
@@ -68,13 +74,15 @@ void readToneFields(RecordFields& f, UserValues& u) {
     u.quadraticEffectFine.setConstant(1.0f);
 }
 
-// Item 12: the equalizer as two value vectors.
+// Item 12: the equalizer as two value vectors. Vectors that cannot form a
+// curve (empty, of other lengths, or holding NaN or infinity) are refused.
 bool readEqualizer(Archive& ar, UserValues& u) {
     std::vector<float> keys;
     std::vector<float> values;
     ar.readFloatVector(keys);
     ar.readFloatVector(values);
-    if (!checkSubRecordValue(ar, !keys.empty() && keys.size() == values.size(), kOldEqualizerCheck)) {
+    const bool usable = !keys.empty() && keys.size() == values.size() && allFinite(keys) && allFinite(values);
+    if (!checkSubRecordValue(ar, usable, kOldEqualizerCheck)) {
         return false;
     }
     u.equalizer.setAscendingPoints(keys, values);

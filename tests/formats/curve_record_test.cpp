@@ -1,21 +1,12 @@
 #include "formats/curve_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "record_test.h"
 
 #include <cmath>
 #include <limits>
 
 namespace qndl {
 namespace {
-
-using test::corrupt;
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
 
 InterpolatedData makeCurve(std::vector<float> keys, std::vector<float> values, std::vector<int32_t> ids) {
     InterpolatedData c;

@@ -1,24 +1,10 @@
 #include "formats/hammer_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "curve_fixtures.h"
+#include "record_test.h"
 
 namespace qndl {
 namespace {
-
-using test::corrupt;
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
-
-InterpolatedData constant(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
 
 const std::initializer_list<float> kProfile = {1, 2, 3, 4, 5, 6, 7, 8};
 
@@ -43,10 +29,10 @@ RecordBytes hammerBytes(uint32_t version, float x = 0.5f, std::initializer_list<
 // Values that differ from every default the reader could set.
 UserValues marked() {
     UserValues v;
-    v.hammerNoiseFine = constant(9);
-    v.hammerHardnessForteFine = constant(9);
+    v.hammerNoiseFine = test::constantCurve(9);
+    v.hammerHardnessForteFine = test::constantCurve(9);
     v.strikePoint = 0.3f;
-    v.strikePointFine = constant(9);
+    v.strikePointFine = test::constantCurve(9);
     v.strikePointRandomRange.enabled = 1;
     v.strikePointRandomRange.low = 0.1f;
     v.strikePointRandomRange.high = 9.0f;
@@ -100,12 +86,12 @@ TEST(HammerRecord, OlderVersionsReadWithTheirDefaults) {
         EXPECT_EQ(v.softLevel, version <= 2 ? 1.0f : 0.2f);
         EXPECT_EQ(v.spectrumProfile, std::vector<float>(kProfile));
 
-        EXPECT_EQ(v.hammerNoiseFine, constant(version >= 2 ? 2 : 1));
-        EXPECT_EQ(v.hammerHardnessForteFine, constant(version >= 2 ? 5 : 1));
+        EXPECT_EQ(v.hammerNoiseFine, test::constantCurve(version >= 2 ? 2 : 1));
+        EXPECT_EQ(v.hammerHardnessForteFine, test::constantCurve(version >= 2 ? 5 : 1));
         EXPECT_EQ(v.profilFine.size(), version >= 2 ? 1u : 0u);
 
         EXPECT_EQ(v.strikePoint, version >= 3 ? 0.2f : kStrikePointUnset);
-        EXPECT_EQ(v.strikePointFine, constant(version >= 3 ? 6 : 1));
+        EXPECT_EQ(v.strikePointFine, test::constantCurve(version >= 3 ? 6 : 1));
         EXPECT_EQ(r.hasNote("need_upgrade"), version <= 2);
 
         const AutoRandomizeRange& range = v.strikePointRandomRange;
@@ -126,20 +112,14 @@ TEST(HammerRecord, OldSoftLevelConversion) {
 }
 
 TEST(HammerRecord, BadValuesStopTheReader) {
-    struct Case {
-        const char* what;
-        RecordBytes bytes;
-        std::string error;
-        int64_t consumed;
-    };
-    const Case cases[] = {
+    const BadRecordCase cases[] = {
         {"profile of 7", hammerBytes(5, 0.5f, {1, 2, 3, 4, 5, 6, 7}), corrupt("dorevuv", 1096), 24 + 4 + 28},
         {"profile of 9", hammerBytes(3, 0.5f, {1, 2, 3, 4, 5, 6, 7, 8, 9}), corrupt("dorevuv", 1096), 24 + 4 + 36},
         {"profile count above limit", RecordBytes().u32(5).f32(1).f32(1).f32(1).f32(1).f32(1).u32(1000001),
          corrupt("archive", 557), 28},
         {"version 6", hammerBytes(6), kUpgrade, 4},
     };
-    for (const Case& c : cases) {
+    for (const BadRecordCase& c : cases) {
         UserValues v = marked();
         const UserValues before = v;
         auto r = readRecord(c.bytes.bytes, [&](Archive& ar) { readHammerRecord(ar, v); });

@@ -16,6 +16,7 @@ using test::Overrides;
 using test::RecordBytes;
 
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kInf = std::numeric_limits<float>::infinity();
 
 struct Read {
     InstrumentData data;
@@ -238,6 +239,8 @@ const CorruptCase kCorruptCases[] = {
     {"member 22 dimension 3", [] { return current({{"m22", kDim3NoKeys}}); }, corrupt("dorevuv", 736)},
     {"member 64 zero", [] { return current({{"m64", RecordBytes().f32(0)}}); }, corrupt("dorevuv", 826)},
     {"member 64 NaN", [] { return current({{"m64", RecordBytes().f32(kNaN)}}); }, corrupt("dorevuv", 826)},
+    {"member 64 infinite", [] { return current({{"m64", RecordBytes().f32(kInf)}}); }, corrupt("dorevuv", 826)},
+    {"member 13 infinite", [] { return current({{"m13", test::fvec({kInf})}}); }, corrupt("dorevuv", 678)},
     {"member 72 negative", [] { return current({{"m72", RecordBytes().f32(-1)}}); }, corrupt("dorevuv", 847)},
     {"member 72 NaN", [] { return current({{"m72", RecordBytes().f32(kNaN)}}); }, corrupt("dorevuv", 847)},
     {"member 73 NaN", [] { return current({{"m73", RecordBytes().f32(kNaN)}}); }, corrupt("dorevuv", 848)},
@@ -250,6 +253,14 @@ const CorruptCase kCorruptCases[] = {
     {"impedance sections", [] { return current({{"m85", test::fvec({})}}); }, corrupt("dorevuv", 900)},
     {"q sections", [] { return current({{"m86", test::fvec({1})}}); }, corrupt("dorevuv", 901)},
     {"member 89", [] { return current({{"m89", test::fvec({1, 2, 3})}}); }, corrupt("dorevuv", 904)},
+    {"stereo position of two values",
+     [] { return current({{"m112", test::fvec({1, 2}).append(test::fvec({1, 0, 1})).append(test::fvec({}))}}); },
+     corrupt("dorevuv", 905)},
+    {"mono position of four values",
+     [] {
+         return current({{"m112", test::fvec({1, 0, 1}).append(test::fvec({1, 0, 1})).append(test::fvec({1, 2, 3, 4}))}});
+     },
+     corrupt("dorevuv", 905)},
     // sub-records
     {"string counts 127",
      [] {

@@ -4,6 +4,7 @@
 // fixture can replace by other bytes.
 #pragma once
 
+#include "curve_fixtures.h"
 #include "record_bytes.h"
 #include "params/instrument_data.h"
 
@@ -15,7 +16,7 @@
 
 namespace qndl::test {
 
-// ---- value vectors and curves of any length ----
+// ---- value vectors and curve records of any length ----
 
 inline RecordBytes fvec(const std::vector<float>& v) {
     RecordBytes b;
@@ -43,26 +44,6 @@ inline RecordBytes curveBytes(const InterpolatedData& c) {
     RecordBytes b;
     b.u32(3).append(fvec(c.keys)).append(fvec(c.values));
     return b.append(c.hasSequentialIds() ? ivec({}) : ivec(c.ids));
-}
-
-inline InterpolatedData makeCurve(std::vector<float> keys, std::vector<float> values,
-                                  std::vector<int32_t> ids = {}) {
-    InterpolatedData c;
-    c.setFloatPoints(keys, values);
-    if (!ids.empty()) c.ids = ids;
-    return c;
-}
-
-inline InterpolatedData constantCurve(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
-
-inline InterpolatedData vectorCurve(std::vector<float> v) {
-    InterpolatedData c;
-    c.setConstantVector(v);
-    return c;
 }
 
 // ---- a fully populated instrument ----

@@ -1,18 +1,9 @@
 #include "formats/note_profile_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "record_test.h"
 
 namespace qndl {
 namespace {
-
-using test::corrupt;
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
 
 NoteProfile profile(float note, std::vector<float> keys, std::vector<float> values) {
     NoteProfile p;

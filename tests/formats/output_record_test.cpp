@@ -1,20 +1,11 @@
 #include "formats/output_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "record_test.h"
 
 #include <limits>
 
 namespace qndl {
 namespace {
-
-using test::corrupt;
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
 
 RecordBytes micBytes(int32_t enabled, std::initializer_list<float> position, std::initializer_list<float> levels,
                      std::initializer_list<float> delays, uint32_t version = 1) {

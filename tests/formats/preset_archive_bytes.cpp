@@ -5,6 +5,21 @@
 
 namespace qndl::test {
 
+Preset samplePreset() {
+    Preset p;
+    p.info.name = "Soft Grand";
+    p.info.bank = "Jazz";
+    p.info.author = "Someone";
+    p.info.comment = "late evening";
+    p.info.extraText = "my mappings";
+    p.info.referenceName = "Grand";
+    p.values.instrument = {"grandmodel", "b", "Grand B"};
+    p.values.strikePoint = 0.2f;
+    p.values.diapason = 441.0f;
+    p.values.tremoloSwitch = 1;
+    return p;
+}
+
 RecordBytes chunk(uint32_t tag, const RecordBytes& content) {
     RecordBytes b;
     b.u32(tag).u32(static_cast<uint32_t>(content.bytes.size())).append(content);
@@ -40,6 +55,19 @@ RecordBytes presetArchive(const RecordBytes& payload, const std::string& date, c
     settings.append(chunk(0x616C6C64, payload));
     RecordBytes b;
     b.u32(0x4B567250).u32(version).append(chunk(0x534E4658, settings));
+    return b;
+}
+
+RecordBytes v2PresetArchive(uint32_t containerVersion, uint32_t payloadVersion, const RecordBytes& record,
+                            const std::string& legacyName) {
+    RecordBytes b;
+    b.u32(0x4B567250).u32(containerVersion);
+    b.bytes.resize(b.bytes.size() + 25, 0xAB);
+    b.u32(payloadVersion);
+    appendString(b, legacyName);
+    appendString(b, "dropped text");
+    appendString(b, "Old Label");
+    b.append(record);
     return b;
 }
 

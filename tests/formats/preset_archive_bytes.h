@@ -2,6 +2,7 @@
 #pragma once
 
 #include "bas/mem_ustream.h"
+#include "formats/pst.h"
 #include "record_bytes.h"
 
 #include <array>
@@ -20,6 +21,10 @@ struct Metadata {
     std::string referenceName = "Reference";
 };
 
+// A user preset with every text of its info set and values that pass the
+// archive's checks.
+Preset samplePreset();
+
 // An archive chunk: int32 tag, int32 length, the content.
 RecordBytes chunk(uint32_t tag, const RecordBytes& content);
 // The 'Mtdt' and 'UsrP' chunks for a container version; `record` is the
@@ -30,6 +35,12 @@ std::array<uint8_t, 16> md5Of(const std::vector<unsigned char>& bytes);
 // payload's own MD5 unless a digest is given.
 RecordBytes presetArchive(const RecordBytes& payload, const std::string& date, const std::string& stamp,
                           uint32_t version = 0x02000004, const std::array<uint8_t, 16>* digest = nullptr);
+
+// An archive of the 2.x layout: "PrVK", the container version, 25 skipped
+// bytes, the payload version, the legacy name, a dropped text, the label
+// and the user-values record.
+RecordBytes v2PresetArchive(uint32_t containerVersion, uint32_t payloadVersion, const RecordBytes& record,
+                            const std::string& legacyName);
 
 // A growable stream that takes `limit` bytes and then fails like a full
 // disk.

@@ -20,25 +20,11 @@ using test::oldLayoutRecord;
 using test::presetArchive;
 using test::presetPayload;
 using test::RecordBytes;
+using test::samplePreset;
 using test::StoredValues;
 
 constexpr const char* kOldDate = "2001/02/03";
 constexpr const char* kOldStamp = "Sonavire LUMO 3.0.0/20050101";
-
-Preset samplePreset() {
-    Preset p;
-    p.info.name = "Soft Grand";
-    p.info.bank = "Jazz";
-    p.info.author = "Someone";
-    p.info.comment = "late evening";
-    p.info.extraText = "my mappings";
-    p.info.referenceName = "Grand";
-    p.values.instrument = {"grandmodel", "b", "Grand B"};
-    p.values.strikePoint = 0.2f;
-    p.values.diapason = 441.0f;
-    p.values.tremoloSwitch = 1;
-    return p;
-}
 
 test::WriteResult writeArchive(Preset& p, bool useStoredName = true) {
     return test::writeRecord([&](Archive& ar) { serializePresetArchive(p, ar, useStoredName); });
@@ -247,23 +233,10 @@ TEST(PresetArchiveTest, StoredNameOnlyWhenAsked) {
     EXPECT_EQ(stored.info.bank, "Stored Bank");
 }
 
-RecordBytes v2Archive(uint32_t containerVersion, uint32_t payloadVersion, const RecordBytes& record,
-                      const std::string& legacyName) {
-    RecordBytes b;
-    b.u32(0x4B567250).u32(containerVersion);
-    b.bytes.resize(b.bytes.size() + 25, 0xAB);
-    b.u32(payloadVersion);
-    test::appendString(b, legacyName);
-    test::appendString(b, "dropped text");
-    test::appendString(b, "Old Label");
-    b.append(record);
-    return b;
-}
-
 TEST(PresetArchiveTest, V2PayloadReadsIntoACurrentPreset) {
     for (uint32_t container : {0x01000006u, 0x01000007u}) {
         SCOPED_TRACE(container);
-        RecordBytes b = v2Archive(container, 1, oldLayoutRecord(9), "Concert Grand.txt");
+        RecordBytes b = test::v2PresetArchive(container, 1, oldLayoutRecord(9), "Concert Grand.txt");
         Preset p = samplePreset();
         p.info.kind = PresetInfo::kBuiltInLibrary;
         p.info.digest.fill(0x11);
@@ -289,7 +262,7 @@ TEST(PresetArchiveTest, V2PayloadReadsIntoACurrentPreset) {
         EXPECT_TRUE(p.values.defaultsPending);
     }
     Preset p;
-    test::ReadResult tooNew = readArchive(p, v2Archive(0x01000007, 2, oldLayoutRecord(9), "x").bytes);
+    test::ReadResult tooNew = readArchive(p, test::v2PresetArchive(0x01000007, 2, oldLayoutRecord(9), "x").bytes);
     EXPECT_EQ(tooNew.error, "Upgrade your version of Sonavire LUMO!");
     EXPECT_TRUE(tooNew.hasNote("VERSION_ERROR"));
 }

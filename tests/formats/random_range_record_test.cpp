@@ -1,18 +1,9 @@
 #include "formats/random_range_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "record_test.h"
 
 namespace qndl {
 namespace {
-
-using test::corrupt;
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
 
 TEST(RandomRangeRecord, RoundTrip) {
     AutoRandomizeRange range;
@@ -27,18 +18,12 @@ TEST(RandomRangeRecord, RoundTrip) {
 }
 
 TEST(RandomRangeRecord, VersionZeroAndFailures) {
-    struct Case {
-        const char* what;
-        RecordBytes bytes;
-        std::string error;
-        int64_t consumed;
-    };
-    const Case cases[] = {
+    const BadRecordCase cases[] = {
         {"version 0", RecordBytes().u32(0).i32(1).i32(1).f32(0.8f).f32(1.2f), "", 20},
         {"additive mode", RecordBytes().u32(1).i32(1).i32(0).f32(0.8f).f32(1.2f), corrupt("dorevuv", 1001), 12},
         {"version 2", RecordBytes().u32(2).i32(1).i32(1), kUpgrade, 4},
     };
-    for (const Case& c : cases) {
+    for (const BadRecordCase& c : cases) {
         AutoRandomizeRange range;
         auto r = readRecord(c.bytes.bytes, [&](Archive& ar) { readRandomRange(ar, range); });
         EXPECT_EQ(r.error, c.error) << c.what;

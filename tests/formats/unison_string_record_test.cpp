@@ -1,28 +1,15 @@
 #include "formats/string_record.h"
 #include "formats/unison_record.h"
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
-
-#include <gtest/gtest.h>
+#include "curve_fixtures.h"
+#include "record_test.h"
 
 namespace qndl {
 namespace {
 
-using test::kUpgrade;
-using test::readRecord;
-using test::RecordBytes;
-using test::writeRecord;
-
 InterpolatedData line(float y0, float y1) {
     InterpolatedData c;
     c.setLine(0, 127, y0, y1);
-    return c;
-}
-
-InterpolatedData constant(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
     return c;
 }
 
@@ -65,8 +52,8 @@ TEST(UnisonRecord, OlderVersionsGiveConstantCurves) {
         EXPECT_EQ(v.unisonWidth, 1.1f);
         EXPECT_EQ(v.unisonExtra, 2.2f);
         EXPECT_EQ(v.directSoundDuration, 3.3f);
-        EXPECT_EQ(v.unisonFine, constant(1.0f));
-        EXPECT_EQ(v.directSoundFine, constant(1.0f));
+        EXPECT_EQ(v.unisonFine, test::constantCurve(1.0f));
+        EXPECT_EQ(v.directSoundFine, test::constantCurve(1.0f));
     }
 }
 
@@ -77,7 +64,7 @@ TEST(StringRecord, NewestVersionRoundTrip) {
     v.qFactor = 3.0f;
     v.impedanceFine = line(1, 2);
     v.cutoffFreqFine = line(2, 3);
-    v.qFactorFine = constant(0.5f);
+    v.qFactorFine = test::constantCurve(0.5f);
     v.clavinetLowMic = -1.0f;
     v.clavinetHighMic = 0.0f;
     auto w = writeRecord([&](Archive& ar) { serializeStringRecord(ar, v); });
@@ -120,8 +107,8 @@ TEST(StringRecord, OlderVersions) {
         EXPECT_EQ(r.consumed, static_cast<int64_t>(bytes.bytes.size())) << c.version;
         EXPECT_EQ(v.impedance, 5);
         EXPECT_EQ(v.qFactor, 7);
-        EXPECT_EQ(v.impedanceFine, constant(c.curvesStored ? 2 : 1)) << c.version;
-        EXPECT_EQ(v.qFactorFine, constant(c.curvesStored ? 4 : 1)) << c.version;
+        EXPECT_EQ(v.impedanceFine, test::constantCurve(c.curvesStored ? 2 : 1)) << c.version;
+        EXPECT_EQ(v.qFactorFine, test::constantCurve(c.curvesStored ? 4 : 1)) << c.version;
         EXPECT_EQ(v.clavinetLowMic, c.clavinet) << c.version;
         EXPECT_EQ(v.clavinetHighMic, c.clavinet) << c.version;
     }

@@ -5,18 +5,12 @@
 
 namespace qndl::test {
 
-InterpolatedData constantOf(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
-
 UserValues dirtyUserValues() {
     UserValues u;
     for (unsigned id = 6; id <= 103; ++id) {
         if (float* f = u.floatSlot(id)) *f = kDirtyValue;
         if (int32_t* i = u.intSlot(id)) *i = kDirtyInt;
-        if (InterpolatedData* c = u.curveSlot(id)) *c = constantOf(kDirtyValue);
+        if (InterpolatedData* c = u.curveSlot(id)) *c = constantCurve(kDirtyValue);
     }
     u.instrument = {"grand", "dark", "Grand (dark)"};
     u.mics.resize(2);
@@ -25,6 +19,10 @@ UserValues dirtyUserValues() {
     u.sampleGainRandomRange.low = 0.33f;
     u.defaultsPending = false;
     return u;
+}
+
+ReadResult readUserValues(UserValues& u, const RecordBytes& b) {
+    return readRecord(b.bytes, [&](Archive& ar) { readUserValuesRecord(u, ar); });
 }
 
 std::vector<unsigned char> writtenUserValuesRecord(const UserValues& values) {

@@ -3,7 +3,9 @@
 // the layouts and not against the writers.
 #pragma once
 
+#include "archive_fixture.h"
 #include "params/user_values.h"
+#include "curve_fixtures.h"
 #include "record_bytes.h"
 
 #include <cstdint>
@@ -11,9 +13,6 @@
 #include <vector>
 
 namespace qndl::test {
-
-// A constant curve.
-InterpolatedData constantOf(float v);
 
 // The value dirtyUserValues puts into every float, int and curve.
 inline constexpr float kDirtyValue = 999.0f;
@@ -25,6 +24,9 @@ inline constexpr int32_t kDirtyInt = 7;
 // seen. Fields no record holds: control notes {1, 2}, sample-gain range low
 // 0.33.
 UserValues dirtyUserValues();
+
+// Reads one user-values record from the bytes into u.
+ReadResult readUserValues(UserValues& u, const RecordBytes& b);
 
 // The user-values record the writer gives for the values.
 std::vector<unsigned char> writtenUserValuesRecord(const UserValues& values);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 namespace qndl {
 namespace {
@@ -13,42 +14,39 @@ namespace {
 using test::corrupt;
 using test::oldLayoutRecord;
 using test::readRecord;
+using test::readUserValues;
 using test::RecordBytes;
 using test::StoredValues;
-
-test::ReadResult readInto(UserValues& u, const RecordBytes& b) {
-    return readRecord(b.bytes, [&](Archive& ar) { readUserValuesRecord(u, ar); });
-}
 
 // The values of items 2 to 21 that no old-layout version stores.
 void expectFixedValues(const UserValues& u) {
     EXPECT_EQ(u.instrument.name, "");
     EXPECT_EQ(u.instrument.variant, "");
     EXPECT_EQ(u.instrument.label, "Grand (dark)");
-    EXPECT_EQ(u.volumeFine, test::constantOf(0));
+    EXPECT_EQ(u.volumeFine, test::constantCurve(0));
     EXPECT_EQ(u.actionNoisesSwitch, 1);
     EXPECT_EQ(u.damperNoise, 0.0f);
     EXPECT_EQ(u.damperPosition, 0.0f);
-    EXPECT_EQ(u.damperPositionFine, test::constantOf(1));
+    EXPECT_EQ(u.damperPositionFine, test::constantCurve(1));
     EXPECT_EQ(u.lastDamper, -1.0f);
     EXPECT_EQ(u.mute, 0.0f);
-    EXPECT_EQ(u.muteFine, test::constantOf(0));
-    EXPECT_EQ(u.feltDamperNoiseFine, test::constantOf(0));
-    EXPECT_EQ(u.keyReleaseNoiseFine, test::constantOf(0));
-    EXPECT_EQ(u.dampingDurationFine, test::constantOf(1));
-    EXPECT_EQ(u.detune, test::constantOf(0));
-    EXPECT_EQ(u.noteResonance, test::constantOf(1));
-    EXPECT_EQ(u.characterFine, test::constantOf(1));
+    EXPECT_EQ(u.muteFine, test::constantCurve(0));
+    EXPECT_EQ(u.feltDamperNoiseFine, test::constantCurve(0));
+    EXPECT_EQ(u.keyReleaseNoiseFine, test::constantCurve(0));
+    EXPECT_EQ(u.dampingDurationFine, test::constantCurve(1));
+    EXPECT_EQ(u.detune, test::constantCurve(0));
+    EXPECT_EQ(u.noteResonance, test::constantCurve(1));
+    EXPECT_EQ(u.characterFine, test::constantCurve(1));
     EXPECT_EQ(u.pickupSymmetry, 0.0f);
-    EXPECT_EQ(u.pickupSymmetryFine, test::constantOf(1));
+    EXPECT_EQ(u.pickupSymmetryFine, test::constantCurve(1));
     EXPECT_EQ(u.pickupDistance, 1.0f);
-    EXPECT_EQ(u.pickupDistanceFine, test::constantOf(1));
-    EXPECT_EQ(u.quadraticEffectFine, test::constantOf(1));
+    EXPECT_EQ(u.pickupDistanceFine, test::constantCurve(1));
+    EXPECT_EQ(u.quadraticEffectFine, test::constantCurve(1));
     EXPECT_EQ(u.velocity.keys, (std::vector<float>{0, 1}));
     EXPECT_EQ(u.velocity.values, (std::vector<float>{0, 1}));
     EXPECT_EQ(u.noteOffVelocity.values, (std::vector<float>{1, 1}));
     EXPECT_EQ(u.sustainVelocity.values, (std::vector<float>{0, 0, 1, 1}));
-    EXPECT_EQ(u.stringsLengthFine, test::constantOf(1));
+    EXPECT_EQ(u.stringsLengthFine, test::constantCurve(1));
     EXPECT_EQ(u.reverbSwitch, 1);
     EXPECT_EQ(u.pianoSize, 1.2f);  // the stored String Length
     EXPECT_EQ(u.soundSpeed, 340.0f);
@@ -98,7 +96,7 @@ TEST(UserValuesOldLayoutTest, EveryVersionReadsWithItsDefaults) {
         s.reverbWeight = v <= 2 ? 0.5f : -4.0f;
         RecordBytes b = oldLayoutRecord(v, s);
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, b);
+        test::ReadResult r = readUserValues(u, b);
         ASSERT_EQ(r.error, "");
         EXPECT_EQ(r.consumed, static_cast<int64_t>(b.bytes.size()));
         expectFixedValues(u);
@@ -141,14 +139,16 @@ TEST(UserValuesOldLayoutTest, EqualizerVectors) {
         {"keys are clamped", {20, 20000}, {1, 2}, {60, 14000}},
         {"counts differ", {100, 1000}, {1, 2, 3}, {}},
         {"no keys", {}, {}, {}},
+        {"a NaN key", {100, std::nanf("")}, {1, 2}, {}},
+        {"an infinite value", {100, 1000}, {1, std::numeric_limits<float>::infinity()}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, oldLayoutRecord(5, StoredValues(), c.keys, c.values));
+        test::ReadResult r = readUserValues(u, oldLayoutRecord(5, StoredValues(), c.keys, c.values));
         if (c.expectedKeys.empty()) {
             EXPECT_EQ(r.error, corrupt("dorevuv", 1362));
-            EXPECT_EQ(u.equalizer, test::constantOf(test::kDirtyValue));
+            EXPECT_EQ(u.equalizer, test::constantCurve(test::kDirtyValue));
             EXPECT_EQ(u.stringLength, test::kDirtyValue);  // reading stopped
         } else {
             ASSERT_EQ(r.error, "");
@@ -169,13 +169,14 @@ TEST(UserValuesOldLayoutTest, LinearReverbWeightOfVersions0To2) {
                  {2, 0.0f, 0.0f, true},
                  {1, -0.5f, 0.0f, true},
                  {2, std::nanf(""), 0.0f, true},
+                 {2, std::numeric_limits<float>::infinity(), 0.0f, true},
                  {3, 0.5f, 0.5f, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stored);
         StoredValues s;
         s.reverbWeight = c.stored;
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, oldLayoutRecord(c.version, s));
+        test::ReadResult r = readUserValues(u, oldLayoutRecord(c.version, s));
         if (c.refused) {
             EXPECT_EQ(r.error, corrupt("dorevuv", 1411));
             EXPECT_EQ(u.roomDimensions, test::kDirtyValue);
@@ -190,7 +191,7 @@ TEST(UserValuesOldLayoutTest, DiapasonIsChecked) {
     StoredValues s;
     s.diapason = 1000.0f;
     UserValues u = test::dirtyUserValues();
-    EXPECT_EQ(readInto(u, oldLayoutRecord(9, s)).error, corrupt("dorevuv", 1315));
+    EXPECT_EQ(readUserValues(u, oldLayoutRecord(9, s)).error, corrupt("dorevuv", 1315));
     EXPECT_EQ(u.temperament, test::kDirtyInt);
 }
 

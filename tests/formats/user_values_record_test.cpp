@@ -20,13 +20,10 @@ using test::currentLayoutRecord;
 using test::fieldCurveConstant;
 using test::kUpgrade;
 using test::readRecord;
+using test::readUserValues;
 using test::RecordBytes;
 using test::StoredValues;
 using test::writeRecord;
-
-test::ReadResult readInto(UserValues& u, const RecordBytes& b) {
-    return readRecord(b.bytes, [&](Archive& ar) { readUserValuesRecord(u, ar); });
-}
 
 // What every current-layout fixture stores, whatever its version.
 void expectCommonFields(const UserValues& u) {
@@ -36,7 +33,7 @@ void expectCommonFields(const UserValues& u) {
     EXPECT_EQ(u.instrument.variant, id.variant);
     EXPECT_EQ(u.instrument.label, "Grand B");
     EXPECT_EQ(u.volume, -3.5f);
-    EXPECT_EQ(u.volumeFine, test::constantOf(fieldCurveConstant(6)));
+    EXPECT_EQ(u.volumeFine, test::constantCurve(fieldCurveConstant(6)));
     EXPECT_EQ(u.levelOffsetIndex, 2);
     EXPECT_EQ(u.actionNoisesSwitch, 0);
     EXPECT_EQ(u.lastDamper, 70.0f);
@@ -55,13 +52,13 @@ void expectCommonFields(const UserValues& u) {
     EXPECT_EQ(u.octaveStretching, 1.1f);
     EXPECT_EQ(u.sympatheticResonance, 0.7f);
     EXPECT_EQ(u.character, 0.8f);
-    EXPECT_EQ(u.characterFine, test::constantOf(fieldCurveConstant(29)));
+    EXPECT_EQ(u.characterFine, test::constantCurve(fieldCurveConstant(29)));
     EXPECT_EQ(u.pickupSymmetry, 0.3f);
-    EXPECT_EQ(u.pickupSymmetryFine, test::constantOf(fieldCurveConstant(31)));
+    EXPECT_EQ(u.pickupSymmetryFine, test::constantCurve(fieldCurveConstant(31)));
     EXPECT_EQ(u.pickupDistance, 0.9f);
     EXPECT_EQ(u.dynamics, 35.0f);
     EXPECT_EQ(u.quadraticEffect, 0.6f);
-    EXPECT_EQ(u.quadraticEffectFine, test::constantOf(fieldCurveConstant(36)));
+    EXPECT_EQ(u.quadraticEffectFine, test::constantCurve(fieldCurveConstant(36)));
     EXPECT_EQ(u.equalizer.keys, (std::vector<float>{100.0f, 8000.0f}));
     EXPECT_EQ(u.velocity.values, (std::vector<float>{0.1f, 0.9f}));
     EXPECT_EQ(u.stringLength, 1.2f);
@@ -97,25 +94,25 @@ void expectCommonFields(const UserValues& u) {
 
 // Fields stored from a later version than 12, and what older records give.
 void expectGatedFields(const UserValues& u, uint32_t v) {
-    const auto stored = [](int field) { return test::constantOf(fieldCurveConstant(field)); };
+    const auto stored = [](int field) { return test::constantCurve(fieldCurveConstant(field)); };
     EXPECT_NEAR(u.damperNoise, v >= 14 ? -7.0f : 20.0f * std::log10(0.5f), 1e-5f);
     EXPECT_EQ(u.damperPosition, v >= 14 ? 0.6f : 0.0f);
-    EXPECT_EQ(u.damperPositionFine, v >= 14 ? stored(11) : test::constantOf(1));
+    EXPECT_EQ(u.damperPositionFine, v >= 14 ? stored(11) : test::constantCurve(1));
     EXPECT_EQ(u.mute, v >= 16 ? 0.25f : 0.0f);
-    EXPECT_EQ(u.muteFine, v >= 19 ? stored(14) : test::constantOf(0));
-    EXPECT_EQ(u.feltDamperNoiseFine, v >= 14 ? stored(18) : test::constantOf(0));
-    EXPECT_EQ(u.keyReleaseNoiseFine, v >= 14 ? stored(19) : test::constantOf(0));
-    EXPECT_EQ(u.dampingDurationFine, v >= 14 ? stored(20) : test::constantOf(1));
-    EXPECT_EQ(u.detune, v >= 13 ? stored(24) : test::constantOf(0));
-    EXPECT_EQ(u.noteResonance, v >= 15 ? stored(27) : test::constantOf(1));
-    EXPECT_EQ(u.pickupDistanceFine, v >= 13 ? stored(33) : test::constantOf(1));
+    EXPECT_EQ(u.muteFine, v >= 19 ? stored(14) : test::constantCurve(0));
+    EXPECT_EQ(u.feltDamperNoiseFine, v >= 14 ? stored(18) : test::constantCurve(0));
+    EXPECT_EQ(u.keyReleaseNoiseFine, v >= 14 ? stored(19) : test::constantCurve(0));
+    EXPECT_EQ(u.dampingDurationFine, v >= 14 ? stored(20) : test::constantCurve(1));
+    EXPECT_EQ(u.detune, v >= 13 ? stored(24) : test::constantCurve(0));
+    EXPECT_EQ(u.noteResonance, v >= 15 ? stored(27) : test::constantCurve(1));
+    EXPECT_EQ(u.pickupDistanceFine, v >= 13 ? stored(33) : test::constantCurve(1));
     const std::vector<float> noteOffStored = {0.5f, 0.75f};
     const std::vector<float> noteOffOlder = {1, 1};
     EXPECT_EQ(u.noteOffVelocity.values, v >= 14 ? noteOffStored : noteOffOlder);
     const std::vector<float> sustainStored = {0, 0.5f, 1};
     const std::vector<float> sustainOlder = {0, 25.0f / 127, 95.0f / 127, 1};
     EXPECT_EQ(u.sustainVelocity.keys, v >= 14 ? sustainStored : sustainOlder);
-    EXPECT_EQ(u.stringsLengthFine, v >= 14 ? stored(42) : test::constantOf(1));
+    EXPECT_EQ(u.stringsLengthFine, v >= 14 ? stored(42) : test::constantCurve(1));
     EXPECT_EQ(u.duplexScaleResonance, v >= 14 ? 0.4f : -1.0f);
     EXPECT_EQ(u.wahSwitch, v >= 17 ? 1 : 0);
     EXPECT_EQ(u.wahThreshold, v >= 17 ? -20.0f : -15.0f);
@@ -133,7 +130,7 @@ TEST(UserValuesRecordTest, EveryCurrentLayoutVersionReadsWithItsDefaults) {
         SCOPED_TRACE("record version " + std::to_string(v));
         RecordBytes b = currentLayoutRecord(v);
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, b);
+        test::ReadResult r = readUserValues(u, b);
         ASSERT_EQ(r.error, "");
         EXPECT_EQ(r.consumed, static_cast<int64_t>(b.bytes.size()));
         expectCommonFields(u);
@@ -146,7 +143,7 @@ TEST(UserValuesRecordTest, WriterProducesTheVersion19LayoutByteForByte) {
     s.name = "grandmodel";  // already clean, so reading changes nothing
     RecordBytes fixture = currentLayoutRecord(19, s);
     UserValues u = test::dirtyUserValues();
-    ASSERT_EQ(readInto(u, fixture).error, "");
+    ASSERT_EQ(readUserValues(u, fixture).error, "");
     test::WriteResult w = writeRecord([&](Archive& ar) { serializeUserValuesRecord(u, ar); });
     EXPECT_EQ(w.error, "");
     EXPECT_EQ(w.bytes, fixture.bytes);
@@ -184,7 +181,7 @@ UserValues distinctValues() {
     u.mics[3].levels[4] = -3.0f;
     u.head = {0.1f, 0.2f, 0.3f};
     u.spectrumProfile = {1, 2, 3, 4, 5, 6, 7, 8};
-    u.profilFine.push_back(NoteProfile{48.0f, test::constantOf(2.0f)});
+    u.profilFine.push_back(NoteProfile{48.0f, test::constantCurve(2.0f)});
     u.strikePointRandomRange.enabled = 1;
     u.microtonalTuning.enabled = 1;
     u.microtonalTuning.scaleName = "meantone";
@@ -236,7 +233,7 @@ TEST(UserValuesRecordTest, ReadingCleansTheIdentityAndClampsTheEqualizer) {
     s.eqLowKey = 20.0f;
     s.eqHighKey = 20000.0f;
     UserValues u;
-    ASSERT_EQ(readInto(u, currentLayoutRecord(19, s)).error, "");
+    ASSERT_EQ(readUserValues(u, currentLayoutRecord(19, s)).error, "");
     EXPECT_EQ(u.equalizer.keys, (std::vector<float>{60.0f, 14000.0f}));
     EXPECT_EQ(u.instrument.name.find(' '), std::string::npos);
 }
@@ -252,7 +249,7 @@ TEST(UserValuesRecordTest, DamperGainOfVersions12And13IsConvertedToDecibels) {
         StoredValues s;
         s.damperGain = c.gain;
         UserValues u = test::dirtyUserValues();
-        ASSERT_EQ(readInto(u, currentLayoutRecord(c.version, s)).error, "");
+        ASSERT_EQ(readUserValues(u, currentLayoutRecord(c.version, s)).error, "");
         EXPECT_NEAR(u.damperNoise, c.decibels, 1e-4f);
         EXPECT_EQ(u.damperPosition, 0.0f);
         EXPECT_TRUE(u.defaultsPending);
@@ -290,7 +287,7 @@ TEST(UserValuesRecordTest, RangeChecksStopReadingAfterTheStoredValue) {
         UserValues u = test::dirtyUserValues();
         u.temperament = 6;
         u.wahSwitch = 5;
-        test::ReadResult r = readInto(u, currentLayoutRecord(19, s));
+        test::ReadResult r = readUserValues(u, currentLayoutRecord(19, s));
         if (c.check == 0) {
             EXPECT_EQ(r.error, "");
             continue;
@@ -346,7 +343,7 @@ TEST(UserValuesRecordTest, VersionsRefusedOrTooNew) {
         b.bytes[0] = static_cast<unsigned char>(c.version);
         b.bytes[1] = b.bytes[2] = b.bytes[3] = static_cast<unsigned char>(c.version >> 8);
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, b);
+        test::ReadResult r = readUserValues(u, b);
         EXPECT_EQ(r.error, c.error);
         EXPECT_EQ(r.hasNote("VERSION_ERROR"), c.versionNote);
         if (!c.versionNote) {
@@ -362,7 +359,7 @@ TEST(UserValuesRecordTest, SkippedItemsOfVersions12And17KeepTheFollowingFieldsIn
     for (uint32_t v : {12u, 17u}) {
         RecordBytes b = currentLayoutRecord(v);
         UserValues u = test::dirtyUserValues();
-        test::ReadResult r = readInto(u, b);
+        test::ReadResult r = readUserValues(u, b);
         ASSERT_EQ(r.error, "");
         EXPECT_EQ(r.consumed, static_cast<int64_t>(b.bytes.size()));
         EXPECT_EQ(u.levelOffsetIndex, 2);
@@ -377,7 +374,7 @@ TEST(UserValuesRecordTest, DefaultTuningMarkerEndsTheTuningRecord) {
     u.microtonalTuning.enabled = 1;
     u.microtonalTuning.scaleName = "old";
     RecordBytes b = currentLayoutRecord(19, s);
-    test::ReadResult r = readInto(u, b);
+    test::ReadResult r = readUserValues(u, b);
     ASSERT_EQ(r.error, "");
     EXPECT_EQ(r.consumed, static_cast<int64_t>(b.bytes.size()));
     MicrotonalTuning defaults;
@@ -432,7 +429,7 @@ TEST(UserValuesRecordTest, UnsetStrikePointLeavesDefaultsPending) {
         StoredValues s;
         s.strikePoint = strike;
         UserValues u;
-        ASSERT_EQ(readInto(u, currentLayoutRecord(19, s)).error, "");
+        ASSERT_EQ(readUserValues(u, currentLayoutRecord(19, s)).error, "");
         EXPECT_TRUE(u.defaultsPending);
     }
 }
@@ -440,7 +437,7 @@ TEST(UserValuesRecordTest, UnsetStrikePointLeavesDefaultsPending) {
 TEST(UserValuesRecordTest, ShortRecordGivesInvalidStream) {
     RecordBytes b = currentLayoutRecord(19).cut(3);
     UserValues u;
-    EXPECT_EQ(readInto(u, b).error, "invalid stream");
+    EXPECT_EQ(readUserValues(u, b).error, "invalid stream");
 }
 
 }  // namespace

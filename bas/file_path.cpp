@@ -2,7 +2,7 @@
 
 #include "bas/ascii.h"
 #include "bas/report.h"
-#include "bas/special_folders.h"
+#include "bas/known_folders.h"
 
 #include <cerrno>
 #include <climits>

@@ -5,4 +5,4 @@
 #include "bas/directory_watcher.h"
 #include "bas/file_path.h"
 #include "bas/mapped_file.h"
-#include "bas/special_folders.h"
+#include "bas/known_folders.h"

@@ -1,4 +1,4 @@
-#include "bas/special_folders.h"
+#include "bas/known_folders.h"
 
 #include <cstdlib>
 #include <pwd.h>

@@ -82,6 +82,12 @@ T distance(const std::vector<T>& a, const std::vector<T>& b) {
 
 }  // namespace
 
+bool allFinite(const std::vector<float>& values) {
+    for (float v : values)
+        if (!std::isfinite(v)) return false;
+    return true;
+}
+
 float euclideanDistance(const std::vector<float>& a, const std::vector<float>& b) { return distance(a, b); }
 
 double euclideanDistance(const std::vector<double>& a, const std::vector<double>& b) { return distance(a, b); }

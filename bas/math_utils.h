@@ -33,6 +33,9 @@ float piecewiseLinear(const std::vector<Key>& xs, const std::vector<float>& ys, 
 
 // Square root of the sum of the squared differences; vectors of different
 // sizes are a broken invariant ("bas/math_utils" 194).
+// True when no value is NaN or infinite (an empty vector is finite).
+bool allFinite(const std::vector<float>& values);
+
 float euclideanDistance(const std::vector<float>& a, const std::vector<float>& b);
 double euclideanDistance(const std::vector<double>& a, const std::vector<double>& b);
 

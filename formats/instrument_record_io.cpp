@@ -1,5 +1,6 @@
 #include "formats/instrument_record_io.h"
 
+#include "bas/math_utils.h"
 #include "formats/curve_record.h"
 #include "formats/record_io.h"
 
@@ -9,10 +10,6 @@
 namespace qndl {
 
 namespace {
-
-bool allFinite(const std::vector<float>& v) {
-    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
-}
 
 // The conditions under which InterpolatedData::setFloatPoints accepts the
 // points and the result is a valid curve.

@@ -1,5 +1,6 @@
 #include "params/interpolated_data.h"
 
+#include "bas/math_utils.h"
 #include "bas/report.h"
 
 #include <algorithm>
@@ -95,10 +96,6 @@ int32_t smallestUnusedId(const std::vector<int32_t>& ids) {
             break;
     }
     return candidate;
-}
-
-bool allFinite(const std::vector<float>& v) {
-    return std::all_of(v.begin(), v.end(), [](float x) { return std::isfinite(x); });
 }
 
 bool idsInRange(const std::vector<int32_t>& ids) {

@@ -1,5 +1,6 @@
 #include "params/user_values.h"
 
+#include "bas/math_utils.h"
 #include "bas/report.h"
 #include "params/instrument_data.h"
 
@@ -42,13 +43,6 @@ bool micListIsValid(const std::vector<MicSettings>& mics) {
     for (const MicSettings& m : mics)
         if (!isPosition(m.position) || m.levels.size() != static_cast<size_t>(kMicOutputCount) ||
             m.delays.size() != static_cast<size_t>(kMicOutputCount))
-            return false;
-    return true;
-}
-
-bool allFinite(const std::vector<float>& values) {
-    for (float v : values)
-        if (!std::isfinite(v))
             return false;
     return true;
 }

@@ -1,5 +1,7 @@
 #include "presets/legacy_instrument_names.h"
 
+#include "bas/ascii.h"
+
 #include <array>
 
 namespace qndl {
@@ -84,7 +86,7 @@ std::string cleanLegacyText(const std::string& text) {
         if (static_cast<signed char>(c) <= 32 || c == '/') {
             continue;
         }
-        out += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        out += lowerAscii(c);
     }
     return out;
 }

@@ -1,6 +1,6 @@
 #include "bas/archive.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 #include "bas/string_utils.h"
 #include "bas/ustream.h"
 
@@ -58,7 +58,7 @@ int32_t Archive::getNote(const std::string& name) const {
 
 bool Archive::getBytes(void* data, size_t size) {
     if (hasError()) return false;
-    QNDL_ASSERT("bas/archive", 88, stream_ != nullptr);
+    QNDL_SPEC_ASSERT("bas/archive", 88, stream_ != nullptr);
     size_t n = size == 0 ? 0 : stream_->read(data, size);
     if (n < size || stream_->hasError() || stream_->endReached()) {
         setError("invalid stream");
@@ -68,7 +68,7 @@ bool Archive::getBytes(void* data, size_t size) {
 }
 
 bool Archive::putBytes(const void* data, size_t size) {
-    QNDL_ASSERT("bas/archive", 98, stream_ != nullptr);
+    QNDL_SPEC_ASSERT("bas/archive", 98, stream_ != nullptr);
     size_t n = size == 0 ? 0 : stream_->write(data, size);
     return n == size && !stream_->hasError() && !stream_->endReached();
 }
@@ -267,7 +267,7 @@ void Archive::serializeFloatVector(std::vector<float>& values) {
 
 void Archive::beginReadChunk(uint32_t tag) {
     if (hasError()) return;
-    QNDL_ASSERT("bas/archive", 301, stream_ != nullptr);
+    QNDL_SPEC_ASSERT("bas/archive", 301, stream_ != nullptr);
     uint32_t found = readUInt32();
     int32_t length = readInt32();
     if (hasError()) return;
@@ -305,7 +305,7 @@ void Archive::beginChunk(uint32_t tag) {
         return;
     }
     if (hasError()) return;
-    QNDL_ASSERT("bas/archive", 339, stream_ != nullptr);
+    QNDL_SPEC_ASSERT("bas/archive", 339, stream_ != nullptr);
     writeUInt32(tag);
     writeInt32(-1);
     if (hasError()) return;

@@ -1,7 +1,7 @@
 #include "bas/file_path.h"
 
 #include "bas/ascii.h"
-#include "bas/report.h"
+#include "bas/notices.h"
 #include "bas/known_folders.h"
 
 #include <cerrno>
@@ -162,7 +162,7 @@ bool FilePath::removeExtension() {
 }
 
 void FilePath::addExtension(const std::string& extension) {
-    QNDL_ASSERT("bas/sftolos", 212, extension.empty() || extension[0] != '.');
+    QNDL_SPEC_ASSERT("bas/sftolos", 212, extension.empty() || extension[0] != '.');
     if (components.empty()) return;
     components.back() += '.';
     components.back() += extension;

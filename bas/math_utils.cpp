@@ -1,6 +1,6 @@
 #include "bas/math_utils.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -38,9 +38,9 @@ float segmentValue(const std::vector<Key>& xs, const std::vector<float>& ys, siz
 template <typename Key>
 float piecewiseLinear(const std::vector<Key>& xs, const std::vector<float>& ys, Key x, bool clamp) {
     const size_t n = xs.size();
-    QNDL_ASSERT("bas/math_utils", 261, n > 0);
-    for (size_t i = 1; i < n; ++i) QNDL_ASSERT("bas/math_utils", 270, xs[i - 1] <= xs[i]);
-    QNDL_ASSERT("bas/math_utils", 285, ys.size() == n);
+    QNDL_SPEC_ASSERT("bas/math_utils", 261, n > 0);
+    for (size_t i = 1; i < n; ++i) QNDL_SPEC_ASSERT("bas/math_utils", 270, xs[i - 1] <= xs[i]);
+    QNDL_SPEC_ASSERT("bas/math_utils", 285, ys.size() == n);
 
     if (n == 1) {
         if constexpr (std::is_same_v<Key, float>) return ys[0];
@@ -71,7 +71,7 @@ namespace {
 
 template <typename T>
 T distance(const std::vector<T>& a, const std::vector<T>& b) {
-    QNDL_ASSERT("bas/math_utils", 194, a.size() == b.size());
+    QNDL_SPEC_ASSERT("bas/math_utils", 194, a.size() == b.size());
     T sum = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         const T d = a[i] - b[i];
@@ -99,19 +99,19 @@ void assignVector3(std::vector<float>& v, float a, float b, float c) { v.assign(
 void assignVector4(std::vector<float>& v, float a, float b, float c, float d) { v.assign({a, b, c, d}); }
 
 FloorDivision floorDivide(int value, int divisor) {
-    QNDL_ASSERT("bas/math_utils", 454, divisor > 0);
+    QNDL_SPEC_ASSERT("bas/math_utils", 454, divisor > 0);
     int quotient = value / divisor;
     int remainder = value % divisor;
     if (remainder < 0) {
         remainder += divisor;
         --quotient;
     }
-    QNDL_ASSERT("bas/math_utils", 454, remainder >= 0 && remainder < divisor);
+    QNDL_SPEC_ASSERT("bas/math_utils", 454, remainder >= 0 && remainder < divisor);
     return {quotient, remainder};
 }
 
 void requireMultipleOf(std::size_t size, std::size_t count) {
-    QNDL_ASSERT("bas/math_utils", 402, count > 0 && size % count == 0);
+    QNDL_SPEC_ASSERT("bas/math_utils", 402, count > 0 && size % count == 0);
 }
 
 }  // namespace qndl

@@ -1,6 +1,6 @@
 #include "bas/mem_ustream.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <cstring>
 
@@ -45,7 +45,7 @@ size_t MemUStream::read(void* buffer, size_t length) {
 }
 
 size_t MemUStream::write(const void*, size_t) {
-    QNDL_ASSERT("bas/mem_ustream", 61, false);
+    QNDL_SPEC_ASSERT("bas/mem_ustream", 61, false);
     return 0;
 }
 

@@ -1,6 +1,6 @@
 #include "bas/mutex.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <cerrno>
 #include <ctime>
@@ -34,7 +34,7 @@ bool Mutex::tryLock() {
 }
 
 void Mutex::unlock() {
-    QNDL_ASSERT("bas/mutex", 157, count_.load(std::memory_order_relaxed) > 0);
+    QNDL_SPEC_ASSERT("bas/mutex", 157, count_.load(std::memory_order_relaxed) > 0);
     count_.fetch_sub(1, std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex_);
 }
@@ -48,7 +48,7 @@ std::once_flag gGlobalMutexOnce;
 
 Mutex& globalMutex() {
     std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true); });
-    QNDL_ASSERT("bas/mutex", 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
+    QNDL_SPEC_ASSERT("bas/mutex", 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
     return *gGlobalMutex;
 }
 

@@ -1,6 +1,6 @@
 #include "bas/string_utils.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <algorithm>
 #include <cctype>
@@ -123,7 +123,7 @@ std::string formatString(const char* format, ...) {
     va_start(args, format);
     const int nb = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    QNDL_ASSERT("bas/string_utils", 125, nb >= 0 && nb < 1024);
+    QNDL_SPEC_ASSERT("bas/string_utils", 125, nb >= 0 && nb < 1024);
     return std::string(buffer, static_cast<size_t>(nb));
 }
 

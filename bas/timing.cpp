@@ -1,5 +1,7 @@
 #include "bas/timing.h"
 
+#include "bas/clock_source.h"
+
 #include <sys/times.h>
 #include <time.h>
 #include <unistd.h>
@@ -7,6 +9,7 @@
 namespace qndl {
 
 std::uint64_t clockTicks() {
+    if (ClockSource* source = clockSource()) return source->monotonicTicks();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
@@ -32,11 +35,6 @@ void Stopwatch::reset() {
     running_.store(false, std::memory_order_relaxed);
 }
 
-RenderProfile& renderProfile() {
-    static RenderProfile profile;
-    return profile;
-}
-
 namespace {
 
 std::atomic<double> gEngineClock{0.0};
@@ -48,6 +46,7 @@ double engineClockCopy() { return gEngineClock.load(std::memory_order_relaxed); 
 void setEngineClockCopy(double seconds) { gEngineClock.store(seconds, std::memory_order_relaxed); }
 
 double coarseClockSeconds() {
+    if (ClockSource* source = clockSource()) return source->coarseSeconds();
     static const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     tms unused;
     const clock_t ticks = times(&unused);

@@ -1,5 +1,6 @@
-// Accumulating timers on the monotonic clock, the process-wide render
-// profiling record and the coarse process clock.
+// Accumulating timers on the monotonic clock, the engine clock copy and the
+// coarse process clock. Every clock here can be set by tests through
+// bas/clock_source.h.
 #pragma once
 
 #include <atomic>
@@ -21,7 +22,8 @@ private:
     std::atomic<std::uint64_t> value_{0};
 };
 
-// The monotonic clock in ticks (nanoseconds) from an arbitrary origin.
+// The monotonic clock in ticks (nanoseconds) from an arbitrary origin; a
+// test may replace it (bas/clock_source.h).
 std::uint64_t clockTicks();
 
 // An accumulating timer. start() records the start tick, counts one start
@@ -71,32 +73,6 @@ private:
 
 // The timer the host-block renderer keeps for its load measurement.
 class LoadStopwatch : public Stopwatch {};
-
-// One timed stage of the renderer: its stopwatch and its operation or
-// frame count.
-struct SynthStats {
-    Stopwatch stopwatch;
-    ProfileCounter operations;
-};
-
-// The process-wide render profiling record, shared by every engine in the
-// process. Only the audio and worker threads write it; displays read it.
-struct RenderProfile {
-    static constexpr int kWorkerThreads = 4;
-
-    SynthStats voicesAudioThread;
-    SynthStats voicesWorker[kWorkerThreads];
-    SynthStats resonanceBank;        // sample processing of the resonance bank
-    SynthStats resonanceBankUpdate;  // resonator updates of its implementation
-    SynthStats outputMeter;
-    SynthStats bodyRenderer;
-    SynthStats roomReverb;
-    SynthStats microphoneRenderers;
-    SynthStats pedalNoise;
-    ProfileCounter voiceBlocksOnAudioThread;
-};
-
-RenderProfile& renderProfile();
 
 // The engine clock (seconds) published after every host block for readers
 // on other threads.

@@ -1,7 +1,7 @@
 #include "bas/ustream.h"
 
 #include "bas/byte_order.h"
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <cstring>
 

@@ -1,4 +1,4 @@
-#include "bas/mregex.h"
+#include "bas/regex.h"
 
 #include "bas/ascii.h"
 

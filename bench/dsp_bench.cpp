@@ -2,9 +2,9 @@
 // direct-form biquad (ns per sample), and the polyphase resampler (ns per
 // output sample, stereo).
 #include "dsp/block_biquad.h"
-#include "dsp/pqresample.h"
+#include "dsp/polyphase_resampler.h"
 #include "dsp/simd_fir.h"
-#include "dsp/retlif.h"
+#include "dsp/filter_design.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,13 +1,13 @@
 # lumo_add_library(<target> FOLDERS <dir>... [DEPS <target>...])
 #
-# Builds one static library from every .cpp of the named folders. Two
-# folders whose code needs each other are given to one call, so that the
-# cycle is one target instead of a hidden one.
+# Builds one static library from every .cpp of the named folders and their
+# sub-folders. Two folders whose code needs each other are given to one
+# call, so that the cycle is one target instead of a hidden one.
 function(lumo_add_library target)
   cmake_parse_arguments(ARG "" "" "FOLDERS;DEPS" ${ARGN})
   set(sources "")
   foreach(folder IN LISTS ARG_FOLDERS)
-    file(GLOB folder_sources CONFIGURE_DEPENDS
+    file(GLOB_RECURSE folder_sources CONFIGURE_DEPENDS
          ${PROJECT_SOURCE_DIR}/${folder}/*.cpp)
     list(APPEND sources ${folder_sources})
   endforeach()

@@ -1,8 +1,8 @@
 #include "dsp/delay_buffer.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 #include "dsp/param_smoother.h"
-#include "dsp/schnk.h"
+#include "dsp/sample_chunk.h"
 #include "dsp/vector_ops.h"
 
 #include <algorithm>
@@ -12,8 +12,8 @@ namespace qndl {
 
 void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     const int block = blockSize == -1 ? blockSize_ : blockSize;
-    QNDL_ASSERT("dsp/delay_buffer", 14, block > 0);
-    QNDL_ASSERT("dsp/delay_buffer", 15, maxDelay < (1u << 28));
+    QNDL_SPEC_ASSERT("dsp/delay_buffer", 14, block > 0);
+    QNDL_SPEC_ASSERT("dsp/delay_buffer", 15, maxDelay < (1u << 28));
     const size_t b = static_cast<size_t>(block);
     const unsigned needed = static_cast<unsigned>((maxDelay + b + b - 1) / b * b);
     if (block == blockSize_ && needed <= capacity_) {
@@ -39,7 +39,7 @@ void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
 }
 
 float* DelayBuffer::nextWriteBlock(bool zero) {
-    QNDL_ASSERT("dsp/delay_buffer", 47, capacity_ != 0);
+    QNDL_SPEC_ASSERT("dsp/delay_buffer", 47, capacity_ != 0);
     writePos_ += static_cast<unsigned>(blockSize_);
     if (writePos_ >= capacity_) writePos_ = 0;
     float* block = currentBlock();
@@ -54,8 +54,8 @@ float* DelayBuffer::writeBlock(const float* samples) {
 }
 
 float* DelayBuffer::writeChannel(const SampleChunk& chunk, int c) {
-    QNDL_ASSERT("dsp/delay_buffer", 62, chunk.frames() == blockSize_);
-    QNDL_ASSERT("dsp/delay_buffer", 63, c >= 0 && c < chunk.channels());
+    QNDL_SPEC_ASSERT("dsp/delay_buffer", 62, chunk.frames() == blockSize_);
+    QNDL_SPEC_ASSERT("dsp/delay_buffer", 63, c >= 0 && c < chunk.channels());
     return writeBlock(chunk.channel(c));
 }
 

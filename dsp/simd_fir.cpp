@@ -1,6 +1,6 @@
 #include "dsp/simd_fir.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 #include "dsp/vector_ops.h"
 
 #include <xmmintrin.h>
@@ -52,7 +52,7 @@ void SimdFir::process4(float* samples) {
 }
 
 void SimdFir::process(float* samples, unsigned n) {
-    QNDL_ASSERT("dsp/simd_fir", 53, (n & 3u) == 0);
+    QNDL_SPEC_ASSERT("dsp/simd_fir", 53, (n & 3u) == 0);
     for (unsigned i = 0; i < n; i += 4) process4(samples + i);
 }
 

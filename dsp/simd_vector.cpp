@@ -1,7 +1,7 @@
 // Arithmetic of SimdVector, four floats at a time over whole groups.
 #include "dsp/simd_vector.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 #include "dsp/vector_ops.h"
 
 namespace qndl {
@@ -11,7 +11,7 @@ void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u)
 void SimdVector::scale(float f) { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
 
 void SimdVector::add(const SimdVector& other) {
-    QNDL_ASSERT("dsp/simd_vector", 155, other.size_ == size_);
+    QNDL_SPEC_ASSERT("dsp/simd_vector", 155, other.size_ == size_);
     vops::add(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 

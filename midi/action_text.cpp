@@ -2,7 +2,7 @@
 // set digest hold it: "{Undo|0}", "{SetParameter|3|SustP|0:1}".
 #include "midi/mapping_action_data.h"
 
-#include "bas/mregex.h"
+#include "bas/regex.h"
 #include "bas/string_utils.h"
 
 #include <algorithm>

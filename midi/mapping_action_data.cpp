@@ -1,7 +1,7 @@
 #include "midi/mapping_action_data.h"
 
-#include "bas/report.h"
-#include "midi/three_way.h"
+#include "bas/notices.h"
+#include "bas/three_way.h"
 
 namespace qndl {
 
@@ -99,7 +99,7 @@ int MidiMappingActionData::compare(const MidiMappingActionData& a, const MidiMap
                                    bool withRange) {
     if (int c = threeWay(rankOf(a.name), rankOf(b.name))) return c;
     if (int c = compareBytes(a.name, b.name)) return c;
-    QNDL_ASSERT("midimappings", 212, a.flags == b.flags);
+    QNDL_SPEC_ASSERT("midimappings", 212, a.flags == b.flags);
     if (a.flags & kUsesParam)
         if (int c = ParamRef::compare(a.param, b.param)) return c;
     if (a.flags & kUsesString1)

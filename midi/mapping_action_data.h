@@ -1,7 +1,7 @@
 // What a MIDI mapping does: the action's name and the fields it uses.
 #pragma once
 
-#include "params/param_ref.h"
+#include "params/table/param_ref.h"
 
 #include <cstdint>
 #include <string>

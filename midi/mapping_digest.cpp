@@ -1,6 +1,6 @@
 #include "midi/mapping_digest.h"
 
-#include "midi/midimappings.h"
+#include "midi/mapping_set.h"
 
 namespace qndl {
 

@@ -2,7 +2,7 @@
 
 #include "bas/archive.h"
 #include "midi/mapping_digest.h"
-#include "midi/midimappings.h"
+#include "midi/mapping_set.h"
 
 #include <algorithm>
 

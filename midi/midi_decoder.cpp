@@ -1,6 +1,6 @@
 #include "midi/midi_decoder.h"
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <atomic>
 

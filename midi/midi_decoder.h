@@ -6,7 +6,7 @@
 // allocates nothing and takes no lock: it runs on the audio thread.
 #pragma once
 
-#include "midi/midimsg.h"
+#include "midi/midi_message.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 
 #include "bas/signals.h"
 #include "midi/midi_decoder.h"
-#include "midi/midimsg.h"
+#include "midi/midi_message.h"
 
 #include <cstddef>
 #include <cstdint>

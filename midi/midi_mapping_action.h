@@ -3,7 +3,7 @@
 #pragma once
 
 #include "midi/mapping_action_data.h"
-#include "midi/midimsg.h"
+#include "midi/midi_message.h"
 
 namespace qndl {
 

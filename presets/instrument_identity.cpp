@@ -1,6 +1,6 @@
 #include "presets/instrument_identity.h"
 
-#include "bas/mregex.h"
+#include "bas/regex.h"
 #include "presets/legacy_instrument_names.h"
 
 namespace qndl {

@@ -3,7 +3,7 @@
 // description.
 #pragma once
 
-#include "params/instrument_id.h"
+#include "params/records/instrument_id.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "bas/sftolos.h"
+#include "bas/file_system.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -41,17 +41,6 @@ TEST(Stopwatch, AccumulatesIntervalsAndKeepsTheLongest) {
     EXPECT_EQ(watch.starts(), 0u);
 }
 
-TEST(RenderProfile, IsOneProcessWideRecord) {
-    RenderProfile& profile = renderProfile();
-    EXPECT_EQ(&profile, &renderProfile());
-    const std::uint64_t before = profile.roomReverb.operations.value();
-    profile.roomReverb.operations.add(64);
-    EXPECT_EQ(renderProfile().roomReverb.operations.value(), before + 64);
-
-    setEngineClockCopy(12.5);
-    EXPECT_EQ(engineClockCopy(), 12.5);
-}
-
 TEST(CoarseClock, AdvancesWithRealTime) {
     const double start = coarseClockSeconds();
     EXPECT_GT(start, 0.0);

@@ -1,7 +1,7 @@
 #include "dsp/delay_buffer.h"
-#include "dsp/machmulti.h"
+#include "dsp/multi_tap_delay.h"
 #include "dsp/param_smoother.h"
-#include "dsp/schnk.h"
+#include "dsp/sample_chunk.h"
 
 #include <gtest/gtest.h>
 

@@ -3,11 +3,11 @@
 // malloc); the set-up before the counted blocks may allocate freely.
 #include "dsp/block_biquad.h"
 #include "dsp/delay_buffer.h"
-#include "dsp/machmulti.h"
+#include "dsp/multi_tap_delay.h"
 #include "dsp/param_smoother.h"
-#include "dsp/pqresample.h"
-#include "dsp/retlif.h"
-#include "dsp/schnk.h"
+#include "dsp/polyphase_resampler.h"
+#include "dsp/filter_design.h"
+#include "dsp/sample_chunk.h"
 #include "dsp/simd_fir.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "dsp/param_smoother.h"
-#include "dsp/schnk.h"
+#include "dsp/sample_chunk.h"
 
 #include <gtest/gtest.h>
 

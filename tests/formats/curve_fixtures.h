@@ -2,7 +2,7 @@
 // their fixtures.
 #pragma once
 
-#include "params/interpolated_data.h"
+#include "params/records/interpolated_data.h"
 
 #include <cstdint>
 #include <vector>

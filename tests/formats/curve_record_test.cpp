@@ -1,4 +1,4 @@
-#include "formats/curve_record.h"
+#include "formats/records/curve_record.h"
 
 #include "record_test.h"
 

@@ -1,4 +1,4 @@
-#include "formats/hammer_record.h"
+#include "formats/records/hammer_record.h"
 
 #include "curve_fixtures.h"
 #include "record_test.h"

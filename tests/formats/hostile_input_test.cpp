@@ -2,11 +2,11 @@
 // hundred seeded corruptions of a valid file. None may crash, abort or run
 // away with memory; each either reads the bytes or reports an error, and
 // the all-or-nothing readers leave their target untouched on an error.
-#include "formats/fxp_file.h"
-#include "formats/instrument_data_record.h"
-#include "formats/pio.h"
-#include "formats/preset_payload.h"
-#include "formats/user_values_record.h"
+#include "formats/preset/fxp_file.h"
+#include "formats/instrument/instrument_data_record.h"
+#include "formats/preset/preset_archive.h"
+#include "formats/preset/preset_payload.h"
+#include "formats/records/user_values_record.h"
 
 #include "archive_fixture.h"
 #include "instrument_record_bytes.h"

@@ -1,4 +1,4 @@
-#include "formats/instrument_data_record.h"
+#include "formats/instrument/instrument_data_record.h"
 
 #include "archive_fixture.h"
 #include "instrument_record_bytes.h"

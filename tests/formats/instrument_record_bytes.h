@@ -6,7 +6,7 @@
 
 #include "curve_fixtures.h"
 #include "record_bytes.h"
-#include "params/instrument_data.h"
+#include "params/records/instrument_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "formats/instrument_small_records.h"
+#include "formats/instrument/instrument_small_records.h"
 
 #include "archive_fixture.h"
 #include "instrument_record_bytes.h"

@@ -1,7 +1,7 @@
-#include "formats/instrument_sub_records.h"
+#include "formats/instrument/instrument_sub_records.h"
 
 #include "archive_fixture.h"
-#include "formats/instrument_record_io.h"
+#include "formats/instrument/instrument_record_io.h"
 #include "instrument_record_bytes.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "formats/note_profile_record.h"
+#include "formats/records/note_profile_record.h"
 
 #include "record_test.h"
 

@@ -1,4 +1,4 @@
-#include "formats/output_record.h"
+#include "formats/records/output_record.h"
 
 #include "record_test.h"
 

@@ -2,7 +2,7 @@
 #pragma once
 
 #include "bas/mem_ustream.h"
-#include "formats/pst.h"
+#include "formats/preset/preset_ops.h"
 #include "record_bytes.h"
 
 #include <array>

@@ -1,9 +1,9 @@
-#include "formats/pio.h"
+#include "formats/preset/preset_archive.h"
 
 #include "archive_fixture.h"
 #include "tests/support/test_support.h"
-#include "formats/preset_names.h"
-#include "formats/user_values_record.h"
+#include "formats/preset/preset_names.h"
+#include "formats/records/user_values_record.h"
 #include "preset_archive_bytes.h"
 #include "presets/instrument_identity.h"
 #include "user_values_bytes.h"

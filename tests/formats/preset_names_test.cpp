@@ -1,4 +1,4 @@
-#include "formats/preset_names.h"
+#include "formats/preset/preset_names.h"
 
 #include <gtest/gtest.h>
 

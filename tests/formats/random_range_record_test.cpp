@@ -1,4 +1,4 @@
-#include "formats/random_range_record.h"
+#include "formats/records/random_range_record.h"
 
 #include "record_test.h"
 

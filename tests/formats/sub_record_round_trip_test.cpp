@@ -1,9 +1,9 @@
 // Every sub-record of the user values, written, read into fresh values and
 // written again, gives the same bytes.
-#include "formats/hammer_record.h"
-#include "formats/output_record.h"
-#include "formats/string_record.h"
-#include "formats/unison_record.h"
+#include "formats/records/hammer_record.h"
+#include "formats/records/output_record.h"
+#include "formats/records/string_record.h"
+#include "formats/records/unison_record.h"
 
 #include "archive_fixture.h"
 

@@ -1,5 +1,5 @@
-#include "formats/string_record.h"
-#include "formats/unison_record.h"
+#include "formats/records/string_record.h"
+#include "formats/records/unison_record.h"
 
 #include "curve_fixtures.h"
 #include "record_test.h"

@@ -1,7 +1,7 @@
 #include "user_values_bytes.h"
 
 #include "archive_fixture.h"
-#include "formats/user_values_record.h"
+#include "formats/records/user_values_record.h"
 
 namespace qndl::test {
 

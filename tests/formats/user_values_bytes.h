@@ -4,7 +4,7 @@
 #pragma once
 
 #include "archive_fixture.h"
-#include "params/user_values.h"
+#include "params/records/user_values.h"
 #include "curve_fixtures.h"
 #include "record_bytes.h"
 

@@ -1,4 +1,4 @@
-#include "formats/user_values_record.h"
+#include "formats/records/user_values_record.h"
 
 #include "archive_fixture.h"
 #include "user_values_bytes.h"

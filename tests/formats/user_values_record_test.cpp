@@ -1,6 +1,6 @@
-#include "formats/user_values_record.h"
+#include "formats/records/user_values_record.h"
 
-#include "formats/microtonal_tuning_record.h"
+#include "formats/records/microtonal_tuning_record.h"
 #include "archive_fixture.h"
 #include "presets/instrument_identity.h"
 #include "user_values_bytes.h"

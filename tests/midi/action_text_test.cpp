@@ -1,6 +1,6 @@
 #include "midi/mapping_action_data.h"
 
-#include "params/param_table.h"
+#include "params/table/param_table.h"
 
 #include <gtest/gtest.h>
 

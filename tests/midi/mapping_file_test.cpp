@@ -4,8 +4,8 @@
 #include "bas/cfile_ustream.h"
 #include "bas/md5.h"
 #include "bas/mem_ustream.h"
-#include "midi/midimappings.h"
-#include "params/param_table.h"
+#include "midi/mapping_set.h"
+#include "params/table/param_table.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "params/auto_randomize_range.h"
+#include "params/records/auto_randomize_range.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "params/instrument_data.h"
+#include "params/records/instrument_data.h"
 
-#include "params/preset_info.h"
+#include "params/records/preset_info.h"
 
 #include <gtest/gtest.h>
 

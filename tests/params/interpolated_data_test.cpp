@@ -1,4 +1,4 @@
-#include "params/interpolated_data.h"
+#include "params/records/interpolated_data.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "params/mapping_set_slot.h"
+#include "params/records/mapping_set_slot.h"
 #include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>

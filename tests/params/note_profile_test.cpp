@@ -1,4 +1,4 @@
-#include "params/note_profile.h"
+#include "params/records/note_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "params/auto_randomize_range.h"
-#include "params/param_group.h"
-#include "params/param_interpolators.h"
-#include "params/param_records.h"
-#include "params/param_ref.h"
-#include "params/param_table.h"
-#include "params/pedal_values.h"
-#include "params/user_values.h"
+#include "params/records/auto_randomize_range.h"
+#include "params/sync/param_group.h"
+#include "params/table/param_interpolators.h"
+#include "params/table/param_records.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
+#include "params/records/pedal_values.h"
+#include "params/records/user_values.h"
 
 #include <gtest/gtest.h>
 

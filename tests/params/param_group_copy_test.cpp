@@ -1,5 +1,5 @@
-#include "params/aup.h"
-#include "params/param_group.h"
+#include "params/sync/all_user_params_record.h"
+#include "params/sync/param_group.h"
 #include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "params/param_group.h"
+#include "params/sync/param_group.h"
 #include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>

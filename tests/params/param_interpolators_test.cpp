@@ -1,4 +1,4 @@
-#include "params/param_interpolators.h"
+#include "params/table/param_interpolators.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "params/engine_event.h"
-#include "params/param_ref.h"
-#include "params/param_table.h"
+#include "params/engine/engine_event.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
 
 #include <gtest/gtest.h>
 

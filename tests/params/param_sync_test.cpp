@@ -1,6 +1,6 @@
-#include "params/aup.h"
-#include "params/param_sync.h"
-#include "params/param_table.h"
+#include "params/sync/all_user_params_record.h"
+#include "params/sync/param_sync.h"
+#include "params/table/param_table.h"
 #include "tests/params/params_test_support.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "params/param_interpolators.h"
-#include "params/param_ref.h"
-#include "params/param_table.h"
+#include "params/table/param_interpolators.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
 
 #include <gtest/gtest.h>
 

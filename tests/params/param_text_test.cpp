@@ -1,8 +1,8 @@
-#include "params/param_interpolators.h"
-#include "params/param_ref.h"
-#include "params/param_table.h"
-#include "params/param_text.h"
-#include "params/temperaments.h"
+#include "params/table/param_interpolators.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
+#include "params/table/param_text.h"
+#include "params/records/temperaments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // Helpers shared by the parameter-model tests.
 #pragma once
 
-#include "params/mapping_set_slot.h"
-#include "params/param_group.h"
+#include "params/records/mapping_set_slot.h"
+#include "params/sync/param_group.h"
 
 #include <memory>
 #include <set>

@@ -1,4 +1,4 @@
-#include "params/temperaments.h"
+#include "params/records/temperaments.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "params/user_values.h"
+#include "params/records/user_values.h"
 
-#include "params/instrument_data.h"
-#include "params/pedal_values.h"
+#include "params/records/instrument_data.h"
+#include "params/records/pedal_values.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

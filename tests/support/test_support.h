@@ -1,7 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 
-#include "bas/report.h"
+#include "bas/notices.h"
 
 #include <string>
 #include <vector>

@@ -1,7 +1,0 @@
-#include "bas/crypto.h"
-
-namespace qndl {
-
-vlong public_key::encrypt(const vlong& plain) const { return modexp(plain, e, m); }
-
-}  // namespace qndl

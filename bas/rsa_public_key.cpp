@@ -1,0 +1,7 @@
+#include "bas/rsa_public_key.h"
+
+namespace qndl {
+
+vlong public_key::encrypt(const vlong& plain) const { return modexp(plain, e, m); }
+
+}  // namespace qndl

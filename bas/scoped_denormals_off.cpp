@@ -1,0 +1,24 @@
+#include "bas/scoped_denormals_off.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <xmmintrin.h>
+
+namespace qndl {
+namespace {
+constexpr std::uint32_t kFlushToZero = 0x8000;
+constexpr std::uint32_t kDenormalsAreZero = 0x0040;
+}  // namespace
+
+ScopedDenormalsOff::ScopedDenormalsOff() : saved_(_mm_getcsr()) {
+    _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
+}
+
+ScopedDenormalsOff::~ScopedDenormalsOff() { _mm_setcsr(saved_); }
+
+}  // namespace qndl
+#else
+namespace qndl {
+ScopedDenormalsOff::ScopedDenormalsOff() {}
+ScopedDenormalsOff::~ScopedDenormalsOff() {}
+}  // namespace qndl
+#endif

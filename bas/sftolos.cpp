@@ -1,4 +1,0 @@
-// The file-system layer lives in file_path.cpp, known_folders.cpp,
-// directory_watcher.cpp and mapped_file.cpp; this unit checks that the
-// umbrella header stands on its own.
-#include "bas/sftolos.h"

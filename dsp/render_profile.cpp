@@ -1,0 +1,10 @@
+#include "dsp/render_profile.h"
+
+namespace qndl {
+
+RenderProfile& renderProfile() {
+    static RenderProfile profile;
+    return profile;
+}
+
+}  // namespace qndl

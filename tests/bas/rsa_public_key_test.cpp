@@ -1,0 +1,153 @@
+#include "bas/rsa_public_key.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace qndl {
+namespace {
+
+std::string hex(const Md5::Digest& d) {
+    std::string s;
+    char b[3];
+    for (uint8_t byte : d) {
+        std::snprintf(b, sizeof b, "%02x", byte);
+        s += b;
+    }
+    return s;
+}
+
+std::string md5Of(const std::string& text) {
+    Md5 md5;
+    md5.update(text.data(), text.size());
+    return hex(md5.finish());
+}
+
+TEST(Md5, Rfc1321TestSuite) {
+    const std::pair<const char*, const char*> suite[] = {
+        {"", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"a", "0cc175b9c0f1b6a831c399e269772661"},
+        {"abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"message digest", "f96b697d7cb7938d525a2f31aaf161d0"},
+        {"abcdefghijklmnopqrstuvwxyz", "c3fcd3d76192e4007dfb496cca67e13b"},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789", "d174ab98d277d9f5a5611c2c9f419d9f"},
+        {"12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+    };
+    for (const auto& [text, digest] : suite) EXPECT_EQ(md5Of(text), digest) << '"' << text << '"';
+}
+
+TEST(Md5, PiecewiseUpdatesEqualOneUpdate) {
+    std::string text(1000, '\0');
+    for (size_t i = 0; i < text.size(); ++i) text[i] = static_cast<char>(i * 31 + 7);
+    Md5 pieces;
+    for (size_t at = 0, step = 1; at < text.size(); at += step, step = step % 70 + 13)
+        pieces.update(text.data() + at, std::min(step, text.size() - at));
+    EXPECT_EQ(hex(pieces.finish()), md5Of(text));
+    // The 16 bytes of a mapping set with no mappings, channel -1, transpose 0.
+    const unsigned char set[16] = {1, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0, 0, 0, 0, 0, 0, 0};
+    Md5 a, b;
+    a.update(set, 16);
+    b.update(set, 7);
+    b.update(set + 7, 9);
+    EXPECT_EQ(a.finish(), b.finish());
+}
+
+TEST(Md5, HugeUpdateIsABrokenInvariant) {
+    Md5 md5;
+    char byte = 0;
+    EXPECT_DEATH(md5.update(&byte, 2147483647u), "bas/crypto:92: failed assertion");
+}
+
+vlong fromVector(const std::vector<uint32_t>& words) {
+    vlong v;
+    v.fromWords(words.data(), words.size());
+    return v;
+}
+
+std::vector<uint32_t> toVector(const vlong& v, size_t count) {
+    std::vector<uint32_t> words(count);
+    v.toWords(words.data(), count);
+    return words;
+}
+
+// 2^bits - 1
+vlong mersenne(unsigned bits) {
+    std::vector<uint32_t> words((bits + 31) / 32, 0xFFFFFFFFu);
+    if (bits % 32) words.back() = (1u << (bits % 32)) - 1;
+    return fromVector(words);
+}
+
+TEST(Vlong, WordsAndBitLength) {
+    EXPECT_EQ(vlong(0).wordCount(), 0u);
+    EXPECT_EQ(vlong(0).bitLength(), 0u);
+    EXPECT_EQ(vlong(1).bitLength(), 1u);
+    EXPECT_EQ(vlong(0x80000000u).bitLength(), 32u);
+    vlong v = fromVector({5, 0x10, 0, 0});
+    EXPECT_EQ(v.wordCount(), 2u);
+    EXPECT_EQ(v.bitLength(), 37u);
+    EXPECT_EQ(toVector(v, 4), (std::vector<uint32_t>{5, 0x10, 0, 0}));
+    EXPECT_EQ(toVector(v, 1), std::vector<uint32_t>{5});
+    vlong copy = v;  // shares, then copies on write
+    copy.fromWords(std::vector<uint32_t>{9}.data(), 1);
+    EXPECT_EQ(toVector(v, 2), (std::vector<uint32_t>{5, 0x10}));
+    EXPECT_EQ(toVector(copy, 2), (std::vector<uint32_t>{9, 0}));
+}
+
+TEST(Vlong, Arithmetic) {
+    vlong big = mersenne(100);
+    vlong one(1);
+    vlong sum = big + one;  // 2^100
+    EXPECT_EQ(sum.bitLength(), 101u);
+    EXPECT_EQ(sum - one, big);
+    vlong product = big * big;  // 2^200 - 2^101 + 1
+    EXPECT_EQ(product % big, vlong(0));
+    EXPECT_EQ(product / big, big);
+    EXPECT_EQ((product + vlong(7)) % big, vlong(7));
+    EXPECT_TRUE(big < sum && sum > big && big != sum);
+}
+
+TEST(PublicKey, SmallKeyKnownAnswer) {
+    // p = 61, q = 53, n = 3233, e = 17, d = 2753
+    public_key key(vlong(3233), vlong(17));
+    EXPECT_EQ(key.encrypt(vlong(65)), vlong(2790));
+    public_key privateHalf(vlong(3233), vlong(2753));
+    EXPECT_EQ(privateHalf.encrypt(vlong(2790)), vlong(65));
+}
+
+TEST(PublicKey, MultiWordKeyRoundTrip) {
+    // p = 2^61 - 1, q = 2^89 - 1, e = 65537
+    vlong n = mersenne(61) * mersenne(89);
+    EXPECT_EQ(toVector(n, 5), (std::vector<uint32_t>{0x00000001, 0xe0000000, 0xfdffffff, 0xffffffff, 0x003fffff}));
+    public_key key(n, vlong(65537));
+    vlong plain = fromVector({0x2c9f4b87, 0xf158f2a8, 0x00661efd});
+    vlong cipher = key.encrypt(plain);
+    EXPECT_EQ(toVector(cipher, 5), (std::vector<uint32_t>{0x0c33430c, 0x5dfc6db1, 0x24dbc7d5, 0xbc04479d, 0x0031b38c}));
+    vlong d = fromVector({0xff770089, 0x7f770088, 0xf77f8080, 0xf780087f, 0x0000087f});
+    EXPECT_EQ(modexp(cipher, d, n), plain);
+}
+
+TEST(PublicKey, SignatureSizedKeyKnownAnswer) {
+    // n = (2^127 - 1)(2^1279 - 1): 1406 bits, 44 words.
+    vlong n = mersenne(127) * mersenne(1279);
+    EXPECT_EQ(n.bitLength(), 1406u);
+    public_key key(n, vlong(65537));
+    const std::string message = "Sonavire test message for the RSA check";
+    std::vector<uint32_t> words((message.size() + 3) / 4, 0);
+    for (size_t i = 0; i < message.size(); ++i)
+        words[i / 4] |= uint32_t(static_cast<unsigned char>(message[i])) << (8 * (i % 4));
+    vlong cipher = key.encrypt(fromVector(words));
+    const std::vector<uint32_t> expected = {
+        0x2d77b989, 0x1f46b2a4, 0x424a6b0d, 0x88adb8f2, 0x0e4d212a, 0xb92ded22, 0x850a8572, 0x99cfc472,
+        0xe0a18687, 0xb1b53159, 0xcdeed597, 0xc757a018, 0x7daaacf4, 0x933a2702, 0xe0aa43a8, 0x3d684fec,
+        0xe0b24b3e, 0x3715038d, 0x78d3afc1, 0x3f75b075, 0x01c3ce13, 0x1456e1b7, 0x1aba4b65, 0xdab3e403,
+        0x245cd68d, 0x367c5c5d, 0x720ac705, 0x901303a6, 0x23b1f725, 0x6fcdba10, 0x55f905fd, 0xb5b3413d,
+        0x9da2dfaa, 0x6dbfbd6b, 0xa289ecd1, 0xd935748a, 0x195fde6e, 0xadf1a3c5, 0x8e80e50a, 0xd3c579ae,
+        0x955047fd, 0x590a67af, 0x9fb73b5d, 0x0b59d8ea};
+    EXPECT_EQ(toVector(cipher, 44), expected);
+}
+
+}  // namespace
+}  // namespace qndl

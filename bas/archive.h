@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The chunked little-endian archive over a byte stream.
 //
 // An archive reads or writes (fixed for its life) one UStream. Integers and

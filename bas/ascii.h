@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Locale-free ASCII case helpers for paths, patterns and wildcards.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/big_unsigned.h"
 
 #include "bas/notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Unsigned big integers for the RSA arithmetic that verifies signed data
 // files.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide byte-order flag.
 //
 // Every multi-byte value in files and chunks is little-endian. Streams swap

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Processor facts: count, features, brand and clock.
 #pragma once
 

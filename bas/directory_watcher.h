@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Watches folder trees pass by pass and reports what changed since the
 // previous pass: new entries, files whose modification time or size
 // changed, and removed entries.

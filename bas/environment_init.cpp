@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/environment_init.h"
 
 #include "bas/byte_order.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A file-system path as a value: a root text (empty on this system), an
 // absolute flag, a folder flag, an invalid flag and the list of components.
 //

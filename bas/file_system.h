@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file-system layer: paths and special folders, folder watching and
 // read-only mapped files.
 #pragma once

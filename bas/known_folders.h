@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The system folders the program keeps its files in, by number.
 //
 //   0  the folder holding the users' home folders   "/home"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Small numeric helpers: process-wide randomness, table lookup, vector
 // distance and assignment, floor division.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Mutexes, condition variables and threads over POSIX threads.
 #pragma once
 

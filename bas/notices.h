@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Broken invariants, fatal errors and warning notices.
 //
 // Every assertion names its source and line explicitly, so the message

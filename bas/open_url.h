@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Opening a URL with the desktop's default handler.
 #pragma once
 

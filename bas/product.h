@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identity of the product, shared by notices, archives and the plug-in.
 #pragma once
 

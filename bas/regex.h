@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's own regular expressions and wildcard matching.
 //
 // Syntax: literal characters; "." (any character); \d digits, \w letters,

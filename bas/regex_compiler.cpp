@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parser and code generator of the program's regular expressions.
 #include "bas/regex_program.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The compiled form of a Regex: a small backtracking machine program.
 // Internal to mregex.cpp and regex_compiler.cpp.
 #pragma once

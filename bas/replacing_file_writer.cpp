@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/replacing_file_writer.h"
 
 #include "bas/file_path.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes a file so that the file it replaces survives every failure: the
 // bytes go to a new temporary file in the target's folder, which is flushed
 // to disk and renamed over the target only when complete. Until commit()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Digests and the RSA public operation used to verify signed data files.
 #pragma once
 

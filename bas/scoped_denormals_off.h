@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // ScopedDenormalsOff: the floating-point mode of a rendering thread for the
 // length of a scope.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's signal/slot library.
 //
 // A signal holds connections, each a receiver object (derived from

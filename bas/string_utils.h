@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Text helpers: the printf-like Formatter, formatString, C-locale number
 // text and the edit distance of two byte strings.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // -1, 0 or 1 for the orders of the mapping records.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Accumulating timers on the monotonic clock, the engine clock copy and the
 // coarse process clock. Every clock here can be set by tests through
 // bas/clock_source.h.

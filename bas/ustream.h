@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The abstract byte stream that archives, files and resources are read
 // through.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the DSP building blocks: the block biquad against a plain
 // direct-form biquad (ns per sample), and the polyphase resampler (ns per
 // output sample, stereo).

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # lumo_add_library(<target> FOLDERS <dir>... [DEPS <target>...])
 #
 # Builds one static library from every .cpp of the named folders and their

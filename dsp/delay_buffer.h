@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A circular delay line written block by block.
 //
 // The current block is the block most recently taken for writing; delays

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Filter design: windows, windowed least-squares low passes and shelving
 // filters. Frequencies are given as the Parts of the engine use them: FIR
 // cut-offs normalised with 1 = Nyquist, shelf corners as a fraction of the

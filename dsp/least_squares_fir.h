@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Least-squares linear-phase FIR design.
 //
 // Finds the symmetric filter of n taps whose amplitude response is closest,

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/multi_tap_delay.h"
 
 #include "bas/notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A set of delay lines with taps: each tap reads one line at its own delay,
 // gliding to a new delay over 1024 samples when asked.
 //

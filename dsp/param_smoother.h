@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A value that glides to a target over a number of steps, linearly or
 // geometrically. A smoother with no steps left is steady.
 #pragma once

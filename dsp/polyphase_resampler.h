@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Rational polyphase resampling of interleaved samples.
 //
 // The ratio (output rate / input rate) is approximated by p / q with

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's per-stage profiling record: one stopwatch and one count
 // for each timed stage of the synthesis engine.
 #pragma once

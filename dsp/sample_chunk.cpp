@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/sample_chunk.h"
 
 #include "bas/notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A block of channels x frames of floats in one 16-byte-aligned storage,
 // channel after channel. Each channel takes the frame count rounded up to a
 // multiple of four (the stride), so every channel starts aligned: sample

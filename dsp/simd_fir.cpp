@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/simd_fir.h"
 
 #include "bas/notices.h"

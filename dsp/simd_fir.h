@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // An FIR filter evaluated four samples at a time.
 //
 // The history is a linear buffer that the newest samples are appended to;

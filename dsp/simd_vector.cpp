@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Arithmetic of SimdVector, four floats at a time over whole groups.
 #include "dsp/simd_vector.h"
 

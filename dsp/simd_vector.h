@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 16-byte-aligned float vector stored in whole groups of four floats, the
 // unit of every audio buffer.
 //

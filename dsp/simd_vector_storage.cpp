@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Storage of SimdVector: allocation, views, growth and exchange.
 #include "dsp/simd_vector.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Float span kernels shared by the vectors, chunks and delay lines.
 //
 // Every routine takes plain pointers and a sample count; the body runs four

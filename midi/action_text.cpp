@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The one-line text form of a mapping action, as mapping files and the
 // set digest hold it: "{Undo|0}", "{SetParameter|3|SustP|0:1}".
 #include "midi/mapping_action_data.h"

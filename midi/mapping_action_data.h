@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a MIDI mapping does: the action's name and the fields it uses.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The content digest of a mapping set.
 //
 // The digest is the MD5 of exactly the bytes a mapping file holds after

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading MIDI-mapping files (".snm"): one mapping set chunk.
 //
 // A file is outside input. The reader checks every count before it uses

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // MIDI mappings: a message pattern with its action, and named sets of them.
 //
 // A set is kept sorted by the mapping order whenever its digest is valid;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Turns the host's raw MIDI bytes into MidiMsg values.
 //
 // The decoder keeps the little state that parameter-number selection

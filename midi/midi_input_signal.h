@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The MIDI input of one plug-in instance: raw host events in, decoded
 // MidiMsg values out to every connected slot, with the event's sample
 // offset in the host block.

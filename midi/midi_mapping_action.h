@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The executable side of a mapping action, registered by name with the
 // MIDI filter, which owns it once registered.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One MIDI message as the rest of the program sees it, and its texts.
 //
 // The same value serves as a received message and as a mapping pattern:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reading the long text form of a MidiMsg back (mapping files, text entry).
 #include "midi/midi_message.h"
 

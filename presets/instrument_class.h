@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Instrument classes: the small integer every instrument model carries.
 //
 // A class orders the instrument menus (by display rank) and puts the model

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "presets/instrument_identity.h"
 
 #include "bas/regex.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Operations on instrument identities and descriptions: comparison,
 // display texts, the conversion of legacy identities and the picture of a
 // description.

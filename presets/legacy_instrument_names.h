@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Identities written by the 2.x generation of the product.
 //
 // Its presets named their instrument after the voicing file of the model

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, with apt-get, every package the build and the tests need that is
 # not installed yet. Runs as root, or through sudo when that is available.
 set -euo pipefail

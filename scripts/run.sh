@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The main job: sets up, builds and runs the program.
 #
 # The command-line renderer (MIDI file in, audio file out) does not exist

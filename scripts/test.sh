@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The test command: installs what is missing, builds everything with all
 # cores and runs every unit test; then the same tests again under
 # AddressSanitizer and UndefinedBehaviorSanitizer.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_data_record.h"
 
 #include "bas/notices.h"

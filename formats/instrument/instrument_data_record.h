@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument-data record: the archive form of one InstrumentData, as
 // preset data files and add-on instrument files store it (no chunk, no
 // length: the next record follows directly).

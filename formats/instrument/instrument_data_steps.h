@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs of fields that the current layout of the instrument-data record and
 // its version-2 layout store alike. Each works in the archive's direction;
 // those that end in a check return false once the record must stop.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_data_v2_layout.h"
 
 #include "formats/records/curve_record.h"

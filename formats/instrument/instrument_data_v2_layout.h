@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The version-2 layout of the instrument-data record (record versions 0 to
 // 5 and 7, from the 2.x generation of the program). Read only; the record
 // reader continues here after the version.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The instrument extras record: a block of 38 values of an instrument's
 // data stored as a record of its own (InstrumentExtras).
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_record_io.h"
 
 #include "bas/math_utils.h"

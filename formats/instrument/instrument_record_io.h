@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Field helpers shared by the instrument-data record and its sub-records.
 //
 // Every helper works in the archive's direction (reading or writing). The

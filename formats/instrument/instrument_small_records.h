@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The small records of an instrument's data: its description, a complex
 // value, the seven-value block and the settings of the microphone
 // renderer, the head filter and the output stage.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Sub-records of an instrument's data: the per-note string counts, the
 // instrument curve set with its surface, and the sub-models (the radiating
 // boards).

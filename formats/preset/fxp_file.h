@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // FXP program files: the 60-byte header of the published FXP program
 // format, big-endian on every host, followed by one preset archive as the
 // program's opaque chunk.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset archive: the byte form of one Preset, the chunk of an FXP
 // program file and of each host program.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Texts of presets that need no preset record: file names made from preset
 // names, names repaired from FXP headers, the version stamp and the date.
 #pragma once

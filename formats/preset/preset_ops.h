@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The operations on a preset record (params/records/preset.h): naming, file
 // paths, the version and date stamp, resetting a record for a kind, the
 // initial host programs and the set-up of a library preset read from an

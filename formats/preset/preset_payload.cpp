@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/preset/preset_payload.h"
 
 #include "formats/records/record_io.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The preset payload: what the data chunk of a preset archive holds.
 //
 //   chunk 'Mtdt' (0x4D746474)

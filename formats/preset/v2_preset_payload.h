@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The payload of the 2.x preset archives (container versions 0x01000006
 // and 0x01000007), which follows the version word without chunks. Read
 // only: nothing writes it any more.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The curve record: an InterpolatedData inside an enclosing record.
 //
 //   uint32  version            written 3; 0 to 3 are read

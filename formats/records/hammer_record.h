@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The hammer record of the user values.
 //
 //   uint32  version                  written 5; 0 to 5 are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The microtonal tuning record of the user values and the keyboard mapping
 // record it nests.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The note-profile list record: a list of NoteProfile entries.
 //
 //   uint32  version     written 1; 0 and 1 are read (same layout)

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The output record of the user values and the records it nests.
 //
 // Output record:        uint32 version (1); int32 output mode (87, 1..4:

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What every record of the preset archive shares: its leading version, the
 // version error, value checks and two-way scalar fields.
 //

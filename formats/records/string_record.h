@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The string record of the user values.
 //
 //   uint32  version             written 3; 0 to 3 are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/unison_record.h"
 
 #include "formats/records/curve_record.h"

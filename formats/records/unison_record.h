@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The unison record of the user values.
 //
 //   uint32  version                 written 2; 0 to 2 are read

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the layouts of the user-values record share: field transfer with the
 // record version in view, the value checks, the conversions of stored
 // values and the defaults of fields an older record lacks.

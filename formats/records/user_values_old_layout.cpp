@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/user_values_old_layout.h"
 
 #include "formats/records/hammer_record.h"

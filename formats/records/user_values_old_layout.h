@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The old layout of the user-values record (record versions 0 to 9): no
 // instrument identity and fewer fields; everything it lacks gets a fixed
 // value, and the instrument's defaults are always left pending.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The user-values record: the versioned form of one UserValues record, the
 // content of the "UsrP" chunk of a preset payload and of the records of the
 // instrument-data files.

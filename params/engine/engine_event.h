@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The record that carries every note, pedal and controller change to the
 // synthesis engine. A plain value of fixed layout, copied at every step.
 #pragma once

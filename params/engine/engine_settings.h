@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine settings of an instance: rates, polyphony, block size and the
 // processor options. Not part of a preset.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/engine/engine_status.h"
 
 #include "params/sync/same_value.h"

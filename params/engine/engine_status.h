@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The engine-to-editor status record: level 3 of the all-user-parameters
 // record. The engine writes the real-time copy under that level's lock;
 // parameter sync carries it to the editor-side copy.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-note values of a parameter set.
 #include "bas/notices.h"
 #include "params/records/instrument_data.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/engine/rate_ratios.h"
 
 #include "bas/notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The host:engine sample-rate ratios the engine can run at.
 #pragma once
 

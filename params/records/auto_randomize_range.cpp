@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/records/auto_randomize_range.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-note random range of a parameter (the strike point, the key
 // release sample gain): a value is drawn around the current one at every
 // note.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The physical-model description of one instrument. Members keep the order
 // of the instrument-data record; those the model builder alone gives a
 // meaning are named by their number in that order (memberN).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The identity of an instrument model and its description texts.
 #pragma once
 

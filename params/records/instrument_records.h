@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The nested records of an instrument's data. Their members are named by
 // position where only the model builder gives them a meaning.
 #pragma once

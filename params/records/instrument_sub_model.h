@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One radiating board of an instrument: its geometry, the ray paths to the
 // microphones and the optimiser data. Members are named by position; the
 // comments give the meaning the renderers read.

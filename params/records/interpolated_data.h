@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curves: piecewise-linear functions over ascending keys, optionally
 // vector-valued, and surfaces made of such curves.
 #pragma once

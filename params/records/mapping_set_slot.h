@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The place of a MIDI-mapping set inside the all-user-parameters record.
 //
 // The mapping set type belongs to the MIDI layer, which is built on top of

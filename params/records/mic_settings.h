@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One virtual microphone of the sound-recording output mode.
 #pragma once
 

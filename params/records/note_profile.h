@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Note profiles: partial spectra that belong to given notes and are blended
 // note by note.
 #pragma once

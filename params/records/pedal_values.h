@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The live pedal and pitch-bend values (level 2 of the parameter record).
 #pragma once
 

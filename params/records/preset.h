@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preset: one complete sound, its metadata and its user values, copied by
 // value. The unit of the preset library, the host programs, the A/B slot,
 // the undo ring and preset files; the operations on it live with the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The metadata kept beside the user values of every preset.
 #pragma once
 

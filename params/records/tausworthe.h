@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // L'Ecuyer's three-component combined Tausworthe generator (taus88). The
 // caller owns the state; the engine keeps one per manager.
 #pragma once

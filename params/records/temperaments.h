@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Tuning records: the seven built-in temperaments, the keyboard mapping and
 // the microtonal scale of a preset.
 #pragma once

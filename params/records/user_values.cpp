@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/records/user_values.h"
 
 #include "bas/math_utils.h"

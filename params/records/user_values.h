@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every user-set sound parameter of a preset: scalars, per-note curves,
 // profiles, the tuning, the microphones and the values the archive does not
 // store (the second random range, the control notes, the velocity law).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A word that marks a live record. Placed as the first and last member, it
 // is checked when the record is destroyed: the last one before any member
 // is freed, the first one after all of them. A mismatch means the memory

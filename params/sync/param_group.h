@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Parameter groups: the unit of change notification, freezing, group-wise
 // copy and merge.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Group-wise comparison and copy of the user values, the engine settings
 // and the preset information. The field-to-group map is in one place:
 // forEachUserValue. params/DESIGN-groups.md explains the choices.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Equality of stored values for change detection: like ==, except that two
 // NaN floats are the same value. A NaN that compared unequal to itself would
 // make its group look changed at every comparison.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed reads and writes of the value a key addresses inside the user and
 // pedal records.
 #include "bas/notices.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the parameter table knows of one addressable value: its unit, its
 // scale and how it is shown.
 #pragma once

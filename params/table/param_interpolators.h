@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value scales of the parameters: each interpolator maps a parameter's values
 // to the unit scale 0..1 (where sliders, host automation and the curve
 // editors work) and back.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The grammar of parameter keys: what a `ParamRef` addresses.
 //
 //   {id}                                  a scalar, a curve, a vector, a list

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records a parameter key reads and writes: the user values (level 0
 // of the parameter record) and the live pedal values (level 2). The caller
 // holds whatever locks guard them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key of one value in a parameter set: six unsigned 16-bit components
 // ending at the first 0. The first is the parameter id (1 to 103); the
 // others select a list element or curve point (4096 + n) or a field of the

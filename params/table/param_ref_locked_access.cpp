@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Typed access through a key into an Aup: each call holds the record's
 // levels 0 (user values) and 2 (pedal values) around the access. The level
 // mutexes are recursive, so a caller that already holds them may call these.

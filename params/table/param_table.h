@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process-wide parameter table: 106 entries indexed by parameter id
 // (0 to 105) with names, descriptors and flags. It is reference counted:
 // created by the first acquire and deleted by the last release, both under

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The entries of the parameter table. Names, units and scales of every
 // parameter id; the choices where the documentation of the model leaves a
 // value open are listed in params/DESIGN-table.md.

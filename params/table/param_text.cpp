@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Value texts of parameter keys: the special words of some parameters, and
 // numbers with the descriptor's decimals, independent of the C locale.
 #include "params/table/param_text.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/byte_order.h"
 #include "bas/cfile_ustream.h"
 #include "bas/mem_ustream.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/least_squares_fir.h"
 #include "dsp/filter_design.h"
 #include "dsp/simd_fir.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measurement helpers of the DSP tests: sine fits, spectra, noise.
 #pragma once
 

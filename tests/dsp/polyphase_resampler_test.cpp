@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/polyphase_resampler.h"
 #include "dsp/filter_design.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The per-block operations allocate nothing: the audio thread calls them.
 // Every operator new of this test program is counted (and served by
 // malloc); the set-up before the counted blocks may allocate freely.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/simd_vector.h"
 
 #include "tests/dsp/measure.h"

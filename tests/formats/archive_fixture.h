@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs a record reader or writer over bytes in memory and reports what the
 // archive saw.
 #pragma once

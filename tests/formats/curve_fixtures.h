@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Curves that the record tests build as expected values and as content of
 // their fixtures.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/hammer_record.h"
 
 #include "curve_fixtures.h"

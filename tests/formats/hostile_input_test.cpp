@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile files: every reader is fed truncations and a few
 // hundred seeded corruptions of a valid file. None may crash, abort or run
 // away with memory; each either reads the bytes or reports an error, and

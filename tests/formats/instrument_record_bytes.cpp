@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "instrument_record_bytes.h"
 
 namespace qndl::test {

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Test side of the instrument-data records: a fully populated instrument,
 // a member-by-member comparison, and a hand transcription of the record
 // layouts into bytes (independent of the writer), with named fields that a

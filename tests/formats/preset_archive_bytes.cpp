@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "preset_archive_bytes.h"
 
 #include "bas/md5.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Preset archives and payloads assembled by hand from their layout tables.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/preset/preset_ops.h"
 
 #include "formats/preset/preset_names.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/random_range_record.h"
 
 #include "record_test.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-built record bytes for the archive tests: little-endian numbers
 // appended one field at a time, so each fixture reads like its layout table.
 #pragma once

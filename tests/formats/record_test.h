@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the record tests share: the byte builder, the runners of readers and
 // writers and the expected error texts, under their short names.
 #pragma once

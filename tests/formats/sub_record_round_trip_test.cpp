@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every sub-record of the user values, written, read into fresh values and
 // written again, gives the same bytes.
 #include "formats/records/hammer_record.h"

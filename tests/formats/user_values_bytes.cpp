@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "user_values_bytes.h"
 
 #include "archive_fixture.h"

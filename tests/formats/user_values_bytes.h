@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Hand-built user-values records and preset payloads, written field by
 // field from their layout tables so that the readers are checked against
 // the layouts and not against the writers.

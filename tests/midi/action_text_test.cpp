@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/mapping_action_data.h"
 
 #include "params/table/param_table.h"

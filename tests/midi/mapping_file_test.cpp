@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "midi/mapping_file.h"
 
 #include "bas/archive.h"

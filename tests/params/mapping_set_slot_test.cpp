@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/records/mapping_set_slot.h"
 #include "tests/params/params_test_support.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/engine/engine_event.h"
 #include "params/table/param_ref.h"
 #include "params/table/param_table.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "params/records/instrument_data.h"
 #include "params/engine/engine_description.h"
 #include "params/engine/rate_ratios.h"

@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
-          libgmm-dev libflac-dev locales)
+          libgmm-dev libflac-dev juce-modules-source locales)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-class PianoModel;
-
 namespace qndl {
+
+class PianoModel;
 
 enum EngineEventType : std::int32_t {
     kEngineEventNoteOn = 0,

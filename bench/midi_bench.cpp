@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Speed of the MIDI layer: loading mapping files of about 1 MB, ordinary
+// and hostile ones (bytes per second; every file must load or be refused at
+// 10 MB/s or more).
+#include "bas/archive.h"
+#include "bas/mem_ustream.h"
+#include "midi/mapping_file.h"
+#include "midi/mapping_set.h"
+#include "params/table/param_table.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+using Bytes = std::vector<unsigned char>;
+
+void putInt(Bytes& b, int32_t v) {
+    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
+}
+
+void putString(Bytes& b, const std::string& s) {
+    putInt(b, static_cast<int32_t>(s.size()));
+    b.insert(b.end(), s.begin(), s.end());
+}
+
+// A mapping file of about `target` bytes repeating one record (at most the
+// count a file may hold).
+Bytes mappingFile(const std::string& event, const std::string& action, size_t target) {
+    const size_t perRecord = 12 + event.size() + action.size();
+    size_t count = target / perRecord + 1;
+    if (count > kMaxMappingsPerFile) count = kMaxMappingsPerFile;
+    Bytes payload;
+    putInt(payload, 1);
+    putInt(payload, -1);
+    putInt(payload, 0);
+    putInt(payload, static_cast<int32_t>(count));
+    for (size_t i = 0; i < count; ++i) {
+        putInt(payload, 1);
+        putString(payload, event);
+        putString(payload, action);
+    }
+    Bytes file;
+    putInt(file, static_cast<int32_t>(MidiMappingSet::kChunkTag));
+    putInt(file, static_cast<int32_t>(payload.size()));
+    file.insert(file.end(), payload.begin(), payload.end());
+    return file;
+}
+
+void loadFile(benchmark::State& state, const Bytes& file) {
+    ParamTableHolder table;
+    for (auto _ : state) {
+        MemUStream stream(file.data(), file.size());
+        Archive archive(stream, true);
+        MidiMappingSet set;
+        benchmark::DoNotOptimize(readMidiMappingSet(set, archive));
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * file.size()));
+}
+
+constexpr size_t kMegabyte = 1000000;
+
+void BM_LoadOrdinaryMappings(benchmark::State& state) {
+    loadFile(state, mappingFile("Controller 64 / Channel3", "{SetParameter|3|SustP|0:1}", kMegabyte));
+}
+void BM_LoadOneHugeBlankText(benchmark::State& state) {
+    loadFile(state, mappingFile(std::string(kMegabyte, ' '), "{Undo|0}", kMegabyte));
+}
+void BM_LoadBlankTextsAtTheBound(benchmark::State& state) {
+    loadFile(state, mappingFile(std::string(kMaxMidiMsgTextLength, ' '), "{Undo|0}", kMegabyte));
+}
+void BM_LoadBlankTextsAboveTheBound(benchmark::State& state) {
+    loadFile(state, mappingFile(std::string(1000, ' '), "{Undo|0}", kMegabyte));
+}
+void BM_LoadDigitRunsAtTheBound(benchmark::State& state) {
+    loadFile(state, mappingFile("Note " + std::string(kMaxMidiMsgTextLength - 5, '1'), "{Undo|0}", kMegabyte));
+}
+void BM_LoadEmptyTexts(benchmark::State& state) { loadFile(state, mappingFile("", "", kMegabyte)); }
+void BM_LoadLongRanges(benchmark::State& state) {
+    loadFile(state, mappingFile("Controller 7", "{SetParameter|3|SustP|" + std::string(2000, '1') + ":1}", kMegabyte));
+}
+
+}  // namespace
+
+BENCHMARK(BM_LoadOrdinaryMappings);
+BENCHMARK(BM_LoadOneHugeBlankText);
+BENCHMARK(BM_LoadBlankTextsAtTheBound);
+BENCHMARK(BM_LoadBlankTextsAboveTheBound);
+BENCHMARK(BM_LoadDigitRunsAtTheBound);
+BENCHMARK(BM_LoadEmptyTexts);
+BENCHMARK(BM_LoadLongRanges);

@@ -1,0 +1,93 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "bas/user_folder_manager.h"
+
+#include "bas/known_folders.h"
+#include "bas/notices.h"
+
+namespace qndl {
+
+namespace {
+
+inline constexpr const char* kAssertSource = "user_folder_manager";
+constexpr const char* kRootRelative = "Quendal/Sonavire";
+
+UserFolderManager* gManager = nullptr;
+
+}  // namespace
+
+UserFolderManager::UserFolderManager() {
+    roots_[0] = getDefaultRootFolder(kUserRoot);
+    roots_[1] = getDefaultRootFolder(kAllUsersRoot);
+}
+
+void UserFolderManager::acquire() {
+    ScopedLock global(globalMutex());
+    if (gManager == nullptr) gManager = new UserFolderManager();
+    QNDL_SPEC_ASSERT(kAssertSource, 82, gManager != nullptr);
+    ScopedLock hold(gManager->lock_);
+    ++gManager->referenceCount_;
+}
+
+void UserFolderManager::release() {
+    ScopedLock global(globalMutex());
+    QNDL_SPEC_ASSERT(kAssertSource, 90, gManager != nullptr);
+    QNDL_SPEC_ASSERT(kAssertSource, 91, gManager->referenceCount_ != 0);
+    bool last = false;
+    {
+        ScopedLock hold(gManager->lock_);
+        last = --gManager->referenceCount_ == 0;
+    }
+    if (last) {
+        delete gManager;
+        gManager = nullptr;
+    }
+}
+
+UserFolderManager& UserFolderManager::instance() {
+    QNDL_SPEC_ASSERT(kAssertSource, 71, gManager != nullptr);
+    return *gManager;
+}
+
+bool UserFolderManager::exists() {
+    ScopedLock global(globalMutex());
+    return gManager != nullptr;
+}
+
+FilePath UserFolderManager::getDefaultRootFolder(int i) {
+    QNDL_SPEC_ASSERT(kAssertSource, 49, i == kUserRoot || i == kAllUsersRoot);
+    return FilePath(i == kUserRoot ? kUserDataFolder : kLocalDataFolder, kRootRelative, false);
+}
+
+FilePath UserFolderManager::getRootFolder(int i) const {
+    QNDL_SPEC_ASSERT(kAssertSource, 56, i == kUserRoot || i == kAllUsersRoot);
+    ScopedLock hold(lock_);
+    return roots_[i];
+}
+
+void UserFolderManager::setRootFolder(const FilePath& path, int i) {
+    QNDL_SPEC_ASSERT(kAssertSource, 56, i == kUserRoot || i == kAllUsersRoot);
+    ScopedLock hold(lock_);
+    FilePath chosen = path.isEmpty() || path.isInvalid() ? getDefaultRootFolder(i) : path;
+    // Roots are folders whatever the text they came from looked like.
+    chosen.folder = true;
+    if (chosen == roots_[i]) return;
+    roots_[i] = chosen;
+    foldersChanged.emit();
+}
+
+FilePath UserFolderManager::childOf(int i, const char* name) const {
+    QNDL_SPEC_ASSERT(kAssertSource, 56, i == kUserRoot || i == kAllUsersRoot);
+    ScopedLock hold(lock_);
+    return roots_[i].childFolder(name);
+}
+
+FilePath UserFolderManager::getPresetsFolder(int i) const { return childOf(i, "Presets"); }
+FilePath UserFolderManager::getAddonsFolder(int i) const { return childOf(i, "Addons"); }
+FilePath UserFolderManager::getMidiMappingsFolder() const { return childOf(kUserRoot, "MidiMappings"); }
+
+int UserFolderManager::referenceCount() const {
+    ScopedLock hold(lock_);
+    return referenceCount_;
+}
+
+}  // namespace qndl

@@ -8,10 +8,61 @@
 #include <mutex>
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "bas/mutex";
+
+#ifndef NDEBUG
+// The ranked locks the calling thread holds, in the order taken; one entry
+// per lock() or successful tryLock(), so a recursive mutex may appear more
+// than once. Plain storage: no constructor, no allocation.
+struct HeldLocks {
+    static constexpr int kCapacity = 64;
+    struct Entry {
+        const Mutex* mutex;
+        LockRank rank;
+    };
+    Entry entry[kCapacity];
+    int count;
+};
+thread_local HeldLocks tHeldLocks;
+
+// True when the thread may take the mutex: it holds it already, or it holds
+// no lock of a higher rank.
+bool noHigherRankHeld(const Mutex* mutex) {
+    const HeldLocks& held = tHeldLocks;
+    bool higher = false;
+    for (int i = 0; i < held.count; ++i) {
+        if (held.entry[i].mutex == mutex) return true;
+        if (held.entry[i].rank > mutex->rank()) higher = true;
+    }
+    return !higher;
+}
+
+void noteTaken(const Mutex* mutex) {
+    HeldLocks& held = tHeldLocks;
+    QNDL_ASSERT(held.count < HeldLocks::kCapacity);
+    held.entry[held.count++] = {mutex, mutex->rank()};
+}
+
+void noteReleased(const Mutex* mutex) {
+    HeldLocks& held = tHeldLocks;
+    for (int i = held.count - 1; i >= 0; --i) {
+        if (held.entry[i].mutex != mutex) continue;
+        for (int j = i + 1; j < held.count; ++j) held.entry[j - 1] = held.entry[j];
+        --held.count;
+        return;
+    }
+}
+#endif
+
+}  // namespace
 
 Mutex::Mutex() : Mutex(false) {}
 
-Mutex::Mutex(bool recursive) : recursive_(recursive) {
+Mutex::Mutex(bool recursive) : Mutex(recursive, LockRank::kNone) {}
+
+Mutex::Mutex(bool recursive, LockRank rank) : recursive_(recursive), rank_(rank) {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
@@ -24,18 +75,33 @@ Mutex::~Mutex() {
 }
 
 void Mutex::lock() {
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) QNDL_ASSERT(noHigherRankHeld(this));
+#endif
     pthread_mutex_lock(&mutex_);
     count_.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteTaken(this);
+#endif
 }
 
 bool Mutex::tryLock() {
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) QNDL_ASSERT(noHigherRankHeld(this));
+#endif
     if (pthread_mutex_trylock(&mutex_) != 0) return false;
     count_.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteTaken(this);
+#endif
     return true;
 }
 
 void Mutex::unlock() {
-    QNDL_SPEC_ASSERT("bas/mutex", 157, count_.load(std::memory_order_relaxed) > 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 157, count_.load(std::memory_order_relaxed) > 0);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteReleased(this);
+#endif
     count_.fetch_sub(1, std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex_);
 }
@@ -48,8 +114,8 @@ std::once_flag gGlobalMutexOnce;
 }  // namespace
 
 Mutex& globalMutex() {
-    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true); });
-    QNDL_SPEC_ASSERT("bas/mutex", 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
+    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true, LockRank::kGlobal); });
+    QNDL_SPEC_ASSERT(kAssertSource, 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
     return *gGlobalMutex;
 }
 

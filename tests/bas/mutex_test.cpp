@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace qndl;
 
@@ -64,6 +67,68 @@ TEST(MutexDeathTest, UnlockOfUnheldMutexIsFatal) {
     Mutex mutex;
     EXPECT_DEATH(mutex.unlock(), "bas/mutex:157: failed assertion");
 }
+
+// Orders that keep to the ranks: each step locks one mutex of the list
+// (or, with `relock`, one already held) while the earlier ones stay held.
+struct RankOrderCase {
+    const char* name;
+    std::vector<LockRank> ranks;
+    int relockIndex;  // -1: none; else that mutex is locked again last
+};
+
+class LockRankOrder : public ::testing::TestWithParam<RankOrderCase> {};
+
+TEST_P(LockRankOrder, IsAllowed) {
+    const RankOrderCase& c = GetParam();
+    std::vector<std::unique_ptr<Mutex>> mutexes;
+    for (LockRank rank : c.ranks) mutexes.push_back(std::make_unique<Mutex>(true, rank));
+    for (auto& m : mutexes) m->lock();
+    if (c.relockIndex >= 0) {
+        ASSERT_TRUE(mutexes[c.relockIndex]->tryLock());
+        mutexes[c.relockIndex]->lock();
+        mutexes[c.relockIndex]->unlock();
+        mutexes[c.relockIndex]->unlock();
+    }
+    for (auto it = mutexes.rbegin(); it != mutexes.rend(); ++it) (*it)->unlock();
+    // Everything released: the lowest rank may be taken again.
+    Mutex lowest(false, LockRank::kCallback);
+    lowest.lock();
+    lowest.unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranks, LockRankOrder,
+    ::testing::Values(
+        RankOrderCase{"AudioRoad", {LockRank::kRender, LockRank::kEventQueue, LockRank::kWorkerJob,
+                                    LockRank::kVoiceRender, LockRank::kVoiceRing, LockRank::kStatus}, -1},
+        RankOrderCase{"SameRankTwice", {LockRank::kVoiceRender, LockRank::kVoiceRender}, -1},
+        RankOrderCase{"UnrankedAnywhere", {LockRank::kEngine, LockRank::kNone, LockRank::kNone}, -1},
+        RankOrderCase{"RecursiveRelockUnderAHigherRank", {LockRank::kRender, LockRank::kEngine}, 0}),
+    [](const ::testing::TestParamInfo<RankOrderCase>& info) { return std::string(info.param.name); });
+
+TEST(LockRank, ReleasingTheHigherLockAllowsTheLowerOneAgain) {
+    Mutex render(false, LockRank::kRender), engine(false, LockRank::kEngine);
+    EXPECT_EQ(engine.rank(), LockRank::kEngine);
+    engine.lock();
+    engine.unlock();
+    render.lock();
+    engine.lock();
+    render.unlock();  // released out of order
+    engine.unlock();
+    render.lock();
+    render.unlock();
+    EXPECT_EQ(globalMutex().rank(), LockRank::kGlobal);
+}
+
+#ifndef NDEBUG
+TEST(LockRankDeathTest, LowerRankUnderAHigherOneIsABrokenInvariantInDebugBuilds) {
+    const char* message = "bas/mutex.cpp:[0-9]+: failed assertion `noHigherRankHeld\\(this\\)'";
+    Mutex render(false, LockRank::kRender), engine(false, LockRank::kEngine);
+    ScopedLock holdEngine(engine);
+    EXPECT_DEATH(render.lock(), message);
+    EXPECT_DEATH(static_cast<void>(render.tryLock()), message);
+}
+#endif
 
 TEST(GlobalMutex, IsOneRecursiveMutex) {
     Mutex& global = globalMutex();

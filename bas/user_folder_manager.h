@@ -72,7 +72,7 @@ private:
 
     FilePath childOf(int i, const char* name) const;
 
-    mutable Mutex lock_{true};
+    mutable Mutex lock_{true, LockRank::kUserFolder};
     int referenceCount_ = 0;
     FilePath roots_[2];
 };

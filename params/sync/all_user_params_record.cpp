@@ -12,6 +12,10 @@ constexpr int kLevel0 = 0, kLevel1 = 1, kLevel2 = 2, kLevel3 = 3;
 
 bool hasLevel(int mask, int level) { return (mask & (1 << level)) != 0; }
 
+LockRank valueLevelRank(AupCopy copy) {
+    return copy == AupCopy::kRealTime ? LockRank::kAupValueLevels : LockRank::kNone;
+}
+
 }  // namespace
 
 void AupData::copyLevels(const AupData& from, int mask) {
@@ -29,7 +33,10 @@ void AupData::copyLevels(const AupData& from, int mask) {
     if (hasLevel(mask, kLevel3)) engineStatus = from.engineStatus;
 }
 
-Aup::Aup() : levels_{Mutex(true), Mutex(true), Mutex(true), Mutex(true)} {
+Aup::Aup(AupCopy copy)
+    : levels_{Mutex(true, valueLevelRank(copy)), Mutex(true, valueLevelRank(copy)),
+              Mutex(true, valueLevelRank(copy)),
+              Mutex(true, copy == AupCopy::kRealTime ? LockRank::kStatus : LockRank::kNone)} {
     data_.engineStatus.clear();
 }
 

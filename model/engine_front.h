@@ -96,8 +96,8 @@ public:
 private:
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
 
-    Mutex renderLock_;
-    Mutex engineLock_;
+    Mutex renderLock_{false, LockRank::kRender};
+    Mutex engineLock_{false, LockRank::kEngine};
     std::unique_ptr<PianoModel> current_;
     std::unique_ptr<PianoModel> spare_;
     std::unique_ptr<NoteGeneratorPool> pool_;

@@ -45,7 +45,7 @@ public:
     Mutex& mutex() noexcept { return mutex_; }
 
 private:
-    Mutex mutex_;
+    Mutex mutex_{false, LockRank::kEventQueue};
     std::uint32_t nextSequence_ = 0;
     std::vector<QueuedEngineEvent> incoming_;
     std::vector<QueuedEngineEvent> processing_;

@@ -120,7 +120,7 @@ public:
     }
     unsigned voicesInUse() const { return manager().pool().inUseCount(); }
 
-    Aup aup;
+    Aup aup{AupCopy::kRealTime};
     VPiano piano{nullptr, aup.engineStatusLink(), &TestVoice::make};
     RParam params;
     RenderInfo info;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <sched.h>
 
 namespace qndl {
 namespace {
@@ -188,6 +189,7 @@ bool Thread::start() {
         return false;
     }
     running_.store(true, std::memory_order_release);
+    if (wanted_ != ThreadScheduling::kDefault) applyScheduling();
     return true;
 }
 
@@ -195,6 +197,31 @@ void Thread::join() {
     if (!running_.load()) return;
     pthread_join(thread_, nullptr);
     running_.store(false, std::memory_order_release);
+    scheduling_ = ThreadScheduling::kDefault;
+}
+
+ThreadScheduling Thread::setScheduling(ThreadScheduling wanted, int realTimePriority) {
+    wanted_ = wanted;
+    realTimePriority_ = realTimePriority;
+    if (running_.load()) applyScheduling();
+    return scheduling_;
+}
+
+void Thread::applyScheduling() {
+    if (wanted_ == ThreadScheduling::kRealTime) {
+        const int lowest = sched_get_priority_min(SCHED_FIFO);
+        const int highest = sched_get_priority_max(SCHED_FIFO);
+        sched_param param{};
+        param.sched_priority = realTimePriority_ < lowest ? lowest : (realTimePriority_ > highest ? highest : realTimePriority_);
+        if (lowest >= 0 && highest >= lowest && pthread_setschedparam(thread_, SCHED_FIFO, &param) == 0) {
+            scheduling_ = ThreadScheduling::kRealTime;
+            return;
+        }
+    }
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(thread_, SCHED_OTHER, &param);  // already so unless it was real-time
+    scheduling_ = ThreadScheduling::kDefault;
 }
 
 }  // namespace qndl

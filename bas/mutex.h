@@ -89,11 +89,20 @@ private:
     bool valid_ = false;
 };
 
+// How the system schedules a thread: the default time-sharing policy, or a
+// real-time (first-in, first-out) policy at a fixed priority.
+enum class ThreadScheduling { kDefault, kRealTime };
+
 // A thread handle with an entry function and one argument. Destroying a
 // running Thread does not wait for it: the thread is detached and runs on.
+//
+// Threads: the thread that owns the handle (message or model-update).
 class Thread {
 public:
     using Entry = void (*)(void* argument);
+    // The real-time priority asked for unless the caller gives one; clamped
+    // to the system's range.
+    static constexpr int kDefaultRealTimePriority = 70;
 
     Thread() = default;
     ~Thread();
@@ -108,9 +117,22 @@ public:
     void join();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
+    // Asks for a scheduling policy: at once for a running thread, else when
+    // it starts. A real-time request that the system refuses (no permission,
+    // no real-time budget) leaves the thread on the default policy; that is
+    // never an error. Gives the policy in force (kDefault before the start).
+    ThreadScheduling setScheduling(ThreadScheduling wanted, int realTimePriority = kDefaultRealTimePriority);
+    // The policy the thread runs with; kDefault while it is not running.
+    ThreadScheduling scheduling() const { return scheduling_; }
+
 private:
+    void applyScheduling();
+
     Entry entry_ = nullptr;
     void* argument_ = nullptr;
+    ThreadScheduling wanted_ = ThreadScheduling::kDefault;
+    int realTimePriority_ = kDefaultRealTimePriority;
+    ThreadScheduling scheduling_ = ThreadScheduling::kDefault;
     pthread_t thread_{};
     std::atomic<bool> running_{false};
 };

@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <memory>
+#include <pthread.h>
+#include <sched.h>
 #include <string>
 #include <thread>
 #include <vector>
@@ -220,4 +222,55 @@ TEST(Thread, DestroyingARunningThreadDoesNotWait) {
     job.gate.unlock();
     for (int i = 0; i < 5000 && job.runs.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(job.runs.load(), 1);
+}
+
+namespace {
+
+// Holds its thread inside the entry until released, and records the policy
+// the thread saw itself running with.
+struct SchedulingProbe {
+    Mutex gate;
+    std::atomic<int> policy{-1};
+};
+
+void probeScheduling(void* argument) {
+    SchedulingProbe* probe = static_cast<SchedulingProbe*>(argument);
+    ScopedLock lock(probe->gate);
+    int policy = 0;
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    probe->policy = policy;
+}
+
+}  // namespace
+
+// Whether the system grants a real-time policy depends on its permissions;
+// either way the answer is the policy the thread really runs with.
+TEST(Thread, SchedulingReportsThePolicyInForce) {
+    for (bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "asked before the start" : "asked while running");
+        SchedulingProbe probe;
+        Thread thread;
+        thread.setEntry(probeScheduling, &probe);
+        probe.gate.lock();
+        if (beforeStart) EXPECT_EQ(thread.setScheduling(ThreadScheduling::kRealTime, 1000), ThreadScheduling::kDefault);
+        ASSERT_TRUE(thread.start());
+        const ThreadScheduling used =
+            beforeStart ? thread.scheduling() : thread.setScheduling(ThreadScheduling::kRealTime, -5);
+        EXPECT_EQ(used, thread.scheduling());
+        probe.gate.unlock();
+        thread.join();
+        EXPECT_EQ(probe.policy.load(), used == ThreadScheduling::kRealTime ? SCHED_FIFO : SCHED_OTHER);
+        EXPECT_EQ(thread.scheduling(), ThreadScheduling::kDefault);  // not running
+    }
+    SchedulingProbe probe;
+    Thread thread;
+    thread.setEntry(probeScheduling, &probe);
+    probe.gate.lock();
+    ASSERT_TRUE(thread.start());
+    thread.setScheduling(ThreadScheduling::kRealTime);
+    EXPECT_EQ(thread.setScheduling(ThreadScheduling::kDefault), ThreadScheduling::kDefault);
+    probe.gate.unlock();
+    thread.join();
+    EXPECT_EQ(probe.policy.load(), SCHED_OTHER);
 }

@@ -1,17 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Counts every operator new of the test program that uses it, so real-time
-// tests can check that the audio side allocates nothing:
-//     const long before = test::allocationCount();
-//     filter.handleMidiMessage(...);
-//     EXPECT_EQ(test::allocationCount() - before, 0);
-// Using allocationCount links in the program-wide replacement of operator
-// new (served by malloc).
-//
-// Threads: any (atomics only).
+// Counts the heap allocations and frees made on the calling thread while
+// a counter lives: real-time tests render under one and expect 0. Linking
+// this helper replaces the program's operator new and delete (served by
+// malloc and free); other threads are not counted.
+//     AllocationCounter counter;
+//     renderSomeBlocks();
+//     EXPECT_EQ(counter.allocations(), 0);
 #pragma once
 
 namespace qndl::test {
 
-long allocationCount();
+class AllocationCounter {
+public:
+    AllocationCounter();
+    ~AllocationCounter();
+    AllocationCounter(const AllocationCounter&) = delete;
+    AllocationCounter& operator=(const AllocationCounter&) = delete;
+
+    long allocations() const;
+    long frees() const;
+
+private:
+    long allocationsAtStart_;
+    long freesAtStart_;
+};
 
 }  // namespace qndl::test

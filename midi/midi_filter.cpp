@@ -5,6 +5,7 @@
 #include "bas/thread_role.h"
 #include "midi/engine_event_sink.h"
 #include "midi/host_param_interface.h"
+#include "midi/midi_decoder.h"
 #include "params/engine/engine_event.h"
 #include "params/sync/all_user_params_record.h"
 
@@ -106,6 +107,7 @@ void MidiMappingFilter::passToEngine(const MidiMsg& message, unsigned sampleOffs
 
 void MidiMappingFilter::runQueuedActions() {
     QNDL_EXPECT_THREAD(kMessage);
+    reportPendingMidiWarnings();
     std::array<QueuedMidiAction, kMaxQueuedActions> taken;
     unsigned count = 0;
     {
@@ -127,6 +129,7 @@ void MidiMappingFilter::runQueuedActions() {
 }
 
 void MidiMappingFilter::clearQueuedActions() {
+    reportPendingMidiWarnings();
     ScopedLock hold(mutex_);
     queued_ = 0;
 }

@@ -59,7 +59,8 @@ public:
 
     void handleMidiMessage(const MidiMsg& message, unsigned sampleOffset) noexcept;
 
-    // Runs the queued actions in order with sample offset 0.
+    // Runs the queued actions in order with sample offset 0 (and prints the
+    // decoder's pending warnings: both run from the processor's timer).
     void runQueuedActions();
     // Drops them (while MIDI learn is active).
     void clearQueuedActions();

@@ -4,6 +4,7 @@
 // and one plug-in instance's worth of MIDI objects over a real-time record.
 #pragma once
 
+#include "bas/signals.h"
 #include "bas/thread_role.h"
 #include "midi/engine_event_sink.h"
 #include "midi/host_param_interface.h"
@@ -38,6 +39,16 @@ public:
     unsigned count = 0;
     bool realTime = true;
     bool accept = true;
+};
+
+// The processor's MIDI slot: every decoded message goes to the filter.
+class FilterInput : public sigslot::HasSlots {
+public:
+    explicit FilterInput(MidiMappingFilter& filter) : filter_(filter) {}
+    void onMessage(const MidiMsg& message, unsigned offset) { filter_.handleMidiMessage(message, offset); }
+
+private:
+    MidiMappingFilter& filter_;
 };
 
 // A queued (message-thread) action that records what it was called with.

@@ -12,6 +12,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "midi/mapping_set.h"
 #include "params/table/param_table.h"
+#include "tests/midi/mapping_file_bytes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,16 +24,9 @@ using namespace qndl;
 
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-void putInt(Bytes& b, int32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
-void putString(Bytes& b, const std::string& s) {
-    putInt(b, static_cast<int32_t>(s.size()));
-    b.insert(b.end(), s.begin(), s.end());
-}
+using Bytes = test::FileBytes;
+using test::putInt;
+using test::putString;
 
 // A mapping file of about `target` bytes repeating one record (at most the
 // count a file may hold).

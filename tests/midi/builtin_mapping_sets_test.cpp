@@ -4,6 +4,8 @@
 #include "params/table/param_interpolators.h"
 #include "params/table/param_table.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,15 +15,7 @@
 namespace qndl {
 namespace {
 
-std::string hex(const MidiMappingSet::Digest& d) {
-    std::string text;
-    char byte[3];
-    for (uint8_t b : d) {
-        std::snprintf(byte, sizeof byte, "%02x", b);
-        text += byte;
-    }
-    return text;
-}
+std::string hex(const std::array<uint8_t, 16>& digest) { return test::hexText(digest); }
 
 MidiMappingSet builtIn(int which) {
     MidiMappingSet set;

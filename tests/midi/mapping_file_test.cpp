@@ -8,6 +8,7 @@
 #include "midi/mapping_set.h"
 #include "params/table/param_table.h"
 #include "tests/support/test_support.h"
+#include "mapping_file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void putInt(Bytes& bytes, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
-void putString(Bytes& bytes, const std::string& s) {
-    putInt(bytes, static_cast<int32_t>(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
-}
+using test::putInt;
+using test::putString;
 
 struct Record {
     std::string event;

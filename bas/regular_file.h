@@ -4,7 +4,7 @@
 // and checked before anything is read), and so is a file above a size
 // limit, so a folder scan can never hang or run away on what it finds.
 //
-// Threads: any (no shared state).
+// Threads: any (atomics only)
 #pragma once
 
 #include <cstddef>

@@ -11,10 +11,11 @@
 // (bas/known_folders.h). The getters answer paths and touch no disk: a
 // folder is created by whoever first writes into it.
 //
-// Threads: any (the roots and the count are guarded by the manager's
-// recursive lock); the signal is connected and emitted on the message
-// thread. Acquire and release both run under the process-wide mutex, so a
-// first acquire never meets a last release half-way.
+// Threads: message
+// The getters take the manager's recursive lock, so any thread may ask for
+// a folder; the signal is connected and emitted on the message thread.
+// Acquire and release both run under the process-wide mutex, so a first
+// acquire never meets a last release half-way.
 //
 // Failure: an index other than 0 or 1, or a missing or unbalanced manager,
 // is a broken invariant (assertion "user_folder_manager").

@@ -6,8 +6,8 @@
 // adapter here (midi/engine_front_sink.h) puts it behind this interface, and
 // tests use a recording sink.
 //
-// Threads: audio (no lock, no allocation) for postEvent on the MIDI road;
-// any (atomics only) for isRealTime.
+// Threads: audio (no lock, no allocation); any (atomics only)
+// postEvent runs on the audio thread, isRealTime on any.
 #pragma once
 
 #include "params/engine/engine_event.h"

@@ -8,8 +8,8 @@
 // the mode of this very block (the engine front itself learns it only when
 // the block renders).
 //
-// Threads: audio (no lock, no allocation) for postEvent; any (atomics only)
-// for the flag.
+// Threads: audio (no lock, no allocation); any (atomics only)
+// postEvent runs on the audio thread; the flag is read and set on any.
 #pragma once
 
 #include "midi/engine_event_sink.h"

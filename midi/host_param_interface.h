@@ -10,7 +10,9 @@
 // levels are only tried: when the message thread holds them the change is
 // dropped and counted (`busyDrops`), so the audio thread never waits.
 //
-// Threads: audio (no lock, no allocation) in real time; any otherwise.
+// Threads: audio (no lock, no allocation); message
+// The audio thread calls it for MIDI, the host's thread of choice for
+// automation; outside real time it waits for the record's levels.
 //
 // Failure: false for an empty reference, a NaN position, a key that does
 // not resolve, a busy record, a parameter that is no direct control (the

@@ -7,8 +7,9 @@
 // action and hands the old one back, so its owner decides when it is safe
 // to free it.
 //
-// Threads: message (the registry is changed under the MIDI filter's mutex);
-// ParameterChangeAction::execute: audio (no lock, no allocation).
+// Threads: message; audio (no lock, no allocation)
+// The registry is changed on the message thread under the MIDI filter's
+// mutex; ParameterChangeAction::execute runs on the audio thread.
 #pragma once
 
 #include "midi/midi_mapping_action.h"

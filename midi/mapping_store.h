@@ -11,9 +11,10 @@
 // which it renews from the shared object when the generation moved, and
 // which its users read without locking.
 //
-// Threads: message (the manager and its copy); the shared object is guarded
-// by its own recursive mutex, and its first acquire and last release run
-// under the process-wide mutex, so they never interleave.
+// Threads: message
+// The shared object is guarded by its own recursive mutex; its first
+// acquire and last release run under the process-wide mutex, so they never
+// interleave. A manager's copy is read without locking by its own instance.
 //
 // Failure: a file that cannot be opened, is no regular file, or does not
 // read is skipped, and the rest of the folder loads; a file named like a

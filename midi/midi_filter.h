@@ -10,8 +10,9 @@
 // Values: a mapped action gets value / (2^bits - 1) (1.0 for a message of 0
 // value bits); a note's velocity reaches the engine as value / 2^bits.
 //
-// Threads: audio (no lock, no allocation) for handleMidiMessage; message for
-// everything else. The message thread holds the filter's mutex only to
+// Threads: audio (no lock, no allocation); message
+// handleMidiMessage runs on the audio thread, everything else on the
+// message thread. The message thread holds the filter's mutex only to
 // swap in new rules, take or clear the queue and register an action; the
 // audio thread only tries it in real time and drops a message that cannot
 // get it (`busyDrops`), so a rebuild never makes it wait.

@@ -2,8 +2,9 @@
 // The executable side of a mapping action (`IMidiMappingAction`),
 // registered by name with the MIDI filter, which owns it once registered.
 //
-// Threads: audio (no lock, no allocation) for actions with
-// runsOnAudioThread; message for the others.
+// Threads: audio (no lock, no allocation); message
+// Actions with runsOnAudioThread run on the audio thread, the others on the
+// message thread.
 #pragma once
 
 #include "midi/mapping_action_data.h"

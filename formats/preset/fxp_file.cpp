@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace qndl {
+namespace {
+constexpr const char* kAssertSource = "pst";
+}  // namespace
 
 namespace {
 
@@ -123,7 +126,7 @@ bool isAcceptedFxpId(uint32_t fxID) {
 
 void loadFxp(Preset& preset, UStream& stream, std::string& error) {
     if (preset.info.filePath.isEmpty()) {
-        QNDL_SPEC_ASSERT("pst", 169, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 169, 0);
     }
     if (stream.hasError() || stream.endReached()) {
         // A stream at its end without an error text has nothing to give.
@@ -155,7 +158,7 @@ void saveFxp(const Preset& preset, const std::string& path, std::string& error) 
     }
     const std::vector<unsigned char>& chunk = archiveStream.bytes();
     if (chunk.size() > kMaxArchiveBytes) {
-        QNDL_SPEC_ASSERT("pst", 250, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 250, 0);
     }
 
     ReplacingFileWriter file;

@@ -9,7 +9,9 @@
 
 namespace qndl {
 namespace {
+
 constexpr const char* kAssertSource = "bas/math_utils";
+
 }  // namespace
 
 float unitFromRand(int r) {

@@ -14,7 +14,9 @@
 
 namespace qndl {
 namespace {
+
 constexpr const char* kAssertSource = "bas/string_utils";
+
 }  // namespace
 
 std::string vformatText(const char* format, va_list args) {

@@ -8,10 +8,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "dsp/retlif";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "dsp/retlif";
 
 constexpr double kMaxShelfCorner = 0.475;
 

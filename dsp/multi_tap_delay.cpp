@@ -10,10 +10,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "dsp/machmulti";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "dsp/machmulti";
 
 // Seconds to whole samples, rounded up; float noise of a thousandth of a
 // sample does not count as a further sample.

@@ -9,10 +9,9 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "dsp/schnk";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "dsp/schnk";
+
 int strideFor(int frames) { return (frames + 3) & ~3; }
 }  // namespace
 

@@ -7,7 +7,9 @@
 
 namespace qndl {
 namespace {
+
 constexpr const char* kAssertSource = "dsp/simd_vector";
+
 }  // namespace
 
 void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }

@@ -11,10 +11,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "dsp/sive";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "dsp/sive";
 
 float* allocateGroups(unsigned groups) {
     if (groups == 0) return nullptr;

@@ -7,10 +7,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "midimsg";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "midimsg";
 
 struct TypeNames {
     const char* longName;

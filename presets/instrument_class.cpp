@@ -7,10 +7,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "instrument_class";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "instrument_class";
 
 struct ClassRow {
     int rank;

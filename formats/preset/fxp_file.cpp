@@ -16,10 +16,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "pst";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "pst";
 
 // 'Sn3m' (the plug-in's code), 'Sn3p' and 'Sn2q': earlier generations.
 constexpr uint32_t kFormerFxpIds[] = {0x536E336D, 0x536E3370, 0x536E3271};

@@ -6,7 +6,9 @@
 
 namespace qndl {
 namespace {
+
 constexpr const char* kAssertSource = "pst";
+
 }  // namespace
 
 bool canBeLibraryPreset(const UserValues& values) {

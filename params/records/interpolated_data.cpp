@@ -10,11 +10,9 @@
 
 namespace qndl {
 namespace {
+
 constexpr const char* kPointsAssertSource = "interpolated_data";
 constexpr const char* kAssertSource = "ipdata";
-}  // namespace
-
-namespace {
 
 constexpr int32_t kMaxPointId = 999999;
 

@@ -14,10 +14,8 @@
 
 namespace qndl {
 namespace {
-constexpr const char* kAssertSource = "param_ref.hh";
-}  // namespace
 
-namespace {
+constexpr const char* kAssertSource = "param_ref.hh";
 
 // Where the value of a key lives, once its elements are found.
 struct ParamSlot {

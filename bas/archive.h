@@ -27,6 +27,11 @@
 
 namespace qndl {
 
+// The check unit and number of a count or length above Archive::kMaxCount:
+// "Corrupt Archive err#archive:557".
+inline constexpr const char* kArchiveCheckUnit = "archive";
+inline constexpr int kCountLimitCheck = 557;
+
 class UStream;
 
 class Archive {

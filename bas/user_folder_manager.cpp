@@ -8,7 +8,7 @@ namespace qndl {
 
 namespace {
 
-inline constexpr const char* kAssertSource = "user_folder_manager";
+constexpr const char* kAssertSource = "user_folder_manager";
 constexpr const char* kRootRelative = "Quendal/Sonavire";
 
 UserFolderManager* gManager = nullptr;

@@ -104,7 +104,7 @@ void BlockBiquad::computeResponse() {
 }
 
 void BlockBiquad::process(float* samples, unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/block_biquad", 77, (n & 3u) == 0);
+    QNDL_ASSERT((n & 3u) == 0);
     const float* r = response_.data();
     const __m128 r0 = _mm_load_ps(r), r1 = _mm_load_ps(r + 4), r2 = _mm_load_ps(r + 8),
                  r3 = _mm_load_ps(r + 12), r4 = _mm_load_ps(r + 16), r5 = _mm_load_ps(r + 20),

@@ -13,8 +13,8 @@ namespace qndl {
 
 void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     const int block = blockSize == -1 ? blockSize_ : blockSize;
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 14, block > 0);
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 15, maxDelay < (1u << 28));
+    QNDL_ASSERT(block > 0);
+    QNDL_ASSERT(maxDelay < (1u << 28));
     const size_t b = static_cast<size_t>(block);
     const unsigned needed = static_cast<unsigned>((maxDelay + b + b - 1) / b * b);
     if (block == blockSize_ && needed <= capacity_) {
@@ -40,7 +40,7 @@ void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
 }
 
 float* DelayBuffer::nextWriteBlock(bool zero) {
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 47, capacity_ != 0);
+    QNDL_ASSERT(capacity_ != 0);
     writePos_ += static_cast<unsigned>(blockSize_);
     if (writePos_ >= capacity_) writePos_ = 0;
     float* block = currentBlock();
@@ -55,8 +55,8 @@ float* DelayBuffer::writeBlock(const float* samples) {
 }
 
 float* DelayBuffer::writeChannel(const SampleChunk& chunk, int c) {
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 62, chunk.frames() == blockSize_);
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 63, c >= 0 && c < chunk.channels());
+    QNDL_ASSERT(chunk.frames() == blockSize_);
+    QNDL_ASSERT(c >= 0 && c < chunk.channels());
     return writeBlock(chunk.channel(c));
 }
 

@@ -9,8 +9,9 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/machmulti";
 
 // Seconds to whole samples, rounded up; float noise of a thousandth of a
 // sample does not count as a further sample.
@@ -28,11 +29,11 @@ void MultiTapDelay::setTaps(int blockSize, const std::vector<float>& delays, flo
 
 void MultiTapDelay::setTapsOnBuffers(int blockSize, const std::vector<int>& bufferIndex,
                                      const std::vector<float>& delays, float rate, bool glide) {
-    QNDL_SPEC_ASSERT("dsp/machmulti", 31, bufferIndex.size() == delays.size());
-    QNDL_SPEC_ASSERT("dsp/machmulti", 32, blockSize > 0);
+    QNDL_ASSERT(bufferIndex.size() == delays.size());
+    QNDL_ASSERT(blockSize > 0);
     unsigned buffers = 0;
     for (int b : bufferIndex) {
-        QNDL_SPEC_ASSERT("dsp/machmulti", 35, b >= 0);
+        QNDL_ASSERT(b >= 0);
         buffers = std::max(buffers, static_cast<unsigned>(b) + 1);
     }
     const size_t oldCount = taps_.size();
@@ -66,8 +67,8 @@ void MultiTapDelay::openBlock(bool zero) {
 
 void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) {
     if (buffers_.empty()) return;
-    QNDL_SPEC_ASSERT("dsp/machmulti", 80, chunk.frames() == blockSize_);
-    QNDL_SPEC_ASSERT("dsp/machmulti", 81,
+    QNDL_ASSERT(chunk.frames() == blockSize_);
+    QNDL_ASSERT(
                 chunk.channels() == 1 || chunk.channels() >= static_cast<int>(buffers_.size()));
     // A replacing write of every buffer needs no zeroing first.
     openBlock(!replace);
@@ -87,13 +88,13 @@ void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) { mix(chunk,
 
 void MultiTapDelay::readTaps(SampleChunk& out, bool add, const float* gains, unsigned gainCount,
                              unsigned gainStride) {
-    if (gains) QNDL_SPEC_ASSERT("dsp/machmulti", 66, gainCount == taps_.size());
+    if (gains) QNDL_SPEC_ASSERT(kAssertSource, 66, gainCount == taps_.size());
     if (taps_.empty()) {
         blockOpen_ = false;
         return;
     }
-    QNDL_SPEC_ASSERT("dsp/machmulti", 106, out.channels() >= static_cast<int>(taps_.size()));
-    QNDL_SPEC_ASSERT("dsp/machmulti", 107, out.frames() == blockSize_);
+    QNDL_ASSERT(out.channels() >= static_cast<int>(taps_.size()));
+    QNDL_ASSERT(out.frames() == blockSize_);
     openBlock(true);
     for (size_t t = 0; t < taps_.size(); ++t) {
         Tap& tap = taps_[t];

@@ -48,7 +48,7 @@ uint64_t PQResampler::outputFrames(uint64_t inFrames, int p, int q) {
 }
 
 bool PQResampler::setRatio(double ratio, int lengthFactor) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 52, lengthFactor >= 1 && lengthFactor <= 1000);
+    QNDL_ASSERT(lengthFactor >= 1 && lengthFactor <= 1000);
     int p = 1, q = 1;
     const bool ok = std::isfinite(ratio) && ratio > 0.0 && rationalApproximation(ratio, kMaxFactor, p, q);
     if (!ok) p = q = 1;
@@ -82,7 +82,7 @@ bool PQResampler::setRatio(double ratio, int lengthFactor) {
 }
 
 void PQResampler::setChannelCount(int channels) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 88, channels >= 1 && channels <= 1024);
+    QNDL_ASSERT(channels >= 1 && channels <= 1024);
     channels_ = channels;
     history_.resize(static_cast<unsigned>(channels) * 2u * taps_);
     silence_.resize(static_cast<unsigned>(channels));
@@ -150,7 +150,7 @@ void PQResampler::emit(float* out) {
 unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) {
     const unsigned channels = static_cast<unsigned>(channels_);
     if (taps_ == 0) {  // 1:1
-        QNDL_SPEC_ASSERT("dsp/pqresample", 141, inFrames <= outCapacity);
+        QNDL_ASSERT(inFrames <= outCapacity);
         vops::copy(out, in, static_cast<size_t>(inFrames) * channels);
         received_ += inFrames;
         produced_ += inFrames;
@@ -161,7 +161,7 @@ unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* o
         pushFrame(in + static_cast<size_t>(f) * channels);
         // Every output whose newest input has now arrived.
         while (outputReady()) {
-            QNDL_SPEC_ASSERT("dsp/pqresample", 152, written < outCapacity);
+            QNDL_ASSERT(written < outCapacity);
             emit(out + static_cast<size_t>(written) * channels);
             ++written;
         }
@@ -170,13 +170,13 @@ unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* o
 }
 
 void PQResampler::process(const SimdVector& in, SimdVector& out, int channels) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 159, &in != &out);
+    QNDL_ASSERT(&in != &out);
     if (channels != channels_) setChannelCount(channels);
     resetStream();
     const unsigned ch = static_cast<unsigned>(channels);
     const uint64_t inFrames = in.size() / ch;
     const uint64_t total = outputFrames(inFrames, p_, q_);
-    QNDL_SPEC_ASSERT("dsp/pqresample", 163, total * ch < (1ull << 32));
+    QNDL_ASSERT(total * ch < (1ull << 32));
     out.resize(static_cast<unsigned>(total * ch));
     if (taps_ == 0) {
         vops::copy(out.data(), in.data(), static_cast<size_t>(total) * ch);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Rational polyphase resampling of interleaved samples.
+// `PQResampler`: rational polyphase resampling of interleaved samples.
 //
 // The ratio (output rate / input rate) is approximated by p / q with
 // max(p, q) <= kMaxFactor. Conceptually the input is upsampled by p

@@ -8,8 +8,10 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/schnk";
+
 int strideFor(int frames) { return (frames + 3) & ~3; }
 }  // namespace
 
@@ -21,7 +23,7 @@ SampleChunk::SampleChunk(unsigned channels, unsigned frames, float* storage)
       storage_(storage, channels * static_cast<unsigned>(strideFor(static_cast<int>(frames)))) {}
 
 void SampleChunk::resize(int channels, int frames) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 12, channels >= 0 && frames >= 0);
+    QNDL_ASSERT(channels >= 0 && frames >= 0);
     channels_ = channelCapacity_ = channels;
     frames_ = frames;
     stride_ = strideFor(frames);
@@ -29,7 +31,7 @@ void SampleChunk::resize(int channels, int frames) {
 }
 
 void SampleChunk::setChannelCount(int n, bool zeroAdded) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 80, n >= 0 && n <= channelCapacity_);
+    QNDL_SPEC_ASSERT(kAssertSource, 80, n >= 0 && n <= channelCapacity_);
     if (zeroAdded && n > channels_)
         vops::clear(channel(channels_), static_cast<size_t>(n - channels_) * stride_);
     channels_ = n;
@@ -38,18 +40,18 @@ void SampleChunk::setChannelCount(int n, bool zeroAdded) {
 void SampleChunk::clear() { vops::clear(data(), static_cast<size_t>(channels_) * stride_); }
 
 void SampleChunk::clearChannel(int c) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 90, c >= 0 && c < channels_);
+    QNDL_ASSERT(c >= 0 && c < channels_);
     vops::clear(channel(c), frames_);
 }
 
 void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 95, c >= 0 && c < channels_ && sourceChannel >= 0 &&
+    QNDL_ASSERT(c >= 0 && c < channels_ && sourceChannel >= 0 &&
                                      sourceChannel < source.channels_ && source.frames_ == frames_);
     vops::copy(channel(c), source.channel(sourceChannel), frames_);
 }
 
 void SampleChunk::checkSource(const SampleChunk& source) const {
-    QNDL_SPEC_ASSERT("dsp/schnk", 23,
+    QNDL_SPEC_ASSERT(kAssertSource, 23, 
                 (source.channels_ == channels_ || source.channels_ == 1) &&
                     source.frames_ == frames_);
 }
@@ -62,7 +64,7 @@ void SampleChunk::addScaled(const SampleChunk& source, float gain) {
 
 void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) {
     checkSource(source);
-    QNDL_SPEC_ASSERT("dsp/schnk", 41, gains.size() == static_cast<size_t>(channels_));
+    QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c)
         if (gains[c] != 0.0f)
             vops::addScaled(channel(c), source.channel(source.channels_ == 1 ? 0 : c), gains[c],
@@ -70,7 +72,7 @@ void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vect
 }
 
 void SampleChunk::scaleChannels(const std::vector<float>& gains) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 50, gains.size() == static_cast<size_t>(channels_));
+    QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c) vops::scale(channel(c), gains[c], frames_);
 }
 

@@ -53,7 +53,7 @@ void SimdFir::process4(float* samples) {
 }
 
 void SimdFir::process(float* samples, unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/simd_fir", 53, (n & 3u) == 0);
+    QNDL_ASSERT((n & 3u) == 0);
     for (unsigned i = 0; i < n; i += 4) process4(samples + i);
 }
 

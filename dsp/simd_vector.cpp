@@ -6,13 +6,18 @@
 #include "dsp/vector_ops.h"
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "dsp/simd_vector";
+
+}  // namespace
 
 void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
 
 void SimdVector::scale(float f) { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
 
 void SimdVector::add(const SimdVector& other) {
-    QNDL_SPEC_ASSERT("dsp/simd_vector", 155, other.size_ == size_);
+    QNDL_SPEC_ASSERT(kAssertSource, 155, other.size_ == size_);
     vops::add(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 

@@ -10,8 +10,9 @@
 #include <utility>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/sive";
 
 float* allocateGroups(unsigned groups) {
     if (groups == 0) return nullptr;
@@ -28,7 +29,7 @@ SimdVector::SimdVector(unsigned n) { allocate(n); }
 
 SimdVector::SimdVector(float* data, unsigned n)
     : data_(data), size_(n), groups_(groupsFor(n)), capacityGroups_(groupsFor(n)), owning_(false) {
-    QNDL_SPEC_ASSERT("dsp/sive", 72, (reinterpret_cast<uintptr_t>(data) & 15u) == 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 72, (reinterpret_cast<uintptr_t>(data) & 15u) == 0);
 }
 
 SimdVector::SimdVector(const SimdVector& other) { assign(other); }
@@ -71,7 +72,7 @@ void SimdVector::release() {
 }
 
 void SimdVector::allocate(unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/sive", 45, owning_);
+    QNDL_ASSERT(owning_);
     float* fresh = allocateGroups(groupsFor(n));
     std::free(data_);
     data_ = fresh;
@@ -84,7 +85,7 @@ void SimdVector::resize(unsigned n) {
     const unsigned needed = groupsFor(n);
     if (needed > capacityGroups_) {
         // A view cannot grow.
-        QNDL_SPEC_ASSERT("dsp/sive", 58, owning_);
+        QNDL_ASSERT(owning_);
         float* fresh = allocateGroups(needed);
         vops::copy(fresh, data_, size_);
         std::free(data_);
@@ -106,8 +107,8 @@ void SimdVector::assign(const SimdVector& other) {
 }
 
 void SimdVector::swap(SimdVector& other) {
-    QNDL_SPEC_ASSERT("dsp/sive", 90, owning_);
-    QNDL_SPEC_ASSERT("dsp/sive", 91, other.owning_);
+    QNDL_SPEC_ASSERT(kAssertSource, 90, owning_);
+    QNDL_SPEC_ASSERT(kAssertSource, 91, other.owning_);
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(groups_, other.groups_);

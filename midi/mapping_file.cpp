@@ -60,7 +60,7 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
     uint32_t count = archive.readUInt32();
     if (archive.hasError()) return;
     if (count > Archive::kMaxCount) {
-        archive.setCorrupt("archive", 557);
+        archive.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
     if (count > kMaxMappingsPerFile) {
@@ -89,10 +89,10 @@ bool readMidiMappingSet(MidiMappingSet& set, Archive& archive) {
     readVersion(archive);
 
     int32_t channel = archive.readInt32();
-    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt("midimappings", 255);
+    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt(kMappingCheckUnit, 255);
     int32_t transpose = archive.readInt32();
     if (!archive.hasError() && !isValidTranspose(transpose))
-        archive.setCorrupt("midimappings", 257);
+        archive.setCorrupt(kMappingCheckUnit, 257);
 
     std::vector<MidiMapping> mappings;
     readMappings(mappings, archive);

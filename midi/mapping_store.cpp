@@ -14,7 +14,7 @@ namespace qndl {
 
 namespace {
 
-inline constexpr const char* kAssertSource = "midimappings_manager";
+constexpr const char* kAssertSource = "midimappings_manager";
 
 constexpr std::uint32_t kGuardLive = 0x4D4D4C56;  // "MMLV"
 constexpr std::uint32_t kGuardDead = 0x4D4D4444;  // "MMDD"

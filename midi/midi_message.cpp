@@ -6,8 +6,9 @@
 #include <cstdio>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "midimsg";
 
 struct TypeNames {
     const char* longName;
@@ -51,7 +52,7 @@ std::string formatTemplate(const char* nameTemplate, int argument) {
 }
 
 std::string composeText(const MidiMsg& msg, bool shortForm) {
-    QNDL_SPEC_ASSERT("midimsg", 118, msg.type < MidiMsg::kTypeCount);
+    QNDL_SPEC_ASSERT(kAssertSource, 118, msg.type < MidiMsg::kTypeCount);
     const TypeNames& names = kTypeNames[msg.type];
     const char* nameTemplate = shortForm ? names.shortName : names.longName;
     std::string text;

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI message as the rest of the program sees it, and its texts.
+// `MidiMsg`: one MIDI message as the rest of the program sees it, and its
+// texts.
 //
 // The same value serves as a received message and as a mapping pattern:
 // in a pattern, channel 255, second byte 255 and number -1 are wildcards.

@@ -11,6 +11,7 @@
 #include "bas/notices.h"
 #include "bas/regex.h"
 #include "bas/string_utils.h"
+#include "bas/wildcard.h"
 
 #include <climits>
 
@@ -72,7 +73,7 @@ bool matchWhole(const Regex& regex, const std::string& text, Targets&... targets
     return regex.match(text, RegexArg(&targets)...);
 }
 
-bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, Regex::kIgnoreCase); }
+bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, kWildcardIgnoreCase); }
 
 // Takes a leading word ignoring case; true when text at pos begins with it.
 bool takeWord(const std::string& text, size_t& pos, const char* word) {

@@ -89,7 +89,7 @@ void serializeRecordList(Archive& ar, std::vector<T>& list, SerializeOne seriali
         return;
     }
     if (count > Archive::kMaxCount) {
-        ar.setCorrupt("archive", 557);
+        ar.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
     std::vector<T> read;

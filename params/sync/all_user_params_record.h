@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The all-user-parameters record of one instance, in four lock levels:
+// `Aup`: the all-user-parameters record of one instance, in four lock levels:
 //   level 0 (mask 1): user values, engine settings, preset information
 //   level 1 (mask 2): the user-parameter list and the MIDI-mapping set
 //   level 2 (mask 4): the pedal values

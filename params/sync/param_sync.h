@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameter sync: the three-way merge of the editor-side and the real-time
+// `ParamSync`: parameter sync, the three-way merge of the editor-side and the real-time
 // copies of the all-user-parameters record against the state both had when
 // they were last merged. Runs on the message thread at every processor tick.
 //

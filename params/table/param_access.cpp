@@ -13,8 +13,9 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "param_ref.hh";
 
 // Where the value of a key lives, once its elements are found.
 struct ParamSlot {
@@ -123,7 +124,7 @@ ParamSlot resolve(const ParamRef& ref, const ParamRecords& records) {
 // A typed accessor called with a key of another kind is a caller's error.
 // Keys that address nothing (kind 9) simply do not resolve.
 void checkKind(const ParamKeyInfo& info, bool kindMatches) {
-    QNDL_SPEC_ASSERT("param_ref.hh", 368, kindMatches || info.kind == kParamKindInvalid);
+    QNDL_SPEC_ASSERT(kAssertSource, 368, kindMatches || info.kind == kParamKindInvalid);
 }
 
 bool isIntKind(ParamKind kind) { return kind == kParamKindInt || kind == kParamKindSwitch; }
@@ -214,7 +215,7 @@ bool ParamRef::getCurve(const ParamRef& ref, const ParamRecords& records, Interp
 bool ParamRef::setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, slot.info.kind == kParamKindCurve);
-    QNDL_SPEC_ASSERT("param_ref.hh", 380, curve.keysAreSorted());
+    QNDL_ASSERT(curve.keysAreSorted());
     if (!slot.exists || slot.info.kind != kParamKindCurve) return false;
     *slot.curve = curve;
     return true;

@@ -12,7 +12,7 @@
 namespace qndl {
 
 ParamRef::ParamRef(std::initializer_list<std::uint16_t> components) {
-    QNDL_SPEC_ASSERT("param_ref", 14, components.size() <= kComponentCount);
+    QNDL_ASSERT(components.size() <= kComponentCount);
     unsigned i = 0;
     for (std::uint16_t c : components) {
         if (c == 0) break;
@@ -28,15 +28,15 @@ int ParamRef::depth() const {
 
 ParamRef ParamRef::withChild(std::uint16_t component) const {
     const int n = depth();
-    QNDL_SPEC_ASSERT("param_ref", 30, n < kComponentCount);
-    QNDL_SPEC_ASSERT("param_ref", 31, component != 0);
+    QNDL_ASSERT(n < kComponentCount);
+    QNDL_ASSERT(component != 0);
     ParamRef child = *this;
     child.components_[static_cast<unsigned>(n)] = component;
     return child;
 }
 
 ParamRef ParamRef::withElement(unsigned n) const {
-    QNDL_SPEC_ASSERT("param_ref", 38, n <= 0xffffu - kElementBase);
+    QNDL_ASSERT(n <= 0xffffu - kElementBase);
     return withChild(static_cast<std::uint16_t>(kElementBase + n));
 }
 
@@ -139,7 +139,7 @@ bool appendField(ParamRef& ref, std::string_view name) {
 
 bool ParamRef::parsePath(ParamRef& out, std::string_view text) {
     const ParamTable* table = ParamTable::get();
-    QNDL_SPEC_ASSERT("param_ref", 127, table != nullptr);
+    QNDL_ASSERT(table != nullptr);
     ParamRef ref;
     std::size_t start = 0;
     while (true) {
@@ -173,7 +173,7 @@ namespace {
 const ParamTableEntry* bareEntry(const ParamRef& ref) {
     if (!ref.isBare()) return nullptr;
     const ParamTable* table = ParamTable::get();
-    QNDL_SPEC_ASSERT("param_ref", 162, table != nullptr);
+    QNDL_ASSERT(table != nullptr);
     const ParamTableEntry* e = table->entry(ref.id());
     return e && e->id <= ParamTable::kLastTopLevelId ? e : nullptr;
 }

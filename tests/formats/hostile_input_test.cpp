@@ -11,11 +11,11 @@
 #include "params/table/param_ref.h"
 #include "params/table/param_table.h"
 
-#include "archive_fixture.h"
-#include "instrument_record_bytes.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/instrument_record_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "tests/support/test_support.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -11,6 +11,8 @@
 // which it renews from the shared object when the generation moved, and
 // which its users read without locking.
 //
+// The parameter table must exist while the store builds its built-in sets.
+//
 // Threads: message
 // The shared object is guarded by its own recursive mutex; its first
 // acquire and last release run under the process-wide mutex, so they never

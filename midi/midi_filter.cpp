@@ -179,14 +179,13 @@ void MidiMappingFilter::installRules(std::vector<MidiMappingRule>& rules) {
 
 void MidiMappingFilter::rebuildRules() {
     QNDL_EXPECT_THREAD(kMessage);
+    // Built without the mutex, so the audio thread is held up only by the
+    // swap: the registry changes only on this thread.
     std::vector<MidiMappingRule> rules;
     rules.reserve(current_.size());
-    {
-        ScopedLock hold(mutex_);  // the registry changes under it
-        for (const MidiMapping& m : current_.mappings()) {
-            IMidiMappingAction* action = actions_.find(m.action.name);
-            if (action != nullptr) rules.push_back(MidiMappingRule{m, action});
-        }
+    for (const MidiMapping& m : current_.mappings()) {
+        IMidiMappingAction* action = actions_.find(m.action.name);
+        if (action != nullptr) rules.push_back(MidiMappingRule{m, action});
     }
     installRules(rules);
 }

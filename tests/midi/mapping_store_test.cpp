@@ -11,7 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <sys/stat.h>
 #include <vector>
 
@@ -174,6 +176,7 @@ TEST_F(MappingStore, SavedNamesStayInsideTheFolder) {
         {"Minimalistic", false, nullptr},
         {"Full-featured.old", false, nullptr},
     };
+    EXPECT_FALSE(FilePath(folder(), false).exists());  // made by the first save
     for (const Case& c : cases) {
         EXPECT_EQ(MidiMappingsManager::saveSet(c.name, sampleSet(64)), c.saved) << c.name;
         if (c.file) EXPECT_TRUE(FilePath(fileIn(c.file), true).exists()) << c.name;
@@ -213,6 +216,25 @@ TEST_F(MappingStore, AChangeOfTheUserFoldersRebuildsTheList) {
     UserFolderManager::instance().setRootFolder(FilePath(), 0);
     EXPECT_TRUE(m.refresh(false));
     EXPECT_EQ(names(m), (std::vector<std::string>{"Minimalistic", "Full-featured", "Old"}));
+}
+
+// Instances come and go on several threads at once: a first acquire never
+// meets a last release half-way (the sanitizer build watches the memory).
+TEST_F(MappingStore, InstancesMadeAndDroppedOnSeveralThreadsShareOneStoreSafely) {
+    putSet("Shared.snm", sampleSet(64));
+    std::atomic<int> missing{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 25; ++i) {
+                MidiMappingsManager m;
+                if (m.findSet("Shared") == nullptr || m.size() != 3) ++missing;
+            }
+        });
+    }
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(missing, 0);
+    EXPECT_FALSE(UserFolderManager::exists());
 }
 
 TEST_F(MappingStore, AnIndexPastTheCopyEndsWithItsMessage) {

@@ -33,8 +33,7 @@ private:
 
 }  // namespace
 
-bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes,
-                     std::string* reason) {
+bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes, std::string* reason) {
     if (path.find('\0') != std::string::npos) return fail(reason, "could not open " + path, bytes);
     // Non-blocking, so that opening a FIFO returns at once.
     Descriptor fd(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY));

@@ -111,7 +111,7 @@ void BM_FilterMessage(benchmark::State& state) {
     }
     filter.syncWithPreset();
     const MidiMsg messages[] = {
-        MidiMsg(MidiMsg::NoteOn, 60, 100, 7, 0), MidiMsg(MidiMsg::Controller, 64, 127, 7, 0),
+        MidiMsg(MidiMsg::NoteOn, 60, 100, 7, 0),   MidiMsg(MidiMsg::Controller, 64, 127, 7, 0),
         MidiMsg(MidiMsg::Controller, 1, 40, 7, 0), MidiMsg(MidiMsg::Controller, 20, 5, 7, 0),
         MidiMsg(MidiMsg::NoteOff, 60, 0, 7, 0),    MidiMsg(MidiMsg::PitchBend, 0, 9000, 14, 0),
     };

@@ -206,7 +206,8 @@ bool MidiMappingsManagerSharedData::syncTo(StoredMidiMappingSets& copy, bool for
     if (seenGeneration == generation_) return false;
     copy.clear();
     copy.reserve(sets_.size());
-    for (const std::unique_ptr<StoredMidiMappingSet>& s : sets_) copy.push_back(std::make_unique<StoredMidiMappingSet>(*s));
+    for (const std::unique_ptr<StoredMidiMappingSet>& s : sets_)
+        copy.push_back(std::make_unique<StoredMidiMappingSet>(*s));
     seenGeneration = generation_;
     return true;
 }

@@ -24,12 +24,18 @@ constexpr int kMaxChannel = 15;
 // The engine event type of an unmatched message, or -1 when it is dropped.
 int engineTypeOf(int messageType) {
     switch (messageType) {
-        case MidiMsg::AllNotesOff: return kEngineEventAllNotesOff;
-        case MidiMsg::AllSoundsOff: return kEngineEventAllSoundsOff;
-        case MidiMsg::AllControllersOff: return kEngineEventResetControllers;
-        case MidiMsg::NoteOn: return kEngineEventNoteOn;
-        case MidiMsg::NoteOff: return kEngineEventNoteOff;
-        default: return -1;
+    case MidiMsg::AllNotesOff:
+        return kEngineEventAllNotesOff;
+    case MidiMsg::AllSoundsOff:
+        return kEngineEventAllSoundsOff;
+    case MidiMsg::AllControllersOff:
+        return kEngineEventResetControllers;
+    case MidiMsg::NoteOn:
+        return kEngineEventNoteOn;
+    case MidiMsg::NoteOff:
+        return kEngineEventNoteOff;
+    default:
+        return -1;
     }
 }
 

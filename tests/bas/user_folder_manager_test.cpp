@@ -28,7 +28,6 @@ public:
     }
 
 protected:
-
     test::ScratchDir scratch_;
     test::ScopedEnv userData_;
     test::ScopedEnv systemData_;

@@ -98,9 +98,12 @@ TEST_F(BuiltInSets, FullFeaturedAddsVolumeUserControllersAndTransport) {
         EXPECT_EQ(holds(full, m), r.inSet) << "controller " << r.controller;
     }
     for (int command : {0, 1, 4, 5, 8}) {
-        EXPECT_TRUE(std::any_of(full.mappings().begin(), full.mappings().end(), [&](const MidiMapping& m) {
-            return m.event.type == MidiMsg::Mmc && m.event.number == command && m.action.flags == 0;
-        })) << "MMC " << command;
+        EXPECT_TRUE(std::any_of(full.mappings().begin(), full.mappings().end(),
+                                [&](const MidiMapping& m) {
+                                    return m.event.type == MidiMsg::Mmc && m.event.number == command &&
+                                           m.action.flags == 0;
+                                }))
+            << "MMC " << command;
     }
 }
 
@@ -118,11 +121,11 @@ TEST_F(BuiltInSets, OtherNumbersGiveTheEmptySet) {
 TEST_F(BuiltInSets, ControllerMappingsOnlyForUserParameters) {
     MidiMappingSet set;
     const MidiMappingSet::Digest before = set.getDigest();
-    set.addControllerMapping(93, ParamRef(13));    // Unison Width: not a user parameter
+    set.addControllerMapping(93, ParamRef(13));        // Unison Width: not a user parameter
     set.addControllerMapping(80, ParamRef{69, 4097});  // not a bare key
     EXPECT_EQ(set.size(), 0u);
     set.addControllerMapping(80, ParamRef(69));
-    set.addControllerMapping(80, ParamRef(69));    // no replacement test
+    set.addControllerMapping(80, ParamRef(69));  // no replacement test
     ASSERT_EQ(set.size(), 2u);
     EXPECT_EQ(set.getMapping(0).action.toString(), "{SetParameter|3|" + ParamRef(69).getPathName(0) + "|0:1}");
     EXPECT_EQ(set.getDigest(), before);  // the digest is not touched

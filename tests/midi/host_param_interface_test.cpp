@@ -45,8 +45,8 @@ TEST_F(HostParams, PositionsAreClampedAndNaNIsRefused) {
         bool posted;
         float unit;  // the stored position afterwards
     } cases[] = {
-        {0.5f, true, 0.5f},   {1.7f, true, 1.0f},  {-3.0f, true, 0.0f},
-        {inf, true, 1.0f},    {-inf, true, 0.0f},  {std::numeric_limits<float>::quiet_NaN(), false, 0.0f},
+        {0.5f, true, 0.5f}, {1.7f, true, 1.0f}, {-3.0f, true, 0.0f},
+        {inf, true, 1.0f},  {-inf, true, 0.0f}, {std::numeric_limits<float>::quiet_NaN(), false, 0.0f},
     };
     for (const Case& c : cases) {
         m_.engine.clear();

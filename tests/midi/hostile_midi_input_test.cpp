@@ -45,7 +45,13 @@ const float kHostileFloats[] = {std::numeric_limits<float>::quiet_NaN(),
                                 std::numeric_limits<float>::max(),
                                 -std::numeric_limits<float>::max(),
                                 std::numeric_limits<float>::denorm_min(),
-                                1e30f, -1e30f, 0.0f, 1.0f, 0.5f, -0.0f, 2.0f};
+                                1e30f,
+                                -1e30f,
+                                0.0f,
+                                1.0f,
+                                0.5f,
+                                -0.0f,
+                                2.0f};
 
 // A random set of mappings from random patterns to "SetParameter" on user
 // parameters (with ranges far outside 0..1) and to a queued command.
@@ -78,30 +84,30 @@ MidiMappingSet randomSet(std::mt19937& rng, const std::vector<uint16_t>& params)
 std::vector<uint8_t> randomEvent(std::mt19937& rng) {
     std::vector<uint8_t> bytes;
     switch (rng() % 4) {
-        case 0: {  // a channel message with data bytes
-            bytes.push_back(static_cast<uint8_t>(0x80 + rng() % 0x70));
-            const int length = midiMessageLength(bytes[0]);
-            while (static_cast<int>(bytes.size()) < length) bytes.push_back(static_cast<uint8_t>(rng() % 128));
-            break;
-        }
-        case 1: {  // a controller: parameter-number selection and data entry
-            static constexpr uint8_t kControllers[] = {6, 38, 64, 96, 97, 98, 99, 100, 101, 120, 121, 123, 7, 1};
-            bytes = {static_cast<uint8_t>(0xB0 + rng() % 16), kControllers[rng() % std::size(kControllers)],
-                     static_cast<uint8_t>(rng() % 128)};
-            break;
-        }
-        case 2: {  // system exclusive, plausible or not
-            bytes = {0xF0, 0x7F, static_cast<uint8_t>(rng() % 2 ? 0x7F : rng() % 128),
-                     static_cast<uint8_t>(rng() % 2 ? 0x06 : 0x08), static_cast<uint8_t>(rng() % 10)};
-            const size_t more = rng() % 12;
-            for (size_t i = 0; i < more; ++i) bytes.push_back(static_cast<uint8_t>(rng() % 256));
-            bytes.push_back(0xF7);
-            break;
-        }
-        default: {  // noise of a random length
-            const size_t length = 1 + rng() % 8;
-            for (size_t i = 0; i < length; ++i) bytes.push_back(static_cast<uint8_t>(rng() % 256));
-        }
+    case 0: {  // a channel message with data bytes
+        bytes.push_back(static_cast<uint8_t>(0x80 + rng() % 0x70));
+        const int length = midiMessageLength(bytes[0]);
+        while (static_cast<int>(bytes.size()) < length) bytes.push_back(static_cast<uint8_t>(rng() % 128));
+        break;
+    }
+    case 1: {  // a controller: parameter-number selection and data entry
+        static constexpr uint8_t kControllers[] = {6, 38, 64, 96, 97, 98, 99, 100, 101, 120, 121, 123, 7, 1};
+        bytes = {static_cast<uint8_t>(0xB0 + rng() % 16), kControllers[rng() % std::size(kControllers)],
+                 static_cast<uint8_t>(rng() % 128)};
+        break;
+    }
+    case 2: {  // system exclusive, plausible or not
+        bytes = {0xF0, 0x7F, static_cast<uint8_t>(rng() % 2 ? 0x7F : rng() % 128),
+                 static_cast<uint8_t>(rng() % 2 ? 0x06 : 0x08), static_cast<uint8_t>(rng() % 10)};
+        const size_t more = rng() % 12;
+        for (size_t i = 0; i < more; ++i) bytes.push_back(static_cast<uint8_t>(rng() % 256));
+        bytes.push_back(0xF7);
+        break;
+    }
+    default: {  // noise of a random length
+        const size_t length = 1 + rng() % 8;
+        for (size_t i = 0; i < length; ++i) bytes.push_back(static_cast<uint8_t>(rng() % 256));
+    }
     }
     return bytes;
 }

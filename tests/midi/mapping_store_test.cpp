@@ -115,8 +115,8 @@ TEST_F(MappingStore, ThePeriodicRefreshRescansAtMostEveryTenSeconds) {
         double advance;
         bool force;
         bool renewed;
-    } steps[] = {{0.0, false, false}, {9.0, false, false}, {1.0, false, false}, {0.1, false, true},
-                 {0.0, false, false}};
+    } steps[] = {
+        {0.0, false, false}, {9.0, false, false}, {1.0, false, false}, {0.1, false, true}, {0.0, false, false}};
     for (const Step& s : steps) {
         clock_.advanceSeconds(s.advance);
         EXPECT_EQ(m.refresh(s.force), s.renewed) << clock_.elapsedSeconds();

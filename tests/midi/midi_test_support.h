@@ -62,8 +62,7 @@ public:
     explicit RecordingAction(const char* name, std::vector<Call>* calls, bool onAudioThread = false)
         : IMidiMappingAction(onAudioThread), name_(name), calls_(calls) {}
     const char* getName() const override { return name_; }
-    void execute(const MidiMsg& message, const MidiMappingActionData&, float value,
-                 unsigned offset) noexcept override {
+    void execute(const MidiMsg& message, const MidiMappingActionData&, float value, unsigned offset) noexcept override {
         calls_->push_back(Call{message, value, offset});
     }
 

@@ -11,6 +11,7 @@
 #include "params/records/user_values.h"
 #include "params/table/param_records.h"
 #include "params/table/param_ref.h"
+#include "synth/engine_warnings.h"
 #include "synth/synth_manager.h"
 
 #include <cstdio>
@@ -155,6 +156,8 @@ void VPiano::reset() noexcept {
     manager_->clearEventQueues();
     manager_->stopAllVoices();
 }
+
+int VPiano::deliverWarnings() { return deliverEngineWarnings(); }
 
 double VPiano::getEngineTime() const noexcept { return manager_ ? manager_->engineClock() : 0.0; }
 

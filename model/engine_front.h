@@ -9,7 +9,7 @@
 // Threads: audio (no lock, no allocation) for postEvent, render and
 // postLiveControllerChanges: in real time they only try the render and
 // engine locks; message for construction, reset, disable and shutdown;
-// model-update for swapInSpareModel.
+// model-update for swapInSpareModel; deliverWarnings off the audio thread.
 // In real time a busy render lock gives a silent block and a busy engine
 // lock drops the event (counted); offline both wait. While disabled the
 // front takes no event and renders silence.
@@ -82,6 +82,10 @@ public:
     // updated); then publishes the key data and enables rendering. The old
     // model becomes the spare one: nothing is freed, on any thread.
     void swapInSpareModel(const Param& params);
+
+    // Shows the warnings the audio thread raised (each once per process);
+    // the plug-in core's timer calls it. Returns how many were shown.
+    int deliverWarnings();
 
     // Stops the engine and frees it; called before the front is deleted.
     void shutdown();

@@ -6,10 +6,10 @@
 
 #include "bas/notices.h"
 #include "model/piano_model.h"
+#include "synth/engine_warnings.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qndl {
@@ -46,8 +46,7 @@ void SynthManager::retireVoice(GeneratorBase* voice) noexcept {
 
 GeneratorBase* SynthManager::allocateVoice() noexcept {
     if (AbstractVoice* free = pool_.bag().acquire()) return static_cast<GeneratorBase*>(free);
-    static std::atomic<bool> warned{false};
-    if (!warned.exchange(true)) warningNotice("Not enough voices!");
+    raiseEngineWarning(EngineWarning::kNotEnoughVoices);
     KeyRecord* oldestKey = nullptr;
     GeneratorBase* oldest = nullptr;
     for (KeyRecord& key : keys_) {

@@ -66,6 +66,10 @@ TEST(Voices, The321stNoteCutsTheLongestSoundingVoiceAndWarnsOnce) {
         rig.render(64);
         EXPECT_EQ(rig.voicesInUse(), 320u);
     }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rig.piano.deliverWarnings(), 1);
+    EXPECT_EQ(rig.piano.deliverWarnings(), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("WARNING: Not enough voices!"), std::string::npos);
     EXPECT_EQ(warningCount() - before, 1);
     unsigned listed = 0;
     for (const KeyRecord& key : rig.manager().keys()) listed += key.voiceCount;

@@ -27,6 +27,7 @@
 #include "params/engine/engine_event.h"
 #include "params/records/pedal_values.h"
 #include "params/sync/all_user_params_record.h"
+#include "params/table/param_table.h"
 #include "synth/render_info.h"
 #include "synth/voice_allocator.h"
 
@@ -100,6 +101,8 @@ public:
 private:
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
 
+    // The live values are written back through the parameter table.
+    ParamTableHolder table_;
     Mutex renderLock_{false, LockRank::kRender};
     Mutex engineLock_{false, LockRank::kEngine};
     std::unique_ptr<PianoModel> current_;

@@ -52,4 +52,8 @@ int deliverEngineWarnings() {
     return shown;
 }
 
+void rearmEngineWarnings() {
+    for (WarningSlot& slot : gWarnings) slot.state.store(kIdle, std::memory_order_relaxed);
+}
+
 }  // namespace qndl

@@ -23,5 +23,8 @@ enum class EngineWarning {
 void raiseEngineWarning(EngineWarning warning, float value = 0.0f) noexcept;
 // Shows every warning raised and not yet shown; returns how many.
 int deliverEngineWarnings();
+// Lets every warning be raised and shown once more: for tests that run
+// several engines in one process.
+void rearmEngineWarnings();
 
 }  // namespace qndl

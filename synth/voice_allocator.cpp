@@ -154,11 +154,12 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     const SampleChunk& main = scratch_[0];
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
-    // One block into the key's direct and body delays; the body delay
-    // feeds the body renderer's group when it arrives.
+    // One block into the key's direct delay. (The body delay, with the
+    // voice's first raw send weight, feeds the body renderer's group: it
+    // joins with that renderer.)
     key.directDelay.add(second);
     key.directDelay.addScaled(main, outputLevelGains_.empty() ? 1.0f : outputLevelGains_[0]);
-    key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
+    key.delayTail = key.directDelayReach();
     voiceBus_.addScaled(mix, voice.resonanceSend());
     micSourceBus_.addScaled(mix, voice.sympatheticSend());
 }
@@ -206,8 +207,12 @@ void SynthManager::renderVoices() noexcept {
         }
     }
     keyDelayBus_.clear();
-    for (KeyRecord& key : keys_)
+    const auto block32 = static_cast<std::uint32_t>(block);
+    for (KeyRecord& key : keys_) {
+        if (key.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
+        key.delayTail -= std::min(key.delayTail, block32);
+    }
 }
 
 void SynthManager::stopAllVoices() noexcept {
@@ -230,6 +235,7 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyRecord& key : keys_) {
         key.directDelay.reset();
         key.bodyDelay.reset();
+        key.delayTail = 0;
     }
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;

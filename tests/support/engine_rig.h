@@ -12,6 +12,7 @@
 #include "model/piano_model.h"
 #include "params/engine/engine_description.h"
 #include "params/sync/all_user_params_record.h"
+#include "synth/engine_warnings.h"
 #include "synth/synth_manager.h"
 #include "tests/support/test_voice.h"
 
@@ -55,6 +56,7 @@ public:
 
     EngineRig() : EngineRig(Options{}) {}
     explicit EngineRig(const Options& options) : options_(options) {
+        rearmEngineWarnings();
         TestVoice::renderHook = nullptr;
         TestVoice::runAway = false;
         TestVoice::fastDecays = 0;

@@ -161,13 +161,13 @@ int VPiano::deliverWarnings() { return deliverEngineWarnings(); }
 
 double VPiano::getEngineTime() const noexcept { return manager_ ? manager_->engineClock() : 0.0; }
 
-void VPiano::swapInSpareModel(const Param& params) {
+void VPiano::swapInSpareModel(const Param& params, const SampleSet& samples) {
     if (!isRunning() || !manager_) return;
     ScopedLock render(renderLock_);
     {
         ScopedLock engine(engineLock_);
         current_.swap(spare_);
-        manager_->updateFromParams(params, *current_);
+        manager_->updateFromParams(params, samples, *current_);
         ScopedLock status(*statusLock_);
         manager_->initStatus(*status_, *current_);
         ++status_->changeCounter;

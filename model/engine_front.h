@@ -19,7 +19,7 @@
 // until it exists, the set-up code and tests fill spareModel() themselves
 // and call that same entry point. Nothing is rendered before the first one.
 //     VPiano piano(samples, aup.engineStatusLink(), makeVoice);
-//     fill(piano.spareModel());  piano.swapInSpareModel(params);
+//     fill(piano.spareModel());  piano.swapInSpareModel(params, samples);
 //     piano.postEvent(noteOn);  piano.render(hostChunk, info, 0);
 #pragma once
 
@@ -42,6 +42,7 @@ class PianoModel;
 class SampleChunk;
 class SampleManager;
 class SynthManager;
+struct SampleSet;
 struct UserValues;
 
 class VPiano {
@@ -80,9 +81,10 @@ public:
     const PianoModel& currentModel() const noexcept { return *current_; }
     // Makes the spare model current under the render and engine locks and
     // configures the engine from the parameter set (prepared, caches
-    // updated); then publishes the key data and enables rendering. The old
-    // model becomes the spare one: nothing is freed, on any thread.
-    void swapInSpareModel(const Param& params);
+    // updated) and its acquired samples; then publishes the key data and
+    // enables rendering. The old model becomes the spare one: nothing is
+    // freed, on any thread.
+    void swapInSpareModel(const Param& params, const SampleSet& samples);
 
     // Shows the warnings the audio thread raised (each once per process);
     // the plug-in core's timer calls it. Returns how many were shown.

@@ -40,7 +40,8 @@ void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels
     readPosition_ = 0;
 }
 
-void SynthManager::updateFromParams(const Param& params, const PianoModel& model) {
+void SynthManager::updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model) {
+    (void)samples;  // the pedal-noise recordings, read by the pedal noise
     const EngineSettings& settings = params.engineSettings();
     const UserValues& user = params.userValues();
     const InstrumentData* instrument = params.instrumentData();

@@ -13,6 +13,7 @@
 #include "params/engine/engine_description.h"
 #include "params/sync/all_user_params_record.h"
 #include "synth/engine_warnings.h"
+#include "synth/sample_set.h"
 #include "synth/synth_manager.h"
 #include "tests/support/test_voice.h"
 
@@ -83,7 +84,7 @@ public:
         params.buildOutputList();
         params.updateCaches();
         fillTestModel(piano.spareModel(), options_.rate);
-        piano.swapInSpareModel(params);
+        piano.swapInSpareModel(params, samples);
     }
 
     bool post(std::int32_t type, float value, int offset = 0, int note = 0, int channel = 0) {
@@ -125,6 +126,7 @@ public:
     Aup aup{AupCopy::kRealTime};
     VPiano piano{nullptr, aup.engineStatusLink(), &TestVoice::make};
     RParam params;
+    SampleSet samples;
     RenderInfo info;
     SampleChunk host;
 

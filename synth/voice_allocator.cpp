@@ -16,6 +16,7 @@ namespace qndl {
 
 namespace {
 inline constexpr const char* kAssertSource = "manager";
+inline constexpr const char* kNoteListSource = "frrbmp";
 // A voice younger than this (seconds) is never stolen.
 constexpr float kStealMinimumAge = 0.1f;
 }  // namespace
@@ -92,7 +93,7 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     }
 
     QNDL_SPEC_ASSERT(kAssertSource, 1123, channel >= 0 && channel < engine_limits::kMidiChannels);
-    QNDL_SPEC_ASSERT("frrbmp", 372, static_cast<size_t>(k) < model->notes.size());
+    QNDL_SPEC_ASSERT(kNoteListSource, 372, static_cast<size_t>(k) < model->notes.size());
     start.model = &model->notes[static_cast<size_t>(k)];
     start.random = &random_;
     start.velocity = velocity;

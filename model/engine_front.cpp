@@ -11,6 +11,7 @@
 #include "params/records/user_values.h"
 #include "params/table/param_records.h"
 #include "params/table/param_ref.h"
+#include "synth/engine_warnings.h"
 #include "synth/synth_manager.h"
 
 #include <cstdio>
@@ -156,15 +157,17 @@ void VPiano::reset() noexcept {
     manager_->stopAllVoices();
 }
 
+int VPiano::deliverWarnings() { return deliverEngineWarnings(); }
+
 double VPiano::getEngineTime() const noexcept { return manager_ ? manager_->engineClock() : 0.0; }
 
-void VPiano::swapInSpareModel(const Param& params) {
+void VPiano::swapInSpareModel(const Param& params, const SampleSet& samples) {
     if (!isRunning() || !manager_) return;
     ScopedLock render(renderLock_);
     {
         ScopedLock engine(engineLock_);
         current_.swap(spare_);
-        manager_->updateFromParams(params, *current_);
+        manager_->updateFromParams(params, samples, *current_);
         ScopedLock status(*statusLock_);
         manager_->initStatus(*status_, *current_);
         ++status_->changeCounter;

@@ -9,7 +9,7 @@
 // Threads: audio (no lock, no allocation) for postEvent, render and
 // postLiveControllerChanges: in real time they only try the render and
 // engine locks; message for construction, reset, disable and shutdown;
-// model-update for swapInSpareModel.
+// model-update for swapInSpareModel; deliverWarnings off the audio thread.
 // In real time a busy render lock gives a silent block and a busy engine
 // lock drops the event (counted); offline both wait. While disabled the
 // front takes no event and renders silence.
@@ -19,7 +19,7 @@
 // until it exists, the set-up code and tests fill spareModel() themselves
 // and call that same entry point. Nothing is rendered before the first one.
 //     VPiano piano(samples, aup.engineStatusLink(), makeVoice);
-//     fill(piano.spareModel());  piano.swapInSpareModel(params);
+//     fill(piano.spareModel());  piano.swapInSpareModel(params, samples);
 //     piano.postEvent(noteOn);  piano.render(hostChunk, info, 0);
 #pragma once
 
@@ -27,6 +27,7 @@
 #include "params/engine/engine_event.h"
 #include "params/records/pedal_values.h"
 #include "params/sync/all_user_params_record.h"
+#include "params/table/param_table.h"
 #include "synth/render_info.h"
 #include "synth/voice_allocator.h"
 
@@ -41,6 +42,7 @@ class PianoModel;
 class SampleChunk;
 class SampleManager;
 class SynthManager;
+struct SampleSet;
 struct UserValues;
 
 class VPiano {
@@ -79,9 +81,14 @@ public:
     const PianoModel& currentModel() const noexcept { return *current_; }
     // Makes the spare model current under the render and engine locks and
     // configures the engine from the parameter set (prepared, caches
-    // updated); then publishes the key data and enables rendering. The old
-    // model becomes the spare one: nothing is freed, on any thread.
-    void swapInSpareModel(const Param& params);
+    // updated) and its acquired samples; then publishes the key data and
+    // enables rendering. The old model becomes the spare one: nothing is
+    // freed, on any thread.
+    void swapInSpareModel(const Param& params, const SampleSet& samples);
+
+    // Shows the warnings the audio thread raised (each once per process);
+    // the plug-in core's timer calls it. Returns how many were shown.
+    int deliverWarnings();
 
     // Stops the engine and frees it; called before the front is deleted.
     void shutdown();
@@ -96,6 +103,8 @@ public:
 private:
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
 
+    // The live values are written back through the parameter table.
+    ParamTableHolder table_;
     Mutex renderLock_{false, LockRank::kRender};
     Mutex engineLock_{false, LockRank::kEngine};
     std::unique_ptr<PianoModel> current_;

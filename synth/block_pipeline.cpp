@@ -2,11 +2,11 @@
 // The internal block: its stages in order, the update and restart fades,
 // the output check, the output meter and the silence detection.
 #include "bas/notices.h"
+#include "synth/engine_warnings.h"
 #include "synth/render_profile.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qndl {
@@ -70,20 +70,11 @@ bool SynthManager::outputIsSound(const SampleChunk& chunk) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1820, chunk.frames() != 0);
     const float largest = largestMagnitude(chunk);
     if (largest <= kLoudOutput) return true;
-    const bool runaway = !(largest <= kRunawayOutput);
-    static std::atomic<bool> warnedLoud{false};
-    static std::atomic<bool> warnedRunaway{false};
-    if (!runaway) {
-        if (!warnedLoud.exchange(true))
-            warningNotice("The engine output reached %g (master volume %g); it is played as it is.",
-                          static_cast<double>(largest), static_cast<double>(masterVolume_.current()));
+    if (largest <= kRunawayOutput) {
+        raiseEngineWarning(EngineWarning::kLoudOutput, largest);
         return true;
     }
-    if (!warnedRunaway.exchange(true))
-        warningNotice("The engine output ran out of range (largest magnitude %g, master volume %g, voice bus %g); "
-                      "the sound was stopped and the engine restarted.",
-                      static_cast<double>(largest), static_cast<double>(masterVolume_.current()),
-                      static_cast<double>(voiceBus_.frames() ? voiceBus_.at(0, 0) : 0.0f));
+    raiseEngineWarning(EngineWarning::kRunawayOutput, largest);
     return false;
 }
 
@@ -128,7 +119,9 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         voiceBus_.clear();
         micSourceBus_.clear();
         renderVoices();
-        bool sound = !(std::fabs(voiceBus_.at(0, 0)) >= kRunawayVoiceBus);
+        const float probe = voiceBus_.at(0, 0);
+        bool sound = std::fabs(probe) < kRunawayVoiceBus;
+        if (!sound) raiseEngineWarning(EngineWarning::kRunawayOutput, probe);
         // The resonance path is off until the resonance bank arrives: its
         // delayed bus stays silent and the body renderer does not run.
         delayedResonanceBus_.clear();

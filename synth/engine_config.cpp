@@ -40,7 +40,8 @@ void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels
     readPosition_ = 0;
 }
 
-void SynthManager::updateFromParams(const Param& params, const PianoModel& model) {
+void SynthManager::updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model) {
+    (void)samples;  // the pedal-noise recordings, read by the pedal noise
     const EngineSettings& settings = params.engineSettings();
     const UserValues& user = params.userValues();
     const InstrumentData* instrument = params.instrumentData();
@@ -105,7 +106,7 @@ void SynthManager::updateFromParams(const Param& params, const PianoModel& model
         keys_.resize(model.notes.size());
     }
     float lastDamper = user.lastDamper;
-    if (lastDamper == -1.0f && instrument != nullptr) lastDamper = instrument->instrumentExtras.lastDamperNote;
+    if (lastDamper == -1.0f) lastDamper = instrument != nullptr ? instrument->instrumentExtras.lastDamperNote : 127.0f;
     for (size_t i = 0; i < model.notes.size(); ++i) {
         KeyRecord& key = keys_[i];
         const int k = model.notes[i].key;

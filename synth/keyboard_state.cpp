@@ -9,6 +9,7 @@
 #include "synth/synth_manager.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace qndl {
 
@@ -34,6 +35,13 @@ void KeyRecord::resetSlots() noexcept {
         slot.next = -1;
     }
     sostenutoHeld = false;
+}
+
+std::uint32_t KeyRecord::directDelayReach() const noexcept {
+    float longest = 0.0f;
+    for (unsigned t = 0; t < directDelay.tapCount(); ++t)
+        longest = std::max({longest, directDelay.tapDelay(t).current(), directDelay.tapDelay(t).target()});
+    return static_cast<std::uint32_t>(std::ceil(longest)) + static_cast<std::uint32_t>(directDelay.blockSize());
 }
 
 int SynthManager::noteToKey(int note) const noexcept {

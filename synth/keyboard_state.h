@@ -43,6 +43,9 @@ struct KeyRecord {
     float muteOffset = 0.0f;
     MultiTapDelay directDelay;
     MultiTapDelay bodyDelay;
+    // Frames the direct delay still has to give out after its last input;
+    // a key whose delay has run dry is skipped.
+    std::uint32_t delayTail = 0;
 
     KeyRecord();
     // The lift of a slot at rest: 0 with a damper, 1 without.
@@ -50,6 +53,8 @@ struct KeyRecord {
     bool anyHeld() const noexcept;
     // Active list back to the resting slot alone, every slot released.
     void resetSlots() noexcept;
+    // The frames a block written into the direct delay takes to come out.
+    std::uint32_t directDelayReach() const noexcept;
 };
 
 }  // namespace qndl

@@ -16,6 +16,7 @@ namespace qndl {
 
 namespace {
 inline constexpr const char* kAssertSource = "mixer";
+inline constexpr const char* kMultiTapSource = "dsp/machmulti";
 inline constexpr int kMicrophoneMode = 3;
 inline constexpr int kMonoMode = 2;
 
@@ -93,7 +94,7 @@ void OutputMixer::process(const SampleChunk& sources, SampleChunk& hostOut) noex
         const SampleChunk source(1u, static_cast<unsigned>(sources.frames()),
                                  const_cast<float*>(sources.channel(i)));
         channel.delay.write(source);
-        QNDL_SPEC_ASSERT("dsp/machmulti", 66, channel.gains.size() == channel.delay.tapCount());
+        QNDL_SPEC_ASSERT(kMultiTapSource, 66, channel.gains.size() == channel.delay.tapCount());
         channel.delay.readTaps(hostOut, true, channel.gains);
     }
 }

@@ -21,7 +21,7 @@
 // engine cannot trust (a non-finite or huge output) silence the engine for
 // the block, reset its processing state and warn once.
 //     SynthManager manager(pool);
-//     manager.updateFromParams(params, model);      // configuration, engine locks held
+//     manager.updateFromParams(params, samples, model);  // engine locks held
 //     manager.postEvent(noteOn);                    // any thread
 //     manager.renderHostBlock(hostChunk, info, 0);  // audio thread
 #pragma once
@@ -49,6 +49,7 @@ class NoteGeneratorPool;
 class Param;
 class PianoModel;
 class SynthEventQueue;
+struct SampleSet;
 struct EngineStatus;
 struct RenderProfile;
 
@@ -127,11 +128,12 @@ public:
     void resetPedalState() noexcept;
 
     // ----- configuration and status (synth/engine_config.cpp) -----
-    // Takes a parameter set and the model just built: rates, block size,
-    // buffers, key records, note range, mapping, voice caps, curves and the
-    // mixer. Model-update thread, engine front locks held. The stages that
-    // arrive later (resonance, microphones, effects, worker) configure here.
-    void updateFromParams(const Param& params, const PianoModel& model);
+    // Takes a parameter set, the samples it needs (acquired) and the model
+    // just built: rates, block size, buffers, key records, note range,
+    // mapping, voice caps, curves and the mixer. Model-update thread, engine
+    // front locks held. The stages that arrive later (resonance,
+    // microphones, pedal noise, effects, worker) configure here.
+    void updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model);
     void initStatus(EngineStatus& status, const PianoModel& model);
     void fillStatus(EngineStatus& status) noexcept;
 

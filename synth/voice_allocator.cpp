@@ -6,16 +6,17 @@
 
 #include "bas/notices.h"
 #include "model/piano_model.h"
+#include "synth/engine_warnings.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 
 namespace qndl {
 
 namespace {
 inline constexpr const char* kAssertSource = "manager";
+inline constexpr const char* kNoteListSource = "frrbmp";
 // A voice younger than this (seconds) is never stolen.
 constexpr float kStealMinimumAge = 0.1f;
 }  // namespace
@@ -46,8 +47,7 @@ void SynthManager::retireVoice(GeneratorBase* voice) noexcept {
 
 GeneratorBase* SynthManager::allocateVoice() noexcept {
     if (AbstractVoice* free = pool_.bag().acquire()) return static_cast<GeneratorBase*>(free);
-    static std::atomic<bool> warned{false};
-    if (!warned.exchange(true)) warningNotice("Not enough voices!");
+    raiseEngineWarning(EngineWarning::kNotEnoughVoices);
     KeyRecord* oldestKey = nullptr;
     GeneratorBase* oldest = nullptr;
     for (KeyRecord& key : keys_) {
@@ -93,7 +93,7 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     }
 
     QNDL_SPEC_ASSERT(kAssertSource, 1123, channel >= 0 && channel < engine_limits::kMidiChannels);
-    QNDL_SPEC_ASSERT("frrbmp", 372, static_cast<size_t>(k) < model->notes.size());
+    QNDL_SPEC_ASSERT(kNoteListSource, 372, static_cast<size_t>(k) < model->notes.size());
     start.model = &model->notes[static_cast<size_t>(k)];
     start.random = &random_;
     start.velocity = velocity;
@@ -155,11 +155,12 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     const SampleChunk& main = scratch_[0];
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
-    // One block into the key's direct and body delays; the body delay
-    // feeds the body renderer's group when it arrives.
+    // One block into the key's direct delay. (The body delay, with the
+    // voice's first raw send weight, feeds the body renderer's group: it
+    // joins with that renderer.)
     key.directDelay.add(second);
     key.directDelay.addScaled(main, outputLevelGains_.empty() ? 1.0f : outputLevelGains_[0]);
-    key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
+    key.delayTail = key.directDelayReach();
     voiceBus_.addScaled(mix, voice.resonanceSend());
     micSourceBus_.addScaled(mix, voice.sympatheticSend());
 }
@@ -207,8 +208,12 @@ void SynthManager::renderVoices() noexcept {
         }
     }
     keyDelayBus_.clear();
-    for (KeyRecord& key : keys_)
+    const auto block32 = static_cast<std::uint32_t>(block);
+    for (KeyRecord& key : keys_) {
+        if (key.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
+        key.delayTail -= std::min(key.delayTail, block32);
+    }
 }
 
 void SynthManager::stopAllVoices() noexcept {
@@ -231,6 +236,7 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyRecord& key : keys_) {
         key.directDelay.reset();
         key.bodyDelay.reset();
+        key.delayTail = 0;
     }
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;

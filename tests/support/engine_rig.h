@@ -12,6 +12,8 @@
 #include "model/piano_model.h"
 #include "params/engine/engine_description.h"
 #include "params/sync/all_user_params_record.h"
+#include "synth/engine_warnings.h"
+#include "synth/sample_set.h"
 #include "synth/synth_manager.h"
 #include "tests/support/test_voice.h"
 
@@ -55,6 +57,7 @@ public:
 
     EngineRig() : EngineRig(Options{}) {}
     explicit EngineRig(const Options& options) : options_(options) {
+        rearmEngineWarnings();
         TestVoice::renderHook = nullptr;
         TestVoice::runAway = false;
         TestVoice::fastDecays = 0;
@@ -81,7 +84,7 @@ public:
         params.buildOutputList();
         params.updateCaches();
         fillTestModel(piano.spareModel(), options_.rate);
-        piano.swapInSpareModel(params);
+        piano.swapInSpareModel(params, samples);
     }
 
     bool post(std::int32_t type, float value, int offset = 0, int note = 0, int channel = 0) {
@@ -123,6 +126,7 @@ public:
     Aup aup{AupCopy::kRealTime};
     VPiano piano{nullptr, aup.engineStatusLink(), &TestVoice::make};
     RParam params;
+    SampleSet samples;
     RenderInfo info;
     SampleChunk host;
 

@@ -4,6 +4,8 @@
 #include "bas/known_folders.h"
 #include "bas/notices.h"
 
+#include <atomic>
+
 namespace qndl {
 
 namespace {
@@ -11,7 +13,8 @@ namespace {
 constexpr const char* kAssertSource = "user_folder_manager";
 constexpr const char* kRootRelative = "Quendal/Sonavire";
 
-UserFolderManager* gManager = nullptr;
+// Written under the global mutex; read by holders without it.
+std::atomic<UserFolderManager*> gManager{nullptr};
 
 }  // namespace
 
@@ -22,35 +25,38 @@ UserFolderManager::UserFolderManager() {
 
 void UserFolderManager::acquire() {
     ScopedLock global(globalMutex());
-    if (gManager == nullptr) gManager = new UserFolderManager();
-    QNDL_SPEC_ASSERT(kAssertSource, 82, gManager != nullptr);
-    ScopedLock hold(gManager->lock_);
-    ++gManager->referenceCount_;
+    if (gManager.load() == nullptr) gManager.store(new UserFolderManager());
+    UserFolderManager* manager = gManager.load();
+    QNDL_SPEC_ASSERT(kAssertSource, 82, manager != nullptr);
+    ScopedLock hold(manager->lock_);
+    ++manager->referenceCount_;
 }
 
 void UserFolderManager::release() {
     ScopedLock global(globalMutex());
-    QNDL_SPEC_ASSERT(kAssertSource, 90, gManager != nullptr);
-    QNDL_SPEC_ASSERT(kAssertSource, 91, gManager->referenceCount_ != 0);
+    UserFolderManager* manager = gManager.load();
+    QNDL_SPEC_ASSERT(kAssertSource, 90, manager != nullptr);
+    QNDL_SPEC_ASSERT(kAssertSource, 91, manager->referenceCount() != 0);
     bool last = false;
     {
-        ScopedLock hold(gManager->lock_);
-        last = --gManager->referenceCount_ == 0;
+        ScopedLock hold(manager->lock_);
+        last = --manager->referenceCount_ == 0;
     }
     if (last) {
-        delete gManager;
-        gManager = nullptr;
+        gManager.store(nullptr);
+        delete manager;
     }
 }
 
 UserFolderManager& UserFolderManager::instance() {
-    QNDL_SPEC_ASSERT(kAssertSource, 71, gManager != nullptr);
-    return *gManager;
+    UserFolderManager* manager = gManager.load();
+    QNDL_SPEC_ASSERT(kAssertSource, 71, manager != nullptr);
+    return *manager;
 }
 
 bool UserFolderManager::exists() {
     ScopedLock global(globalMutex());
-    return gManager != nullptr;
+    return gManager.load() != nullptr;
 }
 
 FilePath UserFolderManager::getDefaultRootFolder(int i) {

@@ -81,7 +81,7 @@ public:
     bool hasExtension(const std::string& extension) const;
     // Cuts the last component at its last "." unless that is its first
     // character; returns whether it cut.
-    bool removeExtension();
+    [[nodiscard]] bool removeExtension();
     // Appends "." and the extension to the last component; an extension
     // that begins with "." is a broken invariant.
     void addExtension(const std::string& extension);

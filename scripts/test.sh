@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The test command: installs what is missing, builds everything with all
-# cores and runs every unit test; then the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test command: checks the include layering, installs what is missing,
+# builds everything with all cores and runs every unit test; then the same
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
+bash scripts/check-layering.sh
 bash scripts/install-deps.sh
 
 status=0

@@ -4,8 +4,9 @@
 #   bas, dsp, params, model + synth (one level), midi, formats, presets, gui,
 #   editor, plugin.
 # A file under folder F may include F and the folders below it. tests/X may
-# include what X may, tests/X and tests/support; tests/support only bas.
-# tools/ and bench/ may include anything below plugin. No JUCE header in
+# include what X may, tests/X and the helpers of tests/support whose own
+# includes X may use. tests/support, tools/ and bench/ may include anything
+# below plugin. No JUCE header in
 # bas/ to formats/ (nor in their tests); no JUCE GUI module in presets/.
 #
 #   scripts/check-layering.sh [root]     check a tree (default: the project)
@@ -39,12 +40,37 @@ def rules(rel):
         return level[parts[0]], parts[0], "source"
     if parts[0] == "tests" and len(parts) > 2:
         if parts[1] == "support":
-            return level["bas"], "bas", "support"
+            return level["plugin"] - 1, "support", "tool"
         if parts[1] in level:
             return level[parts[1]], parts[1], "test"
     if parts[0] in ("tools", "bench"):
         return level["plugin"] - 1, parts[0], "tool"
     return None
+
+def includes_of(path):
+    with open(path, encoding="utf-8", errors="replace") as text:
+        for number, line in enumerate(text, 1):
+            m = include.match(line)
+            if m:
+                yield number, m.group(1), m.group(2)
+
+# The level a helper of tests/support needs: the highest folder it includes,
+# directly or through other helpers.
+support_levels = {}
+def support_level(target, seen=()):
+    if target in support_levels:
+        return support_levels[target]
+    path = os.path.join(root, target)
+    need = level["bas"]
+    if os.path.exists(path) and target not in seen:
+        for _, bracket, inc in includes_of(path):
+            top = inc.split("/")[0]
+            if inc.startswith("tests/support/"):
+                need = max(need, support_level(inc, seen + (target,)))
+            elif bracket == '"' and top in level:
+                need = max(need, level[top])
+    support_levels[target] = need
+    return need
 
 failures = []
 for dirpath, dirnames, filenames in os.walk(root):
@@ -58,12 +84,7 @@ for dirpath, dirnames, filenames in os.walk(root):
         if r is None:
             continue
         own, folder, kind = r
-        with open(path, encoding="utf-8", errors="replace") as text:
-            for number, line in enumerate(text, 1):
-                m = include.match(line)
-                if not m:
-                    continue
-                target = m.group(2)
+        for number, bracket, target in includes_of(path):
                 top = target.split("/")[0]
                 where = f"{rel}:{number}: includes {target}"
                 if target.startswith("juce_") or top.startswith("juce_"):
@@ -74,11 +95,14 @@ for dirpath, dirnames, filenames in os.walk(root):
                     continue
                 if top == "tests":
                     helper = target.split("/")[1] if "/" in target else ""
+                    if helper == "support" and kind == "test" and support_level(target) > own:
+                        failures.append(f"{where}: the helper needs folders after {folder}/")
+                        continue
                     if kind == "tool" or helper == "support" or (kind == "test" and helper == folder):
                         continue
                     failures.append(f"{where}: a test includes only its own helpers and tests/support")
                     continue
-                if top not in level or m.group(1) == "<":
+                if top not in level or bracket == "<":
                     continue
                 if level[top] > own and (folder, target) not in allowed:
                     failures.append(f"{where}: {top}/ comes after {folder}/ in the layering")
@@ -110,14 +134,18 @@ self_test() {
   printf '#include "formats/f.h"\n#include "tests/params/p.h"\n' > "$tree/tests/dsp/up_test.cpp"
   printf '#include "plugin/p.h"\n' > "$tree/tools/plugin.cpp"
   printf '#include "midi/m.h"\n' > "$tree/tests/support/up.h"
+  printf '#include "tests/support/up.h"\n' > "$tree/tests/support/via.h"
+  printf '#include "tests/support/via.h"\n' > "$tree/tests/dsp/helper_test.cpp"
+  mkdir -p "$tree/tests/midi"
+  printf '#include "tests/support/via.h"\n' > "$tree/tests/midi/helper_test.cpp"
   local expected=(
     "bas/up.h:1: includes dsp/x.h"
     "formats/juce.cpp:1: includes juce_core/juce_core.h"
     "presets/gui.cpp:1: includes juce_graphics/juce_graphics.h"
     "synth/up.cpp:1: includes midi/m.h"
+    "tests/dsp/helper_test.cpp:1: includes tests/support/via.h"
     "tests/dsp/up_test.cpp:1: includes formats/f.h"
     "tests/dsp/up_test.cpp:2: includes tests/params/p.h"
-    "tests/support/up.h:1: includes midi/m.h"
     "tools/plugin.cpp:1: includes plugin/p.h"
   )
   if check "$tree" > "$tree/out.txt"; then

@@ -4,6 +4,8 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 
+#include <gmm/gmm.h>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -32,20 +34,30 @@ void multiplyByLinear(std::vector<Complex>& p, double a, double b) {
     p[0] *= b;
 }
 
+// The first `columns` columns of a row-major matrix.
+void keepColumns(ModeMatrix& m, int columns) {
+    if (columns == m.columns) return;
+    ModeMatrix kept;
+    kept.resize(m.rows, columns);
+    for (int r = 0; r < m.rows; ++r)
+        for (int c = 0; c < columns; ++c) kept.at(r, c) = m.at(r, c);
+    m = std::move(kept);
+}
+
 bool allFinite(const ModeMatrix& m) {
-    for (size_t c = 0; c < gmm::mat_ncols(m); ++c)
-        for (size_t r = 0; r < gmm::mat_nrows(m); ++r)
-            if (!std::isfinite(m(r, c))) return false;
+    for (float v : m.values)
+        if (!std::isfinite(v)) return false;
     return true;
 }
 
 }  // namespace
 
 void ModeTable::resize(size_t strings, size_t partials) {
-    frequencies.resize(strings, partials);
-    decays.resize(strings, partials);
-    amplitudes.resize(strings, partials);
-    phases.resize(strings, partials);
+    const int rows = static_cast<int>(strings), columns = static_cast<int>(partials);
+    frequencies.resize(rows, columns);
+    decays.resize(rows, columns);
+    amplitudes.resize(rows, columns);
+    phases.resize(rows, columns);
 }
 
 // ----- roots -----
@@ -186,8 +198,8 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
     const double rate = engineRate;
     for (size_t n = 0; n < partials; ++n)
         for (size_t j = 0; j < rows; ++j)
-            if (!(modes.frequencies(j, n) > 0.0f)) return false;
-    const double lowest = modes.frequencies(0, 0);
+            if (!(modes.frequencies.at(j, n) > 0.0f)) return false;
+    const double lowest = modes.frequencies.at(0, 0);
     if (!(lowest >= kLowestAlignedFrequency)) return false;
     const size_t period = static_cast<size_t>(std::max(1.0, std::round(rate / lowest)));
     const size_t length = 2 * period;
@@ -201,7 +213,7 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         double energy = 0.0;
         for (size_t b = 0; b < rows; ++b)
             for (size_t j = 0; j < rows; ++j) {
-                const double den = static_cast<double>(modes.decays(b, col)) + modes.decays(j, col);
+                const double den = static_cast<double>(modes.decays.at(b, col)) + modes.decays.at(j, col);
                 if (!(std::fabs(den) >= 1e-20)) return false;
                 energy += weights[b] * weights[j] / den;
             }
@@ -213,15 +225,15 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         if (!randomPhase) {
             std::fill(current.begin(), current.end(), 0.0);
             for (size_t k = 0; k < rows; ++k) {
-                const Complex step = std::exp(Complex(-modes.decays(k, col) / rate,
-                                                      2.0 * kPi * modes.frequencies(k, col) / rate));
+                const Complex step = std::exp(Complex(-modes.decays.at(k, col) / rate,
+                                                      2.0 * kPi * modes.frequencies.at(k, col) / rate));
                 Complex w(1.0, 0.0);
                 for (size_t l = 0; l < length; ++l) {
                     current[l] += weights[k] * w.imag();
                     w *= step;
                 }
             }
-            const double f = modes.frequencies(0, col);
+            const double f = modes.frequencies.at(0, col);
             double sign = 1.0;
             size_t delay = 0;
             if (col + 1 != partials && col > 1) {
@@ -237,8 +249,8 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
             phase = kPi * (-2.0 * static_cast<double>(delay) * f / rate + (sign - 1.0) / 2.0);
         }
         for (size_t j = 0; j < rows; ++j) {
-            modes.amplitudes(j, col) = static_cast<float>(weights[j]);
-            modes.phases(j, col) = static_cast<float>(phase);
+            modes.amplitudes.at(j, col) = static_cast<float>(weights[j]);
+            modes.phases.at(j, col) = static_cast<float>(phase);
         }
     }
     return true;
@@ -303,8 +315,8 @@ bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char*
         const size_t col = n - 1;
         if (strings == 1) {
             const Complex v = 1.0 / z;
-            modes.frequencies(0, col) = static_cast<float>(fn - f1 * v.imag() / kPi);
-            modes.decays(0, col) = static_cast<float>(2.0 * f1 * v.real());
+            modes.frequencies.at(0, col) = static_cast<float>(fn - f1 * v.imag() / kPi);
+            modes.decays.at(0, col) = static_cast<float>(2.0 * f1 * v.real());
         } else {
             for (size_t i = 0; i < strings; ++i) {
                 const float spread = in.unisonInharmonicitySpread * in.inharmonicity * static_cast<float>(i) *
@@ -317,20 +329,21 @@ bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char*
                 return false;
             }
             for (size_t l = 0; l < strings; ++l) {
-                modes.frequencies(l, col) = static_cast<float>(coupled[l].frequency);
-                modes.decays(l, col) = static_cast<float>(coupled[l].decay);
+                modes.frequencies.at(l, col) = static_cast<float>(coupled[l].frequency);
+                modes.decays.at(l, col) = static_cast<float>(coupled[l].decay);
             }
         }
         computed = n;
     }
-    modes.resize(strings, computed);
+    for (ModeMatrix* m : {&modes.frequencies, &modes.decays, &modes.amplitudes, &modes.phases})
+        keepColumns(*m, static_cast<int>(computed));
 
     const float stretch = static_cast<float>(std::sqrt(1.0 + b));
     for (size_t col = 0; col < computed; ++col) {
-        const float increase = 0.01f * in.decayIncreasePercent * modes.decays(0, col);
+        const float increase = 0.01f * in.decayIncreasePercent * modes.decays.at(0, col);
         for (size_t j = 0; j < strings; ++j) {
-            modes.decays(j, col) += increase;
-            modes.frequencies(j, col) /= stretch;
+            modes.decays.at(j, col) += increase;
+            modes.frequencies.at(j, col) /= stretch;
         }
     }
     if (!allFinite(modes.frequencies) || !allFinite(modes.decays)) {
@@ -351,24 +364,24 @@ bool solveNoteModes(const ModalInputs& in, ModeTable& modes, const char** why) {
         const size_t partials = modes.partials();
         if (in.modelTypeOne)
             for (size_t col = 1; col < partials; col += 2)
-                for (size_t j = 0; j < strings; ++j) modes.phases(j, col) += static_cast<float>(kPi / 2);
+                for (size_t j = 0; j < strings; ++j) modes.phases.at(j, col) += static_cast<float>(kPi / 2);
         if (in.pickupSymmetry > 1e-4f && strings >= 2)
             for (size_t col = 0; col < partials; col += 2)
-                modes.phases(1, col) += static_cast<float>(kPi) * in.pickupSymmetry;
+                modes.phases.at(1, col) += static_cast<float>(kPi) * in.pickupSymmetry;
 
         // The resonance bump, then the largest magnitude becomes 1.
         const float inverseWidth = 1.0f / in.bumpBandwidth;
         float largest = 0.0f;
         for (size_t col = 0; col < partials; ++col)
             for (size_t j = 0; j < strings; ++j) {
-                const float a = (modes.frequencies(j, col) - in.bumpFrequency) * inverseWidth;
-                modes.amplitudes(j, col) *= std::pow(10.0f, 0.05f * in.bumpGainDb / (1.0f + a * a));
-                largest = std::max(largest, std::fabs(modes.amplitudes(j, col)));
+                const float a = (modes.frequencies.at(j, col) - in.bumpFrequency) * inverseWidth;
+                modes.amplitudes.at(j, col) *= std::pow(10.0f, 0.05f * in.bumpGainDb / (1.0f + a * a));
+                largest = std::max(largest, std::fabs(modes.amplitudes.at(j, col)));
             }
         if (largest > 0.0f) {
             const float inverse = 1.0f / largest;
             for (size_t col = 0; col < partials; ++col)
-                for (size_t j = 0; j < strings; ++j) modes.amplitudes(j, col) *= inverse;
+                for (size_t j = 0; j < strings; ++j) modes.amplitudes.at(j, col) *= inverse;
         }
         if (!allFinite(modes.amplitudes) || !allFinite(modes.phases)) {
             *why = "the mode amplitudes or phases are not finite";

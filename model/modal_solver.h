@@ -23,9 +23,8 @@
 //     if (!solveNoteModes(in, modes, &why)) warningNotice("...%s", why);
 #pragma once
 
+#include "model/piano_model.h"
 #include "params/records/interpolated_data.h"
-
-#include <gmm/gmm.h>
 
 #include <complex>
 #include <cstddef>
@@ -33,7 +32,6 @@
 
 namespace qndl {
 
-using ModeMatrix = gmm::dense_matrix<float>;
 using Complex = std::complex<double>;
 
 // The four result matrices of one note, N x P each.
@@ -43,9 +41,9 @@ struct ModeTable {
     ModeMatrix amplitudes;
     ModeMatrix phases;
 
-    size_t strings() const { return gmm::mat_nrows(frequencies); }
-    size_t partials() const { return gmm::mat_ncols(frequencies); }
-    // All four matrices N x P (contents kept where they overlap).
+    size_t strings() const { return static_cast<size_t>(frequencies.rows); }
+    size_t partials() const { return static_cast<size_t>(frequencies.columns); }
+    // All four matrices N x P, zero.
     void resize(size_t strings, size_t partials);
 };
 

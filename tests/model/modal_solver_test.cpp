@@ -302,11 +302,11 @@ TEST(NoteModes, SingleStringOnAResistiveBridgeIsTheStiffString) {
         for (size_t col = 0; col < t.partials(); ++col) {
             const double n = col + 1.0;
             const double stiff = n * 220.0 * std::sqrt(1.0 + b * n * n);
-            EXPECT_NEAR(t.frequencies(0, col), stiff / std::sqrt(1.0 + b), 1e-3 * n);
-            EXPECT_NEAR(t.decays(0, col), 2.0 * 220.0 / 1000.0, 1e-6);
+            EXPECT_NEAR(t.frequencies.at(0, col), stiff / std::sqrt(1.0 + b), 1e-3 * n);
+            EXPECT_NEAR(t.decays.at(0, col), 2.0 * 220.0 / 1000.0, 1e-6);
         }
         const double next = (t.partials() + 1.0) * 220.0 * std::sqrt(1.0 + b * std::pow(t.partials() + 1.0, 2));
-        EXPECT_LT(t.frequencies(0, t.partials() - 1) * std::sqrt(1.0 + b), limit);
+        EXPECT_LT(t.frequencies.at(0, t.partials() - 1) * std::sqrt(1.0 + b), limit);
         EXPECT_GE(next, limit);
     }
 }
@@ -317,8 +317,8 @@ TEST(NoteModes, ReactiveBridgeShiftsTheFrequency) {
     note.phaseCurve.setConstant(30.0f);
     const ModeTable t = note.solve();
     const Complex v = 1.0 / std::polar(1000.0, 30.0 * kPi / 180.0);
-    EXPECT_NEAR(t.frequencies(0, 0), 220.0 - 220.0 * v.imag() / kPi, 1e-4);
-    EXPECT_NEAR(t.decays(0, 0), 2.0 * 220.0 * v.real(), 1e-6);
+    EXPECT_NEAR(t.frequencies.at(0, 0), 220.0 - 220.0 * v.imag() / kPi, 1e-4);
+    EXPECT_NEAR(t.decays.at(0, 0), 2.0 * 220.0 * v.real(), 1e-6);
 }
 
 TEST(NoteModes, PartialRatiosPlaceBarPartials) {
@@ -331,7 +331,7 @@ TEST(NoteModes, PartialRatiosPlaceBarPartials) {
     for (size_t col = 0; col < 4; ++col) {
         const double n = col + 1.0;
         const double expected = note.in.partialRatios[col] * 220.0 * std::sqrt(1.0 + b * n * n) / std::sqrt(1.0 + b);
-        EXPECT_NEAR(t.frequencies(0, col), expected, 1e-3 * expected);
+        EXPECT_NEAR(t.frequencies.at(0, col), expected, 1e-3 * expected);
     }
 }
 
@@ -349,7 +349,7 @@ TEST(NoteModes, DecayIncreaseAddsAShareOfTheFirstMode) {
     const ModeTable increased = note.solve();
     for (size_t col = 0; col < plain.partials(); ++col)
         for (size_t j = 0; j < 2; ++j)
-            EXPECT_NEAR(increased.decays(j, col), plain.decays(j, col) + 0.25f * plain.decays(0, col), 1e-5);
+            EXPECT_NEAR(increased.decays.at(j, col), plain.decays.at(j, col) + 0.25f * plain.decays.at(0, col), 1e-5);
 }
 
 class UnisonNoteTest : public ::testing::TestWithParam<size_t> {};
@@ -366,14 +366,14 @@ TEST_P(UnisonNoteTest, EveryPartialSplitsIntoOneModePerString) {
     float largest = 0.0f;
     for (size_t col = 0; col < t.partials(); ++col) {
         for (size_t l = 1; l < strings; ++l) {
-            EXPECT_GE(t.decays(0, col), t.decays(l, col));  // row 0 decays fastest
-            EXPECT_GE(t.decays(l, col), t.decays(0, col) / 3.0f * 0.9999f);
+            EXPECT_GE(t.decays.at(0, col), t.decays.at(l, col));  // row 0 decays fastest
+            EXPECT_GE(t.decays.at(l, col), t.decays.at(0, col) / 3.0f * 0.9999f);
         }
         for (size_t l = 0; l < strings; ++l) {
             const double n = col + 1.0;
             const double stiff = n * 220.0 * std::sqrt((1.0 + 4e-4 * n * n) / (1.0 + 4e-4));
-            EXPECT_NEAR(t.frequencies(l, col), stiff, 0.03 * stiff);
-            largest = std::max(largest, std::fabs(t.amplitudes(l, col)));
+            EXPECT_NEAR(t.frequencies.at(l, col), stiff, 0.03 * stiff);
+            largest = std::max(largest, std::fabs(t.amplitudes.at(l, col)));
         }
     }
     EXPECT_NEAR(largest, 1.0f, 1e-6f);
@@ -393,15 +393,15 @@ TEST(NoteModes, AmplitudesCarryTheSpectrumOverTheModeEnergy) {
             double e = 0.0;
             for (size_t b = 0; b < 3; ++b)
                 for (size_t j = 0; j < 3; ++j)
-                    e += t.amplitudes(b, col) * t.amplitudes(j, col) / (t.decays(b, col) + t.decays(j, col));
+                    e += t.amplitudes.at(b, col) * t.amplitudes.at(j, col) / (t.decays.at(b, col) + t.decays.at(j, col));
             return e;
         };
         const float later = db == 0.0f ? 1.0f : 0.1f;
         for (size_t col = 0; col < 2; ++col)
-            for (size_t j = 1; j < 3; ++j) EXPECT_NEAR(t.amplitudes(j, col), later * t.amplitudes(0, col), 1e-6);
+            for (size_t j = 1; j < 3; ++j) EXPECT_NEAR(t.amplitudes.at(j, col), later * t.amplitudes.at(0, col), 1e-6);
         // The energy of each partial's modes goes with its spectrum amplitude squared.
         EXPECT_NEAR(energy(1), 0.25 * energy(0), 1e-5 * energy(0));
-        EXPECT_FLOAT_EQ(t.amplitudes(0, 2), 0.0f);
+        EXPECT_FLOAT_EQ(t.amplitudes.at(0, 2), 0.0f);
     }
 }
 
@@ -425,7 +425,7 @@ TEST_P(PhaseSwitchTest, RandomPhaseLeavesOnlyTheFixedShifts) {
             float expected = 0.0f;
             if (c.modelTypeOne && col % 2 == 1) expected += static_cast<float>(kPi / 2);
             if (c.pickupSymmetry > 1e-4f && j == 1 && col % 2 == 0) expected += static_cast<float>(kPi) * c.pickupSymmetry;
-            EXPECT_NEAR(t.phases(j, col), expected, 1e-6) << col << "," << j;
+            EXPECT_NEAR(t.phases.at(j, col), expected, 1e-6) << col << "," << j;
         }
 }
 
@@ -436,14 +436,14 @@ INSTANTIATE_TEST_SUITE_P(Cases, PhaseSwitchTest,
 // The sum of the partials at their starting phases over the two periods the
 // alignment looks at.
 double peakOfSum(const ModeTable& t, float rate, bool withPhases) {
-    const size_t length = 2 * static_cast<size_t>(std::lround(rate / t.frequencies(0, 0)));
+    const size_t length = 2 * static_cast<size_t>(std::lround(rate / t.frequencies.at(0, 0)));
     double peak = 0.0;
     for (size_t l = 0; l < length; ++l) {
         double v = 0.0;
         for (size_t col = 0; col < t.partials(); ++col)
             for (size_t j = 0; j < t.strings(); ++j)
-                v += t.amplitudes(j, col) * std::exp(-t.decays(j, col) * l / rate) *
-                     std::sin(2.0 * kPi * t.frequencies(j, col) * l / rate + (withPhases ? t.phases(j, col) : 0.0));
+                v += t.amplitudes.at(j, col) * std::exp(-t.decays.at(j, col) * l / rate) *
+                     std::sin(2.0 * kPi * t.frequencies.at(j, col) * l / rate + (withPhases ? t.phases.at(j, col) : 0.0));
         peak = std::max(peak, std::fabs(v));
     }
     return peak;
@@ -457,9 +457,9 @@ TEST(NoteModes, AlignedPhasesLowerThePeakOfTheAttack) {
     const ModeTable t = note.solve();
     ASSERT_GT(t.partials(), 20u);
     // The highest partial and the two lowest keep their phase.
-    EXPECT_EQ(t.phases(0, 0), 0.0f);
-    EXPECT_EQ(t.phases(0, 1), 0.0f);
-    EXPECT_EQ(t.phases(0, t.partials() - 1), 0.0f);
+    EXPECT_EQ(t.phases.at(0, 0), 0.0f);
+    EXPECT_EQ(t.phases.at(0, 1), 0.0f);
+    EXPECT_EQ(t.phases.at(0, t.partials() - 1), 0.0f);
     EXPECT_LT(peakOfSum(t, note.in.engineRate, true), 0.8 * peakOfSum(t, note.in.engineRate, false));
 }
 
@@ -472,9 +472,9 @@ TEST(NoteModes, ResonanceBumpRaisesThePartialsNearIt) {
     note.in.bumpGainDb = 12.0f;
     const ModeTable bumped = note.solve();
     // Normalised to the bumped partial, every other partial falls by 12 dB.
-    EXPECT_NEAR(bumped.amplitudes(0, 2), 1.0f, 1e-6f);
-    EXPECT_NEAR(bumped.amplitudes(0, 0) / bumped.amplitudes(0, 2),
-                std::pow(10.0, -0.6) * plain.amplitudes(0, 0) / plain.amplitudes(0, 2), 1e-4);
+    EXPECT_NEAR(bumped.amplitudes.at(0, 2), 1.0f, 1e-6f);
+    EXPECT_NEAR(bumped.amplitudes.at(0, 0) / bumped.amplitudes.at(0, 2),
+                std::pow(10.0, -0.6) * plain.amplitudes.at(0, 0) / plain.amplitudes.at(0, 2), 1e-4);
 }
 
 TEST(NoteModes, CouplingRandomnessIsBoundedAndRepeatable) {
@@ -487,9 +487,9 @@ TEST(NoteModes, CouplingRandomnessIsBoundedAndRepeatable) {
     const double nominal = 2.0 * 220.0 / 1000.0;
     double lowest = 1e9, highest = 0.0;
     for (size_t col = 0; col < a.partials(); ++col) {
-        EXPECT_EQ(a.decays(0, col), b.decays(0, col));
-        lowest = std::min(lowest, static_cast<double>(a.decays(0, col)));
-        highest = std::max(highest, static_cast<double>(a.decays(0, col)));
+        EXPECT_EQ(a.decays.at(0, col), b.decays.at(0, col));
+        lowest = std::min(lowest, static_cast<double>(a.decays.at(0, col)));
+        highest = std::max(highest, static_cast<double>(a.decays.at(0, col)));
     }
     EXPECT_GE(lowest, nominal / 1.1 - 1e-6);
     EXPECT_LE(highest, nominal / 0.9 + 1e-6);

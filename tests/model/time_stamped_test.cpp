@@ -8,6 +8,10 @@
 namespace qndl {
 namespace {
 
+// Every test may run in a process of its own: take the process's first stamp
+// (0, which counts as never stamped) before any value is stored.
+[[maybe_unused]] const ModelStamp kFirstStampTaken = nextModelStamp();
+
 // A part with one input that counts its recomputations.
 struct CountingPart : AbstractTimeStamped {
     StampedFloat input;
@@ -28,7 +32,6 @@ TEST(TimeStamped, TakingAStampReturnsTheCounterThenIncrementsIt) {
 }
 
 TEST(TimeStamped, FirstStoreStampsEvenTheDefaultValueAndEqualStoresKeepTheStamp) {
-    (void)nextModelStamp();  // past the process's first stamp, 0
     StampedFloat v;
     EXPECT_EQ(v.stamp(), 0u);
     EXPECT_TRUE(v.set(0.0f));

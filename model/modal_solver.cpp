@@ -3,6 +3,9 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "model/note_physics.h"
+#include "params/engine/param_set.h"
+#include "params/records/instrument_data.h"
 
 #include <gmm/gmm.h>
 
@@ -391,6 +394,92 @@ bool solveNoteModes(const ModalInputs& in, ModeTable& modes, const char** why) {
     }();
     if (!ok) modes.resize(strings, 0);
     return ok;
+}
+
+// ----- the note's modal part -----
+
+bool ModeleLoiTable::bridgeImpedance(double f0, double f1, double f, double lossDb, Complex& z) const {
+    BridgeDescription b;
+    b.impedance = impedance.value();
+    b.cutoffFrequency = cutoffFrequency.value();
+    b.qFactor = qFactor.value();
+    b.phaseCurve = &phaseCurve.value();
+    b.resonanceFrequencies = &resonanceFrequencies.value();
+    b.resonanceGains = &resonanceGains.value();
+    return qndl::bridgeImpedance(b, f0, f1, f, lossDb, z);
+}
+
+void ModeleFDP::update(const Param& set, NoteModel& note) {
+    const InstrumentData& d = *set.instrumentData();
+    maxModeFrequency.set(d.maxModeFrequency);
+    slowModeDecayRatio.set(d.slowModeDecayRatio);
+    couplingRandomDepth.set(d.couplingRandomDepth);
+    randomPhaseMode.set(d.noteStringCounts.useScalar3 != 0);
+    directSoundDuration.set(set.directSoundDurationAt(note.pitch));
+    detuneExponent.set(d.detuneExponent);
+    const std::vector<float>* ratios =
+        d.partialRatios.empty() ? nullptr : instrumentKeyEntry(d.partialRatios, note.key, "partial ratio");
+    partialRatios.set(ratios != nullptr ? *ratios : std::vector<float>());
+
+    const SharedNoteParams* shared = note.sharedParams;
+    bool outOfDate = false;
+    for (const AbstractTimeStamped* input : std::initializer_list<const AbstractTimeStamped*>{
+             &maxModeFrequency, &slowModeDecayRatio, &couplingRandomDepth, &randomPhaseMode, &directSoundDuration,
+             &detuneExponent, &partialRatios, &note.frequency, &note.inharmonicity, &note.partialSpectrum,
+             &note.bridge, &note.unisonDetune, &note.unisonInharmonicitySpread, &note.engineRate,
+             &note.hasModelTypeOne, &note.pickupSymmetry, &note.decayIncreasePercent})
+        outOfDate = outOfDate || needsUpdateFrom(*input);
+    if (shared != nullptr) outOfDate = outOfDate || needsUpdateFrom(shared->lossCurves);
+
+    bumpFrequency.set(instrumentListEntry(d.resonanceFrequencies, 0, 0.0f, "resonance frequency"));
+    bumpBandwidth.set(instrumentListEntry(d.resonanceWidths, 0, 1.0f, "resonance width"));
+    bumpGainDb.set(instrumentListEntry(d.resonanceGainsDb, 0, 0.0f, "resonance gain"));
+    outOfDate = outOfDate || needsUpdateFrom(bumpFrequency) || needsUpdateFrom(bumpBandwidth) ||
+                needsUpdateFrom(bumpGainDb);
+    if (!outOfDate) return;
+
+    ModalInputs in;
+    in.frequency = note.frequency.value();
+    in.inharmonicity = note.inharmonicity.value();
+    in.pitch = note.pitch;
+    in.unisonDetune = note.unisonDetune.value();
+    in.unisonInharmonicitySpread = note.unisonInharmonicitySpread.value();
+    in.decayIncreasePercent = note.decayIncreasePercent.value();
+    in.engineRate = note.engineRate.value();
+    in.modelTypeOne = note.hasModelTypeOne.value();
+    in.pickupSymmetry = note.pickupSymmetry.value();
+    in.maxModeFrequency = maxModeFrequency.value();
+    in.slowModeDecayRatio = slowModeDecayRatio.value();
+    in.couplingRandomDepth = couplingRandomDepth.value();
+    in.randomPhase = randomPhaseMode.value();
+    in.directSoundDb = directSoundDuration.value();
+    in.detuneExponent = detuneExponent.value();
+    in.bumpFrequency = bumpFrequency.value();
+    in.bumpBandwidth = bumpBandwidth.value();
+    in.bumpGainDb = bumpGainDb.value();
+    in.partialRatios = partialRatios.value();
+    in.spectrum = &note.partialSpectrum.amplitudes;
+    in.lossCurves = shared != nullptr ? &shared->lossCurves.value() : nullptr;
+    in.bridge.impedance = note.bridge.impedance.value();
+    in.bridge.cutoffFrequency = note.bridge.cutoffFrequency.value();
+    in.bridge.qFactor = note.bridge.qFactor.value();
+    in.bridge.phaseCurve = &note.bridge.phaseCurve.value();
+    in.bridge.resonanceFrequencies = &note.bridge.resonanceFrequencies.value();
+    in.bridge.resonanceGains = &note.bridge.resonanceGains.value();
+
+    ModeTable table;
+    const char* why = "";
+    if (in.unisonDetune.empty()) {
+        table.resize(0, 0);
+        warningNotice("Note %d has no strings; it has no partials.", note.key);
+    } else if (!solveNoteModes(in, table, &why)) {
+        warningNotice("Note %d: %s; the note has no partials.", note.key, why);
+    }
+    frequencies = std::move(table.frequencies);
+    decays = std::move(table.decays);
+    amplitudes = std::move(table.amplitudes);
+    phases = std::move(table.phases);
+    renewStamp();
 }
 
 }  // namespace qndl

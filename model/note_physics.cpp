@@ -1,7 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/note_physics.h"
 
+#include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "params/engine/engine_settings.h"
+#include "params/engine/param_set.h"
+#include "params/records/instrument_data.h"
+#include "params/records/user_values.h"
 #include "synth/sample_set.h"
 
 #include <algorithm>
@@ -14,6 +19,79 @@ namespace qndl {
 namespace {
 
 constexpr float kPi = 3.14159265f;
+constexpr const char* kAssertSource = "frrbmp";
+constexpr float kLn10Over20 = 0.115129255f;
+
+// Whether this bad piece of data (named by role, told apart by its
+// fingerprint) is met for the first time; each is reported once.
+bool firstReport(const char* role, const std::string& fingerprint) {
+    static std::mutex mutex;
+    static std::map<std::string, std::string> reported;
+    std::lock_guard<std::mutex> lock(mutex);
+    auto it = reported.find(role);
+    if (it != reported.end() && it->second == fingerprint) return false;
+    reported[role] = fingerprint;
+    return true;
+}
+
+std::string fingerprintOf(const std::vector<float>& a, const std::vector<float>& b = {}, int extra = 0) {
+    std::string f = std::to_string(extra) + ":" + std::to_string(a.size()) + ":" + std::to_string(b.size());
+    f.append(reinterpret_cast<const char*>(a.data()), a.size() * sizeof(float));
+    f.append(reinterpret_cast<const char*>(b.data()), b.size() * sizeof(float));
+    return f;
+}
+
+// Entry key - 1 of a per-key table; `neutral`, with one warning, when the
+// table does not reach the key.
+float perKeyValue(const std::vector<float>& table, int key, float neutral, const char* role) {
+    const int index = key - 1;
+    if (index >= 0 && index < static_cast<int>(table.size())) return table[static_cast<size_t>(index)];
+    if (firstReport(role, fingerprintOf(table)))
+        warningNotice("The instrument's %s table has no entry for key %d (%zu entries); %g is used.", role, key,
+                      table.size(), static_cast<double>(neutral));
+    return neutral;
+}
+
+// A table over whole MIDI keys at the pitch (clamped to 0 and truncated);
+// `neutral`, with one warning, when the keys and values do not make a table.
+template <typename KeyType>
+float keyTableAt(const std::vector<KeyType>& keys, const std::vector<float>& values, float pitch, bool holdEnds,
+                 float neutral, const char* role) {
+    std::vector<unsigned> unsignedKeys;
+    unsignedKeys.reserve(keys.size());
+    bool usable = !keys.empty() && keys.size() == values.size();
+    for (KeyType k : keys) {
+        const double d = static_cast<double>(k);
+        if (!(d >= 0.0 && d <= 4294967295.0)) usable = false;
+        unsignedKeys.push_back(usable ? static_cast<unsigned>(d) : 0u);
+        if (unsignedKeys.size() > 1 && unsignedKeys[unsignedKeys.size() - 2] > unsignedKeys.back()) usable = false;
+    }
+    if (!usable) {
+        std::vector<float> keyValues(keys.begin(), keys.end());
+        if (firstReport(role, fingerprintOf(keyValues, values)))
+            warningNotice("The instrument's %s table (%zu keys, %zu values) cannot be read; %g is used.", role,
+                          keys.size(), values.size(), static_cast<double>(neutral));
+        return neutral;
+    }
+    const unsigned x = static_cast<unsigned>(std::max(0.0f, pitch));
+    return piecewiseLinear<unsigned>(unsignedKeys, values, x, holdEnds);
+}
+
+// A vector of exactly three values, or zeros with one warning.
+std::vector<float> tripletOrZeros(std::vector<float> v, const char* role) {
+    if (v.size() == 3) return v;
+    if (firstReport(role, fingerprintOf(v)))
+        warningNotice("The instrument's %s curve gives %zu values instead of 3; zeros are used.", role, v.size());
+    return std::vector<float>(3, 0.0f);
+}
+
+// A user curve, or `neutral` when it cannot be evaluated (user values are
+// checked on the way in; this only keeps a stray curve harmless).
+float userCurveAt(const InterpolatedData& curve, float x, float neutral) {
+    if (!curve.isScalarCurve()) return neutral;
+    const float v = curve.evaluate(x, kCurveHoldEnds);
+    return std::isfinite(v) ? v : neutral;
+}
 
 }  // namespace
 
@@ -131,23 +209,200 @@ float instrumentCurveAt(const InterpolatedData& curve, float x, float neutral, c
         const float v = curve.evaluate(x, kCurveHoldEnds);
         if (std::isfinite(v)) return v;
     }
-    // Report each bad curve once per role, not once per note.
-    static std::mutex mutex;
-    static std::map<std::string, InterpolatedData> reported;
-    bool report = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = reported.find(role);
-        if (it == reported.end() || it->second != curve || it->second.dimension != curve.dimension) {
-            reported[role] = curve;
-            report = true;
-        }
-    }
-    if (report)
+    if (firstReport(role, fingerprintOf(curve.keys, curve.values, curve.dimension)))
         warningNotice("The instrument's %s curve cannot be evaluated (dimension %d, %zu values); its neutral value "
                       "%g is used.",
                       role, static_cast<int>(curve.dimension), curve.values.size(), static_cast<double>(neutral));
     return neutral;
+}
+
+float instrumentListEntry(const std::vector<float>& list, size_t index, float neutral, const char* role) {
+    if (index < list.size()) return list[index];
+    if (firstReport(role, fingerprintOf(list, {}, static_cast<int>(index))))
+        warningNotice("The instrument's %s list has no entry %zu (%zu entries); %g is used.", role, index,
+                      list.size(), static_cast<double>(neutral));
+    return neutral;
+}
+
+const std::vector<float>* instrumentKeyEntry(const std::vector<std::vector<float>>& table, int key,
+                                             const char* role) {
+    const int index = key - 1;
+    if (index >= 0 && index < static_cast<int>(table.size())) return &table[static_cast<size_t>(index)];
+    if (firstReport(role, std::to_string(table.size())))
+        warningNotice("The instrument's %s table has no entry for key %d (%zu entries).", role, key, table.size());
+    return nullptr;
+}
+
+// ----- the note record -----
+
+float SharedNoteParams::velocityGain(float v) const noexcept {
+    return qndl::velocityGain(v, dynamicsDb, dynamicsRatio, exponentialVelocityLaw, velocityCurve);
+}
+
+void NoteModel::computeEqualizerSlope(const Param& set) {
+    equalizerSlope = qndl::equalizerSlope(frequency.value(), set.userValues().equalizer);
+}
+
+void ModeleEPTrans::update(const Param& set, const NoteModel& note) {
+    const InstrumentData& d = *set.instrumentData();
+    const UserValues& user = set.userValues();
+    std::vector<float> shaped;
+    if (const std::vector<float>* spectrum = instrumentKeyEntry(d.partialSpectra, note.key, "partial spectrum"))
+        shaped = *spectrum;
+    const float pitch = note.pitch;
+
+    SpectrumShape shape;
+    shape.frequency = note.frequency.value();
+    shape.inharmonicity = note.inharmonicity.value();
+    shape.inharmonicityTable = note.inharmonicityTableValue.value();
+    shape.logEqualizer = &set.logEqualizer();
+    shape.lidCurve = &d.lidCurve;
+    shape.lidPosition = user.lidPosition;
+    shape.noteProfile = &note.noteProfile;
+    shape.character = set.characterAt(pitch);
+    shape.characterCentre = set.characterCentreFrequencyAt(pitch);
+    shape.characterBandwidth = set.characterBandwidthAt(pitch);
+    shape.envelopeLevel = note.envelopeLevel.value();
+    shape.envelopeSlope = note.envelopeSlope.value();
+    shapeSpectrum(shaped, shape);
+
+    if (d.modelMode == 3) {
+        const auto& c = d.instrumentCurveSet.curves1to4;
+        applyPickupPair(shaped, shape.frequency, instrumentCurveAt(c[0], pitch, 0.0f, "first pickup position"),
+                        instrumentCurveAt(c[1], pitch, 0.0f, "second pickup position"),
+                        instrumentCurveAt(c[2], pitch, 0.0f, "pickup floor"),
+                        instrumentCurveAt(c[3], pitch, 0.0f, "pickup tilt"), user.clavinetLowMic,
+                        user.clavinetHighMic);
+    }
+    if (shaped != amplitudes || stamp_ == 0) {
+        amplitudes = std::move(shaped);
+        renewStamp();
+    }
+}
+
+void NoteModel::update(const Param& set, const AttackRecordings& recordings) {
+    QNDL_SPEC_ASSERT(kAssertSource, 1388, key >= 12 && key <= 108);
+    QNDL_ASSERT(set.instrumentData() != nullptr && sharedParams != nullptr);
+    const InstrumentData& d = *set.instrumentData();
+    const InstrumentExtras& extras = d.instrumentExtras;
+    const UserValues& user = set.userValues();
+
+    stringCount.set(set.stringCountAt(pitch));
+    unisonDetune.set(set.unisonDetuneAt(pitch));
+    unisonInharmonicitySpread.set(instrumentCurveAt(d.unisonSpreadCurve, pitch, 0.0f, "unison spread"));
+    decayIncreasePercent.set(set.noteModelCurveAt(pitch));
+    envelopeLevel.set(perKeyValue(d.envelopeLevels, key, 1.0f, "envelope level"));
+    envelopeSlope.set(perKeyValue(d.envelopeSlopes, key, 0.0f, "envelope slope"));
+    volumeGain.set(set.noteVolumeGainAt(pitch));
+    engineRate.set(set.engineSampleRate());
+
+    modelStrikePoint = instrumentCurveAt(d.strikePointCurve, pitch, 0.125f, "strike point");
+    strikePointFine = userCurveAt(user.strikePointFine, pitch, 1.0f);
+
+    const AttackBracket bracket = bracketAttackRecordings(recordings, pitch);
+    attackSamples = bracket.samples;
+    attackSampleWeights = bracket.weights;
+
+    attackSampleGain = set.hammerNoiseAt(pitch);
+    directSplitExponent = instrumentCurveAt(extras.directSplitCurve, pitch, 0.5f, "direct split");
+    set.hammerHardnessAt(pitch, hardnessVelocities, hardnessValues);
+    dampingDuration = set.dampingDurationAt(pitch);
+
+    const float first = d.noteStringCounts.scalar1, last = d.noteStringCounts.scalar2;
+    maxNoteDuration = first + (pitch - 21.0f) * (last - first) * 0.0114942528f;
+
+    const float lastDamped = user.lastDamper == -1.0f ? extras.lastDamperNote : user.lastDamper;
+    hasDamper = lastDamped >= pitch;
+
+    releaseDampingScale = instrumentCurveAt(extras.releaseDampingScaleCurve, pitch, 1.0f, "release damping scale");
+    damperPosition = set.damperPositionAt(pitch);
+    releaseDampingCutoff = instrumentCurveAt(extras.releaseDampingCutoffCurve, pitch, 0.0f, "release damping cutoff");
+    damperNoiseGain = set.damperNoiseGainAt(pitch);
+    feltNoiseKnee = instrumentCurveAt(extras.feltNoiseKneeCurve, pitch, 0.0f, "felt noise knee");
+    feltNoiseShelfGain = instrumentCurveAt(extras.feltNoiseShelfGainCurve, pitch, 0.0f, "felt noise shelf gain");
+    feltNoiseShelfCorner = instrumentCurveAt(extras.feltNoiseShelfCornerCurve, pitch, 0.0f, "felt noise shelf corner");
+    pitchGlideAmount = instrumentCurveAt(extras.pitchGlideAmountCurve, pitch, 0.0f, "pitch glide amount");
+    pitchGlideTime = instrumentCurveAt(extras.pitchGlideTimeCurve, pitch, 0.0f, "pitch glide time");
+    releasePitchRatio = instrumentCurveAt(extras.releasePitchRatioCurve, pitch, 1.0f, "release pitch ratio");
+
+    hammerSlopeFloor = 0.05f * 2.30258509f *
+                       keyTableAt(d.hammerSlopeFloorKeys, d.hammerSlopeFloorDb, pitch, true, 0.0f, "hammer slope floor");
+    fadeInPeriodsSoft = keyTableAt(d.fadeInKeys, d.fadeInSoft, pitch, false, 0.0f, "soft fade-in");
+    fadeInPeriodsHard = keyTableAt(d.fadeInKeys, d.fadeInHard, pitch, true, 0.0f, "hard fade-in");
+
+    quadraticEffect = set.quadraticEffectAt(pitch);
+    outputFilterCorners.set(tripletOrZeros(set.quadraticEffectTripletAt(pitch), "output filter corner"));
+    hammerSpectrumOffsets.set(tripletOrZeros(set.quadraticEffectCurveSetAt(pitch), "hammer spectrum offset"));
+
+    // One send per radiating board when the output mode places the sound.
+    const int mode = user.outputMode;
+    const bool boards = mode == 3 || mode == 4 || (mode == 2 && !d.monoPosition.empty()) ||
+                        (mode == 1 && !d.stereoPositions[0].empty() && !d.stereoPositions[1].empty());
+    outputSendWeights.assign(boards ? d.subModels.size() : 1, 0.0f);
+    if (set.engineSettings().groupRendering != 0) {
+        for (size_t i = 0; i < outputSendWeights.size() && i < d.subModels.size(); ++i)
+            outputSendWeights[i] =
+                instrumentCurveAt(d.subModels[i].curve1, user.lidPosition, 0.0f, "board excitation") *
+                set.subModelCurveAt(static_cast<unsigned>(i), static_cast<float>(key));
+    }
+
+    const float noteResonance = userCurveAt(user.noteResonance, pitch, 1.0f);
+    const float r1 = std::clamp(set.baseNoteResonanceAt(pitch) * noteResonance, 0.0f, 10.0f);
+    resonanceSendGain = r1 * d.instrumentCurveSet.a / set.engineSampleRate();
+    const float sympathetic = keyTableAt(extras.sympatheticKeys, extras.sympatheticValues, pitch, false, 0.0f,
+                                         "sympathetic send");
+    const float r2 = std::clamp(sympathetic * noteResonance, 0.0f, 10.0f);
+    sympatheticSendGain = r2 * user.sympatheticResonance;
+
+    hasModelTypeOne.set(d.modelMode == 1);
+    pickupSymmetry.set(set.pickupSymmetryAt(pitch));
+
+    const float keyPitch = static_cast<float>(key);
+    bridge.impedance.set(set.impedanceAt(keyPitch));
+    bridge.cutoffFrequency.set(set.cutoffFrequencyAt(keyPitch));
+    bridge.qFactor.set(set.qFactorAt(keyPitch));
+    bridge.phaseCurve.set(d.instrumentCurveSet.curves5to8[0]);
+    bridge.resonanceFrequencies.set(d.instrumentCurveSet.vector1);
+    bridge.resonanceGains.set(d.instrumentCurveSet.vector2);
+    if (bridge.needsUpdateFrom(bridge.impedance) || bridge.needsUpdateFrom(bridge.cutoffFrequency) ||
+        bridge.needsUpdateFrom(bridge.qFactor) || bridge.needsUpdateFrom(bridge.phaseCurve) ||
+        bridge.needsUpdateFrom(bridge.resonanceFrequencies) || bridge.needsUpdateFrom(bridge.resonanceGains))
+        bridge.renewStamp();
+
+    partialSpectrum.update(set, *this);
+    modes.update(set, *this);
+
+    // Level profiles over the partials of the first string.
+    std::vector<float> levelFrequencies, soft, hard;
+    set.curveSetBAt(pitch, levelFrequencies, soft, hard);
+    set.curveSetAAt(pitch, extraPartialRatios, extraPartialLevelsSoft, extraPartialLevelsHard);
+    for (std::vector<float>* levels : {&soft, &hard, &extraPartialLevelsSoft, &extraPartialLevelsHard})
+        for (float& v : *levels) v *= kLn10Over20;
+    const int partials = modes.frequencies.columns;
+    partialLevelsSoft.assign(static_cast<size_t>(partials), 0.0f);
+    partialLevelsHard.assign(static_cast<size_t>(partials), 0.0f);
+    bool ascending = true;
+    for (float& f : levelFrequencies) f = std::log(f);
+    for (size_t i = 1; i < levelFrequencies.size(); ++i)
+        if (!(levelFrequencies[i - 1] <= levelFrequencies[i])) ascending = false;
+    const bool usable = !levelFrequencies.empty() && ascending && soft.size() == levelFrequencies.size() &&
+                        hard.size() == levelFrequencies.size();
+    if (usable) {
+        for (int i = 0; i < partials; ++i) {
+            const float x = std::log(modes.frequencies.at(0, i));
+            partialLevelsSoft[static_cast<size_t>(i)] = piecewiseLinear<float>(levelFrequencies, soft, x, true);
+            partialLevelsHard[static_cast<size_t>(i)] = piecewiseLinear<float>(levelFrequencies, hard, x, true);
+        }
+    } else if (partials > 0 && firstReport("partial level profile", fingerprintOf(levelFrequencies, soft))) {
+        warningNotice("The instrument's partial level profile (%zu frequencies, %zu and %zu levels) cannot be read; "
+                      "0 dB is used.",
+                      levelFrequencies.size(), soft.size(), hard.size());
+    }
+
+    pickupDistance = set.pickupDistanceAt(pitch);
+    keyReleaseSampleGain = set.keyReleaseNoiseGainAt(pitch) * sharedParams->velocityGain(0.2519685f) *
+                           9.5602294455066925f;
+    computeEqualizerSlope(set);
 }
 
 }  // namespace qndl

@@ -19,15 +19,13 @@
 //     note.equalizerSlope = equalizerSlope(f0, set.userValues().equalizer);
 #pragma once
 
+#include "model/piano_model.h"
 #include "params/records/interpolated_data.h"
 
 #include <array>
-#include <utility>
 #include <vector>
 
 namespace qndl {
-
-struct SampleBuffer;
 
 // The gain of velocity v (0..1), never above 1. Exponential law (law not
 // 0): exp(D 0.115 / (1 - 1/R) (v - 1)); curve law: 0.5 (4/3 v)^(0.05 D /
@@ -39,9 +37,6 @@ float velocityGain(float v, float dynamicsDb, float dynamicsRatio, int exponenti
 // the harmonics f0, 2 f0, ... up to max(7000, 2 f0 + 1); a rising slope
 // is halved. 0 for f0 = 0 or an equaliser that cannot be evaluated.
 float equalizerSlope(float f0, const InterpolatedData& equalizer);
-
-// Attack recordings of a sample set, (key, buffer) in ascending key order.
-using AttackRecordings = std::vector<std::pair<int, const SampleBuffer*>>;
 
 // The recordings a note plays and their weights. The first sample is never
 // the shorter one; without a second sample its weight is 0.
@@ -86,5 +81,14 @@ void applyPickupPair(std::vector<float>& amplitudes, float f0, float a, float b,
 // `neutral` with one warning (naming `role`) when it is not a scalar curve
 // or gives no finite value. The same bad curve is reported once.
 float instrumentCurveAt(const InterpolatedData& curve, float x, float neutral, const char* role);
+
+// Entry `index` of an instrument list, or `neutral` with one warning (for
+// each such list met) when the list is too short.
+float instrumentListEntry(const std::vector<float>& list, size_t index, float neutral, const char* role);
+
+// Entry key - 1 of an instrument per-key table of vectors, or null with one
+// warning (for each such table met) when the table does not reach the key.
+const std::vector<float>* instrumentKeyEntry(const std::vector<std::vector<float>>& table, int key,
+                                             const char* role);
 
 }  // namespace qndl

@@ -2,6 +2,10 @@
 #include "model/resonance_data.h"
 
 #include "bas/notices.h"
+#include "model/note_physics.h"
+#include "params/engine/param_set.h"
+#include "params/records/instrument_data.h"
+#include "params/records/user_values.h"
 
 #include <algorithm>
 #include <cmath>
@@ -181,6 +185,32 @@ void buildResonanceData(const ResonanceSettings& settings, const std::vector<Not
         if (norm != 0.0) gains[i] = static_cast<float>(gains[i] * settings.gainNorm / norm);
         gains[i] *= i < stringResonators ? settings.sympatheticResonance : settings.duplexScaleResonance;
     }
+}
+
+ResonanceSettings resonanceSettings(const Param& set) {
+    const InstrumentData& d = *set.instrumentData();
+    const InstrumentExtras& e = d.instrumentExtras;
+    const UserValues& user = set.userValues();
+    ResonanceSettings s;
+    s.selectedPartials.reserve(e.resonancePartials.size());
+    for (int32_t p : e.resonancePartials) s.selectedPartials.push_back(p > 0 ? static_cast<unsigned>(p) : 0u);
+    s.upperFrequency = e.resonanceUpperFrequency;
+    s.gainNorm = e.resonanceGainNorm;
+    s.dampedDecayFactor = instrumentListEntry(d.resonanceDecayFactors, 0, 1.0f, "damped resonance decay factor");
+    s.freeDecayFactor = instrumentListEntry(d.resonanceDecayFactors, 1, 1.0f, "free resonance decay factor");
+    s.duplexThreshold = e.duplexThresholdFrequency;
+    s.duplexFrequencyFactor = e.duplexFrequencyFactor;
+    s.duplexDecayFactor = e.duplexDecayFactor;
+    s.duplexInputGain = e.duplexInputGain;
+    s.sympatheticResonance = user.sympatheticResonance;
+    s.duplexScaleResonance =
+        user.duplexScaleResonance == kDuplexScaleResonanceUnset ? 1.0f : user.duplexScaleResonance;
+    s.engineRate = set.engineSampleRate();
+    return s;
+}
+
+void buildResonanceData(const Param& set, PianoModel& model) {
+    buildResonanceData(resonanceSettings(set), model.notes, model.resonanceData);
 }
 
 }  // namespace qndl

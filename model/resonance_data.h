@@ -12,8 +12,9 @@
 // broken invariant ("frrbmp" 1164, 1165); so is a permutation of the wrong
 // size ("frrbmp" 1114). Everything else is data and builds.
 //
-//     ResonanceSettings s = ...;  // instrument and user values
-//     buildResonanceData(s, model.notes, model.resonanceData);
+//     for (NoteModel& n : model.notes) n.update(set, recordings);
+//     buildResonanceData(set, model);
+//     bank.configure(model.resonanceData);
 //     bank.configure(model.resonanceData);
 #pragma once
 
@@ -22,6 +23,8 @@
 #include <vector>
 
 namespace qndl {
+
+class Param;
 
 // What the resonance data takes from the instrument and the user.
 struct ResonanceSettings {
@@ -39,6 +42,12 @@ struct ResonanceSettings {
     float engineRate = 48000.0f;        // R, Hz
 };
 
+// The settings of a parameter set: the instrument's lists, limits and
+// factors, the user's two resonance amounts (an unset "Duplex Scale
+// Resonance" counts as 1) and the engine rate. Missing decay factors count
+// as 1, with a warning.
+ResonanceSettings resonanceSettings(const Param& set);
+
 // Rebuilds the resonance data from the note records (their pitch, string
 // count, damper, damping duration and modes).
 void buildResonanceData(const ResonanceSettings& settings, const std::vector<NoteModel>& notes,
@@ -50,6 +59,9 @@ void buildResonanceData(const ResonanceSettings& settings, const std::vector<Not
 // and never back; the scan stops once it reaches the last resonator. Only
 // string resonators (index < stringResonators) are listed, without
 // immediate repeats.
+// buildResonanceData with the settings of the set, into model.resonanceData.
+void buildResonanceData(const Param& set, PianoModel& model);
+
 void mapNoteToResonators(const std::vector<float>& noteFrequencies, const std::vector<float>& resonatorFrequencies,
                          const std::vector<unsigned>& order, unsigned stringResonators,
                          std::vector<unsigned>& resonators);

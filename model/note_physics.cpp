@@ -209,6 +209,9 @@ float instrumentCurveAt(const InterpolatedData& curve, float x, float neutral, c
         const float v = curve.evaluate(x, kCurveHoldEnds);
         if (std::isfinite(v)) return v;
     }
+    // A curve without values is an instrument without that curve, as for
+    // the parameter set's getters: neutral, nothing to report.
+    if (curve.values.empty()) return neutral;
     if (firstReport(role, fingerprintOf(curve.keys, curve.values, curve.dimension)))
         warningNotice("The instrument's %s curve cannot be evaluated (dimension %d, %zu values); its neutral value "
                       "%g is used.",
@@ -393,7 +396,8 @@ void NoteModel::update(const Param& set, const AttackRecordings& recordings) {
             partialLevelsSoft[static_cast<size_t>(i)] = piecewiseLinear<float>(levelFrequencies, soft, x, true);
             partialLevelsHard[static_cast<size_t>(i)] = piecewiseLinear<float>(levelFrequencies, hard, x, true);
         }
-    } else if (partials > 0 && firstReport("partial level profile", fingerprintOf(levelFrequencies, soft))) {
+    } else if (partials > 0 && !(levelFrequencies.empty() && soft.empty() && hard.empty()) &&
+               firstReport("partial level profile", fingerprintOf(levelFrequencies, soft))) {
         warningNotice("The instrument's partial level profile (%zu frequencies, %zu and %zu levels) cannot be read; "
                       "0 dB is used.",
                       levelFrequencies.size(), soft.size(), hard.size());

@@ -77,9 +77,10 @@ void shapeSpectrum(std::vector<float>& amplitudes, const SpectrumShape& shape);
 // f0 d); c sets the floor of the denominator.
 void applyPickupPair(std::vector<float>& amplitudes, float f0, float a, float b, float c, float d, float e, float f);
 
-// An instrument curve read directly at x: its value holding the ends, or
-// `neutral` with one warning (naming `role`) when it is not a scalar curve
-// or gives no finite value. The same bad curve is reported once.
+// An instrument curve read directly at x: its value holding the ends;
+// `neutral` for a curve without values; `neutral` with one warning (naming
+// `role`) for a curve of another dimension or without a finite value. The
+// same bad curve is reported once.
 float instrumentCurveAt(const InterpolatedData& curve, float x, float neutral, const char* role);
 
 // Entry `index` of an instrument list, or `neutral` with one warning (for

@@ -125,7 +125,7 @@ float equalizerSlope(float f0, const InterpolatedData& equalizer) {
         sxy += x * y;
     }
     const float denominator = n * sxx - sx * sx;
-    QNDL_SPEC_ASSERT("frrbmp", 1329, std::fabs(denominator) > 1e-8f);
+    QNDL_SPEC_ASSERT(kAssertSource, 1329, std::fabs(denominator) > 1e-8f);
     const float slope = (n * sxy - sx * sy) / denominator;
     return slope > 0.0f ? 0.5f * slope : slope;
 }

@@ -8,7 +8,8 @@
 // Units: frequencies in Hz, levels in dB where named, gains linear,
 // pitches as fractional MIDI notes, slopes in dB per Hz.
 //
-// Threads: model-update; audio (no lock, no allocation) for velocityGain
+// Threads: model-update; audio (no lock, no allocation)
+// (velocityGain alone is called on the audio thread)
 //
 // Failure: an instrument curve that cannot be evaluated counts as its
 // neutral value, with one warning for each such curve met

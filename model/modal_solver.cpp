@@ -193,7 +193,7 @@ size_t indexOfMaxMagnitude(const double* first, const double* last) {
 }
 
 bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, float engineRate,
-                                float directSoundDb, bool randomPhase, ModeTable& modes) {
+                                float directSoundDb, bool randomPhase, ModeTable& modes, const char** why) {
     const size_t rows = modes.strings();
     const size_t partials = modes.partials();
     QNDL_SPEC_ASSERT(kAssertSource, 1024, partialAmplitudes.size() >= partials);
@@ -201,9 +201,15 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
     const double rate = engineRate;
     for (size_t n = 0; n < partials; ++n)
         for (size_t j = 0; j < rows; ++j)
-            if (!(modes.frequencies.at(j, n) > 0.0f)) return false;
+            if (!(modes.frequencies.at(j, n) > 0.0f)) {
+                *why = "a mode frequency is not positive";
+                return false;
+            }
     const double lowest = modes.frequencies.at(0, 0);
-    if (!(lowest >= kLowestAlignedFrequency)) return false;
+    if (!(lowest >= kLowestAlignedFrequency)) {
+        *why = "the lowest mode frequency is too low";
+        return false;
+    }
     const size_t period = static_cast<size_t>(std::max(1.0, std::round(rate / lowest)));
     const size_t length = 2 * period;
     std::vector<double> accumulated(length, 0.0), current(length, 0.0);
@@ -217,10 +223,16 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         for (size_t b = 0; b < rows; ++b)
             for (size_t j = 0; j < rows; ++j) {
                 const double den = static_cast<double>(modes.decays.at(b, col)) + modes.decays.at(j, col);
-                if (!(std::fabs(den) >= 1e-20)) return false;
+                if (!(std::fabs(den) >= 1e-20)) {
+                    *why = "a partial's modes do not decay, so their energy cannot be formed";
+                    return false;
+                }
                 energy += weights[b] * weights[j] / den;
             }
-        if (!(energy > 0.0)) return false;
+        if (!(energy > 0.0)) {
+            *why = "a partial's modes have no positive energy";
+            return false;
+        }
         const double scale = partialAmplitudes[col] / std::sqrt(energy);
         for (size_t j = 0; j < rows; ++j) weights[j] *= scale;
 
@@ -360,10 +372,8 @@ bool solveNoteModes(const ModalInputs& in, ModeTable& modes, const char** why) {
     const size_t strings = in.unisonDetune.size();
     const bool ok = [&] {
         if (!computeModeFrequencies(in, modes, why)) return false;
-        if (!computeAmplitudesAndPhases(*in.spectrum, in.engineRate, in.directSoundDb, in.randomPhase, modes)) {
-            *why = "the mode energies cannot be formed";
+        if (!computeAmplitudesAndPhases(*in.spectrum, in.engineRate, in.directSoundDb, in.randomPhase, modes, why))
             return false;
-        }
         const size_t partials = modes.partials();
         if (in.modelTypeOne)
             for (size_t col = 1; col < partials; col += 2)

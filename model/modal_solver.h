@@ -112,10 +112,12 @@ size_t indexOfMaxMagnitude(const double* first, const double* last);
 // first excited 10^(-0.05 directSoundDb) as strongly; phases 0 with
 // randomPhase, else chosen from the highest partial down so that each
 // partial's peak meets the running sum of the higher ones with the
-// opposite sign. False when a partial's energy cannot be formed (decay
-// sums of magnitude below 1e-20) or its frequencies are not positive.
+// opposite sign. False, with *why set, when a partial's energy cannot be
+// formed (decay sums of magnitude below 1e-20) or a frequency is not
+// positive (or the lowest below 0.5 Hz).
 [[nodiscard]] bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, float engineRate,
-                                              float directSoundDb, bool randomPhase, ModeTable& modes);
+                                              float directSoundDb, bool randomPhase, ModeTable& modes,
+                                              const char** why);
 
 // ----- the whole note -----
 

@@ -3,6 +3,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "model/instrument_checks.h"
 #include "model/note_physics.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
@@ -441,9 +442,13 @@ void ModeleFDP::update(const Param& set, NoteModel& note) {
         outOfDate = outOfDate || needsUpdateFrom(*input);
     if (shared != nullptr) outOfDate = outOfDate || needsUpdateFrom(shared->lossCurves);
 
-    bumpFrequency.set(instrumentListEntry(d.resonanceFrequencies, 0, 0.0f, "resonance frequency"));
-    bumpBandwidth.set(instrumentListEntry(d.resonanceWidths, 0, 1.0f, "resonance width"));
-    bumpGainDb.set(instrumentListEntry(d.resonanceGainsDb, 0, 0.0f, "resonance gain"));
+    // Entry 0 of the resonance vectors is the bump; without it, no bump.
+    const auto bump = [&](const std::vector<float>& v, float none) {
+        return instrumentEntry(v, 0, none, InstrumentFault::kResonanceVectors, d, "resonance vectors too short");
+    };
+    bumpFrequency.set(bump(d.resonanceFrequencies, 0.0f));
+    bumpBandwidth.set(bump(d.resonanceWidths, 1.0f));
+    bumpGainDb.set(bump(d.resonanceGainsDb, 0.0f));
     outOfDate = outOfDate || needsUpdateFrom(bumpFrequency) || needsUpdateFrom(bumpBandwidth) ||
                 needsUpdateFrom(bumpGainDb);
     if (!outOfDate) return;

@@ -10,6 +10,7 @@
 #include "params/engine/engine_description.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
+#include "tests/support/synthetic_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -274,6 +275,57 @@ TEST(NoteUpdate, ResonanceDataOfTheWholeModel) {
     const NoteModel& n = f.note(21);
     const double q = 207.23265836946413 / (20.0 * n.modes.decays.at(0, 0) * n.dampingDuration);
     EXPECT_NEAR(r.resonatorDampedDecays[0] / r.resonatorFreeDecays[0], q, 1e-3 * q);
+}
+
+// The shared synthetic instrument through the model's parts in build
+// order: every note of its range gets one row per string, at most its four
+// partials, finite modes with a largest amplitude of 1, and the resonance
+// data lists only string resonators.
+TEST(NoteUpdate, SyntheticInstrumentBuildsEveryNote) {
+    test::SyntheticInstrument piano;
+    auto model = std::make_unique<PianoModel>();
+    model->inharmonicityTables.update(piano.param);
+    const int low = test::SyntheticInstrument::kLowestNote, high = test::SyntheticInstrument::kHighestNote;
+    model->notes.resize(static_cast<size_t>(high - low + 1));
+    for (int key = low; key <= high; ++key) {
+        NoteModel& n = model->notes[static_cast<size_t>(key - low)];
+        n.index = key - low;
+        n.key = key;
+        n.pitch = static_cast<float>(key);
+        n.frequency.set(440.0f * std::pow(2.0f, static_cast<float>(key - 69) / 12.0f));
+        n.inharmonicity.set(model->inharmonicityTables.inharmonicityCoefficient[key].value());
+        n.inharmonicityTableValue.set(model->inharmonicityTables.inharmonicityTable[key].value());
+        n.sharedParams = &model->shared;
+    }
+    model->profiles.update(piano.param, *model);
+    model->shared.update(piano.param, nullptr);
+    const AttackRecordings none;
+    for (NoteModel& n : model->notes) n.update(piano.param, none);
+
+    for (const NoteModel& n : model->notes) {
+        const ModeleFDP& m = n.modes;
+        ASSERT_EQ(m.frequencies.rows, static_cast<int>(n.stringCount.value())) << n.key;
+        ASSERT_GE(m.frequencies.columns, 1) << n.key;
+        ASSERT_LE(m.frequencies.columns, test::SyntheticInstrument::kPartials) << n.key;
+        float largest = 0.0f;
+        for (float a : m.amplitudes.values) {
+            ASSERT_TRUE(std::isfinite(a)) << n.key;
+            largest = std::max(largest, std::fabs(a));
+        }
+        EXPECT_NEAR(largest, 1.0f, 1e-6f) << n.key;
+        for (size_t i = 0; i < m.frequencies.values.size(); ++i) {
+            EXPECT_TRUE(std::isfinite(m.frequencies.values[i]) && std::isfinite(m.decays.values[i])) << n.key;
+            EXPECT_GT(m.frequencies.values[i], 0.0f) << n.key;
+        }
+        // The fundamental stays within a few per cent of the note.
+        EXPECT_NEAR(m.frequencies.at(0, 0), n.frequency.value(), 0.05f * n.frequency.value()) << n.key;
+    }
+    buildResonanceData(piano.param, *model);
+    const ResonanceData& r = model->resonanceData;
+    EXPECT_GT(r.firstAlwaysFreeResonator, 0u);
+    ASSERT_EQ(r.noteResonators.size(), model->notes.size());
+    for (const auto& list : r.noteResonators)
+        for (unsigned i : list) EXPECT_LT(i, r.firstAlwaysFreeResonator);
 }
 
 }  // namespace

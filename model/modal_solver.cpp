@@ -54,6 +54,33 @@ bool allFinite(const ModeMatrix& m) {
     return true;
 }
 
+// Adds a e^(-d l) sin(w l) for l = 0, 1, ... to out, by the complex
+// recursion on z = e^(-d + i w), run as four interleaved chains (z^4 per
+// step) so that the multiplications do not wait on each other.
+void addDecayingSine(std::vector<double>& out, double a, double d, double w) {
+    constexpr size_t kChains = 4;
+    const Complex z = std::exp(Complex(-d, w));
+    const Complex z4 = (z * z) * (z * z);
+    double re[kChains], im[kChains];
+    Complex p(a, 0.0);
+    for (size_t c = 0; c < kChains; ++c) {
+        re[c] = p.real();
+        im[c] = p.imag();
+        p *= z;
+    }
+    const double sr = z4.real(), si = z4.imag();
+    const size_t n = out.size();
+    size_t l = 0;
+    for (; l + kChains <= n; l += kChains)
+        for (size_t c = 0; c < kChains; ++c) {
+            out[l + c] += im[c];
+            const double r = re[c] * sr - im[c] * si;
+            im[c] = re[c] * si + im[c] * sr;
+            re[c] = r;
+        }
+    for (size_t c = 0; l < n; ++l, ++c) out[l] += im[c];
+}
+
 }  // namespace
 
 void ModeTable::resize(size_t strings, size_t partials) {
@@ -240,15 +267,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         double phase = 0.0;
         if (!randomPhase) {
             std::fill(current.begin(), current.end(), 0.0);
-            for (size_t k = 0; k < rows; ++k) {
-                const Complex step = std::exp(Complex(-modes.decays.at(k, col) / rate,
-                                                      2.0 * kPi * modes.frequencies.at(k, col) / rate));
-                Complex w(1.0, 0.0);
-                for (size_t l = 0; l < length; ++l) {
-                    current[l] += weights[k] * w.imag();
-                    w *= step;
-                }
-            }
+            for (size_t k = 0; k < rows; ++k)
+                addDecayingSine(current, weights[k], modes.decays.at(k, col) / rate,
+                                2.0 * kPi * modes.frequencies.at(k, col) / rate);
             const double f = modes.frequencies.at(0, col);
             double sign = 1.0;
             size_t delay = 0;

@@ -111,7 +111,7 @@ float velocityGain(float v, float dynamicsDb, float dynamicsRatio, int exponenti
 }
 
 float equalizerSlope(float f0, const InterpolatedData& equalizer) {
-    if (f0 == 0.0f || !equalizer.isScalarCurve()) return 0.0f;
+    if (f0 == 0.0f || !std::isfinite(f0) || !equalizer.isScalarCurve()) return 0.0f;
     const float top = std::max(7000.0f, 2.0f * f0 + 1.0f);
     float n = 0.0f, sx = 0.0f, sy = 0.0f, sxx = 0.0f, sxy = 0.0f;
     for (int k = 1;; ++k) {

@@ -36,7 +36,8 @@ float velocityGain(float v, float dynamicsDb, float dynamicsRatio, int exponenti
 
 // The least-squares slope (dB per Hz) of the equaliser (dB over Hz) over
 // the harmonics f0, 2 f0, ... up to max(7000, 2 f0 + 1); a rising slope
-// is halved. 0 for f0 = 0 or an equaliser that cannot be evaluated.
+// is halved. 0 for f0 = 0 (or not finite) or an equaliser that cannot be
+// evaluated.
 float equalizerSlope(float f0, const InterpolatedData& equalizer);
 
 // The recordings a note plays and their weights. The first sample is never

@@ -82,6 +82,7 @@ TEST(EqualizerSlope, FitsTheHarmonicsAndHalvesARise) {
         {"falling is kept", 0.0f, 10000.0f, 0.0f, -10.0f, 220.0f, -0.001f},
         {"high note uses two harmonics", 0.0f, 20000.0f, 0.0f, -20.0f, 5000.0f, -0.001f},
         {"no frequency", 0.0f, 10000.0f, 0.0f, 10.0f, 0.0f, 0.0f},
+        {"NaN frequency", 0.0f, 10000.0f, 0.0f, 10.0f, std::nanf(""), 0.0f},
     };
     for (const Case& c : cases) {
         InterpolatedData eq;

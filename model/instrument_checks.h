@@ -18,6 +18,7 @@ enum class InstrumentFault : int {
     kResonanceVectors,
     kNonlinearityPair,
     kTuningPartial,
+    kReferenceFrequency,
     kCount,
 };
 

@@ -4,11 +4,10 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "model/instrument_checks.h"
+#include "model/model_matrix.h"
 #include "model/note_physics.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
-
-#include <gmm/gmm.h>
 
 #include <algorithm>
 #include <cmath>
@@ -22,8 +21,6 @@ constexpr double kPi = 3.14159265358979323846;
 // The phase search keeps two periods of the lowest mode; a lowest mode below
 // this many Hz would make that buffer unreasonably long.
 constexpr double kLowestAlignedFrequency = 0.5;
-
-bool isFinite(Complex c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); }
 
 // A curve read directly: 0 when it is missing or not a scalar curve.
 float curveOrZero(const InterpolatedData* curve, float x) {
@@ -89,39 +86,6 @@ void ModeTable::resize(size_t strings, size_t partials) {
     decays.resize(rows, columns);
     amplitudes.resize(rows, columns);
     phases.resize(rows, columns);
-}
-
-// ----- roots -----
-
-bool polynomialRoots(const std::vector<Complex>& coefficients, std::vector<Complex>& roots) {
-    roots.clear();
-    size_t first = 0, last = coefficients.size();
-    while (first < last && std::norm(coefficients[first]) == 0.0) ++first;
-    while (last > first && std::norm(coefficients[last - 1]) == 0.0) --last;
-    if (first == last) return false;
-    for (size_t i = first; i < last; ++i)
-        if (!isFinite(coefficients[i])) return false;
-    const size_t n = last - first - 1;
-    if (n == 0) return true;
-
-    const Complex lead = coefficients[first];
-    gmm::dense_matrix<Complex> companion(n, n);
-    for (size_t i = 0; i < n; ++i) companion(0, i) = -coefficients[first + 1 + i] / lead;
-    for (size_t i = 0; i + 1 < n; ++i) companion(i + 1, i) = 1.0;
-    if (n == 1) {
-        roots.assign(1, companion(0, 0));
-        return true;
-    }
-    std::vector<Complex> eigenvalues(n);
-    try {
-        gmm::implicit_qr_algorithm(companion, eigenvalues, 3.0 * std::numeric_limits<double>::epsilon());
-    } catch (const gmm::gmm_error&) {
-        return false;
-    }
-    for (const Complex& e : eigenvalues)
-        if (!isFinite(e)) return false;
-    roots = std::move(eigenvalues);
-    return true;
 }
 
 // ----- bridge -----
@@ -192,7 +156,7 @@ bool coupledPartialModes(const std::vector<double>& stringFrequencies, double fn
         beta[i] = (1.0 - delta[i]) / (2.0 * mean);
     }
     std::vector<Complex> roots;
-    if (!polynomialRoots(unisonPolynomial(z, beta, delta, ratio), roots)) return false;
+    if (!tryPolynomialRoots(unisonPolynomial(z, beta, delta, ratio), roots)) return false;
     QNDL_SPEC_ASSERT(kAssertSource, 855, roots.size() <= n);
     roots.resize(n, Complex(0.0));
     std::stable_sort(roots.begin(), roots.end(),

@@ -47,17 +47,6 @@ struct ModeTable {
     void resize(size_t strings, size_t partials);
 };
 
-// ----- roots -----
-
-// The complex roots of a polynomial whose coefficients are given from the
-// highest power down. Leading and trailing zero coefficients are removed
-// first (roots at 0 are therefore dropped); the remaining n + 1 give the n
-// eigenvalues of the companion matrix, found by implicit QR with a
-// tolerance of 3 machine epsilons, in the order the iteration yields them.
-// False, with no roots, when every coefficient is 0, a coefficient is not
-// finite or the iteration does not converge.
-[[nodiscard]] bool polynomialRoots(const std::vector<Complex>& coefficients, std::vector<Complex>& roots);
-
 // ----- bridge -----
 
 // The bridge a note's strings are coupled through.

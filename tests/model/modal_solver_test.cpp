@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/modal_solver.h"
 
+#include "model/model_matrix.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,51 +23,20 @@ Complex evaluatePolynomial(const std::vector<Complex>& c, Complex y) {
 
 // ----- roots -----
 
-struct RootsCase {
-    const char* name;
-    std::vector<Complex> coefficients;
-    std::vector<Complex> expected;  // in any order
-};
-
-class PolynomialRootsTest : public ::testing::TestWithParam<RootsCase> {};
-
-TEST_P(PolynomialRootsTest, FindsEveryRoot) {
-    const RootsCase& c = GetParam();
+// The root search the modal computation uses refuses instead of stopping.
+TEST(TryPolynomialRoots, FindsTheRootsOrRefuses) {
+    const Complex i(0.0, 1.0);
     std::vector<Complex> roots;
-    ASSERT_TRUE(polynomialRoots(c.coefficients, roots));
-    ASSERT_EQ(roots.size(), c.expected.size());
-    for (const Complex& e : c.expected) {
-        const auto hit = std::find_if(roots.begin(), roots.end(),
-                                      [&](const Complex& r) { return std::abs(r - e) < 1e-9; });
-        EXPECT_NE(hit, roots.end()) << c.name << ": missing root " << e;
-    }
-}
-
-const Complex kI(0.0, 1.0);
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PolynomialRootsTest,
-    ::testing::Values(
-        RootsCase{"linear", {2.0, -4.0}, {2.0}},
-        RootsCase{"three real", {1.0, -6.0, 11.0, -6.0}, {1.0, 2.0, 3.0}},
-        RootsCase{"conjugate pair", {1.0, 0.0, 1.0}, {kI, -kI}},
-        RootsCase{"complex coefficients", {1.0, -(1.0 + 2.0 * kI), -1.0 + kI}, {1.0 + kI, kI}},
-        // (y - 1) y^2: trailing zeros drop the roots at 0.
-        RootsCase{"roots at zero dropped", {1.0, -1.0, 0.0, 0.0}, {1.0}},
-        RootsCase{"leading zeros removed", {0.0, 0.0, 1.0, -5.0}, {5.0}},
-        RootsCase{"constant has none", {3.0}, {}}),
-    [](const auto& info) {
-        std::string n = info.param.name;
-        std::replace(n.begin(), n.end(), ' ', '_');
-        return n;
-    });
-
-TEST(PolynomialRoots, RefusesWhatHasNoRoots) {
-    std::vector<Complex> roots{1.0};
-    EXPECT_FALSE(polynomialRoots({0.0, 0.0}, roots));
+    ASSERT_TRUE(tryPolynomialRoots({1.0, -(1.0 + 2.0 * i), -1.0 + i, 0.0}, roots));  // (y - 1 - i)(y - i) y
+    ASSERT_EQ(roots.size(), 2u);
+    for (const Complex& r : roots) EXPECT_LT(std::abs(evaluatePolynomial({1.0, -(1.0 + 2.0 * i), -1.0 + i}, r)), 1e-12);
+    EXPECT_TRUE(tryPolynomialRoots({3.0}, roots));
     EXPECT_TRUE(roots.empty());
-    EXPECT_FALSE(polynomialRoots({1.0, std::nan(""), 2.0}, roots));
-    EXPECT_FALSE(polynomialRoots({1.0, HUGE_VAL, 2.0}, roots));
+    roots.assign(1, 1.0);
+    EXPECT_FALSE(tryPolynomialRoots({0.0, 0.0}, roots));
+    EXPECT_TRUE(roots.empty());
+    EXPECT_FALSE(tryPolynomialRoots({1.0, std::nan(""), 2.0}, roots));
+    EXPECT_FALSE(tryPolynomialRoots({1.0, HUGE_VAL, 2.0}, roots));
 }
 
 // ----- bridge -----

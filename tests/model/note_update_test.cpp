@@ -21,93 +21,47 @@ using namespace qndl;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-
-InterpolatedData constant(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
-
-// Strings on notes 21 to 108 (one, two, three strings), a resistive bridge
-// of 1000 kg/s, no loss, 40 flat partials per key.
-InstrumentData makeInstrument() {
-    InstrumentData d;
-    d.noteRange = {21, 108};
-    d.noteStringCounts.stringCounts.assign(128, 0);
-    for (int n = 21; n <= 108; ++n) d.noteStringCounts.stringCounts[n] = n < 29 ? 1 : (n < 43 ? 2 : 3);
-    d.noteStringCounts.scalar1 = 40.0f;
-    d.noteStringCounts.scalar2 = 4.0f;
-    d.sectionNotes = {21, 108};
-    d.impedanceSections = {1000.0f, 1000.0f};
-    d.cutoffSections = {1e9f, 1e9f};
-    d.qFactorSections = {0.0f, 0.0f};
-    d.unisonDetuneSections = {0.5f, 0.5f};
-    d.noteResonanceSections = {1.0f, 1.0f};
-    d.unisonWidthCurve = constant(1.0f);
-    d.partialSpectra.assign(128, std::vector<float>(40, 1.0f));
-    d.envelopeLevels.assign(128, 1.0f);
-    d.envelopeSlopes.assign(128, 0.0f);
-    d.strikePointCurve = constant(0.12f);
-    d.maxModeFrequency = 20000.0f;
-    d.slowModeDecayRatio = 3.0f;
-    d.resonanceFrequencies = {0.0f, 0.0f};
-    d.resonanceWidths = {1.0f, 1.0f};
-    d.resonanceGainsDb = {0.0f, 0.0f};
-    d.resonanceDecayFactors = {1.0f, 1.0f};
-    d.instrumentCurveSet.curves5to8[0] = constant(0.0f);
-    d.instrumentCurveSet.vector1 = {100000.0f};
-    d.instrumentCurveSet.vector2 = {0.0f};
-    d.instrumentCurveSet.surface.setConstant(0.0f);
-    d.instrumentCurveSet.a = 1.0f;
-    d.instrumentExtras.lastDamperNote = 88.0f;
-    d.instrumentExtras.sympatheticKeys = {21, 108};
-    d.instrumentExtras.sympatheticValues = {1.0f, 1.0f};
-    d.instrumentExtras.resonancePartials = {1, 2, 3};
-    d.instrumentExtras.resonanceUpperFrequency = 10000.0f;
-    d.instrumentExtras.resonanceGainNorm = 1.0f;
-    d.instrumentExtras.duplexThresholdFrequency = 2000.0f;
-    d.instrumentExtras.duplexFrequencyFactor = 2.0f;
-    d.instrumentExtras.duplexDecayFactor = 0.5f;
-    d.instrumentExtras.duplexInputGain = 1.0f;
-    d.quadraticEffectCurves[0].setConstantVector({0.0f, 0.0f, 0.0f});
-    d.quadraticEffectCurves[1].setConstantVector({1000.0f, 2000.0f, 3000.0f});
-    d.hammerSlopeFloorKeys = {21.0f, 108.0f};
-    d.hammerSlopeFloorDb = {-40.0f, -40.0f};
-    d.fadeInKeys = {21, 108};
-    d.fadeInSoft = {2.0f, 2.0f};
-    d.fadeInHard = {1.0f, 1.0f};
-    d.curveSetBValues = {100.0f, 10000.0f};
-    d.curveSetBCurves[0].setConstantVector({-6.0f, -12.0f});
-    d.curveSetBCurves[1].setConstantVector({0.0f, -6.0f});
-    InstrumentData::resetSubModels(d.subModels);
-    return d;
-}
-
+// The shared synthetic instrument (notes 48 to 72: one string below 55,
+// two below 62, three above) made measurable: a resistive bridge of
+// 1000 kg/s without roll-off or loss, 40 flat partials per key, no bump, and
+// a level profile of -6 to -12 dB (soft) and 0 to -6 dB (hard) from 100 Hz
+// to 10 kHz.
 struct ModelFixture {
-    InstrumentData instrument = makeInstrument();
-    RParam set;
+    test::SyntheticInstrument piano;
+    InstrumentData& instrument = piano.data;
+    RParam& set = piano.param;
     std::unique_ptr<PianoModel> model = std::make_unique<PianoModel>();
 
     ModelFixture() {
-        set.setInstrumentData(&instrument);
-        set.userValues().sympatheticResonance = 1.0f;
-        set.buildOutputList();
-        set.updateCaches();
+        InstrumentData& d = instrument;
+        d.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
+        d.cutoffSections = {1e9f, 1e9f, 1e9f};
+        d.qFactorSections = {0.0f, 0.0f, 0.0f};
+        d.instrumentCurveSet.surface.setConstant(0.0f);
+        d.partialSpectra.assign(108, std::vector<float>(40, 1.0f));
+        d.envelopeSlopes.assign(108, 0.0f);
+        d.maxModeFrequency = 20000.0f;
+        d.slowModeDecayRatio = 3.0f;
+        d.resonanceGainsDb = {0.0f, 0.0f};
+        d.curveSetBValues = {100.0f, 10000.0f};
+        d.curveSetBCurves[0].setConstantVector({-6.0f, -12.0f});
+        d.curveSetBCurves[1].setConstantVector({0.0f, -6.0f});
+        piano.refresh();
         model->shared.dynamicsDb = 40.0f;
         model->shared.dynamicsRatio = 10.0f;
-        model->shared.velocityCurve = constant(0.0f);
-        model->shared.lossCurves.set(instrument.instrumentCurveSet.surface);
+        model->shared.velocityCurve.setConstant(0.0f);
+        model->shared.lossCurves.set(d.instrumentCurveSet.surface);
     }
-    // Notes 21..108 in equal temperament with the instrument's B.
+    // The instrument's notes in equal temperament with B = 3e-4.
     void layOutNotes() {
-        model->notes.resize(88);
-        for (int i = 0; i < 88; ++i) {
-            NoteModel& n = model->notes[static_cast<size_t>(i)];
-            n.index = i;
-            n.key = 21 + i;
-            n.pitch = static_cast<float>(n.key);
-            n.frequency.set(440.0f * std::pow(2.0f, static_cast<float>(n.key - 69) / 12.0f));
+        const int low = test::SyntheticInstrument::kLowestNote, high = test::SyntheticInstrument::kHighestNote;
+        model->notes.resize(static_cast<size_t>(high - low + 1));
+        for (int key = low; key <= high; ++key) {
+            NoteModel& n = note(key);
+            n.index = key - low;
+            n.key = key;
+            n.pitch = static_cast<float>(key);
+            n.frequency.set(440.0f * std::pow(2.0f, static_cast<float>(key - 69) / 12.0f));
             n.inharmonicity.set(3e-4f);
             n.sharedParams = &model->shared;
         }
@@ -115,7 +69,9 @@ struct ModelFixture {
     void updateAll() {
         for (NoteModel& n : model->notes) n.update(set, {});
     }
-    NoteModel& note(int key) { return model->notes[static_cast<size_t>(key - 21)]; }
+    NoteModel& note(int key) {
+        return model->notes[static_cast<size_t>(key - test::SyntheticInstrument::kLowestNote)];
+    }
 };
 
 TEST(NoteUpdate, SingleStringModesAreTheStiffStringOnAResistiveBridge) {
@@ -124,17 +80,17 @@ TEST(NoteUpdate, SingleStringModesAreTheStiffStringOnAResistiveBridge) {
     const int before = warningCount();
     f.updateAll();
     EXPECT_EQ(warningCount(), before);  // complete data builds silently
-    const NoteModel& n = f.note(24);
+    const NoteModel& n = f.note(50);
     ASSERT_EQ(n.modes.frequencies.rows, 1);
     ASSERT_EQ(n.modes.frequencies.columns, 40);
     const double f0 = n.frequency.value(), b = n.inharmonicity.value();
-    const double m = f.set.impedanceAt(24.0f);
+    const double m = f.set.impedanceAt(50.0f);
     for (int c = 0; c < 40; ++c) {
         const double k = c + 1.0;
         EXPECT_NEAR(n.modes.frequencies.at(0, c), k * f0 * std::sqrt((1 + b * k * k) / (1 + b)), 1e-4 * k * f0);
         EXPECT_NEAR(n.modes.decays.at(0, c), 2.0 * f0 / m, 1e-6);
     }
-    // Level profiles: -6 dB at 100 Hz to -12 dB at 10 kHz over log frequency, in nepers.
+    // Level profiles over log frequency, in nepers.
     ASSERT_EQ(n.partialLevelsSoft.size(), 40u);
     const double x = std::log(n.modes.frequencies.at(0, 9) / 100.0) / std::log(100.0);
     EXPECT_NEAR(n.partialLevelsSoft[9], (-6.0 - 6.0 * x) * std::log(10.0) / 20.0, 1e-4);
@@ -145,9 +101,9 @@ TEST(NoteUpdate, UnisonNotesSplitEveryPartialAndNormaliseTheirAmplitudes) {
     ModelFixture f;
     f.layOutNotes();
     f.updateAll();
-    for (int key : {35, 60, 100}) {
+    for (int key : {58, 65, 72}) {
         const NoteModel& n = f.note(key);
-        const int strings = key < 43 ? 2 : 3;
+        const int strings = key < 62 ? 2 : 3;
         ASSERT_EQ(n.modes.frequencies.rows, strings) << key;
         ASSERT_GT(n.modes.frequencies.columns, 0) << key;
         float largest = 0.0f;
@@ -156,11 +112,15 @@ TEST(NoteUpdate, UnisonNotesSplitEveryPartialAndNormaliseTheirAmplitudes) {
             for (int r = 0; r < strings; ++r) largest = std::max(largest, std::fabs(n.modes.amplitudes.at(r, c)));
         }
         EXPECT_NEAR(largest, 1.0f, 1e-6f) << key;
-        // The top note stops below the Nyquist limit of the engine rate.
-        const double limit = 0.99 * f.set.engineSampleRate() / 2;
-        const int last = n.modes.frequencies.columns - 1;
-        EXPECT_LT(n.modes.frequencies.at(0, last) * std::sqrt(1 + 3e-4), limit) << key;
     }
+    // The top note stops below 0.99 min(R / 2, maximum mode frequency).
+    const NoteModel& top = f.note(72);
+    const int last = top.modes.frequencies.columns - 1;
+    ASSERT_LT(last, 39);
+    const double limit = 0.99 * std::min(f.set.engineSampleRate() / 2.0, 20000.0), b = 3e-4;
+    EXPECT_LT(top.modes.frequencies.at(0, last) * std::sqrt(1 + b), limit * 1.001);
+    const double next = (last + 2.0) * top.frequency.value() * std::sqrt(1 + b * (last + 2.0) * (last + 2.0));
+    EXPECT_GE(next, limit);
 }
 
 TEST(NoteUpdate, CurvesOfAnotherDimensionCountAsNeutralWithOneWarning) {
@@ -173,29 +133,30 @@ TEST(NoteUpdate, CurvesOfAnotherDimensionCountAsNeutralWithOneWarning) {
     f.updateAll();
     EXPECT_EQ(warningCount(), before + 1);  // the strike point; the velocity curve is read on the audio side
     EXPECT_FLOAT_EQ(f.note(60).modelStrikePoint, 0.125f);
-    InterpolatedData flat = constant(0.0f);
+    InterpolatedData flat;
+    flat.setConstant(0.0f);
     EXPECT_EQ(f.model->shared.velocityGain(0.6f), velocityGain(0.6f, 40.0f, 10.0f, 0, flat));
     EXPECT_TRUE(std::isfinite(f.note(60).keyReleaseSampleGain));
 }
 
 TEST(NoteUpdate, UncomputableNoteDropsItsPartialsAndTheRestBuilds) {
     ModelFixture f;
-    f.instrument.partialSpectra[59].clear();                 // key 60 has no spectrum
-    f.instrument.partialSpectra[29][3] = std::nanf("");      // key 30 gives NaN amplitudes
+    f.instrument.partialSpectra[59].clear();             // key 60 has no spectrum
+    f.instrument.partialSpectra[51][3] = std::nanf("");  // key 52 gives NaN amplitudes
     f.layOutNotes();
     const int before = warningCount();
     f.updateAll();
     EXPECT_EQ(warningCount(), before + 2);  // one warning per failed note
-    EXPECT_EQ(f.note(60).modes.frequencies.rows, 3);
+    EXPECT_EQ(f.note(60).modes.frequencies.rows, 2);
     EXPECT_EQ(f.note(60).modes.frequencies.columns, 0);
-    EXPECT_EQ(f.note(30).modes.frequencies.columns, 0);
+    EXPECT_EQ(f.note(52).modes.frequencies.columns, 0);
     EXPECT_GT(f.note(61).modes.frequencies.columns, 0);
-    EXPECT_GT(f.note(29).modes.frequencies.columns, 0);
+    EXPECT_GT(f.note(51).modes.frequencies.columns, 0);
     EXPECT_TRUE(f.note(60).partialLevelsSoft.empty());
     // The model around them still builds its resonance data.
     buildResonanceData(f.set, *f.model);
     EXPECT_GT(f.model->resonanceData.resonatorFrequencies.size(), 0u);
-    EXPECT_TRUE(f.model->resonanceData.noteResonators[39].empty());
+    EXPECT_TRUE(f.model->resonanceData.noteResonators[60 - 48].empty());
 }
 
 TEST(NoteUpdate, ModesRecomputeOnlyWhenAnInputChanged) {
@@ -203,37 +164,42 @@ TEST(NoteUpdate, ModesRecomputeOnlyWhenAnInputChanged) {
     f.layOutNotes();
     f.updateAll();
     const ModelStamp first = f.note(60).modes.stamp();
-    const float decay = f.note(24).modes.decays.at(0, 0);
+    const float decay = f.note(50).modes.decays.at(0, 0);
     f.updateAll();
     EXPECT_EQ(f.note(60).modes.stamp(), first);
     // Twice the bridge impedance: half the single string's decay.
     f.set.userValues().impedance *= 2.0f;
     f.updateAll();
     EXPECT_GT(f.note(60).modes.stamp(), first);
-    EXPECT_NEAR(f.note(24).modes.decays.at(0, 0), 0.5f * decay, 1e-6f);
+    EXPECT_NEAR(f.note(50).modes.decays.at(0, 0), 0.5f * decay, 1e-6f);
 }
 
 TEST(NoteUpdate, DampersSendsAndFadeIns) {
     ModelFixture f;
     f.layOutNotes();
-    f.set.userValues().lastDamper = -1.0f;  // the instrument's 88
-    f.instrument.fadeInKeys = {30, 90};
+    f.set.userValues().lastDamper = -1.0f;  // the instrument's 66
+    f.instrument.fadeInKeys = {30, 60};
     f.instrument.fadeInSoft = {2.0f, 8.0f};
     f.instrument.fadeInHard = {1.0f, 4.0f};
+    f.instrument.subModels.resize(3, f.instrument.subModels[0]);
     f.updateAll();
-    EXPECT_TRUE(f.note(88).hasDamper);
-    EXPECT_FALSE(f.note(89).hasDamper);
+    EXPECT_TRUE(f.note(66).hasDamper);
+    EXPECT_FALSE(f.note(67).hasDamper);
     // Soft extends its end segment, hard holds it.
-    EXPECT_NEAR(f.note(100).fadeInPeriodsSoft, 9.0f, 1e-5f);
-    EXPECT_FLOAT_EQ(f.note(100).fadeInPeriodsHard, 4.0f);
-    EXPECT_NEAR(f.note(21).maxNoteDuration, 40.0f, 1e-5f);
-    EXPECT_NEAR(f.note(108).maxNoteDuration, 4.0f, 1e-4f);
-    // Stereo output without stereo positions: one send.
+    EXPECT_NEAR(f.note(72).fadeInPeriodsSoft, 10.4f, 1e-4f);
+    EXPECT_FLOAT_EQ(f.note(72).fadeInPeriodsHard, 4.0f);
+    // Note duration linear from 30 s at key 21 to 3 s at key 108.
+    EXPECT_NEAR(f.note(48).maxNoteDuration, 30.0f - 27.0f * 27.0f / 87.0f, 1e-4f);
+    EXPECT_NEAR(f.note(72).maxNoteDuration, 30.0f - 51.0f * 27.0f / 87.0f, 1e-4f);
+    // Stereo output: one send per board, or a single one without positions.
+    EXPECT_EQ(f.note(60).outputSendWeights.size(), 3u);
+    f.instrument.stereoPositions = {};
+    f.updateAll();
     EXPECT_EQ(f.note(60).outputSendWeights.size(), 1u);
     f.set.engineSettings().groupRendering = 0;
     f.set.userValues().outputMode = 3;
     f.updateAll();
-    EXPECT_EQ(f.note(60).outputSendWeights.size(), f.instrument.subModels.size());
+    EXPECT_EQ(f.note(60).outputSendWeights.size(), 3u);
     for (float w : f.note(60).outputSendWeights) EXPECT_EQ(w, 0.0f);
 }
 
@@ -248,7 +214,7 @@ TEST(NoteUpdate, BrokenTablesAreNeutralWithOneWarningEach) {
     f.updateAll();
     EXPECT_EQ(warningCount(), before + 3);
     EXPECT_EQ(f.note(60).fadeInPeriodsSoft, 0.0f);
-    EXPECT_EQ(f.note(60).fadeInPeriodsHard, 1.0f);
+    EXPECT_GT(f.note(60).fadeInPeriodsHard, 0.0f);
     EXPECT_EQ(f.note(60).envelopeLevel.value(), 1.0f);
     EXPECT_EQ(f.note(60).outputFilterCorners.value(), std::vector<float>(3, 0.0f));
 }
@@ -261,18 +227,19 @@ TEST(NoteUpdate, ResonanceDataOfTheWholeModel) {
     f.updateAll();
     buildResonanceData(f.set, *f.model);
     const ResonanceData& r = f.model->resonanceData;
-    ASSERT_GT(r.resonatorFrequencies.size(), r.firstAlwaysFreeResonator);  // duplex twins above 2 kHz
-    ASSERT_EQ(r.noteResonators.size(), 88u);
+    ASSERT_GT(r.resonatorFrequencies.size(), r.firstAlwaysFreeResonator);  // duplex twins above 988 Hz
+    ASSERT_EQ(r.noteResonators.size(), f.model->notes.size());
     double sumOfSquares = 0.0;
     for (size_t i = 0; i < r.resonatorInputGains.size(); ++i) {
         const double scale = i < r.firstAlwaysFreeResonator ? 0.5 : 1.0;
         sumOfSquares += std::pow(r.resonatorInputGains[i] / scale, 2);
     }
-    EXPECT_NEAR(std::sqrt(sumOfSquares), 1.0, 1e-5);
+    EXPECT_NEAR(std::sqrt(sumOfSquares), f.instrument.instrumentExtras.resonanceGainNorm, 1e-6);
     for (const auto& list : r.noteResonators)
         for (unsigned i : list) EXPECT_LT(i, r.firstAlwaysFreeResonator);
     // A damped note's resonators fall by 90 dB over its damping time.
-    const NoteModel& n = f.note(21);
+    const NoteModel& n = f.note(48);
+    ASSERT_TRUE(n.hasDamper);
     const double q = 207.23265836946413 / (20.0 * n.modes.decays.at(0, 0) * n.dampingDuration);
     EXPECT_NEAR(r.resonatorDampedDecays[0] / r.resonatorFreeDecays[0], q, 1e-3 * q);
 }

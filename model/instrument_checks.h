@@ -3,7 +3,7 @@
 // get wrong give a neutral value and one warning per kind of fault in the
 // process, never a stop.
 //
-// Threads: model-update (the once-flags are atomics).
+// Threads: model-update
 #pragma once
 
 #include <cstddef>

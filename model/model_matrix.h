@@ -4,7 +4,7 @@
 // or lie beyond +-400000 become 0, and the first such entry of the process
 // is reported once as a warning.
 //
-// Threads: model-update (the once-flag is an atomic).
+// Threads: model-update
 #pragma once
 
 #include <gmm/gmm.h>

@@ -7,7 +7,7 @@
 // Units: positions and pitches in (fractional) MIDI keys, frequencies in
 // Hz, scale steps in cents.
 //
-// Threads: model-update.
+// Threads: model-update
 //
 // Failure: the checks below are broken invariants; scales whose steps do
 // not ascend are laid out in ascending position order.

@@ -8,9 +8,9 @@
 // Units: frequencies in Hz, decay rates in 1/s, phases in radians, times in
 // seconds, pitches and keys as (fractional) MIDI notes, cents where named.
 //
-// Threads: model-update (a model is written only while it is the spare
-// one); audio (no lock, no allocation) reads the current model after the
-// swap.
+// Threads: model-update; audio (no lock, no allocation)
+// A model is written only while it is the spare one; the audio thread reads
+// the current model after the swap.
 //
 // The model builder fills a model from a parameter set; parts recompute
 // only what changed since their last build (model/time_stamped.h):

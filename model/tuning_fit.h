@@ -6,7 +6,7 @@
 // Units: fitted frequencies in Hz per MIDI note, anchored at 440 Hz at
 // note 69; inharmonicity in cents.
 //
-// Threads: model-update.
+// Threads: model-update
 //
 // Failure: a tuning partial outside 2..12 (instrument data) fits octaves,
 // with a warning; a residual above 1e-6 is a broken invariant.

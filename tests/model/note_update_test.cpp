@@ -252,24 +252,26 @@ TEST(NoteUpdate, SyntheticInstrumentBuildsEveryNote) {
     test::SyntheticInstrument piano;
     auto model = std::make_unique<PianoModel>();
     model->inharmonicityTables.update(piano.param);
-    const int low = test::SyntheticInstrument::kLowestNote, high = test::SyntheticInstrument::kHighestNote;
-    model->notes.resize(static_cast<size_t>(high - low + 1));
-    for (int key = low; key <= high; ++key) {
-        NoteModel& n = model->notes[static_cast<size_t>(key - low)];
-        n.index = key - low;
-        n.key = key;
-        n.pitch = static_cast<float>(key);
-        n.frequency.set(440.0f * std::pow(2.0f, static_cast<float>(key - 69) / 12.0f));
-        n.inharmonicity.set(model->inharmonicityTables.inharmonicityCoefficient[key].value());
-        n.inharmonicityTableValue.set(model->inharmonicityTables.inharmonicityTable[key].value());
-        n.sharedParams = &model->shared;
-    }
+    model->tuning.update(piano.param, *model);  // the note list and its tuning
+    // As the build driver does: only the notes of the instrument's range.
+    const auto inRange = [](const NoteModel& n) {
+        return n.key >= test::SyntheticInstrument::kLowestNote && n.key <= test::SyntheticInstrument::kHighestNote;
+    };
+    for (NoteModel& n : model->notes)
+        if (inRange(n)) n.sharedParams = &model->shared;
     model->profiles.update(piano.param, *model);
     model->shared.update(piano.param, nullptr);
     const AttackRecordings none;
-    for (NoteModel& n : model->notes) n.update(piano.param, none);
+    int updated = 0;
+    for (NoteModel& n : model->notes)
+        if (inRange(n)) {
+            n.update(piano.param, none);
+            ++updated;
+        }
+    EXPECT_EQ(updated, test::SyntheticInstrument::kHighestNote - test::SyntheticInstrument::kLowestNote + 1);
 
     for (const NoteModel& n : model->notes) {
+        if (!inRange(n)) continue;
         const ModeleFDP& m = n.modes;
         ASSERT_EQ(m.frequencies.rows, static_cast<int>(n.stringCount.value())) << n.key;
         ASSERT_GE(m.frequencies.columns, 1) << n.key;

@@ -22,10 +22,10 @@ constexpr double kPi = 3.14159265358979323846;
 // this many Hz would make that buffer unreasonably long.
 constexpr double kLowestAlignedFrequency = 0.5;
 
-// A curve read directly: 0 when it is missing or not a scalar curve.
-float curveOrZero(const InterpolatedData* curve, float x) {
-    if (curve == nullptr || !curve->isScalarCurve()) return 0.0f;
-    return curve->evaluate(x, kCurveHoldEnds);
+// A curve read directly: 0 when it is missing or cannot be evaluated (the
+// latter reported once, instrumentCurveAt).
+float curveOrZero(const InterpolatedData* curve, float x, const char* role) {
+    return curve == nullptr ? 0.0f : instrumentCurveAt(*curve, x, 0.0f, role);
 }
 
 // p (a coefficient list, lowest power first) times (a y + b).
@@ -111,7 +111,7 @@ bool bridgeImpedance(const BridgeDescription& bridge, double f0, double f1, doub
         if (h * h < 100.0) magnitude *= std::pow(10.0, 0.1 * gains[i] * std::exp(-h * h));
     }
     magnitude = std::clamp(magnitude, 1.0, 1e12);
-    const double phase = curveOrZero(bridge.phaseCurve, static_cast<float>(f)) * (0.0055555557f * kPi);
+    const double phase = curveOrZero(bridge.phaseCurve, static_cast<float>(f), "bridge phase") * (0.0055555557f * kPi);
     z = std::polar(magnitude, phase);
     return std::isfinite(magnitude) && std::isfinite(phase);
 }
@@ -306,7 +306,7 @@ bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char*
         const double fn = n == 1 ? f1 * std::sqrt(1.0 + b) : ratio * fc * std::sqrt(1.0 + b * nd * nd);
         if (!(fn < limit)) break;
         const float fnf = static_cast<float>(fn);
-        const double loss = (1.0 - weight) * curveOrZero(lower, fnf) + weight * curveOrZero(upper, fnf);
+        const double loss = (1.0 - weight) * curveOrZero(lower, fnf, "loss") + weight * curveOrZero(upper, fnf, "loss");
         Complex z;
         if (!bridgeImpedance(in.bridge, f0, f1, fn, loss, z)) {
             *why = "the bridge description cannot be evaluated";

@@ -54,7 +54,7 @@ struct BridgeDescription {
     float impedance = 0.0f;        // must exceed 1e-20
     float cutoffFrequency = 0.0f;  // Hz, where the roll-off starts
     float qFactor = 0.0f;          // dB per octave above the cutoff
-    const InterpolatedData* phaseCurve = nullptr;  // degrees over Hz; null or not scalar: 0
+    const InterpolatedData* phaseCurve = nullptr;  // degrees over Hz; null or unusable: 0 (instrumentCurveAt)
     const std::vector<float>* resonanceFrequencies = nullptr;  // Hz, or multiples of f0 when the smallest < 50
     const std::vector<float>* resonanceGains = nullptr;        // dB, one per frequency
 };

@@ -13,6 +13,7 @@
 #include <cmath>
 #include <map>
 #include <mutex>
+#include <set>
 #include <string>
 
 namespace qndl {
@@ -23,15 +24,16 @@ constexpr const char* kAssertSource = "frrbmp";
 constexpr float kLn10Over20 = 0.115129255f;
 
 // Whether this bad piece of data (named by role, told apart by its
-// fingerprint) is met for the first time; each is reported once.
+// fingerprint) is met for the first time in the process; each is reported
+// once, and a role stops reporting after a few dozen different ones.
 bool firstReport(const char* role, const std::string& fingerprint) {
+    constexpr size_t kMostPerRole = 32;
     static std::mutex mutex;
-    static std::map<std::string, std::string> reported;
+    static std::map<std::string, std::set<std::string>> reported;
     std::lock_guard<std::mutex> lock(mutex);
-    auto it = reported.find(role);
-    if (it != reported.end() && it->second == fingerprint) return false;
-    reported[role] = fingerprint;
-    return true;
+    std::set<std::string>& seen = reported[role];
+    if (seen.size() >= kMostPerRole) return false;
+    return seen.insert(fingerprint).second;
 }
 
 std::string fingerprintOf(const std::vector<float>& a, const std::vector<float>& b = {}, int extra = 0) {

@@ -208,11 +208,13 @@ TEST(NoteUpdate, BrokenTablesAreNeutralWithOneWarningEach) {
     f.instrument.fadeInSoft = {2.0f};  // one value short
     f.instrument.envelopeLevels.resize(50);
     f.instrument.quadraticEffectCurves[1].setConstantVector({1.0f, 2.0f});
+    f.instrument.instrumentCurveSet.curves5to8[0].setConstantVector({10.0f, 20.0f});  // bridge phase
     f.layOutNotes();
     const int before = warningCount();
     f.updateAll();
     f.updateAll();
-    EXPECT_EQ(warningCount(), before + 3);
+    EXPECT_EQ(warningCount(), before + 4);
+    EXPECT_GT(f.note(60).modes.frequencies.columns, 0);  // a resistive bridge then
     EXPECT_EQ(f.note(60).fadeInPeriodsSoft, 0.0f);
     EXPECT_GT(f.note(60).fadeInPeriodsHard, 0.0f);
     EXPECT_EQ(f.note(60).envelopeLevel.value(), 1.0f);

@@ -167,13 +167,12 @@ AttackBracket bracketAttackRecordings(const AttackRecordings& recordings, float 
 void shapeSpectrum(std::vector<float>& s, const SpectrumShape& shape) {
     const float f0 = shape.frequency;
     const size_t n = s.size();
-    const auto curve = [](const InterpolatedData* c, float x) {
-        return c != nullptr && c->isScalarCurve() ? c->evaluate(x, kCurveHoldEnds) : 0.0f;
-    };
     for (size_t i = 0; i < n; ++i) {
         const float k = static_cast<float>(i + 1);
         const float x = std::log(k * f0 * std::sqrt(1.0f + shape.inharmonicity * k * k));
-        const float db = curve(shape.logEqualizer, x) + curve(shape.lidCurve, x) * (1.0f - shape.lidPosition);
+        const float eq = shape.logEqualizer != nullptr ? userCurveAt(*shape.logEqualizer, x, 0.0f) : 0.0f;
+        const float lid = shape.lidCurve != nullptr ? instrumentCurveAt(*shape.lidCurve, x, 0.0f, "lid") : 0.0f;
+        const float db = eq + lid * (1.0f - shape.lidPosition);
         s[i] *= std::pow(10.0f, 0.05f * db);
     }
     if (shape.noteProfile != nullptr) {
@@ -185,8 +184,9 @@ void shapeSpectrum(std::vector<float>& s, const SpectrumShape& shape) {
     for (size_t i = 0; i < n; ++i) {
         const float k = static_cast<float>(i + 1);
         const float fk = k * f0 * std::sqrt(1.0f + shape.inharmonicityTable * k * k);
+        // Without a width the window holds nothing.
         const float h = (fk - shape.characterCentre) / shape.characterBandwidth;
-        const float w = std::exp(-std::min(h * h, 100.0f));
+        const float w = shape.characterBandwidth > 0.0f ? std::exp(-std::min(h * h, 100.0f)) : 0.0f;
         const float g = envelope - shape.envelopeSlope * fk / f0;
         s[i] = std::exp(g + (std::log(s[i]) - g) * (1.0f + w * (shape.character - 1.0f)));
     }

@@ -212,12 +212,14 @@ TEST(ShapeSpectrum, CharacterWidensTheDistanceFromTheEnvelope) {
         const float g = -0.5f * static_cast<float>(i + 1);
         EXPECT_NEAR(std::log(s[i]) - g, 2.0f * (std::log(before[i]) - g), 1e-4f) << i;
     }
-    // Far outside a narrow window nothing changes.
-    shape.characterBandwidth = 1.0f;
-    shape.characterCentre = 5000.0f;
-    s = before;
-    shapeSpectrum(s, shape);
-    for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i], before[i], 1e-6f);
+    // Far outside a narrow window, or in a window without width, nothing changes.
+    for (const float width : {1.0f, 0.0f}) {
+        shape.characterBandwidth = width;
+        shape.characterCentre = width > 0.0f ? 5000.0f : 200.0f;
+        s = before;
+        shapeSpectrum(s, shape);
+        for (size_t i = 0; i < s.size(); ++i) EXPECT_NEAR(s[i], before[i], 1e-6f) << width;
+    }
 }
 
 TEST(PickupPair, EqualPickupsScaleByTheirLevel) {

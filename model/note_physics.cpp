@@ -145,7 +145,9 @@ AttackBracket bracketAttackRecordings(const AttackRecordings& recordings, float 
     }
     float w = 1.0f;
     const int lowKey = recordings[low].first, highKey = recordings[high].first;
-    if (low != high && highKey != lowKey) {
+    if (low != high) {
+        // In ascending order two different entries around a pitch never share a key.
+        QNDL_SPEC_ASSERT(kAssertSource, 1370, highKey != lowKey);
         const float t = std::trunc(pitch - static_cast<float>(lowKey));
         w = 1.0f - t / static_cast<float>(highKey - lowKey);
     }

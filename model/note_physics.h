@@ -13,7 +13,8 @@
 //
 // Failure: an instrument curve that cannot be evaluated counts as its
 // neutral value, with one warning for each such curve met
-// (instrumentCurveAt); everything else here is total.
+// (instrumentCurveAt). Attack recordings out of key order are a broken
+// invariant ("frrbmp" 1370); the rest is total.
 //
 //     const float w = velocityGain(0.5f, 40.0f, 10.0f, 0, curve);
 //     AttackBracket b = bracketAttackRecordings(recordings, note.pitch);

@@ -154,10 +154,10 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(AttackBracket, NoRecordingsGiveNoSamples) {
-    const AttackBracket b = bracketAttackRecordings({}, 60.0f);
-    EXPECT_EQ(b.samples[0], nullptr);
-    EXPECT_EQ(b.samples[1], nullptr);
-    EXPECT_EQ(b.weights[0], 0.0f);
+    const AttackBracket none = bracketAttackRecordings({}, 60.0f);
+    EXPECT_EQ(none.samples[0], nullptr);
+    EXPECT_EQ(none.samples[1], nullptr);
+    EXPECT_EQ(none.weights[0], 0.0f);
 }
 
 // ----- spectrum -----

@@ -10,6 +10,9 @@
 // keeps a fixed source text and number whatever file layout builds the
 // program; each file that uses it declares its source text once as
 // kAssertSource, and docs/source-names.md maps every such text to its file.
+//
+// Threads: any (the notice sink is called on the thread that reports;
+// warningNotice formats its text, so it allocates).
 #pragma once
 
 #include <string>

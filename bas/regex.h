@@ -67,7 +67,7 @@ public:
 
     // Compiles the pattern; flags bit 0 makes letters and classes match
     // both cases. False on a syntax error, after which every match fails.
-    bool compile(const std::string& pattern, int flags = 0);
+    [[nodiscard]] bool compile(const std::string& pattern, int flags = 0);
     bool isValid() const { return program_ != nullptr; }
 
     // The anchored match; on success each capture is converted into its

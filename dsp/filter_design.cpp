@@ -23,7 +23,7 @@ std::vector<double> windowedLowpass(unsigned n, double h, const std::vector<doub
     const double cut = h > 1.0 ? 1.0 : h;
     const LeastSquaresBands bands{{0.0, cut, cut, 1.0}, {1.0, 1.0, 0.0, 0.0}, {1.0, 1.0}};
     std::vector<double> taps;
-    designLeastSquaresFir(n, bands, taps);
+    static_cast<void>(designLeastSquaresFir(n, bands, taps));  // a failed design leaves taps empty
     for (unsigned i = 0; i < taps.size(); ++i) taps[i] *= window[i];
     return taps;
 }

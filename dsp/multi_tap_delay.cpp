@@ -59,13 +59,13 @@ void MultiTapDelay::setTapsOnBuffers(int blockSize, const std::vector<int>& buff
     blockSize_ = blockSize;
 }
 
-void MultiTapDelay::openBlock(bool zero) {
+void MultiTapDelay::openBlock(bool zero) noexcept {
     if (blockOpen_) return;
     for (DelayBuffer& buffer : buffers_) buffer.nextWriteBlock(zero);
     blockOpen_ = true;
 }
 
-void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) {
+void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) noexcept {
     if (buffers_.empty()) return;
     QNDL_ASSERT(chunk.frames() == blockSize_);
     QNDL_ASSERT(
@@ -82,12 +82,12 @@ void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) {
     }
 }
 
-void MultiTapDelay::write(const SampleChunk& chunk) { mix(chunk, 1.0f, true); }
-void MultiTapDelay::add(const SampleChunk& chunk) { mix(chunk, 1.0f, false); }
-void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) { mix(chunk, gain, false); }
+void MultiTapDelay::write(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, true); }
+void MultiTapDelay::add(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, false); }
+void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) noexcept { mix(chunk, gain, false); }
 
 void MultiTapDelay::readTaps(SampleChunk& out, bool add, const float* gains, unsigned gainCount,
-                             unsigned gainStride) {
+                             unsigned gainStride) noexcept {
     if (gains) QNDL_SPEC_ASSERT(kAssertSource, 66, gainCount == taps_.size());
     if (taps_.empty()) {
         blockOpen_ = false;
@@ -111,13 +111,13 @@ void MultiTapDelay::readTaps(SampleChunk& out, bool add, const float* gains, uns
     blockOpen_ = false;
 }
 
-void MultiTapDelay::process(SampleChunk& chunk) {
+void MultiTapDelay::process(SampleChunk& chunk) noexcept {
     write(chunk);
     chunk.setChannelCount(static_cast<int>(taps_.size()), false);
     readTaps(chunk, false);
 }
 
-void MultiTapDelay::reset() {
+void MultiTapDelay::reset() noexcept {
     for (DelayBuffer& buffer : buffers_) buffer.reset();
     for (Tap& tap : taps_) tap.delay.jumpToTarget();
     blockOpen_ = false;

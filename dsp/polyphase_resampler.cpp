@@ -43,7 +43,7 @@ bool rationalApproximation(double x, int limit, int& p, int& q) {
 
 PQResampler::PQResampler() { setChannelCount(1); }
 
-uint64_t PQResampler::outputFrames(uint64_t inFrames, int p, int q) {
+uint64_t PQResampler::outputFrames(uint64_t inFrames, int p, int q) noexcept {
     return (inFrames * static_cast<uint64_t>(p) + static_cast<uint64_t>(q) - 1) / static_cast<uint64_t>(q);
 }
 
@@ -90,7 +90,7 @@ void PQResampler::setChannelCount(int channels) {
     resetStream();
 }
 
-void PQResampler::resetStream() {
+void PQResampler::resetStream() noexcept {
     history_.clear();
     ringPos_ = 0;
     received_ = 0;
@@ -103,11 +103,11 @@ void PQResampler::resetStream() {
     stepPhase_ = static_cast<unsigned>(q_ % p_);
 }
 
-unsigned PQResampler::maxOutputFrames(unsigned inFrames) const {
+unsigned PQResampler::maxOutputFrames(unsigned inFrames) const noexcept {
     return static_cast<unsigned>(outputFrames(inFrames, p_, q_) + 1);
 }
 
-void PQResampler::pushFrame(const float* frame) {
+void PQResampler::pushFrame(const float* frame) noexcept {
     const unsigned ring = taps_;
     for (int c = 0; c < channels_; ++c) {
         float* hist = history_.data() + static_cast<size_t>(c) * 2u * ring;
@@ -117,11 +117,11 @@ void PQResampler::pushFrame(const float* frame) {
     ++received_;
 }
 
-bool PQResampler::outputReady() const { return needed_ == received_; }
+bool PQResampler::outputReady() const noexcept { return needed_ == received_; }
 
 // One output frame from the history (the newest input is the frame that
 // output needs last).
-void PQResampler::emit(float* out) {
+void PQResampler::emit(float* out) noexcept {
     const float* g = table_.data() + static_cast<size_t>(phase_) * taps_;
     for (int c = 0; c < channels_; ++c) {
         const float* x = history_.data() + static_cast<size_t>(c) * 2u * taps_ + ringPos_;
@@ -147,7 +147,7 @@ void PQResampler::emit(float* out) {
     }
 }
 
-unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) {
+unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) noexcept {
     const unsigned channels = static_cast<unsigned>(channels_);
     if (taps_ == 0) {  // 1:1
         QNDL_ASSERT(inFrames <= outCapacity);

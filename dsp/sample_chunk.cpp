@@ -30,39 +30,39 @@ void SampleChunk::resize(int channels, int frames) {
     storage_.allocate(static_cast<unsigned>(channels) * static_cast<unsigned>(stride_));
 }
 
-void SampleChunk::setChannelCount(int n, bool zeroAdded) {
+void SampleChunk::setChannelCount(int n, bool zeroAdded) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 80, n >= 0 && n <= channelCapacity_);
     if (zeroAdded && n > channels_)
         vops::clear(channel(channels_), static_cast<size_t>(n - channels_) * stride_);
     channels_ = n;
 }
 
-void SampleChunk::clear() { vops::clear(data(), static_cast<size_t>(channels_) * stride_); }
+void SampleChunk::clear() noexcept { vops::clear(data(), static_cast<size_t>(channels_) * stride_); }
 
-void SampleChunk::clearChannel(int c) {
+void SampleChunk::clearChannel(int c) noexcept {
     QNDL_ASSERT(c >= 0 && c < channels_);
     vops::clear(channel(c), frames_);
 }
 
-void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) {
+void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) noexcept {
     QNDL_ASSERT(c >= 0 && c < channels_ && sourceChannel >= 0 &&
                                      sourceChannel < source.channels_ && source.frames_ == frames_);
     vops::copy(channel(c), source.channel(sourceChannel), frames_);
 }
 
-void SampleChunk::checkSource(const SampleChunk& source) const {
+void SampleChunk::checkSource(const SampleChunk& source) const noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 23, 
                 (source.channels_ == channels_ || source.channels_ == 1) &&
                     source.frames_ == frames_);
 }
 
-void SampleChunk::addScaled(const SampleChunk& source, float gain) {
+void SampleChunk::addScaled(const SampleChunk& source, float gain) noexcept {
     checkSource(source);
     for (int c = 0; c < channels_; ++c)
         vops::addScaled(channel(c), source.channel(source.channels_ == 1 ? 0 : c), gain, frames_);
 }
 
-void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) {
+void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) noexcept {
     checkSource(source);
     QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c)
@@ -71,12 +71,12 @@ void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vect
                             frames_);
 }
 
-void SampleChunk::scaleChannels(const std::vector<float>& gains) {
+void SampleChunk::scaleChannels(const std::vector<float>& gains) noexcept {
     QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c) vops::scale(channel(c), gains[c], frames_);
 }
 
-void SampleChunk::applyGain(ParamSmoother& gain) {
+void SampleChunk::applyGain(ParamSmoother& gain) noexcept {
     if (gain.isSteady()) {
         const float g = gain.current();
         if (g != 1.0f)
@@ -89,13 +89,13 @@ void SampleChunk::applyGain(ParamSmoother& gain) {
     }
 }
 
-bool SampleChunk::isBoundedBy(float bound) const {
+bool SampleChunk::isBoundedBy(float bound) const noexcept {
     for (int c = 0; c < channels_; ++c)
         if (!(vops::maxAbs(channel(c), frames_) <= bound)) return false;
     return true;
 }
 
-double SampleChunk::sumOfSquares() const {
+double SampleChunk::sumOfSquares() const noexcept {
     double sum = 0.0;
     for (int c = 0; c < channels_; ++c) sum += vops::sumOfSquares(channel(c), frames_);
     return sum;

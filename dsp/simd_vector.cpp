@@ -12,17 +12,17 @@ constexpr const char* kAssertSource = "dsp/simd_vector";
 
 }  // namespace
 
-void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
+void SimdVector::clear() noexcept { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
 
-void SimdVector::scale(float f) { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
+void SimdVector::scale(float f) noexcept { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
 
-void SimdVector::add(const SimdVector& other) {
+void SimdVector::add(const SimdVector& other) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 155, other.size_ == size_);
     vops::add(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 
-double SimdVector::sumOfSquares() const { return vops::sumOfSquares(data_, size_); }
+double SimdVector::sumOfSquares() const noexcept { return vops::sumOfSquares(data_, size_); }
 
-float SimdVector::maxAbs() const { return size_ ? vops::maxAbs(data_, size_) : 0.0f; }
+float SimdVector::maxAbs() const noexcept { return size_ ? vops::maxAbs(data_, size_) : 0.0f; }
 
 }  // namespace qndl

@@ -106,7 +106,7 @@ void SimdVector::assign(const SimdVector& other) {
     vops::copy(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 
-void SimdVector::swap(SimdVector& other) {
+void SimdVector::swap(SimdVector& other) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 90, owning_);
     QNDL_SPEC_ASSERT(kAssertSource, 91, other.owning_);
     std::swap(data_, other.data_);
@@ -115,7 +115,7 @@ void SimdVector::swap(SimdVector& other) {
     std::swap(capacityGroups_, other.capacityGroups_);
 }
 
-void simdCopy(float* dst, const float* src, unsigned groups) {
+void simdCopy(float* dst, const float* src, unsigned groups) noexcept {
     vops::copy(dst, src, static_cast<size_t>(groups) * 4u);
 }
 

@@ -26,7 +26,7 @@ public:
     Md5::Digest finish() { return md5_.finish(); }
 
 protected:
-    bool putBytes(const void* data, size_t size) override;
+    [[nodiscard]] bool putBytes(const void* data, size_t size) override;
 
 private:
     Md5 md5_;

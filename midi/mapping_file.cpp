@@ -121,7 +121,7 @@ void MidiMapping::serialize(Archive& archive) {
 
 void MidiMappingSet::serialize(Archive& archive) {
     if (archive.isReading())
-        readMidiMappingSet(*this, archive);
+        static_cast<void>(readMidiMappingSet(*this, archive));  // the archive holds the error
     else
         writeMidiMappingSet(*this, archive);
 }

@@ -74,11 +74,11 @@ std::string composeText(const MidiMsg& msg, bool shortForm) {
 
 }  // namespace
 
-bool MidiMsg::hasChannel() const {
+bool MidiMsg::hasChannel() const noexcept {
     return type != Invalid && type != Mmc && type != NoteTuning;
 }
 
-bool MidiMsg::isMappableController(unsigned n) {
+bool MidiMsg::isMappableController(unsigned n) noexcept {
     return n <= 31 || (n >= 64 && n <= 95) || (n >= 102 && n <= 119);
 }
 
@@ -93,7 +93,7 @@ std::string MidiMsg::toString() const { return composeText(*this, false); }
 
 std::string MidiMsg::toShortString() const { return composeText(*this, true); }
 
-bool MidiMsg::matches(const MidiMsg& event) const {
+bool MidiMsg::matches(const MidiMsg& event) const noexcept {
     return type == event.type && (channel == kAnyChannel || channel == event.channel) &&
            (secondByte == kAnySecondByte || secondByte == event.secondByte) &&
            (number == kAnyNumber || number == event.number);
@@ -104,7 +104,7 @@ const char* mmcCommandName(int number) {
     return kMmcNames[number];
 }
 
-int midiMessageLength(uint8_t status) {
+int midiMessageLength(uint8_t status) noexcept {
     if (status < 0x80) return 0;
     if (status < 0xC0) return 3;
     if (status < 0xE0) return 2;

@@ -143,7 +143,7 @@ void saveFxp(const Preset& preset, const std::string& path, std::string& error) 
     FilePath folder(path, true);
     folder.toParent();
     if (!folder.components.empty()) {
-        folder.createFolders();
+        static_cast<void>(folder.createFolders());  // a folder that cannot be made fails the open below
     }
 
     Preset copy = preset;

@@ -23,6 +23,10 @@
 // LockRank::kStatus. The editor-side copy, and any record that only the
 // message thread locks, is unranked, so parameter sync may hold the
 // real-time copy's levels while it takes the same levels of the others.
+//
+// Threads: audio (the real-time copy's level 2, and level 3 with a try-lock);
+// message (parameter sync and the editor-side copy); every part only under
+// its level's lock.
 #pragma once
 
 #include "bas/mutex.h"

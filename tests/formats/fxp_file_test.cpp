@@ -125,7 +125,7 @@ std::string loadBytes(Preset& p, const std::vector<unsigned char>& bytes) {
 
 std::string loadFile(Preset& p, const std::string& path) {
     CFileUStream stream;
-    stream.open(path, "rb");
+    static_cast<void>(stream.open(path, "rb"));  // a failed open shows in the load
     std::string error = "unset";
     loadFxp(p, stream, error);
     return error;

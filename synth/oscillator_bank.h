@@ -13,8 +13,8 @@
 // vector bank keeps groups of four slots (group g owns floats 8g..8g+7: the
 // quad of first members, then the quad of second members) and pads the
 // active slots to a multiple of 8 (Horner) or 4 (standard) with zero pairs.
-// The vector bank renders with SSE, or with AVX2 and FMA where the processor
-// has them (chosen once at run time).
+// The vector bank renders with SSE, or with AVX2 where the processor has it
+// (chosen once at run time); both give every partial the same values.
 //
 // Threads: audio (no lock, no allocation); worker
 // setCapacity allocates and runs before rendering starts; every other
@@ -132,7 +132,7 @@ private:
     SimdVector scratch_;  // one vector of lanes per frame
 };
 
-// True when the processor and the system run AVX2 with FMA.
+// True when the processor and the system run AVX2.
 bool bankAvx2Available() noexcept;
 
 // Replaces the holder's bank by a new one of the variant (0 scalar one
@@ -164,7 +164,7 @@ void do_harp_sse_asm(float* state, const float* coefs, int groups, const float* 
 }
 
 namespace qndl::bank_kernels {
-// The AVX2 and FMA Horner kernel over the vector bank's group layout; the
+// The AVX2 Horner kernel over the vector bank's group layout; the
 // same contract as do_synthesis_sse_1c_horner_asm (groups even, scratch of
 // eight floats per frame, 32-byte aligned).
 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch) noexcept;

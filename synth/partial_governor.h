@@ -22,7 +22,7 @@
 //   gov.setup(note, velocityGain, fadePeriods, table); while (...) gov.processBlock(block, stats);
 #pragma once
 
-#include "dsp/render_profile.h"
+#include "synth/render_profile.h"
 #include "dsp/simd_vector.h"
 #include "synth/oscillator_bank.h"
 

@@ -4,7 +4,7 @@
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
 #include "synth/partial_table.h"
-#include "tests/dsp/measure.h"
+#include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 

@@ -26,7 +26,17 @@ inline unsigned firstIndex(int i) { return 8u * static_cast<unsigned>(i / 4) + s
 
 // ----- base -----
 
-void SGenImpl_Base::setCapacity(int n) { capacity = n; }
+// Records the capacity and gives both vectors room for its pairs; the
+// scalar and vector banks share it.
+void SGenImpl_Base::setCapacity(int n) {
+    capacity = n;
+    if (coefficients.capacityGroups() * 4u < floatsFor(n)) {
+        coefficients.allocate(floatsFor(n));
+        states.allocate(floatsFor(n));
+    }
+    coefficients.resize(0);
+    states.resize(0);
+}
 
 void SGenImpl_Base::startFadeIn(int length) noexcept {
     rampRemaining = std::max(0, length);
@@ -52,16 +62,6 @@ void SGenImpl_Base::applyFadeIn(SampleChunk& block) noexcept {
 }
 
 // ----- scalar banks -----
-
-void SGenImpl_FPU::setCapacity(int n) {
-    SGenImpl_Base::setCapacity(n);
-    if (coefficients.capacityGroups() * 4u < floatsFor(n)) {
-        coefficients.allocate(floatsFor(n));
-        states.allocate(floatsFor(n));
-    }
-    coefficients.resize(0);
-    states.resize(0);
-}
 
 void SGenImpl_FPU::prepare() noexcept {
     QNDL_ASSERT(count >= 0 && count <= capacity);
@@ -157,12 +157,6 @@ void SGenImpl_SSE::setPath(BankPath path) noexcept {
 void SGenImpl_SSE::setCapacity(int n) {
     QNDL_SPEC_ASSERT(kVectorAssertSource, 11, n % 16 == 0);
     SGenImpl_Base::setCapacity(n);
-    if (coefficients.capacityGroups() * 4u < floatsFor(n)) {
-        coefficients.allocate(floatsFor(n));
-        states.allocate(floatsFor(n));
-    }
-    coefficients.resize(0);
-    states.resize(0);
     ensureScratch(kBankMaxFrames);
 }
 

@@ -78,7 +78,6 @@ public:
 // Scalar banks: standard form, pairs side by side.
 class SGenImpl_FPU : public SGenImpl_Base {
 public:
-    void setCapacity(int n) override;
     void prepare() noexcept override;
     void setCoefficients(int i, float first, float second) noexcept override;
     void setCoefficientPairs(const float* pairs) noexcept override;

@@ -4,6 +4,7 @@
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
 #include "synth/partial_table.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
@@ -259,6 +260,22 @@ TEST(PartialGovernor, FadeInIsAQuarterSineOverTheGivenPeriods) {
         const double fade = n < 200 ? std::sin(n * M_PI / 400.0) : 1.0;
         EXPECT_NEAR(x[n], fade * std::cos(2 * M_PI * 441.0 * n / kRate), 1e-4) << n;
     }
+}
+
+TEST(PartialGovernor, NoteStartAndBlocksAllocateNothing) {
+    GovernedNote note({{440.0f, 0.5f, 0.5f, 0.0f}, {880.0f, 30.0f, 0.5f, 0.0f}, {19000.0f, 1.0f, 0.1f, 0.0f}});
+    SampleChunk block(1, kBlock);
+    const long before = test::allocationCount();
+    ASSERT_TRUE(note.table.loadFromModel(note.model));
+    note.governor.setup(note.model, 1.0f, 1.0f, note.table);
+    for (int b = 0; b < 200; ++b) {
+        if (b == 20) note.governor.setTargetPitch(150.0f);
+        if (b == 60) note.governor.setDamper(0.3f, true, false);
+        block.clear();
+        note.governor.processBlock(block, note.stats);
+    }
+    EXPECT_EQ(test::allocationCount(), before);
+    for (int n = 0; n < kBlock; ++n) EXPECT_TRUE(std::isfinite(block.at(0, n)));
 }
 
 }  // namespace

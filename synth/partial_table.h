@@ -20,6 +20,7 @@
 namespace qndl {
 
 struct NoteModel;
+struct SharedNoteParams;
 
 class PartialTable {
 public:
@@ -47,5 +48,41 @@ public:
     SimdVector phase;
     SimdVector spare;
 };
+
+// ----- note-start shaping: the steps of a voice's start, in this order -----
+
+// What the blow brings to the shaping (from the note-on's start record).
+struct BlowInputs {
+    float velocity = 0.0f;           // 0..1
+    float softPedal = 0.0f;          // 0..1
+    bool restrike = false;           // the same key still sounds
+    float restrikeAmount = 0.0f;     // 0..1
+    float timeSincePrevious = 0.0f;  // s, > 0 for a re-strike
+    float previousVelocity = 0.0f;
+    float strikePoint = 0.0f;        // relative position on the string
+};
+
+struct HammerResult {
+    float hammerSlope = 0.0f;
+    int firstExtraRow = 0;  // the rows from here on feed the release sound
+    int extraRows = 0;
+};
+
+struct WaveshaperCoefficients {
+    float shapeA = 0.0f;
+    float shapeB = 0.0f;
+};
+
+// Every frequency times 1 + 0.004 A (frand - 0.5), A the instrument's random
+// detune times the process-wide random scale; nothing when A is 0.
+void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared) noexcept;
+// Strike point, hammer hardness and slope, random phases, soft pedal, decay
+// scale, the level profile and the extra partials of the model.
+HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, const BlowInputs& blow,
+                                 float decayScale) noexcept;
+// Velocity-scaled unison detune, phantom partials, amplitude normalisation
+// and the waveshaper coefficients.
+WaveshaperCoefficients applyUnisonPhantomsAndNorm(PartialTable& table, const NoteModel& model,
+                                                  float velocity) noexcept;
 
 }  // namespace qndl

@@ -56,3 +56,7 @@ endfunction()
 
 lumo_juce_library(lumo_juce_core MODULES juce_core juce_events juce_data_structures)
 lumo_juce_library(lumo_juce_gui MODULES juce_graphics juce_gui_basics DEPS lumo_juce_core)
+# Debian's JUCE decodes pictures with the system's libpng and libjpeg but
+# does not name them for the link.
+pkg_check_modules(LUMO_PICTURE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg)
+target_link_libraries(lumo_juce_gui PUBLIC PkgConfig::LUMO_PICTURE_CODECS)

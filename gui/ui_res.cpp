@@ -9,6 +9,7 @@
 #include "gui/input_stream_from_ustream.h"
 #include "gui/memory_resource_source.h"
 #include "gui/message_presenter.h"
+#include "gui/picture_decoder.h"
 
 #include <atomic>
 
@@ -19,7 +20,7 @@ inline constexpr const char* kAssertSource = "plugin/xui";
 // Boxes for missing pictures are shown for the first few only; the
 // warning goes to standard error every time.
 inline constexpr int kMissingPictureBoxes = 3;
-std::atomic<int> missingPictureCount{0};
+std::atomic<int> missingPictureCount_{0};
 
 UIRes* sharedInstance = nullptr;
 
@@ -54,6 +55,8 @@ UIRes* UIRes::getInstance() {
 
 bool UIRes::hasInstance() { return sharedInstance != nullptr; }
 
+int UIRes::missingPictureCount() { return missingPictureCount_.load(); }
+
 UIRes::~UIRes() {
     for (const auto& [key, entry] : cache_) {
         if (entry->references < 1) QNDL_SPEC_ASSERT(kAssertSource, 619, 0);
@@ -86,7 +89,7 @@ juce::Image* UIRes::getImage(const juce::String& name, const XUITheme& theme, co
 void UIRes::reportMissing(const juce::String& name, const juce::String& themeName) {
     const juce::String text = "Missing resource: " + name + " " + themeName;
     warningNotice("%s", text.toRawUTF8());
-    if (missingPictureCount.fetch_add(1) < kMissingPictureBoxes) {
+    if (missingPictureCount_.fetch_add(1) < kMissingPictureBoxes) {
         presentMessage(MessageIcon::kWarning, "Resource not found", text);
     }
 }
@@ -140,17 +143,14 @@ std::unique_ptr<juce::Image> UIRes::loadImage(const juce::String& name, const ju
     std::unique_ptr<UStream> stream = source_->open(resource);
     if (stream == nullptr) return nullptr;
     InputStreamFromUStream input(stream.get());
-    juce::Image picture;
-    if (juce::String(resource).endsWithIgnoreCase("png")) {
-        juce::PNGImageFormat format;
-        picture = format.decodeImage(input);
-    } else {
-        juce::JPEGImageFormat format;
-        picture = format.decodeImage(input);
-    }
+    juce::MemoryBlock bytes;
+    input.readIntoMemoryBlock(bytes);
+    const juce::Image picture = juce::String(resource).endsWithIgnoreCase("png")
+                                    ? decodePng(bytes.getData(), bytes.getSize())
+                                    : decodeJpeg(bytes.getData(), bytes.getSize());
     // A picture that does not decode counts as missing.
     if (!picture.isValid()) warningNotice("picture does not decode: %s", resource.c_str());
-    return owned(std::move(picture));
+    return owned(picture);
 }
 
 void UIRes::applyImageEffects(std::unique_ptr<juce::Image>& picture, const juce::String& effects) const {
@@ -196,21 +196,13 @@ bool UIRes::registerImageData(const juce::String& name, const void* data, size_t
         warningNotice("picture %s refused: no data", name.toRawUTF8());
         return false;
     }
-    juce::MemoryInputStream input(data, size, false);
-    juce::PNGImageFormat png;
-    juce::JPEGImageFormat jpeg;
     juce::Image picture;
-    if (png.canUnderstand(input)) {
-        input.setPosition(0);
-        picture = png.decodeImage(input);
-    } else {
-        input.setPosition(0);
-        if (!jpeg.canUnderstand(input)) {
+    switch (pictureKindOf(data, size)) {
+        case PictureKind::kPng: picture = decodePng(data, size); break;
+        case PictureKind::kJpeg: picture = decodeJpeg(data, size); break;
+        case PictureKind::kUnknown:
             warningNotice("picture %s refused: neither PNG nor JPEG", name.toRawUTF8());
             return false;
-        }
-        input.setPosition(0);
-        picture = jpeg.decodeImage(input);
     }
     if (!picture.isValid()) {
         warningNotice("picture %s refused: it does not decode", name.toRawUTF8());

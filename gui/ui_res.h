@@ -69,6 +69,8 @@ public:
     static std::string resourceName(const juce::String& name, const juce::String& themeName);
 
     size_t cacheKeyCount() const { return cache_.size(); }
+    // Reported misses of getImage so far in this process.
+    static int missingPictureCount();
     const CacheEntry* cachedEntry(const juce::String& key) const;
 
 private:

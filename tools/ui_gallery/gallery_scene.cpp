@@ -48,6 +48,7 @@ void GalleryScene::buildChildren(const XUIElement& parent, juce::Component& into
             XUIElement element(child, parent.getAnchors(), description_.get());
             auto button = std::make_unique<XUIButton>(element);
             button->setButtonText(element.getStringAttribute("text"));
+            button->setOption(element.getIntAttribute("option", 0));
             into.addAndMakeVisible(*button);
             parts_.push_back(std::move(button));
         }

@@ -2,8 +2,9 @@
 // What the layout gallery shows (GalleryScene): every layout element under
 // the root of a layout folder, built generically (sections, windows and
 // rails as themed sections, buttons as themed buttons, with their
-// children), in each theme of the layout. A button's "text" attribute, a
-// gallery convention, becomes its text. Sliders are not shown yet.
+// children), in each theme of the layout. A button's "text" and "option"
+// attributes, a gallery convention, give its text and the option it shows.
+// Sliders are not shown yet.
 // Threads: message.
 // Failure: the layout's own fatal errors (the layout description's).
 //     GalleryScene scene("tests/gui/fixtures/gallery");

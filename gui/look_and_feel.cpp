@@ -163,6 +163,11 @@ juce::Rectangle<int> SnvLookAndFeel::getTooltipSize(const juce::String& text) {
     return {0, 0, static_cast<int>(layout.getWidth()) + 14, static_cast<int>(layout.getHeight()) + 10};
 }
 
+SnvLookAndFeel::ToggleLayout SnvLookAndFeel::toggleLayout(int height) {
+    const int tick = juce::jmin(20, height - 4);
+    return {tick, tick == 20 ? 25 : height + 1};
+}
+
 void SnvLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
                                           const juce::Colour& backgroundColour, bool isMouseOver,
                                           bool isButtonDown) {
@@ -180,8 +185,7 @@ void SnvLookAndFeel::drawToggleButton(juce::Graphics& g, juce::ToggleButton& but
         g.setColour(button.findColour(juce::TextEditor::focusedOutlineColourId));
         g.drawRect(0, 0, width, height);
     }
-    const int tick = juce::jmin(20, height - 4);
-    const int textStart = tick == 20 ? 25 : height + 1;
+    const auto [tick, textStart] = toggleLayout(height);
     drawTickBox(g, button, 4.0f, static_cast<float>((height - tick) / 2), static_cast<float>(tick),
                 static_cast<float>(tick), button.getToggleState(), button.isEnabled(), isMouseOver, isButtonDown);
 

@@ -52,6 +52,13 @@ public:
     static juce::TextLayout createTooltipTextLayout(const juce::String& text);
     // Width and height of a tooltip box for the text.
     static juce::Rectangle<int> getTooltipSize(const juce::String& text);
+    // A toggle button's tick area (square side) and where its text starts,
+    // for a button of the given height.
+    struct ToggleLayout {
+        int tick;
+        int textStart;
+    };
+    static ToggleLayout toggleLayout(int height);
 
     void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
                               bool isMouseOver, bool isButtonDown) override;

@@ -81,7 +81,7 @@ protected:
         add("ui/b/themed.png", juce::Colour(0xff00ffffu));
         add("ui/a/clear.png", juce::Colour(0x00000000u));
         r.add("ui/a/dot.png", test::pngBytes(test::solidImage(2, 2, juce::Colour(0xff000000u))));
-        r.add("ui/a/colors.xml", "<c><color name='label' rgb='#111111'/></c>");
+        r.add("ui/a/colors.xml", "<c><color name='label' rgb='#111111'/>" + test::lookAndFeelColourEntries() + "</c>");
         r.add("ui/b/colors.xml", "<c><color name='label' rgb='#eeeeee'/></c>");
         description_ = std::make_unique<XUIDescription>();
         root_ = description_->getRootElement();

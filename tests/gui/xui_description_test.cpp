@@ -23,8 +23,8 @@ protected:
         world_.resources().add("ui/interface.build.xml",
                                layoutWithThemes("<theme path='first'/><theme path='second'/>"
                                                 "<theme path='third' fallback='second'/>"));
-        world_.resources().add("ui/first/colors.xml", colourFile("<color name='only_first' rgb='#010203'/>"
-                                                                 "<color name='menu_bg' rgb='#111111'/>"));
+        world_.resources().add("ui/first/colors.xml", colourFile("<color name='only_first' rgb='#010203'/>" +
+                                                                 test::lookAndFeelColourEntries()));
         world_.resources().add("ui/second/colors.xml",
                                colourFile("<color name='frame' rgb='#00ff00'/><color name='frame' rgb='#0000fe'/>"
                                           "<color name='only_second' rgb='#222222'/>"));

@@ -29,6 +29,15 @@ GuiTestWorld::~GuiTestWorld() {
     delete UIRes::getInstance();
 }
 
+std::string lookAndFeelColourEntries() {
+    std::string entries;
+    for (const char* name :
+         {"menu_bg", "menu_fg", "menu_hl_bg", "menu_hl_fg", "basic_widgets_tint", "clear_window_background"}) {
+        entries += std::string("<color name='") + name + "' rgb='#808080'/>";
+    }
+    return entries;
+}
+
 void useTestTypeface(juce::LookAndFeel& lookAndFeel) { lookAndFeel.setDefaultSansSerifTypefaceName("DejaVu Sans"); }
 
 std::string pngBytes(const juce::Image& picture) {

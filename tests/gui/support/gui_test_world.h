@@ -56,6 +56,10 @@ private:
     GuiTestWorldOptions options_;
 };
 
+// "color" entries for the six colours the look and feel takes from a theme,
+// so that a layout's first theme leaves no colour missing.
+std::string lookAndFeelColourEntries();
+
 // The typeface every test and tool draws text in.
 void useTestTypeface(juce::LookAndFeel& lookAndFeel);
 

@@ -7,14 +7,12 @@
 #include "gui/safe_component_ptr.h"
 #include "tests/gui/support/gui_test_world.h"
 #include "tests/support/test_support.h"
+#include "tests/support/url_opener_recorder.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <fstream>
 #include <new>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace qndl {
@@ -58,26 +56,8 @@ TEST(MouseWheelStep, Table) {
 
 class OpenFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        script_ = scratch_.file("opener.sh");
-        log_ = scratch_.file("calls.log");
-        std::ofstream(script_) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$1\" >> '" << log_ << "'\n";
-        chmod(script_.c_str(), 0755);
-        setenv("LUMO_URL_OPENER", script_.c_str(), 1);
-    }
-    void TearDown() override { unsetenv("LUMO_URL_OPENER"); }
-
-    std::string waitForLog() const {
-        for (int i = 0; i < 200; ++i) {
-            const auto bytes = test::readFileBytes(log_);
-            if (!bytes.empty() && bytes.back() == '\n') return std::string(bytes.begin(), bytes.end());
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return {};
-    }
-
-    test::ScratchDir scratch_;
-    std::string script_, log_;
+    test::UrlOpenerRecorder opener_;
+    test::ScratchDir& scratch_ = opener_.scratch();
 };
 
 TEST_F(OpenFolderTest, ShellCharactersReachTheOpenerAsOneArgument) {
@@ -87,7 +67,7 @@ TEST_F(OpenFolderTest, ShellCharactersReachTheOpenerAsOneArgument) {
     const std::string folder = scratch_.file("a b;$(touch " + marker + ")`touch " + marker + "`'\"&|*");
     ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
     openPathInFileBrowser(FilePath(folder, false), false);
-    EXPECT_EQ(waitForLog(), "1|" + folder + "\n");
+    EXPECT_EQ(opener_.waitForLines(1), "1|" + folder + "\n");
     struct stat info {};
     EXPECT_NE(stat(marker.c_str(), &info), 0);
 }
@@ -98,7 +78,7 @@ TEST_F(OpenFolderTest, MissingFolderOpensOnlyWhenCreated) {
     struct stat info {};
     EXPECT_NE(stat(folder.c_str(), &info), 0);
     openPathInFileBrowser(FilePath(folder, false), true);
-    EXPECT_EQ(waitForLog(), "1|" + folder + "\n");
+    EXPECT_EQ(opener_.waitForLines(1), "1|" + folder + "\n");
     EXPECT_EQ(stat(folder.c_str(), &info), 0);
 }
 

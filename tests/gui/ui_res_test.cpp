@@ -55,6 +55,28 @@ TEST_F(PictureCacheTest, RegisteredPictureServesEveryThemeWithItsOwnEffects) {
     EXPECT_EQ(nightGrey->getPixelAt(0, 0).getARGB(), 0xff555555u);
     // Effects work on a copy: the registered picture stays red.
     EXPECT_EQ(cache().getImage("addon.png", night_, {}, false)->getPixelAt(1, 1).getARGB(), 0xffff0000u);
+
+    // JUCE's own image cache forgetting its pictures does not touch ours.
+    juce::ImageCache::releaseUnusedImages();
+    XUITheme later;
+    later.name = "later";
+    ASSERT_NE(cache().getImage("addon.png", later, {}, false), nullptr);
+}
+
+TEST_F(PictureCacheTest, KeysAreTextsNotHashes) {
+    // Two names of one length whose 64-bit string hashes are equal
+    // (101 x 'A' + 'z' = 101 x 'B' + 21, the rest alike).
+    const juce::String first = "Az.png", second = juce::String::charToString(juce::juce_wchar('B')) +
+                                                  juce::String::charToString(juce::juce_wchar(21)) + ".png";
+    ASSERT_EQ(first.hashCode64(), second.hashCode64());
+    addPicture(("ui/day/" + first).toStdString(), test::solidImage(1, 1, juce::Colours::red));
+    addPicture(("ui/day/" + second).toStdString(), test::solidImage(1, 1, juce::Colours::blue));
+    juce::Image* a = cache().getImage(first, day_, {}, false);
+    juce::Image* b = cache().getImage(second, day_, {}, false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->getPixelAt(0, 0).getARGB(), 0xffff0000u);
+    EXPECT_EQ(b->getPixelAt(0, 0).getARGB(), 0xff0000ffu);
 }
 
 std::string jpegBytes(const juce::Image& picture) {

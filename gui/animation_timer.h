@@ -2,7 +2,7 @@
 // A widget's share of the shared animation timer (AnimationTimer): while
 // started, animationTick() is called once per period (40 ms in the editor)
 // on the message thread. Destroying a running object stops it.
-// Threads: message.
+// Threads: message
 // Failure: starting a stopped object, or stopping or destroying a running
 // one, while no shared timer exists ends the process.
 //     class Fader : public AnimationTimer { void animationTick() override; };

@@ -3,7 +3,7 @@
 // (AnimationTimerManager): a process-wide instance, reference counted,
 // whose juce::Timer runs only while at least one AnimationTimer is started.
 // Periods in milliseconds; the interval of the first retain is kept.
-// Threads: message.
+// Threads: message
 // Failure: releasing with no instance, or the last release while an
 // animation still runs, ends the process.
 //     AnimationTimerManager::retainInstance(40);    // editor start-up

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // An animation that emits a signal on each tick (AnimationTimerSignal), so
 // that a receiver animates without deriving from AnimationTimer.
-// Threads: message.
+// Threads: message
 //     animation.tick.connect(this, &MyButton::repaintSlot);
 //     animation.startAnimation();
 #pragma once

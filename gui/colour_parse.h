@@ -5,7 +5,7 @@
 // (opaque) and "#aarrggbb" (alpha first). Characters that are not
 // hexadecimal digits count towards the length but add nothing, so "#zzz"
 // is opaque black.
-// Threads: message.
+// Threads: message
 // Failure: false, and the colour is left opaque blue (0xff0000ff).
 #pragma once
 

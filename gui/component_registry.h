@@ -2,7 +2,7 @@
 // Named slots that own the editor's pseudo-modal dialogs
 // (ComponentRegistry): setting a slot deletes the live component it held;
 // a component that died elsewhere is simply forgotten.
-// Threads: message.
+// Threads: message
 //     ComponentRegistry registry;
 //     registry.setComponent("save_as", holder);       // owns holder now
 //     registry.setComponent("save_as", nullptr);      // deletes it

@@ -89,24 +89,24 @@ juce::Path createOffsetPath(const juce::Path& path, float distance) {
     juce::Point<float> current;
     for (juce::Path::Iterator it(path); it.next();) {
         switch (it.elementType) {
-            case juce::Path::Iterator::startNewSubPath:
+        case juce::Path::Iterator::startNewSubPath:
+            segments.clear();
+            current = {it.x1, it.y1};
+            break;
+        case juce::Path::Iterator::lineTo:
+            segments.emplace_back(current, juce::Point<float>(it.x1, it.y1));
+            current = {it.x1, it.y1};
+            break;
+        case juce::Path::Iterator::closePath:
+            if (!segments.empty()) {
+                segments.emplace_back(segments.back().getEnd(), segments.front().getStart());
+                emitOffsetPolygon(segments, distance, result);
                 segments.clear();
-                current = {it.x1, it.y1};
-                break;
-            case juce::Path::Iterator::lineTo:
-                segments.emplace_back(current, juce::Point<float>(it.x1, it.y1));
-                current = {it.x1, it.y1};
-                break;
-            case juce::Path::Iterator::closePath:
-                if (!segments.empty()) {
-                    segments.emplace_back(segments.back().getEnd(), segments.front().getStart());
-                    emitOffsetPolygon(segments, distance, result);
-                    segments.clear();
-                }
-                break;
-            case juce::Path::Iterator::quadraticTo:
-            case juce::Path::Iterator::cubicTo:
-                QNDL_SPEC_ASSERT(kAssertSource, 703, 0);
+            }
+            break;
+        case juce::Path::Iterator::quadraticTo:
+        case juce::Path::Iterator::cubicTo:
+            QNDL_SPEC_ASSERT(kAssertSource, 703, 0);
         }
     }
     return result;

@@ -2,7 +2,7 @@
 // Drawing routines shared by the hand-drawn panels: the selection of a list
 // row, a rectangle with four separately rounded corners, and a polygon
 // moved inwards (or outwards) by a distance. Pixels.
-// Threads: message.
+// Threads: message
 // Failure: createOffsetPath of a path with curves ends the process.
 #pragma once
 

@@ -3,7 +3,7 @@
 // entry "ui/default/x.png" is the file <folder>/ui/default/x.png.
 // Names that climb out of the folder ("..", a leading "/") or hold a NUL
 // are not contained.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include "gui/resource_source.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Small helpers of every window: the warning box, showing a folder in the
 // file browser and the step of a mouse-wheel movement.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include "bas/file_path.h"

@@ -3,7 +3,7 @@
 // desaturation, a colour laid over the picture through its alpha channel,
 // and a nine-patch stretch with a one-pixel centre column and row.
 // Sizes and positions in pixels.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

@@ -2,7 +2,7 @@
 // A juce::InputStream over one of the program's byte streams
 // (InputStreamFromUStream), so JUCE's picture decoders read resources.
 // The length is unknown (-1); positions are the stream's own.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include "bas/ustream.h"

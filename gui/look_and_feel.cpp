@@ -105,8 +105,7 @@ void SnvLookAndFeel::applyTheme(XUIDescription* description) {
     setColour(juce::AlertWindow::textColourId, juce::Colour(0xff000000u));
 }
 
-juce::Colour SnvLookAndFeel::createBaseColour(juce::Colour colour, bool hasFocus, bool isMouseOver,
-                                              bool isButtonDown) {
+juce::Colour SnvLookAndFeel::createBaseColour(juce::Colour colour, bool hasFocus, bool isMouseOver, bool isButtonDown) {
     juce::Colour base = colour.withMultipliedSaturation(hasFocus ? 1.3f : 0.9f);
     if (isButtonDown) return base.contrasting(0.2f);
     if (isMouseOver) return base.contrasting(0.1f);
@@ -115,8 +114,7 @@ juce::Colour SnvLookAndFeel::createBaseColour(juce::Colour colour, bool hasFocus
 
 void SnvLookAndFeel::drawButtonShape(juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
                                      bool isMouseOver, bool isButtonDown, bool isEnabled, bool hasFocus,
-                                     bool connectedLeft, bool connectedRight, bool connectedTop,
-                                     bool connectedBottom) {
+                                     bool connectedLeft, bool connectedRight, bool connectedTop, bool connectedBottom) {
     float outline = 0.42f, inset = 0.21f;
     if (!isEnabled) {
         outline = 0.24f;
@@ -168,9 +166,8 @@ SnvLookAndFeel::ToggleLayout SnvLookAndFeel::toggleLayout(int height) {
     return {tick, tick == 20 ? 25 : height + 1};
 }
 
-void SnvLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button,
-                                          const juce::Colour& backgroundColour, bool isMouseOver,
-                                          bool isButtonDown) {
+void SnvLookAndFeel::drawButtonBackground(juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
+                                          bool isMouseOver, bool isButtonDown) {
     checkGuardWord(kAlive, guard_);
     drawButtonShape(g, 0.0f, 0.0f, static_cast<float>(button.getWidth()), static_cast<float>(button.getHeight()),
                     backgroundColour, isMouseOver, isButtonDown, button.isEnabled(), focusWithin(button),
@@ -243,8 +240,7 @@ void SnvLookAndFeel::drawTextEditorOutline(juce::Graphics& g, int width, int hei
         g.setColour(juce::Colour(0xff000000u).withMultipliedAlpha(0.5f));
     }
     g.setOpacity(0.3f);
-    g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(width) - 1.0f, static_cast<float>(height) - 1.0f, 4.0f,
-                           1.0f);
+    g.drawRoundedRectangle(0.5f, 0.5f, static_cast<float>(width) - 1.0f, static_cast<float>(height) - 1.0f, 4.0f, 1.0f);
 }
 
 juce::Button* SnvLookAndFeel::createFileBrowserGoUpButton() {
@@ -275,8 +271,8 @@ void SnvLookAndFeel::drawMenuBarBackground(juce::Graphics& g, int, int, bool, ju
 
 juce::Font SnvLookAndFeel::getMenuBarFont(juce::MenuBarComponent&, int, const juce::String&) { return menuFont_; }
 
-void SnvLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX,
-                                  int buttonY, int buttonW, int buttonH, juce::ComboBox& box) {
+void SnvLookAndFeel::drawComboBox(juce::Graphics& g, int width, int height, bool isButtonDown, int buttonX, int buttonY,
+                                  int buttonW, int buttonH, juce::ComboBox& box) {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     g.setColour(box.findColour(juce::ComboBox::backgroundColourId));
     g.fillRoundedRectangle(0.0f, 0.0f, w, h, 4.0f);
@@ -310,8 +306,7 @@ void SnvLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width
                                       float minSliderPos, float maxSliderPos, juce::Slider::SliderStyle style,
                                       juce::Slider& slider) {
     if (style != juce::Slider::LinearBar) {
-        LookAndFeel_V2::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style,
-                                         slider);
+        LookAndFeel_V2::drawLinearSlider(g, x, y, width, height, sliderPos, minSliderPos, maxSliderPos, style, slider);
         return;
     }
     const bool over = (slider.isMouseOverOrDragging() && slider.isEnabled());
@@ -322,12 +317,10 @@ void SnvLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int width
     if (sliderPos == 0.0f) return;
     const bool inverted = ownFlag(slider, "inverted_bar");
     const float fx = static_cast<float>(x);
-    const juce::Rectangle<float> bar = inverted
-                                           ? juce::Rectangle<float>(sliderPos, static_cast<float>(y),
-                                                                    fx + static_cast<float>(width) - sliderPos,
-                                                                    static_cast<float>(height))
-                                           : juce::Rectangle<float>(fx, static_cast<float>(y), sliderPos - fx,
-                                                                    static_cast<float>(height));
+    const juce::Rectangle<float> bar =
+        inverted ? juce::Rectangle<float>(sliderPos, static_cast<float>(y), fx + static_cast<float>(width) - sliderPos,
+                                          static_cast<float>(height))
+                 : juce::Rectangle<float>(fx, static_cast<float>(y), sliderPos - fx, static_cast<float>(height));
     const float edge = inverted ? std::floor(sliderPos) : std::floor(sliderPos - 1.0f);
     g.setColour(colour.withMultipliedAlpha(0.6f));
     g.fillRect(bar);
@@ -346,8 +339,7 @@ juce::Rectangle<int> SnvLookAndFeel::getTooltipBounds(const juce::String& tipTex
     const juce::Rectangle<int> size = getTooltipSize(tipText);
     const int w = size.getWidth(), h = size.getHeight();
     return juce::Rectangle<int>(screenPos.x > parentArea.getCentreX() ? screenPos.x - (w + 12) : screenPos.x + 24,
-                                screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w,
-                                h)
+                                screenPos.y > parentArea.getCentreY() ? screenPos.y - (h + 6) : screenPos.y + 6, w, h)
         .constrainedWithin(parentArea);
 }
 

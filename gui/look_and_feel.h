@@ -5,7 +5,8 @@
 // theme, holding the window-button pictures, and offering the shared panel
 // drawings (rounded box, panel background, titled frame).
 // Sizes in pixels; colours ARGB.
-// Threads: message (retain and release under the process-wide mutex).
+// Threads: message
+// Retain and release run under the process-wide mutex.
 // Failure: getInstance() without an instance, a theme applied off the
 // message thread, or a broken guard word ends the process.
 //     SnvLookAndFeel::retainInstance();      // editor start-up
@@ -45,8 +46,8 @@ public:
     // Shared recipes, public for the toolkit's own drawings.
     static juce::Colour createBaseColour(juce::Colour colour, bool hasFocus, bool isMouseOver, bool isButtonDown);
     static void drawButtonShape(juce::Graphics& g, float x, float y, float w, float h, juce::Colour colour,
-                                bool isMouseOver, bool isButtonDown, bool isEnabled, bool hasFocus,
-                                bool connectedLeft, bool connectedRight, bool connectedTop, bool connectedBottom);
+                                bool isMouseOver, bool isButtonDown, bool isEnabled, bool hasFocus, bool connectedLeft,
+                                bool connectedRight, bool connectedTop, bool connectedBottom);
     static void drawTickCircle(juce::Graphics& g, float x, float y, float diameter, juce::Colour colour,
                                float outlineWidth);
     static juce::TextLayout createTooltipTextLayout(const juce::String& text);
@@ -60,11 +61,11 @@ public:
     };
     static ToggleLayout toggleLayout(int height);
 
-    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour,
-                              bool isMouseOver, bool isButtonDown) override;
+    void drawButtonBackground(juce::Graphics&, juce::Button&, const juce::Colour& backgroundColour, bool isMouseOver,
+                              bool isButtonDown) override;
     void drawToggleButton(juce::Graphics&, juce::ToggleButton&, bool isMouseOver, bool isButtonDown) override;
-    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked,
-                     bool isEnabled, bool isMouseOver, bool isButtonDown) override;
+    void drawTickBox(juce::Graphics&, juce::Component&, float x, float y, float w, float h, bool ticked, bool isEnabled,
+                     bool isMouseOver, bool isButtonDown) override;
     int getDefaultScrollbarWidth() override { return 12; }
     void fillTextEditorBackground(juce::Graphics&, int width, int height, juce::TextEditor&) override;
     void drawTextEditorOutline(juce::Graphics&, int width, int height, juce::TextEditor&) override;
@@ -74,8 +75,8 @@ public:
     void drawMenuBarBackground(juce::Graphics&, int width, int height, bool isMouseOverBar,
                                juce::MenuBarComponent&) override;
     juce::Font getMenuBarFont(juce::MenuBarComponent&, int itemIndex, const juce::String& itemText) override;
-    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY,
-                      int buttonW, int buttonH, juce::ComboBox&) override;
+    void drawComboBox(juce::Graphics&, int width, int height, bool isButtonDown, int buttonX, int buttonY, int buttonW,
+                      int buttonH, juce::ComboBox&) override;
     juce::Font getComboBoxFont(juce::ComboBox&) override;
     void drawLinearSlider(juce::Graphics&, int x, int y, int width, int height, float sliderPos, float minSliderPos,
                           float maxSliderPos, juce::Slider::SliderStyle, juce::Slider&) override;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Resource entries held in memory (MemoryResourceSource), for tests and
 // tools that build a layout on the fly.
-// Threads: message.
+// Threads: message
 //     MemoryResourceSource source;
 //     source.add("ui/interface.build.xml", xmlText);
 //     auto stream = source.open("ui/interface.build.xml");

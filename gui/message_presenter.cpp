@@ -17,8 +17,8 @@ bool displayAvailable() {
 
 void defaultPresent(MessageIcon icon, const juce::String& title, const juce::String& text) {
     if (displayAvailable()) {
-        const auto type = icon == MessageIcon::kWarning ? juce::MessageBoxIconType::WarningIcon
-                                                        : juce::MessageBoxIconType::InfoIcon;
+        const auto type =
+            icon == MessageIcon::kWarning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon;
         juce::AlertWindow::showMessageBoxAsync(type, title, text);
         return;
     }

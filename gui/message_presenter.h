@@ -4,7 +4,7 @@
 // asynchronous alert window when a display is there and prints the title
 // and text on standard error otherwise. Tests install a presenter that
 // records what would have been shown.
-// Threads: message.
+// Threads: message
 //     RecordingPresenter recorder;               // derived from MessagePresenter
 //     MessagePresenter* previous = setMessagePresenter(&recorder);
 //     ...; setMessagePresenter(previous);

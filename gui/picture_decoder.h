@@ -4,7 +4,7 @@
 // an invalid image, never a crash. (JUCE's own loaders, built against the
 // system libraries, return from the libraries' fatal-error hooks, which
 // those libraries do not survive.)
-// Threads: any (no shared state).
+// Nothing is shared between calls.
 // Failure: an invalid juce::Image.
 #pragma once
 

@@ -2,7 +2,7 @@
 // Where the toolkit reads its layout, colour files and pictures from
 // (ResourceSource): named entries such as "ui/interface.build.xml" or
 // "ui/default/bt_close.png", each opened as a byte stream.
-// Threads: message.
+// Threads: message
 // Failure: open() returns nullptr for a name the source does not contain
 // or cannot read.
 #pragma once

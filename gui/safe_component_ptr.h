@@ -2,7 +2,7 @@
 // A non-owning pointer to a component that another part of the program may
 // delete (SafeComponentPtr): get() is null once the component is gone,
 // also when a new component has since been made at the same address.
-// Threads: message.
+// Threads: message
 //     SafeComponentPtr watch(dialog);
 //     if (juce::Component* c = watch.get()) c->setVisible(false);
 #pragma once

@@ -3,7 +3,7 @@
 // the layout description's listeners when constructed, hears every theme
 // change through themeChanged() and leaves when destroyed, which must be
 // before the description goes.
-// Threads: message.
+// Threads: message
 // Failure: a null description or one whose guard word is broken ends the
 // process.
 #pragma once

@@ -110,8 +110,8 @@ void UIRes::addCachedImage(const juce::String& key, CacheEntry* entry) {
     cache_[key] = entry;
 }
 
-UIRes::CacheEntry* UIRes::findOrLoadImage(const juce::String& name, const XUITheme& theme,
-                                          const juce::String& effects, bool report) {
+UIRes::CacheEntry* UIRes::findOrLoadImage(const juce::String& name, const XUITheme& theme, const juce::String& effects,
+                                          bool report) {
     const juce::String key = theme.name + "/" + name + "/" + effects;
     if (CacheEntry* cached = findCachedImage(key)) return cached;
 
@@ -198,11 +198,15 @@ bool UIRes::registerImageData(const juce::String& name, const void* data, size_t
     }
     juce::Image picture;
     switch (pictureKindOf(data, size)) {
-        case PictureKind::kPng: picture = decodePng(data, size); break;
-        case PictureKind::kJpeg: picture = decodeJpeg(data, size); break;
-        case PictureKind::kUnknown:
-            warningNotice("picture %s refused: neither PNG nor JPEG", name.toRawUTF8());
-            return false;
+    case PictureKind::kPng:
+        picture = decodePng(data, size);
+        break;
+    case PictureKind::kJpeg:
+        picture = decodeJpeg(data, size);
+        break;
+    case PictureKind::kUnknown:
+        warningNotice("picture %s refused: neither PNG nor JPEG", name.toRawUTF8());
+        return false;
     }
     if (!picture.isValid()) {
         warningNotice("picture %s refused: it does not decode", name.toRawUTF8());

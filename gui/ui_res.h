@@ -6,8 +6,9 @@
 // rest of the process, so components hold plain pointers to them. It also
 // keeps pictures registered at run time (add-on instruments) by name.
 // Cache keys are the text "<theme>/<name>/<effects>".
-// Threads: message; registerImage, registerImageData and isImageRegistered
-// any (its own mutex).
+// Threads: message
+// Registering pictures and asking about them may come from any thread:
+// the registered pictures have their own mutex.
 // Failure: a picture that no theme of the chain and no registration
 // provides, or that does not decode, gives null with a warning (and, for
 // the first three in the process, a "Resource not found" box); registered

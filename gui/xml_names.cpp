@@ -3,9 +3,7 @@
 
 namespace qndl::xml {
 
-bool tagIs(const juce::XmlElement& element, juce::StringRef tag) {
-    return element.getTagName().equalsIgnoreCase(tag);
-}
+bool tagIs(const juce::XmlElement& element, juce::StringRef tag) { return element.getTagName().equalsIgnoreCase(tag); }
 
 int findAttribute(const juce::XmlElement& element, juce::StringRef name) {
     for (int i = 0; i < element.getNumAttributes(); ++i) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Tag and attribute look-ups of the layout description that ignore the
 // case of the names (juce::XmlElement's own compare exactly).
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include <juce_core/juce_core.h>

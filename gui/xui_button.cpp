@@ -15,8 +15,7 @@ inline constexpr float kFadeStep = 0.1f;
 }  // namespace
 
 XUIButton::XUIButton(const XUIElement& element)
-    : juce::Button(juce::String()), ThemeListener(element), description_(element.getDescription()),
-      element_(element) {
+    : juce::Button(juce::String()), ThemeListener(element), description_(element.getDescription()), element_(element) {
     if (element_.getKind() != XUIElement::kButton) QNDL_SPEC_ASSERT(kAssertSource, 888, 0);
     options_.resize(static_cast<size_t>(element_.getStateCount()));
     juce::StringArray names;

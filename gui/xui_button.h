@@ -7,7 +7,7 @@
 // animation timer; missing pictures are stood in for by a tinted standard
 // picture; an optional text and a small arrow are drawn over the picture.
 // Opacities 0..1; pixels.
-// Threads: message.
+// Threads: message
 // Failure: an element of another kind, a button without options or an
 // option above 1 on a two-option button ends the process.
 //     XUIButton ok(panel.findButton("ok", false));

@@ -3,7 +3,7 @@
 // "ui/interface.build.xml" with its themes (picture folders and colour
 // tables), the current theme and the components that follow it.
 // Tag and attribute names are matched without regard to case.
-// Threads: message.
+// Threads: message
 // Failure: a layout that cannot be read or lacks "defs", "themes" or a
 // "theme", a colour that does not parse, an unknown theme name or a
 // fallback to a theme that does not stand before ends the process (our

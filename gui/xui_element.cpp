@@ -268,8 +268,8 @@ XUIImageRef XUIElement::layerFrom(const juce::XmlElement& child, bool required, 
     return layer;
 }
 
-XUIImageRef XUIElement::getStateImage(const juce::String& tag, const juce::String& mode,
-                                      const juce::String& stateName, bool required) const {
+XUIImageRef XUIElement::getStateImage(const juce::String& tag, const juce::String& mode, const juce::String& stateName,
+                                      bool required) const {
     if (element_ == nullptr) QNDL_SPEC_ASSERT(kAssertSource, 482, 0);
     for (const juce::XmlElement* child : getStateElements(stateName)) {
         if (!xml::tagIs(*child, tag) || !modeMatches(*child, mode)) continue;

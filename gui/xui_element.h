@@ -7,7 +7,7 @@
 // getBounds() is relative to the element it was found from.
 // Attributes are read from the element, else from its interface class;
 // names are matched without regard to case.
-// Threads: message.
+// Threads: message
 // Failure: a required section, button, slider, layer or picture that is
 // missing, or an element of the wrong kind, ends the process with a text
 // naming it (our layout is checked at build time); an unknown anchor is

@@ -3,7 +3,7 @@
 // and effect list from the layout, the theme it was loaded for, the
 // picture (owned by the picture cache) and the layer's anchor point in
 // picture pixels.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

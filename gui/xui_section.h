@@ -4,7 +4,7 @@
 // states (picture sets) shown, a highlight while hovered, a disabled
 // picture, an overlay above the children; pictures and tooltip reloaded
 // on theme changes.
-// Threads: message.
+// Threads: message
 // Failure: an element of another kind or a state index out of range ends
 // the process; a missing picture leaves its layer empty.
 //     XUISection panel(root.findSection("main", false, false));

@@ -2,7 +2,7 @@
 // One theme of the layout description (XUITheme): a name that is also the
 // folder of its pictures and colour file ("ui/<name>/"), its named colours
 // and the earlier theme its missing pictures come from.
-// Threads: message.
+// Threads: message
 #pragma once
 
 #include <juce_graphics/juce_graphics.h>

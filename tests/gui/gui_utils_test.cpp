@@ -26,9 +26,9 @@ struct ColourCase {
 
 TEST(ParseColour, Table) {
     const ColourCase cases[] = {
-        {"#fff", true, 0xfff0f0f0u},     {"#123", true, 0xff102030u},   {"#123456", true, 0xff123456u},
+        {"#fff", true, 0xfff0f0f0u},      {"#123", true, 0xff102030u},    {"#123456", true, 0xff123456u},
         {"#80112233", true, 0x80112233u}, {"#ABCDEF", true, 0xffabcdefu}, {"fff", false, 0xff0000ffu},
-        {"#ffff", false, 0xff0000ffu},   {"", false, 0xff0000ffu},      {"#zzz", true, 0xff000000u},
+        {"#ffff", false, 0xff0000ffu},    {"", false, 0xff0000ffu},       {"#zzz", true, 0xff000000u},
         {"#", false, 0xff0000ffu},
     };
     for (const ColourCase& c : cases) {
@@ -46,8 +46,8 @@ struct WheelCase {
 
 TEST(MouseWheelStep, Table) {
     const WheelCase cases[] = {
-        {0.5f, 0.01f, false, 0.1f}, {-0.2f, 0.01f, true, -0.01f}, {0.0f, 0.01f, false, 0.01f},
-        {-0.5f, 0.01f, false, -0.1f}, {2.0f, 0.01f, true, 0.04f}, {0.01f, 0.05f, false, 0.05f},
+        {0.5f, 0.01f, false, 0.1f},   {-0.2f, 0.01f, true, -0.01f}, {0.0f, 0.01f, false, 0.01f},
+        {-0.5f, 0.01f, false, -0.1f}, {2.0f, 0.01f, true, 0.04f},   {0.01f, 0.05f, false, 0.05f},
     };
     for (const WheelCase& c : cases) {
         EXPECT_FLOAT_EQ(mouseWheelStep(c.increment, c.minimum, c.fine), c.expected) << c.increment;

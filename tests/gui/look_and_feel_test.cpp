@@ -31,8 +31,9 @@ bool anyPixelDrawn(const juce::Image& image) {
 class LookAndFeelTest : public testing::Test {
 protected:
     void SetUp() override {
-        world_.resources().add("ui/interface.build.xml",
-                               "<sonavire-ui><defs><themes><theme path='t'/><theme path='u'/></themes></defs></sonavire-ui>");
+        world_.resources().add(
+            "ui/interface.build.xml",
+            "<sonavire-ui><defs><themes><theme path='t'/><theme path='u'/></themes></defs></sonavire-ui>");
         world_.resources().add("ui/t/colors.xml", kColours);
     }
     SnvLookAndFeel& lookAndFeel() { return *SnvLookAndFeel::getInstance(); }
@@ -150,7 +151,8 @@ TEST(DrawingRoutines, OffsetPath) {
         float distance;
         juce::Rectangle<float> bounds;
     };
-    const Case cases[] = {{0.5f, {0.5f, 0.5f, 9.0f, 9.0f}}, {-0.5f, {-0.5f, -0.5f, 11.0f, 11.0f}}, {0.0f, {0, 0, 10, 10}}};
+    const Case cases[] = {
+        {0.5f, {0.5f, 0.5f, 9.0f, 9.0f}}, {-0.5f, {-0.5f, -0.5f, 11.0f, 11.0f}}, {0.0f, {0, 0, 10, 10}}};
     for (const Case& c : cases) {
         const juce::Rectangle<float> bounds = createOffsetPath(clockwiseSquare(0, 0, 10), c.distance).getBounds();
         EXPECT_NEAR(bounds.getX(), c.bounds.getX(), 1e-4f) << c.distance;

@@ -60,7 +60,8 @@ juce::uint32 pixelAt(const juce::Image& image, int x, int y) { return image.getP
 int maxAlpha(const juce::Image& image) {
     int best = 0;
     for (int y = 0; y < image.getHeight(); ++y) {
-        for (int x = 0; x < image.getWidth(); ++x) best = std::max(best, static_cast<int>(image.getPixelAt(x, y).getAlpha()));
+        for (int x = 0; x < image.getWidth(); ++x)
+            best = std::max(best, static_cast<int>(image.getPixelAt(x, y).getAlpha()));
     }
     return best;
 }
@@ -143,8 +144,9 @@ TEST_F(ThemedTest, SectionTooltipAndThemeSwitch) {
     EXPECT_EQ(pixelAt(paintSection(themed), 5, 5), 0xffff0000u);
     description_->setTheme("b");
     EXPECT_EQ(pixelAt(paintSection(themed), 5, 5), 0xff00ffffu);
-    EXPECT_FALSE(themed.getStateRecord(0).layers[XUISection::kHighlight].hasPicture());  // empty name: empty in every theme
-    EXPECT_EQ(pixelAt(paintSection(plain), 5, 5), 0xffff0000u);  // b takes it from its fallback
+    EXPECT_FALSE(
+        themed.getStateRecord(0).layers[XUISection::kHighlight].hasPicture());  // empty name: empty in every theme
+    EXPECT_EQ(pixelAt(paintSection(plain), 5, 5), 0xffff0000u);                 // b takes it from its fallback
     EXPECT_TRUE(world_.boxes().texts.empty());
 }
 
@@ -156,9 +158,9 @@ TEST_F(ThemedTest, ButtonStandInTints) {
     };
     const Case cases[] = {
         {true, false, false, 0xffff0000u},
-        {true, true, false, 0xffff2626u},   // 15 % white for the missing highlight
-        {true, false, true, 0xffb30000u},   // 30 % black for the missing select picture
-        {false, false, false, 0xffff8080u}, // 50 % white for the missing disabled picture
+        {true, true, false, 0xffff2626u},    // 15 % white for the missing highlight
+        {true, false, true, 0xffb30000u},    // 30 % black for the missing select picture
+        {false, false, false, 0xffff8080u},  // 50 % white for the missing disabled picture
     };
     for (const Case& c : cases) {
         bare.setEnabled(c.enabled);

@@ -39,7 +39,8 @@ TEST_F(PictureCacheTest, FallbackPictureIsOneEntryUnderTwoKeys) {
 }
 
 TEST_F(PictureCacheTest, RegisteredPictureServesEveryThemeWithItsOwnEffects) {
-    ASSERT_TRUE(cache().registerImageData("addon.png", test::pngBytes(test::solidImage(2, 2, juce::Colours::red)).data(),
+    ASSERT_TRUE(cache().registerImageData("addon.png",
+                                          test::pngBytes(test::solidImage(2, 2, juce::Colours::red)).data(),
                                           test::pngBytes(test::solidImage(2, 2, juce::Colours::red)).size()));
     // A second registration under the name keeps the first picture.
     cache().registerImage("addon.png", test::solidImage(2, 2, juce::Colours::white));
@@ -92,7 +93,8 @@ TEST_F(PictureCacheTest, BrokenRegisteredDataIsRefused) {
     badCrc[30] ^= 0x55;  // inside the header chunk
     std::string badDeflate = png;
     for (size_t i = 45; i < badDeflate.size() - 12; ++i) badDeflate[i] = static_cast<char>(0xa5);
-    const std::string hugeHeader = png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
+    const std::string hugeHeader =
+        png.substr(0, 16) + std::string("\x7f\xff\xff\xff\x7f\xff\xff\xff", 8) + png.substr(24);
     struct Case {
         const char* name;
         std::string bytes;
@@ -125,7 +127,7 @@ TEST_F(PictureCacheTest, MissingPicturesWarnEveryTimeAndBoxTheFirstThree) {
     const int warningsBefore = warningCount();
     const int missesBefore = UIRes::missingPictureCount();
     for (int i = 0; i < 4; ++i) EXPECT_EQ(cache().getImage("absent.png", night_, {}, true), nullptr);
-    EXPECT_EQ(cache().getImage("broken.png", day_, {}, true), nullptr);  // undecodable counts as missing
+    EXPECT_EQ(cache().getImage("broken.png", day_, {}, true), nullptr);   // undecodable counts as missing
     EXPECT_EQ(cache().getImage("absent.png", day_, {}, false), nullptr);  // not reported when not asked
     EXPECT_GE(warningCount(), warningsBefore + 5);
     EXPECT_EQ(UIRes::missingPictureCount(), missesBefore + 5);
@@ -174,7 +176,8 @@ TEST_F(PictureCacheTest, StretchKeepsEdgesAndRepeatsTheCentre) {
     // Each old pixel carries its own column in red and row in green.
     juce::Image old(juce::Image::ARGB, 100, 20, true);
     for (int y = 0; y < 20; ++y) {
-        for (int x = 0; x < 100; ++x) old.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x), static_cast<juce::uint8>(y), 0));
+        for (int x = 0; x < 100; ++x)
+            old.setPixelAt(x, y, juce::Colour(static_cast<juce::uint8>(x), static_cast<juce::uint8>(y), 0));
     }
     addPicture("ui/day/s.png", old);
     juce::Image* stretched = cache().getImage("s.png", day_, "stretch(10:5, 200x40)", false);
@@ -184,7 +187,7 @@ TEST_F(PictureCacheTest, StretchKeepsEdgesAndRepeatsTheCentre) {
     struct Probe {
         int x, y, oldX, oldY;
     };
-    const Probe probes[] = {{0, 0, 0, 0},     {9, 4, 9, 4},     {10, 5, 10, 5},   {60, 15, 10, 5},
+    const Probe probes[] = {{0, 0, 0, 0},     {9, 4, 9, 4},     {10, 5, 10, 5},    {60, 15, 10, 5},
                             {110, 25, 10, 5}, {111, 26, 11, 6}, {199, 39, 99, 19}, {150, 2, 50, 2}};
     for (const Probe& p : probes) {
         const juce::Colour c = stretched->getPixelAt(p.x, p.y);

@@ -20,9 +20,8 @@ std::string colourFile(const std::string& entries) { return "<colors>" + entries
 class DescriptionTest : public testing::Test {
 protected:
     void SetUp() override {
-        world_.resources().add("ui/interface.build.xml",
-                               layoutWithThemes("<theme path='first'/><theme path='second'/>"
-                                                "<theme path='third' fallback='second'/>"));
+        world_.resources().add("ui/interface.build.xml", layoutWithThemes("<theme path='first'/><theme path='second'/>"
+                                                                          "<theme path='third' fallback='second'/>"));
         world_.resources().add("ui/first/colors.xml", colourFile("<color name='only_first' rgb='#010203'/>" +
                                                                  test::lookAndFeelColourEntries()));
         world_.resources().add("ui/second/colors.xml",
@@ -41,14 +40,13 @@ TEST_F(DescriptionTest, ColourLookUps) {
         juce::uint32 argb;
     };
     const Case cases[] = {
-        {"first", "#fff", 0xfff0f0f0u},           // a literal
-        {"first", "#123456", 0xff123456u},
-        {"first", "#80112233", 0x80112233u},
-        {"first", "frame", 0xff0000ffu},          // nowhere in the first theme: blue
-        {"second", "frame", 0xff0000feu},         // a later duplicate wins
-        {"second", "only_first", 0xff010203u},    // the first theme stands behind every theme
-        {"third", "frame", 0x80112233u},          // names ignore case in the file
-        {"third", "only_second", 0xff0000ffu},    // the declared fallback is for pictures only
+        {"first", "#fff", 0xfff0f0f0u},  // a literal
+        {"first", "#123456", 0xff123456u},     {"first", "#80112233", 0x80112233u},
+        {"first", "frame", 0xff0000ffu},        // nowhere in the first theme: blue
+        {"second", "frame", 0xff0000feu},       // a later duplicate wins
+        {"second", "only_first", 0xff010203u},  // the first theme stands behind every theme
+        {"third", "frame", 0x80112233u},        // names ignore case in the file
+        {"third", "only_second", 0xff0000ffu},  // the declared fallback is for pictures only
     };
     for (const Case& c : cases) {
         description.setTheme(c.theme);

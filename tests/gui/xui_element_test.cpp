@@ -138,7 +138,8 @@ TEST_F(ElementTest, TooltipChoiceAndVariables) {
 using ElementDeathTest = ElementTest;
 
 TEST_F(ElementDeathTest, MissingElementsEndTheProcess) {
-    EXPECT_DEATH(panel_.findSection("absent", false, false), "missing section \\(recursive_search=0\\) absent in panel");
+    EXPECT_DEATH(panel_.findSection("absent", false, false),
+                 "missing section \\(recursive_search=0\\) absent in panel");
     EXPECT_DEATH(panel_.findButton("absent", true), "missing button \\(recursive_search=1\\) absent");
     EXPECT_DEATH(panel_.findSlider("b1", false), "plugin/xui:274: failed assertion `0'");
     EXPECT_DEATH(panel_.findChild("pictures", false).getStateImage("overlay", {}, {}, true),

@@ -5,7 +5,7 @@
 // children), in each theme of the layout. A button's "text" and "option"
 // attributes, a gallery convention, give its text and the option it shows.
 // Sliders are not shown yet.
-// Threads: message.
+// Threads: message
 // Failure: the layout's own fatal errors (the layout description's).
 //     GalleryScene scene("tests/gui/fixtures/gallery");
 //     scene.setTheme("night");

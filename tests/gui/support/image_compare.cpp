@@ -41,7 +41,8 @@ int countDifferingPixels(const juce::Image& actual, const juce::Image& expected,
                                  std::abs(a.getBlue() - e.getBlue()) > channelTolerance;
             differing += differs ? 1 : 0;
             if (diff != nullptr) {
-                diff->setPixelAt(x, y, differs ? juce::Colours::red : actual.getPixelAt(x, y).withMultipliedAlpha(0.25f));
+                diff->setPixelAt(x, y,
+                                 differs ? juce::Colours::red : actual.getPixelAt(x, y).withMultipliedAlpha(0.25f));
             }
         }
     }
@@ -57,10 +58,10 @@ testing::AssertionResult imagesMatch(const juce::Image& actual, const juce::Imag
     if (share <= tolerance.differingShare) return testing::AssertionSuccess();
     (void)writePng(actual, name + ".actual.png");
     if (diff.isValid()) (void)writePng(diff, name + ".diff.png");
-    return testing::AssertionFailure() << name << ": " << differing << " of " << total
-                                       << " pixels differ (size " << actual.getWidth() << "x" << actual.getHeight()
-                                       << " against " << expected.getWidth() << "x" << expected.getHeight()
-                                       << "); see " << name << ".actual.png and " << name << ".diff.png";
+    return testing::AssertionFailure() << name << ": " << differing << " of " << total << " pixels differ (size "
+                                       << actual.getWidth() << "x" << actual.getHeight() << " against "
+                                       << expected.getWidth() << "x" << expected.getHeight() << "); see " << name
+                                       << ".actual.png and " << name << ".diff.png";
 }
 
 testing::AssertionResult matchesGolden(const juce::Image& actual, const std::string& name, ImageTolerance tolerance) {

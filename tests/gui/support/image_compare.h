@@ -17,7 +17,7 @@
 namespace qndl::test {
 
 struct ImageTolerance {
-    int channel = 2;             // 0..255
+    int channel = 2;                // 0..255
     double differingShare = 0.002;  // 0..1
 };
 

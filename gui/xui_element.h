@@ -79,8 +79,8 @@ private:
     const juce::XmlElement* attributeHolder(const juce::String& name) const;
     int positionOf(const char* railName, const char* plainName) const;
     void appendOwnAnchor();
-    // Steps 4 to 6 of building a layer from its XML child; failureFormat
-    // names the missing picture when required.
+    // A layer from its XML child (its own attributes only); failureText
+    // ends the process when the picture is required and cannot be had.
     XUIImageRef layerFrom(const juce::XmlElement& child, bool required, const juce::String& failureText) const;
 
     const juce::XmlElement* element_ = nullptr;

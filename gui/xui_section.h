@@ -34,7 +34,7 @@ public:
     explicit XUISection(const XUIElement& element);
     ~XUISection() override;
 
-    virtual void themeChanged() override;
+    void themeChanged() override;
 
     void setState(int index);
     int getState() const { return currentState_; }

@@ -9,7 +9,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
-#include <cstring>
+#include <memory>
 #include <string>
 
 namespace {
@@ -50,48 +50,76 @@ class GalleryWindow : public juce::DocumentWindow {
 public:
     explicit GalleryWindow(juce::Component* content)
         : DocumentWindow("ui_gallery", juce::Colours::darkgrey, DocumentWindow::closeButton) {
-        setUsingNativeTitleBar(true);
+        // JUCE's own title bar: the bare virtual displays of CI have no
+        // window manager to draw one.
+        setUsingNativeTitleBar(false);
         setContentNonOwned(content, true);
         setVisible(true);
     }
-    void closeButtonPressed() override { juce::MessageManager::getInstance()->stopDispatchLoop(); }
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
 };
 
-int usage() {
-    std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] LAYOUT_FOLDER\n");
-    return 2;
-}
+// A JUCE application, so that JUCE sets up the X connection for a program
+// of its own (thread support, error handlers that survive a display
+// without window manager).
+class GalleryApplication : public juce::JUCEApplication {
+public:
+    const juce::String getApplicationName() override { return "ui_gallery"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise(const juce::String&) override {
+        qndl::setMessagePresenter(&presenter_);
+        const juce::StringArray args = getCommandLineParameterArray();
+        juce::String shots, layout;
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i] == "--shots" && i + 1 < args.size()) {
+                shots = args[++i];
+            } else if (args[i].startsWith("-")) {
+                layout.clear();
+                break;
+            } else {
+                layout = args[i];
+            }
+        }
+        if (layout.isEmpty()) {
+            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] LAYOUT_FOLDER\n");
+            finish(2);
+            return;
+        }
+        if (shots.isNotEmpty()) {
+            std::string error;
+            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
+            return;
+        }
+        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+        content_ = std::make_unique<GalleryContent>(*scene_);
+        window_ = std::make_unique<GalleryWindow>(content_.get());
+    }
+
+    void shutdown() override {
+        window_.reset();
+        content_.reset();
+        scene_.reset();
+        qndl::setMessagePresenter(nullptr);
+    }
+
+    void systemRequestedQuit() override { quit(); }
+
+private:
+    void finish(int status) {
+        setApplicationReturnValue(status);
+        quit();
+    }
+
+    StderrPresenter presenter_;
+    std::unique_ptr<qndl::GalleryScene> scene_;
+    std::unique_ptr<GalleryContent> content_;
+    std::unique_ptr<GalleryWindow> window_;
+};
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    std::string shots, layout;
-    for (int i = 1; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--shots") == 0 && i + 1 < argc) {
-            shots = argv[++i];
-        } else if (argv[i][0] == '-') {
-            return usage();
-        } else {
-            layout = argv[i];
-        }
-    }
-    if (layout.empty()) return usage();
-
-    juce::ScopedJuceInitialiser_GUI juce;
-    StderrPresenter presenter;
-    if (!shots.empty()) {
-        qndl::setMessagePresenter(&presenter);
-        std::string error;
-        const bool written = qndl::writeGalleryShots(layout, shots, error);
-        if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
-        qndl::setMessagePresenter(nullptr);
-        return written ? 0 : 1;
-    }
-    qndl::GalleryScene scene(layout);
-    {
-        GalleryContent content(scene);
-        GalleryWindow window(&content);
-        juce::MessageManager::getInstance()->runDispatchLoop();
-    }
-    return 0;
-}
+START_JUCE_APPLICATION(GalleryApplication)

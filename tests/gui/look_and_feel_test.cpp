@@ -5,6 +5,7 @@
 #include "gui/look_and_feel.h"
 #include "gui/xui_description.h"
 #include "tests/gui/support/gui_test_world.h"
+#include "tests/gui/support/image_compare.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,92 @@ TEST_F(LookAndFeelTest, ToggleGeometry) {
         EXPECT_EQ(layout.tick, c.tick) << c.height;
         EXPECT_EQ(layout.textStart, c.textStart) << c.height;
     }
+}
+
+TEST_F(LookAndFeelTest, SmallTickShrinksTheCircleNotTheMark) {
+    juce::ToggleButton plain, small;
+    small.getProperties().set("small_tick", true);
+    // Widest covered column of each drawing, in a 20-pixel box at x 0.
+    const auto extent = [this](juce::Component& c, bool ticked) {
+        juce::Image image(juce::Image::ARGB, 24, 24, true);
+        juce::Graphics g(image);
+        lookAndFeel().drawTickBox(g, c, 0, 2, 20, 20, ticked, true, false, false);
+        int first = 24, last = -1;
+        for (int x = 0; x < 24; ++x) {
+            for (int y = 0; y < 24; ++y) {
+                if (image.getPixelAt(x, y).getAlpha() > 96) {
+                    first = std::min(first, x);
+                    last = std::max(last, x);
+                }
+            }
+        }
+        return std::make_pair(first, last);
+    };
+    EXPECT_EQ(extent(plain, false), std::make_pair(0, 13));  // a circle of 14 (0.7 x 20)
+    EXPECT_EQ(extent(small, false), std::make_pair(1, 12));  // 11.2 (0.56 x 20), moved right by 1
+    // The mark keeps its full size and moves with the circle.
+    EXPECT_EQ(extent(small, true).second, extent(plain, true).second + 1);
+}
+
+TEST_F(LookAndFeelTest, ListRowSelectionSparesTheScrollBar) {
+    struct Rows : juce::ListBoxModel {
+        int rows;
+        explicit Rows(int n) : rows(n) {}
+        int getNumRows() override { return rows; }
+        void paintListBoxItem(int, juce::Graphics&, int, int, bool) override {}
+    };
+    for (int rows : {2, 100}) {
+        Rows model(rows);
+        juce::ListBox list("list", &model);
+        list.setBounds(0, 0, 120, 60);
+        list.updateContent();
+        juce::Image image(juce::Image::ARGB, 120, 60, true);
+        juce::Graphics g(image);
+        drawListRowSelection(g, list, 10, 0);
+        int right = -1;
+        for (int x = 0; x < 120; ++x) right = image.getPixelAt(x, 15).getAlpha() > 0 ? x : right;
+        const int expected = rows == 2 ? 120 : list.getVisibleRowWidth() - 2;
+        EXPECT_EQ(right + 1, expected) << rows;
+        EXPECT_GT(image.getPixelAt(5, 10 + list.getRowHeight() - 1).getAlpha(), 0) << rows;
+        EXPECT_EQ(image.getPixelAt(5, 10 + list.getRowHeight()).getAlpha(), 0) << rows;
+    }
+}
+
+// The shared drawings on one sheet, against a golden.
+TEST_F(LookAndFeelTest, DrawingSheetMatchesItsGolden) {
+    XUIDescription description;
+    juce::Image sheet(juce::Image::ARGB, 320, 200, true);
+    {
+        juce::Graphics g(sheet);
+        g.fillAll(juce::Colour(0xffd8d4c8u));
+        lookAndFeel().drawPanelBackground(g, {4, 4, 150, 90});
+        lookAndFeel().drawRoundedBox(g, {20, 24, 60, 20}, juce::Colour(0xff5078a4u), juce::Colours::black);
+        lookAndFeel().drawTitledFrame(g, {170, 24, 140, 66}, juce::Font(13.0f), "Pedals");
+        SnvLookAndFeel::drawButtonShape(g, 20, 110, 80, 24, juce::Colour(0xff5078a4u), false, false, true, false, false,
+                                        true, false, false);
+        SnvLookAndFeel::drawButtonShape(g, 100, 110, 80, 24, juce::Colour(0xff5078a4u), true, false, true, true, true,
+                                        false, false, false);
+        juce::ToggleButton toggle("Sustain");
+        toggle.setBounds(0, 0, 120, 30);
+        toggle.setToggleState(true, juce::dontSendNotification);
+        g.saveState();
+        g.setOrigin(190, 104);
+        lookAndFeel().drawToggleButton(g, toggle, false, false);
+        g.restoreState();
+        juce::Slider bar(juce::Slider::LinearBar, juce::Slider::NoTextBox);
+        bar.setBounds(0, 0, 280, 16);
+        g.saveState();
+        g.setOrigin(20, 150);
+        lookAndFeel().drawLinearSlider(g, 0, 0, 280, 16, 180.0f, 0.0f, 280.0f, juce::Slider::LinearBar, bar);
+        g.restoreState();
+        g.saveState();
+        g.setOrigin(20, 172);
+        const juce::Rectangle<int> tip = SnvLookAndFeel::getTooltipSize("A tooltip");
+        g.reduceClipRegion(tip);  // a tooltip fills its whole window
+        lookAndFeel().drawTooltip(g, "A tooltip", tip.getWidth(), tip.getHeight());
+        g.restoreState();
+    }
+    EXPECT_TRUE(test::matchesGolden(sheet, "look_and_feel_sheet"));
 }
 
 TEST_F(LookAndFeelTest, LinearBarAtZeroDrawsNothing) {

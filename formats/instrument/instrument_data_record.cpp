@@ -32,34 +32,36 @@ bool transferHead(Archive& ar, InstrumentData& d, uint32_t v) {
     if (!checkRecordValue(ar, static_cast<uint32_t>(d.modelMode) <= kHighestModelMode, 642)) return false;
     transferModelScalars(ar, d);
     ar.serializeIntVector(d.noteRange);
-    ar.serializeFloatVector(d.member44);
-    ar.serializeFloatVector(d.member45);
+    ar.serializeFloatVector(d.resonanceWidths);
+    ar.serializeFloatVector(d.resonanceFrequencies);
     transferEarlyScalars(ar, d);
     if (v >= 11) {
         serializeCurve(ar, d.strikePointCurve);
-        ar.serializeFloatVector(d.member13);
-        if (!checkRecordValue(ar, !d.member13.empty() && isPositive(d.member13[0]), 678)) return false;
+        ar.serializeFloatVector(d.strikePointWeights);
+        if (!checkRecordValue(ar, !d.strikePointWeights.empty() && isPositive(d.strikePointWeights[0]), 678))
+            return false;
     } else {
         d.strikePointCurve.setConstant(0.125f);
-        d.member13 = {0.4f, 2.0f, 1.0f};
+        d.strikePointWeights = {0.4f, 2.0f, 1.0f};
     }
     serializeCurve(ar, d.hammerNoiseCurve);
     if (v >= 9)
-        serializeCurve(ar, d.member15);
+        serializeCurve(ar, d.unisonSpreadCurve);
     else
-        d.member15.setConstant(0.0f);
+        d.unisonSpreadCurve.setConstant(0.0f);
     if (v >= 10)
-        transferFloat(ar, d.member16);
+        transferFloat(ar, d.secondShelfCorner);
     else
-        d.member16 = 4500.0f;
-    serializeCurves(ar, {&d.member17, &d.member18, &d.member19, &d.member20, &d.member21, &d.hammerHardnessCurve});
+        d.secondShelfCorner = 4500.0f;
+    serializeCurves(ar, {&d.unisonWidthCurve, &d.directSoundCurve, &d.decayIncreaseCurve, &d.damperNoiseCurve,
+                         &d.member21, &d.hammerHardnessCurve});
     return true;
 }
 
 // Members 23 to 53.
 bool transferMiddle(Archive& ar, InstrumentData& d, uint32_t v) {
     serializeNoteProfileList(ar, d.noteProfiles);
-    transferFloat(ar, d.member24);
+    transferFloat(ar, d.phantomFrequencyLimit);
     serializeCurves(ar, {&d.quadraticEffectCurves[0], &d.quadraticEffectCurves[1]});
     const bool quadratic = d.quadraticEffectCurves[0].dimension == 3 && d.quadraticEffectCurves[1].dimension == 3;
     if (!checkRecordValue(ar, quadratic, 735)) return false;
@@ -68,21 +70,22 @@ bool transferMiddle(Archive& ar, InstrumentData& d, uint32_t v) {
     serializeCurves(ar, {&d.curveSetBCurves[0], &d.curveSetBCurves[1]});
     ar.serializeFloatVector(d.curveSetAValues);
     serializeCurves(ar, {&d.curveSetACurves[0], &d.curveSetACurves[1], &d.pickupSymmetryCurve});
-    transferFloat(ar, d.member35);
+    transferFloat(ar, d.cutoffFactor);
     if (v >= 11)
         serializeCurve(ar, d.pickupDistanceCurve);
     else
         d.pickupDistanceCurve.setConstant(1.0f);
-    transferFloats(ar, {&d.member36, &d.member37, &d.member38});
+    transferFloats(ar, {&d.maxModeFrequency, &d.softPedalAttackGain, &d.pickupNonlinearityScale});
     serializeCurve(ar, d.volumeCurve);
     if (v <= 10) skipCurve(ar);
-    transferFloats(ar, {&d.member40, &d.member41});
+    transferFloats(ar, {&d.lowPassFactor, &d.releaseSoundExtra});
     serializeCurve(ar, d.velocityCurve);
     if (v >= 11)
-        transferFloat(ar, d.member42);
+        transferFloat(ar, d.dynamicsRatio);
     else
-        d.member42 = 3.0f;
-    for (std::vector<float>* t : {&d.member47, &d.member48, &d.member49}) ar.serializeFloatVector(*t);
+        d.dynamicsRatio = 3.0f;
+    for (std::vector<float>* t : {&d.resonanceGainsDb, &d.softPedalPartialLevels, &d.hammerSlopeFloorKeys})
+        ar.serializeFloatVector(*t);
     serializeCurves(ar, {&d.characterCurve, &d.characterBandwidthCurve, &d.characterCentreFrequencyCurve, &d.member53});
     return true;
 }
@@ -91,8 +94,8 @@ bool transferMiddle(Archive& ar, InstrumentData& d, uint32_t v) {
 bool transferModelAndRecords(Archive& ar, InstrumentData& d, uint32_t v) {
     transferComplexAndTables(ar, d);
     if (!transferInharmonicity(ar, d, true)) return false;
-    transferFloat(ar, d.member69);
-    serializeCurve(ar, d.member70);
+    transferFloat(ar, d.restrikeFadeDepth);
+    serializeCurve(ar, d.lidCurve);
     if (!transferPositiveScalars(ar, d)) return false;
     transferNestedRecords(ar, d);
     serializeInstrumentSubModels(d.subModels, ar);
@@ -114,15 +117,15 @@ void transferTail(Archive& ar, InstrumentData& d, uint32_t v) {
     if (!transferSectionTables(ar, d, true)) return;
     serializeCurve(ar, d.quadraticEffectCurve);
     if (v >= 11)
-        ar.serializeFloatVector(d.member95);
+        ar.serializeFloatVector(d.resonanceDecayFactors);
     else
-        d.member95 = {1.0f, 1.0f};
+        d.resonanceDecayFactors = {1.0f, 1.0f};
     transferFloat(ar, d.member97);
     transferInt32(ar, d.member98);
-    ar.serializeFloatVector(d.member99);
-    ar.serializeFloatVector(d.member100);
-    transferFloat(ar, d.member101);
-    ar.serializeFloatVector(d.member102);
+    ar.serializeFloatVector(d.micDistanceShelf);
+    ar.serializeFloatVector(d.tremoloPhases);
+    transferFloat(ar, d.restrikeTime);
+    ar.serializeFloatVector(d.volumeOffsetsDb);
     ar.serializeFloatVector(d.inharmonicityTable);
     if (v >= 9)
         ar.serializeFloatVector(d.referenceFrequencies);

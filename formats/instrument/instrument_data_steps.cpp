@@ -10,41 +10,42 @@
 namespace qndl {
 
 void transferModelScalars(Archive& ar, InstrumentData& d) {
-    transferFloats(ar, {&d.sampleRate, &d.member5, &d.member6, &d.member7, &d.member8});
+    transferFloats(ar, {&d.sampleRate, &d.referenceFrequency, &d.tuningPartial, &d.attackGainVelocityWeight,
+                        &d.decayVelocityFactor});
 }
 
 void transferEarlyScalars(Archive& ar, InstrumentData& d) {
-    transferFloats(ar, {&d.member9, &d.member11, &d.member59, &d.member10});
+    transferFloats(ar, {&d.amplitudeNorm, &d.unisonDetuneVelocityFactor, &d.randomDetuneAmount, &d.filterFactor});
 }
 
 void transferComplexAndTables(Archive& ar, InstrumentData& d) {
     serializeComplexValue(ar, d.complexCoefficient);
-    transferFloat(ar, d.member55);
-    ar.serializeFloatVector(d.member56);
-    ar.serializeIntVector(d.member57);
-    ar.serializeFloatVector(d.member58);
+    transferFloat(ar, d.releaseSoundFrequencyScale);
+    ar.serializeFloatVector(d.fadeInSoft);
+    ar.serializeIntVector(d.fadeInKeys);
+    ar.serializeFloatVector(d.fadeInHard);
 }
 
 bool transferInharmonicity(Archive& ar, InstrumentData& d, bool vectorsStored) {
-    transferFloats(ar, {&d.member60, &d.member61, &d.member62, &d.member63});
+    transferFloats(ar, {&d.inharmonicityLowGain, &d.member61, &d.inharmonicityLowRate, &d.inharmonicityCentreNote});
     if (vectorsStored) {
-        ar.serializeFloatVector(d.member67);
+        ar.serializeFloatVector(d.inharmonicityCentsTable);
         ar.serializeFloatVector(d.member68);
     } else {
-        d.member67.clear();
+        d.inharmonicityCentsTable.clear();
         d.member68.clear();
     }
     transferFloat(ar, d.member64);
     if (!checkRecordValue(ar, isPositive(d.member64), 826)) return false;
-    transferFloats(ar, {&d.member65, &d.member66});
+    transferFloats(ar, {&d.inharmonicityHighGain, &d.inharmonicityHighRate});
     return true;
 }
 
 bool transferPositiveScalars(Archive& ar, InstrumentData& d) {
-    transferFloats(ar, {&d.member71, &d.member72});
-    if (!checkRecordValue(ar, isPositive(d.member72), 847)) return false;
-    transferFloat(ar, d.member73);
-    return checkRecordValue(ar, isPositive(d.member73), 848);
+    transferFloats(ar, {&d.restrikeInfluence, &d.releaseSoundTime});
+    if (!checkRecordValue(ar, isPositive(d.releaseSoundTime), 847)) return false;
+    transferFloat(ar, d.slowModeDecayRatio);
+    return checkRecordValue(ar, isPositive(d.slowModeDecayRatio), 848);
 }
 
 void transferNestedRecords(Archive& ar, InstrumentData& d) {
@@ -77,22 +78,22 @@ bool transferSectionTables(Archive& ar, InstrumentData& d, bool member77Stored) 
     if (!checkRecordValue(ar, increasingUnsigned(d.sectionNotes), 884)) return false;
     const size_t sections = d.sectionNotes.size();
     ar.serializeFloatVector(d.dampingDurationTable);
-    serializeFloatVectorList(ar, d.member76);
+    serializeFloatVectorList(ar, d.partialSpectra);
     if (member77Stored)
-        serializeFloatVectorList(ar, d.member77);
+        serializeFloatVectorList(ar, d.partialRatios);
     else
-        d.member77.clear();
-    for (std::vector<float>* v : {&d.member78, &d.member79, &d.hammerNoiseTable, &d.member81})
+        d.partialRatios.clear();
+    for (std::vector<float>* v : {&d.envelopeLevels, &d.envelopeSlopes, &d.hammerNoiseTable, &d.hammerSlopeFloorDb})
         ar.serializeFloatVector(*v);
     if (!transferSectionVector(ar, d.noteResonanceSections, sections, 897)) return false;
     if (!transferSectionVector(ar, d.cutoffSections, sections, 898)) return false;
     ar.serializeFloatVector(d.unisonDetuneSections);
     if (!transferSectionVector(ar, d.impedanceSections, sections, 900)) return false;
     if (!transferSectionVector(ar, d.qFactorSections, sections, 901)) return false;
-    ar.serializeIntVector(d.member87);
+    ar.serializeIntVector(d.attackSampleKeys);
     transferInt32(ar, d.member88);
-    if (!transferSectionVector(ar, d.member89, 2, 904)) return false;
-    transferFloats(ar, {&d.member90, &d.keyReleaseNoiseLevel, &d.member92, &d.member93, &d.member94});
+    if (!transferSectionVector(ar, d.nonlinearityPair, 2, 904)) return false;
+    transferFloats(ar, {&d.couplingRandomDepth, &d.keyReleaseNoiseLevel, &d.detuneExponent, &d.member93, &d.member94});
     return true;
 }
 

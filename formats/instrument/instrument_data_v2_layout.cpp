@@ -29,32 +29,34 @@ void readNoteRange(Archive& ar, InstrumentData& d, uint32_t v) {
     if (v <= 1) {
         const float x = ar.readFloat();
         d.noteRange = {21, 108};
-        d.member45 = {x, x};
-        d.member44 = {x / 2.0f, x / 2.0f};
+        d.resonanceFrequencies = {x, x};
+        d.resonanceWidths = {x / 2.0f, x / 2.0f};
         return;
     }
     ar.readIntVector(d.noteRange);
     if (v == 2) {
-        ar.readFloatVector(d.member45);
-        d.member44 = d.member45;
-        for (float& value : d.member44) value /= 2.0f;
+        ar.readFloatVector(d.resonanceFrequencies);
+        d.resonanceWidths = d.resonanceFrequencies;
+        for (float& value : d.resonanceWidths) value /= 2.0f;
         return;
     }
-    ar.readFloatVector(d.member44);
-    ar.readFloatVector(d.member45);
+    ar.readFloatVector(d.resonanceWidths);
+    ar.readFloatVector(d.resonanceFrequencies);
 }
 
 // Members 12 to 24, none stored.
 void setHammerDefaults(InstrumentData& d) {
     d.strikePointCurve.setConstant(0.125f);
-    d.member13 = {0.4f, 2.0f, 1.0f};
+    d.strikePointWeights = {0.4f, 2.0f, 1.0f};
     d.hammerNoiseCurve.setConstant(1.0f);
-    d.member15.setConstant(0.0f);
-    d.member16 = 4500.0f;
-    for (InterpolatedData* c : {&d.member17, &d.member18, &d.member19, &d.member20, &d.member21}) c->setConstant(1.0f);
+    d.unisonSpreadCurve.setConstant(0.0f);
+    d.secondShelfCorner = 4500.0f;
+    for (InterpolatedData* c :
+         {&d.unisonWidthCurve, &d.directSoundCurve, &d.decayIncreaseCurve, &d.damperNoiseCurve, &d.member21})
+        c->setConstant(1.0f);
     d.hammerHardnessCurve.setConstantVector({-0.0078125f, 0.0f, 0.5f, 1.0f, 1.015625f});
     clearNoteProfiles(d.noteProfiles);
-    d.member24 = 4000.0f;
+    d.phantomFrequencyLimit = 4000.0f;
 }
 
 // Two value vectors become the quadratic-effect curves.
@@ -80,7 +82,7 @@ void setPickupDefaults(InstrumentData& d) {
                                 &d.curveSetACurves[1]})
         c->setConstant(0.0f);
     d.pickupSymmetryCurve.setConstant(1.0f);
-    d.member35 = 120.0f;
+    d.cutoffFactor = 120.0f;
     d.pickupDistanceCurve.setConstant(1.0f);
 }
 
@@ -97,20 +99,21 @@ bool readPointCurve(Archive& ar, InterpolatedData& curve) {
 // Members 36 to 53.
 bool readVolumeAndCharacter(Archive& ar, InstrumentData& d, uint32_t v) {
     if (v >= 5)
-        d.member36 = ar.readFloat();
+        d.maxModeFrequency = ar.readFloat();
     else
-        d.member36 = 5000.0f;
-    transferFloats(ar, {&d.member37, &d.member38});
+        d.maxModeFrequency = 5000.0f;
+    transferFloats(ar, {&d.softPedalAttackGain, &d.pickupNonlinearityScale});
     std::vector<int32_t> keys;
     std::vector<float> values;
     ar.readIntVector(keys);
     ar.readFloatVector(values);
     if (ar.hasError() || !buildCurveIntPoints(ar, d.volumeCurve, keys, values, kBuiltCurve)) return false;
-    d.member40 = 1.0f;
-    d.member41 = 1.0f;
+    d.lowPassFactor = 1.0f;
+    d.releaseSoundExtra = 1.0f;
     d.velocityCurve.setConstant(0.0f);
-    d.member42 = 3.0f;
-    for (std::vector<float>* t : {&d.member47, &d.member48, &d.member49}) ar.readFloatVector(*t);
+    d.dynamicsRatio = 3.0f;
+    for (std::vector<float>* t : {&d.resonanceGainsDb, &d.softPedalPartialLevels, &d.hammerSlopeFloorKeys})
+        ar.readFloatVector(*t);
     const float p = ar.readFloat();
     const float q = ar.readFloat();
     const float r = ar.readFloat();
@@ -130,11 +133,11 @@ bool readModel(Archive& ar, InstrumentData& d, uint32_t v) {
     if (!transferInharmonicity(ar, d, v >= 4)) return false;
     skipFloats(ar, 1);
     if (v == 7) {
-        d.member69 = ar.readFloat();
-        readCurve(ar, d.member70);
+        d.restrikeFadeDepth = ar.readFloat();
+        readCurve(ar, d.lidCurve);
     } else {
-        d.member69 = 6.0f;
-        d.member70.setConstant(0.0f);
+        d.restrikeFadeDepth = 6.0f;
+        d.lidCurve.setConstant(0.0f);
     }
     skipFloatVectors(ar, 1);
     return transferPositiveScalars(ar, d);
@@ -160,13 +163,13 @@ void readTail(Archive& ar, InstrumentData& d, uint32_t v) {
     } else {
         d.quadraticEffectCurve.setLine(21.0f, 108.0f, 2.0f, 1.0f);
     }
-    d.member95 = {1.0f, 1.0f};
+    d.resonanceDecayFactors = {1.0f, 1.0f};
     d.member97 = -90.0f;
     d.member98 = 2;
-    d.member99 = {8000.0f, 1.0f};
-    d.member100.clear();
-    d.member101 = 0.0f;
-    ar.readFloatVector(d.member102);
+    d.micDistanceShelf = {8000.0f, 1.0f};
+    d.tremoloPhases.clear();
+    d.restrikeTime = 0.0f;
+    ar.readFloatVector(d.volumeOffsetsDb);
     ar.readFloatVector(d.inharmonicityTable);
     setDefaultReferenceFrequencies(d);
 }

@@ -33,17 +33,17 @@ bool checkPathTables(Archive& ar, const InstrumentExtras& e) {
 
 // Members 14 to 24, stored alike in every version.
 void transferMicSetup(Archive& ar, InstrumentExtras& e) {
-    transferFloat(ar, e.member14);
-    ar.serializeIntVector(e.member15);
-    ar.serializeFloatVector(e.member16);
-    transferFloat(ar, e.member17);
-    ar.serializeFloatVector(e.member18);
-    ar.serializeFloatVector(e.member19);
-    transferInt32(ar, e.member20);
-    transferFloat(ar, e.member21);
-    ar.serializeFloatVector(e.member22);
-    ar.serializeFloatVector(e.member23);
-    transferFloat(ar, e.member24);
+    transferFloat(ar, e.reverbEarlyGain);
+    ar.serializeIntVector(e.sympatheticKeys);
+    ar.serializeFloatVector(e.sympatheticValues);
+    transferFloat(ar, e.reverbSpreadBase);
+    ar.serializeFloatVector(e.reverbEarlyReflectionsFirst);
+    ar.serializeFloatVector(e.reverbEarlyReflectionsSecond);
+    transferInt32(ar, e.reverbLevelConstant);
+    transferFloat(ar, e.reverbTimeExponent);
+    ar.serializeFloatVector(e.reverbCombDelaysFirst);
+    ar.serializeFloatVector(e.reverbCombDelaysSecond);
+    transferFloat(ar, e.pedalSmoothingTime);
 }
 
 // Members 36 to 38 as three float vectors.
@@ -56,21 +56,26 @@ void transferCurrent(Archive& ar, InstrumentExtras& e, uint32_t version) {
     transferPathTables(ar, e);
     if (!checkPathTables(ar, e)) return;
     if (!transferNoiseLevel(ar, e.member1)) return;
-    ar.serializeIntVector(e.member2);
-    transferFloats(ar, {&e.member3, &e.member4});
-    ar.serializeFloatVector(e.member5);
-    transferFloats(ar, {&e.member6, &e.member7, &e.member8, &e.member9, &e.member10});
-    for (InterpolatedData* c : {&e.damperPositionCurve, &e.member12, &e.member13}) serializeCurve(ar, *c);
+    ar.serializeIntVector(e.resonancePartials);
+    transferFloats(ar, {&e.resonanceUpperFrequency, &e.resonanceGainNorm});
+    ar.serializeFloatVector(e.pedalNoiseLevels);
+    transferFloats(ar, {&e.pedalNoiseTime, &e.duplexThresholdFrequency, &e.duplexFrequencyFactor, &e.duplexDecayFactor,
+                        &e.duplexInputGain});
+    for (InterpolatedData* c : {&e.damperPositionCurve, &e.releaseDampingCutoffCurve, &e.releaseDampingScaleCurve})
+        serializeCurve(ar, *c);
     transferMicSetup(ar, e);
-    transferFloat(ar, e.member25);
-    for (InterpolatedData* c : {&e.member26, &e.member27, &e.member28, &e.member29}) serializeCurve(ar, *c);
-    ar.serializeFloatVector(e.member30);
-    if (!checkRecordValue(ar, e.member30.size() == 4, 397)) return;
-    for (InterpolatedData* c : {&e.member31, &e.member32, &e.member33}) serializeCurve(ar, *c);
+    transferFloat(ar, e.muteFactor);
+    for (InterpolatedData* c :
+         {&e.pitchGlideAmountCurve, &e.pitchGlideTimeCurve, &e.feltNoiseShelfGainCurve, &e.feltNoiseShelfCornerCurve})
+        serializeCurve(ar, *c);
+    ar.serializeFloatVector(e.releaseTimePolynomial);
+    if (!checkRecordValue(ar, e.releaseTimePolynomial.size() == 4, 397)) return;
+    for (InterpolatedData* c : {&e.feltNoiseKneeCurve, &e.directSplitCurve, &e.releasePitchRatioCurve})
+        serializeCurve(ar, *c);
     if (version >= 9)
-        transferFloat(ar, e.member34);
+        transferFloat(ar, e.tremoloShape);
     else
-        e.member34 = 0.0f;
+        e.tremoloShape = 0.0f;
 }
 
 // Versions 0 to 6 of the old layout: the path tables as the second
@@ -92,26 +97,26 @@ void readOldPathTables(Archive& ar, InstrumentExtras& e, uint32_t version) {
 }
 
 void setOldDefaults2to10(InstrumentExtras& e) {
-    e.member2 = {1, 2, 3, 5, 7};
-    e.member3 = 5000.0f;
-    e.member4 = 0.1f;
-    e.member5 = {1.0f, 1.0f};
-    e.member6 = 0.002f;
-    e.member7 = 880.0f * std::pow(2.0f, 1.0f / 6.0f);
-    e.member8 = 1.003f;
-    e.member9 = 2.0f;
-    e.member10 = 1.0f;
+    e.resonancePartials = {1, 2, 3, 5, 7};
+    e.resonanceUpperFrequency = 5000.0f;
+    e.resonanceGainNorm = 0.1f;
+    e.pedalNoiseLevels = {1.0f, 1.0f};
+    e.pedalNoiseTime = 0.002f;
+    e.duplexThresholdFrequency = 880.0f * std::pow(2.0f, 1.0f / 6.0f);
+    e.duplexFrequencyFactor = 1.003f;
+    e.duplexDecayFactor = 2.0f;
+    e.duplexInputGain = 1.0f;
 }
 
 void setOldDefaults27to34(InstrumentExtras& e) {
-    e.member27.setConstant(1.0f);
-    e.member28.setConstant(-6.0f);
-    e.member29.setConstant(10000.0f);
-    e.member30 = {25.0f, 75.0f, 0.0f, 900.0f};
-    e.member31.setConstant(0.0f);
-    e.member32.setConstant(0.0f);
-    e.member33.setConstant(1.0f);
-    e.member34 = 0.0f;
+    e.pitchGlideTimeCurve.setConstant(1.0f);
+    e.feltNoiseShelfGainCurve.setConstant(-6.0f);
+    e.feltNoiseShelfCornerCurve.setConstant(10000.0f);
+    e.releaseTimePolynomial = {25.0f, 75.0f, 0.0f, 900.0f};
+    e.feltNoiseKneeCurve.setConstant(0.0f);
+    e.directSplitCurve.setConstant(0.0f);
+    e.releasePitchRatioCurve.setConstant(1.0f);
+    e.tremoloShape = 0.0f;
 }
 
 // The old layout: member 26 from the stored level and the first
@@ -128,7 +133,7 @@ bool readOldStringCurve(Archive& ar, InstrumentExtras& e) {
     const std::vector<float> values = {p * (1.0f - 10.5f / zf), p * (1.0f - 0.5f * below / zf), 0.0f};
     InterpolatedData curve;
     if (!buildCurvePoints(ar, curve, keys, values, 308)) return false;
-    e.member26 = curve;
+    e.pitchGlideAmountCurve = curve;
     return true;
 }
 
@@ -152,21 +157,21 @@ void readOld(Archive& ar, InstrumentExtras& e, uint32_t version) {
     const float damper = ar.readFloat();
     skipFloats(ar, 1);
     if (!buildConstantCurve(ar, e.damperPositionCurve, {damper}, 308)) return;
-    e.member13.setConstant(1.0f);
+    e.releaseDampingScaleCurve.setConstant(1.0f);
     if (version >= 5) {
         skipFloatVectors(ar, 1);
         const float level = ar.readFloat();
         skipFloats(ar, 1);
-        if (!buildConstantCurve(ar, e.member12, {level}, 308)) return;
+        if (!buildConstantCurve(ar, e.releaseDampingCutoffCurve, {level}, 308)) return;
     } else {
-        e.member12.setConstant(10000.0f);
+        e.releaseDampingCutoffCurve.setConstant(10000.0f);
     }
     skipFloats(ar, 3);
     transferMicSetup(ar, e);
     if (version >= 2)
-        e.member25 = ar.readFloat();
+        e.muteFactor = ar.readFloat();
     else
-        e.member25 = e.member24;
+        e.muteFactor = e.pedalSmoothingTime;
     if (!readOldStringCurve(ar, e)) return;
     setOldDefaults27to34(e);
     if (version >= 3 && version <= 6) skipFloats(ar, 3);

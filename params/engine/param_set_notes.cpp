@@ -93,9 +93,10 @@ float Param::inharmonicityCentsAt(float note) const {
     const InstrumentData& d = data();
     // Two exponentials around a pivot note: a rise towards the bass and one
     // towards the treble, plus an optional per-note correction.
-    const float x = note - d.member63;
-    float cents = d.member60 * std::exp(d.member62 * x) + d.member65 * std::exp(d.member66 * x);
-    cents += perNoteTable(d.member67, note, 0.0f, false);
+    const float x = note - d.inharmonicityCentreNote;
+    float cents = d.inharmonicityLowGain * std::exp(d.inharmonicityLowRate * x) +
+                  d.inharmonicityHighGain * std::exp(d.inharmonicityHighRate * x);
+    cents += perNoteTable(d.inharmonicityCentsTable, note, 0.0f, false);
     // The user length factor shortens or lengthens the strings; the
     // inharmonicity falls with the square of the length.
     const UserValues& v = userValues();
@@ -128,7 +129,7 @@ std::vector<float> Param::unisonDetuneAt(float note) const {
     if (strings < 2) return detune;
     const InstrumentData& d = data();
     const UserValues& v = userValues();
-    const float width = scaledAt(d.member17, v.unisonFine, v.unisonWidth, note, 0.0f, kUserFactorHigh);
+    const float width = scaledAt(d.unisonWidthCurve, v.unisonFine, v.unisonWidth, note, 0.0f, kUserFactorHigh);
     const float spread = sectionAt(d.sectionNotes, d.unisonDetuneSections, note, 0.0f) * width;
     // Spread evenly from -spread to +spread across the strings.
     for (unsigned s = 0; s < strings; ++s)
@@ -289,7 +290,7 @@ float Param::dampingDurationAt(float note) const {
 
 float Param::directSoundDurationAt(float note) const {
     const UserValues& v = userValues();
-    return scaledAt(data().member18, v.directSoundFine, v.directSoundDuration, note, 0.0f, 100.0f);
+    return scaledAt(data().directSoundCurve, v.directSoundFine, v.directSoundDuration, note, 0.0f, 100.0f);
 }
 
 float Param::damperNoiseGainAt(float note) const {
@@ -298,7 +299,7 @@ float Param::damperNoiseGainAt(float note) const {
     const float lastDamper = v.lastDamper < 0.0f ? d.instrumentExtras.lastDamperNote : v.lastDamper;
     if (!v.actionNoisesSwitch || !(note <= lastDamper)) return 0.0f;
     const float gain = noiseGain(v.damperNoise + offsetAt(v.feltDamperNoiseFine, note), -100.0f, 24.0f);
-    return gain * factorAt(d.member20, note);
+    return gain * factorAt(d.damperNoiseCurve, note);
 }
 
 float Param::keyReleaseNoiseGainAt(float note) const {
@@ -314,6 +315,6 @@ float Param::noteVolumeGainAt(float note) const {
     return decibelsToGain(clampValue(db, -50.0f, 20.0f));
 }
 
-float Param::noteModelCurveAt(float note) const { return offsetAt(data().member19, note); }
+float Param::noteModelCurveAt(float note) const { return offsetAt(data().decayIncreaseCurve, note); }
 
 }  // namespace qndl

@@ -36,43 +36,43 @@ struct InstrumentCurveSet {
 // The block of 38 instrument values stored as a record of its own.
 struct InstrumentExtras {
     float member1 = 0.0f;
-    std::vector<int32_t> member2;
-    float member3 = 0.0f;
-    float member4 = 0.0f;
-    std::vector<float> member5;
-    float member6 = 0.0f;
-    float member7 = 0.0f;
-    float member8 = 0.0f;
-    float member9 = 0.0f;
-    float member10 = 0.0f;
-    InterpolatedData damperPositionCurve;  // 11: copied into a preset still to complete
-    InterpolatedData member12;
-    InterpolatedData member13;
-    float member14 = 0.0f;
-    std::vector<int32_t> member15;
-    std::vector<float> member16;
-    float member17 = 0.0f;
-    std::vector<float> member18;
-    std::vector<float> member19;
-    int32_t member20 = 0;
-    float member21 = 0.0f;
-    std::vector<float> member22;
-    std::vector<float> member23;
-    float member24 = 0.0f;
-    float member25 = 0.0f;
-    InterpolatedData member26;
-    InterpolatedData member27;
-    InterpolatedData member28;
-    InterpolatedData member29;
-    std::vector<float> member30;  // exactly 4 values
-    InterpolatedData member31;
-    InterpolatedData member32;
-    InterpolatedData member33;
-    float member34 = 0.0f;
-    float lastDamperNote = 0.0f;  // 35: where a preset's Last Damper is -1
-    std::vector<float> micPathNotes;   // 36: keys of the microphone path table
-    std::vector<float> micPathFirst;   // 37: values for the first path
-    std::vector<float> micPathSecond;  // 38: values for the second path
+    std::vector<int32_t> resonancePartials;           // member2
+    float resonanceUpperFrequency = 0.0f;             // member3
+    float resonanceGainNorm = 0.0f;                   // member4
+    std::vector<float> pedalNoiseLevels;              // member5
+    float pedalNoiseTime = 0.0f;                      // member6
+    float duplexThresholdFrequency = 0.0f;            // member7
+    float duplexFrequencyFactor = 0.0f;               // member8
+    float duplexDecayFactor = 0.0f;                   // member9
+    float duplexInputGain = 0.0f;                     // member10
+    InterpolatedData damperPositionCurve;             // 11: copied into a preset still to complete
+    InterpolatedData releaseDampingCutoffCurve;       // member12
+    InterpolatedData releaseDampingScaleCurve;        // member13
+    float reverbEarlyGain = 0.0f;                     // member14
+    std::vector<int32_t> sympatheticKeys;             // member15
+    std::vector<float> sympatheticValues;             // member16
+    float reverbSpreadBase = 0.0f;                    // member17
+    std::vector<float> reverbEarlyReflectionsFirst;   // member18
+    std::vector<float> reverbEarlyReflectionsSecond;  // member19
+    int32_t reverbLevelConstant = 0;                  // member20
+    float reverbTimeExponent = 0.0f;                  // member21
+    std::vector<float> reverbCombDelaysFirst;         // member22
+    std::vector<float> reverbCombDelaysSecond;        // member23
+    float pedalSmoothingTime = 0.0f;                  // member24
+    float muteFactor = 0.0f;                          // member25
+    InterpolatedData pitchGlideAmountCurve;           // member26
+    InterpolatedData pitchGlideTimeCurve;             // member27
+    InterpolatedData feltNoiseShelfGainCurve;         // member28
+    InterpolatedData feltNoiseShelfCornerCurve;       // member29
+    std::vector<float> releaseTimePolynomial;         // member30, exactly 4 values
+    InterpolatedData feltNoiseKneeCurve;              // member31
+    InterpolatedData directSplitCurve;                // member32
+    InterpolatedData releasePitchRatioCurve;          // member33
+    float tremoloShape = 0.0f;                        // member34
+    float lastDamperNote = 0.0f;                      // 35: where a preset's Last Damper is -1
+    std::vector<float> micPathNotes;                  // 36: keys of the microphone path table
+    std::vector<float> micPathFirst;                  // 37: values for the first path
+    std::vector<float> micPathSecond;                 // 38: values for the second path
 };
 
 struct MicRendererSettings {

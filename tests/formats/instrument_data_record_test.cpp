@@ -138,7 +138,7 @@ TEST(InstrumentDataRecord, WriterRefusesARecordThatWouldNotReadBack) {
         {"member 64 NaN", [](InstrumentData& d) { d.member64 = kNaN; }, 826},
         {"sections", [](InstrumentData& d) { d.cutoffSections.pop_back(); }, 898},
         {"sub-model", [](InstrumentData& d) { d.subModels[1].integer1 = 3; }, 497},
-        {"extras", [](InstrumentData& d) { d.instrumentExtras.member30.pop_back(); }, 397},
+        {"extras", [](InstrumentData& d) { d.instrumentExtras.releaseTimePolynomial.pop_back(); }, 397},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

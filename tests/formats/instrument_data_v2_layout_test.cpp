@@ -48,13 +48,13 @@ TEST(InstrumentDataV2Layout, EveryVersionReadsWithItsFixedDescriptionAndDefaults
         EXPECT_EQ(d.info.name, "??");
         EXPECT_EQ(d.info.version, "1.0");
         EXPECT_EQ(d.modelMode, 0);
-        EXPECT_EQ(d.member8, 8.0f);
-        EXPECT_EQ(d.member59, 59.0f);
+        EXPECT_EQ(d.decayVelocityFactor, 8.0f);
+        EXPECT_EQ(d.randomDetuneAmount, 59.0f);
         EXPECT_EQ(d.strikePointCurve, test::constantCurve(0.125f));
         EXPECT_EQ(d.hammerHardnessCurve, test::vectorCurve({-0.0078125f, 0, 0.5f, 1, 1.015625f}));
-        EXPECT_EQ(d.member24, 4000.0f);
-        EXPECT_EQ(d.member35, 120.0f);
-        EXPECT_EQ(d.member36, version >= 5 ? 36.0f : 5000.0f);
+        EXPECT_EQ(d.phantomFrequencyLimit, 4000.0f);
+        EXPECT_EQ(d.cutoffFactor, 120.0f);
+        EXPECT_EQ(d.maxModeFrequency, version >= 5 ? 36.0f : 5000.0f);
         EXPECT_EQ(d.volumeCurve, test::makeCurve({21, 108}, {-1, -2}));
         EXPECT_EQ(d.velocityCurve, test::constantCurve(0));
         EXPECT_EQ(d.characterBandwidthCurve, test::constantCurve(51));
@@ -65,13 +65,13 @@ TEST(InstrumentDataV2Layout, EveryVersionReadsWithItsFixedDescriptionAndDefaults
             EXPECT_EQ(d.member53, test::makeCurve({-1, 1}, {5, 6}));
             EXPECT_EQ(d.quadraticEffectCurve, test::makeCurve({21, 108}, {3, 2}));
         }
-        EXPECT_EQ(d.member67, version >= 4 ? std::vector<float>{67} : std::vector<float>{});
-        EXPECT_EQ(d.member69, version == 7 ? 69.0f : 6.0f);
-        EXPECT_EQ(d.member70, test::constantCurve(version == 7 ? 70.0f : 0.0f));
-        EXPECT_EQ(d.member73, 73.0f);
+        EXPECT_EQ(d.inharmonicityCentsTable, version >= 4 ? std::vector<float>{67} : std::vector<float>{});
+        EXPECT_EQ(d.restrikeFadeDepth, version == 7 ? 69.0f : 6.0f);
+        EXPECT_EQ(d.lidCurve, test::constantCurve(version == 7 ? 70.0f : 0.0f));
+        EXPECT_EQ(d.slowModeDecayRatio, 73.0f);
         EXPECT_EQ(d.sevenValueBlock[6], 7.0f);
         EXPECT_EQ(d.noteStringCounts.stringCounts[30], 2);
-        EXPECT_EQ(d.instrumentExtras.member26.keys, (std::vector<float>{21, 44, 45}));
+        EXPECT_EQ(d.instrumentExtras.pitchGlideAmountCurve.keys, (std::vector<float>{21, 44, 45}));
         ASSERT_EQ(d.subModels.size(), 1u);
         EXPECT_EQ(d.subModels[0].curve1, (version >= 2 ? sample.subModels[0] : defaultBoard).curve1);
         EXPECT_EQ(d.headFilterSettings.cornerFrequency, 2400.0f);
@@ -79,12 +79,12 @@ TEST(InstrumentDataV2Layout, EveryVersionReadsWithItsFixedDescriptionAndDefaults
         EXPECT_TRUE(d.monoPosition.empty());
         EXPECT_EQ(d.outputProcessorSettings.fields[7], 12.0f);
         EXPECT_EQ(d.sectionNotes, (std::vector<int32_t>{21, 60}));
-        EXPECT_TRUE(d.member77.empty());
+        EXPECT_TRUE(d.partialRatios.empty());
         EXPECT_EQ(d.keyReleaseNoiseLevel, 91.0f);
-        EXPECT_EQ(d.member95, (std::vector<float>{1, 1}));
+        EXPECT_EQ(d.resonanceDecayFactors, (std::vector<float>{1, 1}));
         EXPECT_EQ(d.member97, -90.0f);
         EXPECT_EQ(d.member98, 2);
-        EXPECT_EQ(d.member99, (std::vector<float>{8000, 1}));
+        EXPECT_EQ(d.micDistanceShelf, (std::vector<float>{8000, 1}));
         EXPECT_EQ(d.inharmonicityTable, std::vector<float>{1e-4f});
         EXPECT_EQ(d.referenceFrequencies.size(), 46u);
     }
@@ -93,14 +93,14 @@ TEST(InstrumentDataV2Layout, EveryVersionReadsWithItsFixedDescriptionAndDefaults
 TEST(InstrumentDataV2Layout, NoteRangeByVersion) {
     Read r = readV2(0);
     EXPECT_EQ(r.data.noteRange, (std::vector<int32_t>{21, 108}));
-    EXPECT_EQ(r.data.member45, (std::vector<float>{1.5f, 1.5f}));
-    EXPECT_EQ(r.data.member44, (std::vector<float>{0.75f, 0.75f}));
+    EXPECT_EQ(r.data.resonanceFrequencies, (std::vector<float>{1.5f, 1.5f}));
+    EXPECT_EQ(r.data.resonanceWidths, (std::vector<float>{0.75f, 0.75f}));
     r = readV2(2);
-    EXPECT_EQ(r.data.member45, (std::vector<float>{4, 6, 8}));
-    EXPECT_EQ(r.data.member44, (std::vector<float>{2, 3, 4}));
+    EXPECT_EQ(r.data.resonanceFrequencies, (std::vector<float>{4, 6, 8}));
+    EXPECT_EQ(r.data.resonanceWidths, (std::vector<float>{2, 3, 4}));
     r = readV2(3);
     EXPECT_EQ(r.data.noteRange, (std::vector<int32_t>{24, 100}));
-    EXPECT_EQ(r.data.member44, (std::vector<float>{2, 3}));
+    EXPECT_EQ(r.data.resonanceWidths, (std::vector<float>{2, 3}));
 }
 
 TEST(InstrumentDataV2Layout, TwoValueQuadraticVectorsAreRepaired) {

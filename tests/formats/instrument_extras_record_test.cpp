@@ -35,18 +35,18 @@ TEST(InstrumentExtrasRecord, CurrentVersions) {
     const InstrumentExtras sample = test::makeSampleInstrument().instrumentExtras;
     InstrumentExtras e;
     EXPECT_EQ(readExtras(test::extrasBytes(sample, 9), e).error, "");
-    EXPECT_EQ(e.member34, sample.member34);
-    EXPECT_EQ(e.member30, sample.member30);
+    EXPECT_EQ(e.tremoloShape, sample.tremoloShape);
+    EXPECT_EQ(e.releaseTimePolynomial, sample.releaseTimePolynomial);
     EXPECT_EQ(e.micPathSecond, sample.micPathSecond);
-    EXPECT_EQ(e.member26, sample.member26);
+    EXPECT_EQ(e.pitchGlideAmountCurve, sample.pitchGlideAmountCurve);
     EXPECT_EQ(test::extrasBytes(sample, 9).bytes.size(), test::extrasBytes(sample, 8).bytes.size() + 4);
 
     InstrumentExtras v8;
-    v8.member34 = 5;
+    v8.tremoloShape = 5;
     EXPECT_EQ(readExtras(test::extrasBytes(sample, 8, {{"m1", RecordBytes().f32(0)}}), v8).error, "");
-    EXPECT_EQ(v8.member34, 0.0f);
+    EXPECT_EQ(v8.tremoloShape, 0.0f);
     EXPECT_EQ(v8.member1, 15.0f);
-    EXPECT_EQ(v8.member33, sample.member33);
+    EXPECT_EQ(v8.releasePitchRatioCurve, sample.releasePitchRatioCurve);
 
     test::WriteResult w = test::writeRecord([&](Archive& ar) {
         InstrumentExtras copy = sample;
@@ -63,24 +63,24 @@ TEST(InstrumentExtrasRecord, Version7UsesTheThreeStringNote) {
     InstrumentExtras e;
     test::ReadResult r = readExtras(test::oldExtrasBytes(7), e, 50);
     ASSERT_EQ(r.error, "");
-    ASSERT_EQ(e.member26.keys, (std::vector<float>{21, 49, 50}));
-    EXPECT_FLOAT_EQ(e.member26.values[0], 1.58f);
-    EXPECT_FLOAT_EQ(e.member26.values[1], 1.02f);
-    EXPECT_EQ(e.member26.values[2], 0.0f);
+    ASSERT_EQ(e.pitchGlideAmountCurve.keys, (std::vector<float>{21, 49, 50}));
+    EXPECT_FLOAT_EQ(e.pitchGlideAmountCurve.values[0], 1.58f);
+    EXPECT_FLOAT_EQ(e.pitchGlideAmountCurve.values[1], 1.02f);
+    EXPECT_EQ(e.pitchGlideAmountCurve.values[2], 0.0f);
     EXPECT_EQ(e.member1, 12.0f);
-    EXPECT_EQ(e.member2, (std::vector<int32_t>{1, 2, 3, 5, 7}));
-    EXPECT_EQ(e.member3, 5000.0f);
-    EXPECT_EQ(e.member5, (std::vector<float>{1, 1}));
-    EXPECT_NEAR(e.member7, 987.767f, 0.001f);
-    EXPECT_EQ(e.member10, 1.0f);
+    EXPECT_EQ(e.resonancePartials, (std::vector<int32_t>{1, 2, 3, 5, 7}));
+    EXPECT_EQ(e.resonanceUpperFrequency, 5000.0f);
+    EXPECT_EQ(e.pedalNoiseLevels, (std::vector<float>{1, 1}));
+    EXPECT_NEAR(e.duplexThresholdFrequency, 987.767f, 0.001f);
+    EXPECT_EQ(e.duplexInputGain, 1.0f);
     EXPECT_EQ(e.damperPositionCurve, test::constantCurve(0.75f));
-    EXPECT_EQ(e.member12, test::constantCurve(8000));
-    EXPECT_EQ(e.member13, test::constantCurve(1));
-    EXPECT_EQ(e.member24, 24.0f);
-    EXPECT_EQ(e.member25, 25.0f);
-    EXPECT_EQ(e.member28, test::constantCurve(-6));
-    EXPECT_EQ(e.member30, (std::vector<float>{25, 75, 0, 900}));
-    EXPECT_EQ(e.member34, 0.0f);
+    EXPECT_EQ(e.releaseDampingCutoffCurve, test::constantCurve(8000));
+    EXPECT_EQ(e.releaseDampingScaleCurve, test::constantCurve(1));
+    EXPECT_EQ(e.pedalSmoothingTime, 24.0f);
+    EXPECT_EQ(e.muteFactor, 25.0f);
+    EXPECT_EQ(e.feltNoiseShelfGainCurve, test::constantCurve(-6));
+    EXPECT_EQ(e.releaseTimePolynomial, (std::vector<float>{25, 75, 0, 900}));
+    EXPECT_EQ(e.tremoloShape, 0.0f);
     EXPECT_EQ(e.lastDamperNote, 88.0f);
     EXPECT_EQ(e.micPathNotes, (std::vector<float>{21, 60, 108}));
 }
@@ -94,8 +94,8 @@ TEST(InstrumentExtrasRecord, OlderVersionsTakeTheirDefaultsAndConsumeTheirLayout
         EXPECT_EQ(e.micPathFirst, (std::vector<float>{1, 2, 3}));
         EXPECT_EQ(e.micPathSecond, (std::vector<float>{4, 5, 6}));
         EXPECT_EQ(e.member1, version >= 6 ? 12.0f : 15.0f);
-        EXPECT_EQ(e.member12, test::constantCurve(version >= 5 ? 8000.0f : 10000.0f));
-        EXPECT_EQ(e.member25, version >= 2 ? 25.0f : 24.0f);
+        EXPECT_EQ(e.releaseDampingCutoffCurve, test::constantCurve(version >= 5 ? 8000.0f : 10000.0f));
+        EXPECT_EQ(e.muteFactor, version >= 2 ? 25.0f : 24.0f);
     }
     InstrumentExtras e;
     EXPECT_EQ(readExtras(test::oldExtrasBytes(3), e).error, corrupt("dorevuv", 378));

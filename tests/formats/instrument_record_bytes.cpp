@@ -54,21 +54,51 @@ InstrumentData makeSampleInstrument() {
     d.modelMode = 2;
     d.sampleRate = 44100;
     float next = 1.25f;  // every scalar gets its own value
-    for (float* f : {&d.member5, &d.member6, &d.member7, &d.member8, &d.member9, &d.member10, &d.member11,
-                     &d.member16, &d.member24, &d.member35, &d.member36, &d.member37, &d.member38, &d.member40,
-                     &d.member41, &d.member42, &d.member55, &d.member59, &d.member60, &d.member61, &d.member62,
-                     &d.member63, &d.member64, &d.member65, &d.member66, &d.member69, &d.member71, &d.member72,
-                     &d.member73, &d.member90, &d.keyReleaseNoiseLevel, &d.member92, &d.member93, &d.member94,
-                     &d.member97, &d.member101})
+    for (float* f : {&d.referenceFrequency,
+                     &d.tuningPartial,
+                     &d.attackGainVelocityWeight,
+                     &d.decayVelocityFactor,
+                     &d.amplitudeNorm,
+                     &d.filterFactor,
+                     &d.unisonDetuneVelocityFactor,
+                     &d.secondShelfCorner,
+                     &d.phantomFrequencyLimit,
+                     &d.cutoffFactor,
+                     &d.maxModeFrequency,
+                     &d.softPedalAttackGain,
+                     &d.pickupNonlinearityScale,
+                     &d.lowPassFactor,
+                     &d.releaseSoundExtra,
+                     &d.dynamicsRatio,
+                     &d.releaseSoundFrequencyScale,
+                     &d.randomDetuneAmount,
+                     &d.inharmonicityLowGain,
+                     &d.member61,
+                     &d.inharmonicityLowRate,
+                     &d.inharmonicityCentreNote,
+                     &d.member64,
+                     &d.inharmonicityHighGain,
+                     &d.inharmonicityHighRate,
+                     &d.restrikeFadeDepth,
+                     &d.restrikeInfluence,
+                     &d.releaseSoundTime,
+                     &d.slowModeDecayRatio,
+                     &d.couplingRandomDepth,
+                     &d.keyReleaseNoiseLevel,
+                     &d.detuneExponent,
+                     &d.member93,
+                     &d.member94,
+                     &d.member97,
+                     &d.restrikeTime})
         *f = (next += 1.0f);
     d.strikePointCurve = makeCurve({21, 108}, {0.12f, 0.1f});
-    d.member13 = {0.5f, 2.5f, 1.5f};
+    d.strikePointWeights = {0.5f, 2.5f, 1.5f};
     d.hammerNoiseCurve = makeCurve({30, 60, 90}, {1, 2, 3}, {2, 1, 3});
-    d.member15 = constantCurve(0.25f);
-    d.member17 = constantCurve(17);
-    d.member18 = makeCurve({18}, {18.5f});
-    d.member19 = constantCurve(19);
-    d.member20 = makeCurve({1, 2}, {20, 20.5f});
+    d.unisonSpreadCurve = constantCurve(0.25f);
+    d.unisonWidthCurve = constantCurve(17);
+    d.directSoundCurve = makeCurve({18}, {18.5f});
+    d.decayIncreaseCurve = constantCurve(19);
+    d.damperNoiseCurve = makeCurve({1, 2}, {20, 20.5f});
     d.member21 = constantCurve(21);
     d.hammerHardnessCurve = makeCurve({21, 108}, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
     d.noteProfiles = {NoteProfile{40.0f, makeCurve({0, 1, 2}, {0, -3, -6})}, NoteProfile{80.0f, constantCurve(-1)}};
@@ -84,45 +114,45 @@ InstrumentData makeSampleInstrument() {
     d.pickupDistanceCurve = makeCurve({21, 64, 108}, {34, 34.5f, 35});
     d.volumeCurve = makeCurve({21, 60, 108}, {-3, 0, -6}, {5, 6, 7});
     d.noteRange = {21, 108};
-    d.member44 = {0.44f, 0.45f};
-    d.member45 = {0.9f, 0.8f};
+    d.resonanceWidths = {0.44f, 0.45f};
+    d.resonanceFrequencies = {0.9f, 0.8f};
     d.velocityCurve = makeCurve({0, 127}, {0, 1});
-    d.member47 = {47};
-    d.member48 = {48, 48.5f};
-    d.member49 = {};
+    d.resonanceGainsDb = {47};
+    d.softPedalPartialLevels = {48, 48.5f};
+    d.hammerSlopeFloorKeys = {};
     d.characterCurve = constantCurve(50);
     d.characterBandwidthCurve = constantCurve(51);
     d.characterCentreFrequencyCurve = makeCurve({-1, 1}, {52, 53});
     d.member53 = makeCurve({-6, 0, 4}, {9.9f, 6.2f, 3.5f});
     d.complexCoefficient = {0.7f, -0.3f};
-    d.member56 = {56, 56.5f};
-    d.member57 = {57, -57};
-    d.member58 = {58};
-    d.member67 = {67, 67.5f};
+    d.fadeInSoft = {56, 56.5f};
+    d.fadeInKeys = {57, -57};
+    d.fadeInHard = {58};
+    d.inharmonicityCentsTable = {67, 67.5f};
     d.member68 = {68};
-    d.member70 = constantCurve(70);
+    d.lidCurve = constantCurve(70);
     d.sectionNotes = {21, 40, 70};
     d.dampingDurationTable = {7.5f, 3.25f};
-    d.member76 = {{76}, {}, {76.5f, 77}};
-    d.member77 = {{77.25f}};
-    d.member78 = {78};
-    d.member79 = {79, 79.5f};
+    d.partialSpectra = {{76}, {}, {76.5f, 77}};
+    d.partialRatios = {{77.25f}};
+    d.envelopeLevels = {78};
+    d.envelopeSlopes = {79, 79.5f};
     d.hammerNoiseTable = {80, 80.5f};
-    d.member81 = {81};
+    d.hammerSlopeFloorDb = {81};
     d.noteResonanceSections = {0.1f, 0.2f, 0.3f};
     d.cutoffSections = {1000, 2000, 3000};
     d.unisonDetuneSections = {0.5f};
     d.impedanceSections = {1, 2, 3};
     d.qFactorSections = {10, 20, 30};
-    d.member87 = {87, 88};
+    d.attackSampleKeys = {87, 88};
     d.member88 = 88;
-    d.member89 = {0.89f, 8.9f};
-    d.member95 = {95, 95.5f};
+    d.nonlinearityPair = {0.89f, 8.9f};
+    d.resonanceDecayFactors = {95, 95.5f};
     d.quadraticEffectCurve = makeCurve({21, 108}, {2, 1.5f});
     d.member98 = 98;
-    d.member99 = {99};
-    d.member100 = {100, 100.5f};
-    d.member102 = {102};
+    d.micDistanceShelf = {99};
+    d.tremoloPhases = {100, 100.5f};
+    d.volumeOffsetsDb = {102};
     d.inharmonicityTable = {1e-4f, 2e-4f};
     d.referenceFrequencies = {440, 466.16f};
     d.sevenValueBlock = {1, 2, 3, 4, 5, 6, 7.5f};
@@ -150,29 +180,31 @@ InstrumentData makeSampleInstrument() {
     c.vector2 = {};
     InstrumentExtras& e = d.instrumentExtras;
     float x = 200;
-    for (float* f : {&e.member1, &e.member3, &e.member4, &e.member6, &e.member7, &e.member8, &e.member9, &e.member10,
-                     &e.member14, &e.member17, &e.member21, &e.member24, &e.member25, &e.member34, &e.lastDamperNote})
+    for (float* f :
+         {&e.member1, &e.resonanceUpperFrequency, &e.resonanceGainNorm, &e.pedalNoiseTime, &e.duplexThresholdFrequency,
+          &e.duplexFrequencyFactor, &e.duplexDecayFactor, &e.duplexInputGain, &e.reverbEarlyGain, &e.reverbSpreadBase,
+          &e.reverbTimeExponent, &e.pedalSmoothingTime, &e.muteFactor, &e.tremoloShape, &e.lastDamperNote})
         *f = (x += 1.0f);
-    e.member2 = {1, 2, 3};
-    e.member5 = {5.5f};
+    e.resonancePartials = {1, 2, 3};
+    e.pedalNoiseLevels = {5.5f};
     e.damperPositionCurve = makeCurve({21, 90}, {1, 0.5f});
-    e.member12 = constantCurve(12000);
-    e.member13 = constantCurve(1.3f);
-    e.member15 = {15};
-    e.member16 = {16, 16.5f};
-    e.member18 = {18};
-    e.member19 = {19, 19.5f};
-    e.member20 = 20;
-    e.member22 = {22};
-    e.member23 = {23, 23.5f};
-    e.member26 = makeCurve({21, 49, 50}, {1.58f, 1.02f, 0});
-    e.member27 = constantCurve(27);
-    e.member28 = constantCurve(-6.5f);
-    e.member29 = makeCurve({0, 1}, {29, 30});
-    e.member30 = {25, 75, 1, 900};
-    e.member31 = constantCurve(31);
-    e.member32 = constantCurve(32);
-    e.member33 = constantCurve(33);
+    e.releaseDampingCutoffCurve = constantCurve(12000);
+    e.releaseDampingScaleCurve = constantCurve(1.3f);
+    e.sympatheticKeys = {15};
+    e.sympatheticValues = {16, 16.5f};
+    e.reverbEarlyReflectionsFirst = {18};
+    e.reverbEarlyReflectionsSecond = {19, 19.5f};
+    e.reverbLevelConstant = 20;
+    e.reverbCombDelaysFirst = {22};
+    e.reverbCombDelaysSecond = {23, 23.5f};
+    e.pitchGlideAmountCurve = makeCurve({21, 49, 50}, {1.58f, 1.02f, 0});
+    e.pitchGlideTimeCurve = constantCurve(27);
+    e.feltNoiseShelfGainCurve = constantCurve(-6.5f);
+    e.feltNoiseShelfCornerCurve = makeCurve({0, 1}, {29, 30});
+    e.releaseTimePolynomial = {25, 75, 1, 900};
+    e.feltNoiseKneeCurve = constantCurve(31);
+    e.directSplitCurve = constantCurve(32);
+    e.releasePitchRatioCurve = constantCurve(33);
     e.micPathNotes = {21, 60, 108};
     e.micPathFirst = {1, 2, 3};
     e.micPathSecond = {4, 5, 6};
@@ -211,29 +243,96 @@ void expectSameInstrument(const InstrumentData& expected, const InstrumentData& 
     QNDL_SAME(info.category); QNDL_SAME(info.name); QNDL_SAME(info.variant); QNDL_SAME(info.shortName);
     QNDL_SAME(info.displayName); QNDL_SAME(info.displayVariant); QNDL_SAME(info.version);
     QNDL_SAME(info.extraText1); QNDL_SAME(info.description); QNDL_SAME(info.picture); QNDL_SAME(info.extraText2);
-    QNDL_SAME(modelMode); QNDL_SAME(sampleRate); QNDL_SAME(member5); QNDL_SAME(member6); QNDL_SAME(member7);
-    QNDL_SAME(member8); QNDL_SAME(member9); QNDL_SAME(member10); QNDL_SAME(member11); QNDL_SAME(strikePointCurve);
-    QNDL_SAME(member13); QNDL_SAME(hammerNoiseCurve); QNDL_SAME(member15); QNDL_SAME(member16);
-    QNDL_SAME(member17); QNDL_SAME(member18); QNDL_SAME(member19); QNDL_SAME(member20); QNDL_SAME(member21);
-    QNDL_SAME(hammerHardnessCurve); QNDL_SAME(noteProfiles); QNDL_SAME(member24); QNDL_SAME(quadraticEffectCurves);
+    QNDL_SAME(modelMode);
+    QNDL_SAME(sampleRate);
+    QNDL_SAME(referenceFrequency);
+    QNDL_SAME(tuningPartial);
+    QNDL_SAME(attackGainVelocityWeight);
+    QNDL_SAME(decayVelocityFactor);
+    QNDL_SAME(amplitudeNorm);
+    QNDL_SAME(filterFactor);
+    QNDL_SAME(unisonDetuneVelocityFactor);
+    QNDL_SAME(strikePointCurve);
+    QNDL_SAME(strikePointWeights);
+    QNDL_SAME(hammerNoiseCurve);
+    QNDL_SAME(unisonSpreadCurve);
+    QNDL_SAME(secondShelfCorner);
+    QNDL_SAME(unisonWidthCurve);
+    QNDL_SAME(directSoundCurve);
+    QNDL_SAME(decayIncreaseCurve);
+    QNDL_SAME(damperNoiseCurve);
+    QNDL_SAME(member21);
+    QNDL_SAME(hammerHardnessCurve);
+    QNDL_SAME(noteProfiles);
+    QNDL_SAME(phantomFrequencyLimit);
+    QNDL_SAME(quadraticEffectCurves);
     QNDL_SAME(curveSetBValues); QNDL_SAME(curveSetBCurves); QNDL_SAME(curveSetAValues); QNDL_SAME(curveSetACurves);
-    QNDL_SAME(pickupSymmetryCurve); QNDL_SAME(pickupDistanceCurve); QNDL_SAME(member35); QNDL_SAME(member36);
-    QNDL_SAME(member37); QNDL_SAME(member38); QNDL_SAME(volumeCurve); QNDL_SAME(member40); QNDL_SAME(member41);
-    QNDL_SAME(member42); QNDL_SAME(noteRange); QNDL_SAME(member44); QNDL_SAME(member45); QNDL_SAME(velocityCurve);
-    QNDL_SAME(member47); QNDL_SAME(member48); QNDL_SAME(member49); QNDL_SAME(characterCurve);
+    QNDL_SAME(pickupSymmetryCurve);
+    QNDL_SAME(pickupDistanceCurve);
+    QNDL_SAME(cutoffFactor);
+    QNDL_SAME(maxModeFrequency);
+    QNDL_SAME(softPedalAttackGain);
+    QNDL_SAME(pickupNonlinearityScale);
+    QNDL_SAME(volumeCurve);
+    QNDL_SAME(lowPassFactor);
+    QNDL_SAME(releaseSoundExtra);
+    QNDL_SAME(dynamicsRatio);
+    QNDL_SAME(noteRange);
+    QNDL_SAME(resonanceWidths);
+    QNDL_SAME(resonanceFrequencies);
+    QNDL_SAME(velocityCurve);
+    QNDL_SAME(resonanceGainsDb);
+    QNDL_SAME(softPedalPartialLevels);
+    QNDL_SAME(hammerSlopeFloorKeys);
+    QNDL_SAME(characterCurve);
     QNDL_SAME(characterBandwidthCurve); QNDL_SAME(characterCentreFrequencyCurve); QNDL_SAME(member53);
-    QNDL_SAME(complexCoefficient); QNDL_SAME(member55); QNDL_SAME(member56); QNDL_SAME(member57);
-    QNDL_SAME(member58); QNDL_SAME(member59); QNDL_SAME(member60); QNDL_SAME(member61); QNDL_SAME(member62);
-    QNDL_SAME(member63); QNDL_SAME(member64); QNDL_SAME(member65); QNDL_SAME(member66); QNDL_SAME(member67);
-    QNDL_SAME(member68); QNDL_SAME(member69); QNDL_SAME(member70); QNDL_SAME(member71); QNDL_SAME(member72);
-    QNDL_SAME(member73); QNDL_SAME(sectionNotes); QNDL_SAME(dampingDurationTable); QNDL_SAME(member76);
-    QNDL_SAME(member77); QNDL_SAME(member78); QNDL_SAME(member79); QNDL_SAME(hammerNoiseTable);
-    QNDL_SAME(member81); QNDL_SAME(noteResonanceSections); QNDL_SAME(cutoffSections);
+    QNDL_SAME(complexCoefficient);
+    QNDL_SAME(releaseSoundFrequencyScale);
+    QNDL_SAME(fadeInSoft);
+    QNDL_SAME(fadeInKeys);
+    QNDL_SAME(fadeInHard);
+    QNDL_SAME(randomDetuneAmount);
+    QNDL_SAME(inharmonicityLowGain);
+    QNDL_SAME(member61);
+    QNDL_SAME(inharmonicityLowRate);
+    QNDL_SAME(inharmonicityCentreNote);
+    QNDL_SAME(member64);
+    QNDL_SAME(inharmonicityHighGain);
+    QNDL_SAME(inharmonicityHighRate);
+    QNDL_SAME(inharmonicityCentsTable);
+    QNDL_SAME(member68);
+    QNDL_SAME(restrikeFadeDepth);
+    QNDL_SAME(lidCurve);
+    QNDL_SAME(restrikeInfluence);
+    QNDL_SAME(releaseSoundTime);
+    QNDL_SAME(slowModeDecayRatio);
+    QNDL_SAME(sectionNotes);
+    QNDL_SAME(dampingDurationTable);
+    QNDL_SAME(partialSpectra);
+    QNDL_SAME(partialRatios);
+    QNDL_SAME(envelopeLevels);
+    QNDL_SAME(envelopeSlopes);
+    QNDL_SAME(hammerNoiseTable);
+    QNDL_SAME(hammerSlopeFloorDb);
+    QNDL_SAME(noteResonanceSections);
+    QNDL_SAME(cutoffSections);
     QNDL_SAME(unisonDetuneSections); QNDL_SAME(impedanceSections); QNDL_SAME(qFactorSections);
-    QNDL_SAME(member87); QNDL_SAME(member88); QNDL_SAME(member89); QNDL_SAME(member90);
-    QNDL_SAME(keyReleaseNoiseLevel); QNDL_SAME(member92); QNDL_SAME(member93); QNDL_SAME(member94);
-    QNDL_SAME(member95); QNDL_SAME(quadraticEffectCurve); QNDL_SAME(member97); QNDL_SAME(member98);
-    QNDL_SAME(member99); QNDL_SAME(member100); QNDL_SAME(member101); QNDL_SAME(member102);
+    QNDL_SAME(attackSampleKeys);
+    QNDL_SAME(member88);
+    QNDL_SAME(nonlinearityPair);
+    QNDL_SAME(couplingRandomDepth);
+    QNDL_SAME(keyReleaseNoiseLevel);
+    QNDL_SAME(detuneExponent);
+    QNDL_SAME(member93);
+    QNDL_SAME(member94);
+    QNDL_SAME(resonanceDecayFactors);
+    QNDL_SAME(quadraticEffectCurve);
+    QNDL_SAME(member97);
+    QNDL_SAME(member98);
+    QNDL_SAME(micDistanceShelf);
+    QNDL_SAME(tremoloPhases);
+    QNDL_SAME(restrikeTime);
+    QNDL_SAME(volumeOffsetsDb);
     QNDL_SAME(inharmonicityTable); QNDL_SAME(referenceFrequencies); QNDL_SAME(sevenValueBlock);
     QNDL_SAME(noteStringCounts.stringCounts); QNDL_SAME(noteStringCounts.curve1);
     QNDL_SAME(noteStringCounts.curve2); QNDL_SAME(noteStringCounts.scalar1); QNDL_SAME(noteStringCounts.scalar2);
@@ -247,14 +346,44 @@ void expectSameInstrument(const InstrumentData& expected, const InstrumentData& 
     {
         const InstrumentExtras& expected = ee;
         const InstrumentExtras& actual = ae;
-        QNDL_SAME(member1); QNDL_SAME(member2); QNDL_SAME(member3); QNDL_SAME(member4); QNDL_SAME(member5);
-        QNDL_SAME(member6); QNDL_SAME(member7); QNDL_SAME(member8); QNDL_SAME(member9); QNDL_SAME(member10);
-        QNDL_SAME(damperPositionCurve); QNDL_SAME(member12); QNDL_SAME(member13); QNDL_SAME(member14);
-        QNDL_SAME(member15); QNDL_SAME(member16); QNDL_SAME(member17); QNDL_SAME(member18); QNDL_SAME(member19);
-        QNDL_SAME(member20); QNDL_SAME(member21); QNDL_SAME(member22); QNDL_SAME(member23); QNDL_SAME(member24);
-        QNDL_SAME(member25); QNDL_SAME(member26); QNDL_SAME(member27); QNDL_SAME(member28); QNDL_SAME(member29);
-        QNDL_SAME(member30); QNDL_SAME(member31); QNDL_SAME(member32); QNDL_SAME(member33); QNDL_SAME(member34);
-        QNDL_SAME(lastDamperNote); QNDL_SAME(micPathNotes); QNDL_SAME(micPathFirst); QNDL_SAME(micPathSecond);
+        QNDL_SAME(member1);
+        QNDL_SAME(resonancePartials);
+        QNDL_SAME(resonanceUpperFrequency);
+        QNDL_SAME(resonanceGainNorm);
+        QNDL_SAME(pedalNoiseLevels);
+        QNDL_SAME(pedalNoiseTime);
+        QNDL_SAME(duplexThresholdFrequency);
+        QNDL_SAME(duplexFrequencyFactor);
+        QNDL_SAME(duplexDecayFactor);
+        QNDL_SAME(duplexInputGain);
+        QNDL_SAME(damperPositionCurve);
+        QNDL_SAME(releaseDampingCutoffCurve);
+        QNDL_SAME(releaseDampingScaleCurve);
+        QNDL_SAME(reverbEarlyGain);
+        QNDL_SAME(sympatheticKeys);
+        QNDL_SAME(sympatheticValues);
+        QNDL_SAME(reverbSpreadBase);
+        QNDL_SAME(reverbEarlyReflectionsFirst);
+        QNDL_SAME(reverbEarlyReflectionsSecond);
+        QNDL_SAME(reverbLevelConstant);
+        QNDL_SAME(reverbTimeExponent);
+        QNDL_SAME(reverbCombDelaysFirst);
+        QNDL_SAME(reverbCombDelaysSecond);
+        QNDL_SAME(pedalSmoothingTime);
+        QNDL_SAME(muteFactor);
+        QNDL_SAME(pitchGlideAmountCurve);
+        QNDL_SAME(pitchGlideTimeCurve);
+        QNDL_SAME(feltNoiseShelfGainCurve);
+        QNDL_SAME(feltNoiseShelfCornerCurve);
+        QNDL_SAME(releaseTimePolynomial);
+        QNDL_SAME(feltNoiseKneeCurve);
+        QNDL_SAME(directSplitCurve);
+        QNDL_SAME(releasePitchRatioCurve);
+        QNDL_SAME(tremoloShape);
+        QNDL_SAME(lastDamperNote);
+        QNDL_SAME(micPathNotes);
+        QNDL_SAME(micPathFirst);
+        QNDL_SAME(micPathSecond);
     }
     QNDL_SAME(micRendererSettings.values); QNDL_SAME(micRendererSettings.tables);
     QNDL_SAME(micRendererSettings.integerSetting); QNDL_SAME(micRendererSettings.value);
@@ -328,16 +457,29 @@ RecordBytes extrasBytes(const InstrumentExtras& e, uint32_t version, const Overr
     FieldWriter w(o);
     w.put("version", RecordBytes().u32(version)).put("m35", f(e.lastDamperNote));
     w.put("m36", fvec(e.micPathNotes)).put("m37", fvec(e.micPathFirst)).put("m38", fvec(e.micPathSecond));
-    w.put("m1", f(e.member1)).put("m2", ivec(e.member2)).put("m3", floats({e.member3, e.member4}));
-    w.put("m5", fvec(e.member5));
-    w.put("m6", floats({e.member6, e.member7, e.member8, e.member9, e.member10}));
-    w.put("m11", curves({&e.damperPositionCurve, &e.member12, &e.member13}));
-    w.put("m14", f(e.member14)).put("m15", ivec(e.member15)).put("m16", fvec(e.member16)).put("m17", f(e.member17));
-    w.put("m18", fvec(e.member18)).put("m19", fvec(e.member19)).put("m20", i(e.member20)).put("m21", f(e.member21));
-    w.put("m22", fvec(e.member22)).put("m23", fvec(e.member23)).put("m24", floats({e.member24, e.member25}));
-    w.put("m26", curves({&e.member26, &e.member27, &e.member28, &e.member29}));
-    w.put("m30", fvec(e.member30)).put("m31", curves({&e.member31, &e.member32, &e.member33}));
-    if (version >= 9) w.put("m34", f(e.member34));
+    w.put("m1", f(e.member1))
+        .put("m2", ivec(e.resonancePartials))
+        .put("m3", floats({e.resonanceUpperFrequency, e.resonanceGainNorm}));
+    w.put("m5", fvec(e.pedalNoiseLevels));
+    w.put("m6", floats({e.pedalNoiseTime, e.duplexThresholdFrequency, e.duplexFrequencyFactor, e.duplexDecayFactor,
+                        e.duplexInputGain}));
+    w.put("m11", curves({&e.damperPositionCurve, &e.releaseDampingCutoffCurve, &e.releaseDampingScaleCurve}));
+    w.put("m14", f(e.reverbEarlyGain))
+        .put("m15", ivec(e.sympatheticKeys))
+        .put("m16", fvec(e.sympatheticValues))
+        .put("m17", f(e.reverbSpreadBase));
+    w.put("m18", fvec(e.reverbEarlyReflectionsFirst))
+        .put("m19", fvec(e.reverbEarlyReflectionsSecond))
+        .put("m20", i(e.reverbLevelConstant))
+        .put("m21", f(e.reverbTimeExponent));
+    w.put("m22", fvec(e.reverbCombDelaysFirst))
+        .put("m23", fvec(e.reverbCombDelaysSecond))
+        .put("m24", floats({e.pedalSmoothingTime, e.muteFactor}));
+    w.put("m26", curves({&e.pitchGlideAmountCurve, &e.pitchGlideTimeCurve, &e.feltNoiseShelfGainCurve,
+                         &e.feltNoiseShelfCornerCurve}));
+    w.put("m30", fvec(e.releaseTimePolynomial))
+        .put("m31", curves({&e.feltNoiseKneeCurve, &e.directSplitCurve, &e.releasePitchRatioCurve}));
+    if (version >= 9) w.put("m34", f(e.tremoloShape));
     return w.out;
 }
 
@@ -389,34 +531,40 @@ RecordBytes noteProfilesBytes(const ProfilData& list) {
 RecordBytes currentLayoutBytes(const InstrumentData& x, uint32_t v, const Overrides& o) {
     FieldWriter w(o);
     w.put("version", RecordBytes().u32(v)).put("info", infoBytes(x.info)).put("m3", i(x.modelMode));
-    w.put("m4", floats({x.sampleRate, x.member5, x.member6, x.member7, x.member8}));
-    w.put("m43", ivec(x.noteRange)).put("m44", fvec(x.member44)).put("m45", fvec(x.member45));
-    w.put("m9", floats({x.member9, x.member11, x.member59, x.member10}));
-    if (v >= 11) w.put("m12", curveBytes(x.strikePointCurve)).put("m13", fvec(x.member13));
+    w.put("m4", floats({x.sampleRate, x.referenceFrequency, x.tuningPartial, x.attackGainVelocityWeight,
+                        x.decayVelocityFactor}));
+    w.put("m43", ivec(x.noteRange)).put("m44", fvec(x.resonanceWidths)).put("m45", fvec(x.resonanceFrequencies));
+    w.put("m9", floats({x.amplitudeNorm, x.unisonDetuneVelocityFactor, x.randomDetuneAmount, x.filterFactor}));
+    if (v >= 11) w.put("m12", curveBytes(x.strikePointCurve)).put("m13", fvec(x.strikePointWeights));
     w.put("m14", curveBytes(x.hammerNoiseCurve));
-    if (v >= 9) w.put("m15", curveBytes(x.member15));
-    if (v >= 10) w.put("m16", f(x.member16));
-    w.put("m17", curves({&x.member17, &x.member18, &x.member19, &x.member20, &x.member21}));
+    if (v >= 9) w.put("m15", curveBytes(x.unisonSpreadCurve));
+    if (v >= 10) w.put("m16", f(x.secondShelfCorner));
+    w.put("m17",
+          curves({&x.unisonWidthCurve, &x.directSoundCurve, &x.decayIncreaseCurve, &x.damperNoiseCurve, &x.member21}));
     w.put("m22", curveBytes(x.hammerHardnessCurve)).put("m23", noteProfilesBytes(x.noteProfiles));
-    w.put("m24", f(x.member24)).put("m25", curveBytes(x.quadraticEffectCurves[0]));
+    w.put("m24", f(x.phantomFrequencyLimit)).put("m25", curveBytes(x.quadraticEffectCurves[0]));
     w.put("m26", curveBytes(x.quadraticEffectCurves[1])).put("m27", fvec(x.curveSetBValues));
     w.put("m28", curves({&x.curveSetBCurves[0], &x.curveSetBCurves[1]})).put("m30", fvec(x.curveSetAValues));
     w.put("m31", curves({&x.curveSetACurves[0], &x.curveSetACurves[1], &x.pickupSymmetryCurve}));
-    w.put("m35", f(x.member35));
+    w.put("m35", f(x.cutoffFactor));
     if (v >= 11) w.put("m34", curveBytes(x.pickupDistanceCurve));
-    w.put("m36", floats({x.member36, x.member37, x.member38})).put("m39", curveBytes(x.volumeCurve));
+    w.put("m36", floats({x.maxModeFrequency, x.softPedalAttackGain, x.pickupNonlinearityScale}))
+        .put("m39", curveBytes(x.volumeCurve));
     if (v <= 10) w.put("m39+", curveBytes(makeCurve({1, 2, 3}, {9, 8, 7}, {3, 2, 1})));
-    w.put("m40", floats({x.member40, x.member41})).put("m46", curveBytes(x.velocityCurve));
-    if (v >= 11) w.put("m42", f(x.member42));
-    w.put("m47", fvec(x.member47).append(fvec(x.member48)).append(fvec(x.member49)));
+    w.put("m40", floats({x.lowPassFactor, x.releaseSoundExtra})).put("m46", curveBytes(x.velocityCurve));
+    if (v >= 11) w.put("m42", f(x.dynamicsRatio));
+    w.put("m47", fvec(x.resonanceGainsDb).append(fvec(x.softPedalPartialLevels)).append(fvec(x.hammerSlopeFloorKeys)));
     w.put("m50", curves({&x.characterCurve, &x.characterBandwidthCurve, &x.characterCentreFrequencyCurve}));
     w.put("m53", curveBytes(x.member53));
-    w.put("m54", floats({x.complexCoefficient[0], x.complexCoefficient[1]})).put("m55", f(x.member55));
-    w.put("m56", fvec(x.member56)).put("m57", ivec(x.member57)).put("m58", fvec(x.member58));
-    w.put("m60", floats({x.member60, x.member61, x.member62, x.member63}));
-    w.put("m67", fvec(x.member67).append(fvec(x.member68))).put("m64", f(x.member64));
-    w.put("m65", floats({x.member65, x.member66})).put("m69", f(x.member69)).put("m70", curveBytes(x.member70));
-    w.put("m71", f(x.member71)).put("m72", f(x.member72)).put("m73", f(x.member73));
+    w.put("m54", floats({x.complexCoefficient[0], x.complexCoefficient[1]}))
+        .put("m55", f(x.releaseSoundFrequencyScale));
+    w.put("m56", fvec(x.fadeInSoft)).put("m57", ivec(x.fadeInKeys)).put("m58", fvec(x.fadeInHard));
+    w.put("m60", floats({x.inharmonicityLowGain, x.member61, x.inharmonicityLowRate, x.inharmonicityCentreNote}));
+    w.put("m67", fvec(x.inharmonicityCentsTable).append(fvec(x.member68))).put("m64", f(x.member64));
+    w.put("m65", floats({x.inharmonicityHighGain, x.inharmonicityHighRate}))
+        .put("m69", f(x.restrikeFadeDepth))
+        .put("m70", curveBytes(x.lidCurve));
+    w.put("m71", f(x.restrikeInfluence)).put("m72", f(x.releaseSoundTime)).put("m73", f(x.slowModeDecayRatio));
     w.put("m105", RecordBytes().u32(1).append(floats({x.sevenValueBlock[0], x.sevenValueBlock[1],
                                                       x.sevenValueBlock[2], x.sevenValueBlock[3],
                                                       x.sevenValueBlock[4], x.sevenValueBlock[5],
@@ -427,17 +575,22 @@ RecordBytes currentLayoutBytes(const InstrumentData& x, uint32_t v, const Overri
     w.put("m112", fvec(x.stereoPositions[0]).append(fvec(x.stereoPositions[1])).append(fvec(x.monoPosition)));
     if (v >= 12) w.put("m115", outputProcessorBytes(x.outputProcessorSettings));
     w.put("m74", ivec(x.sectionNotes)).put("m75", fvec(x.dampingDurationTable));
-    w.put("m76", vectorList(x.member76).append(vectorList(x.member77)));
-    w.put("m78", fvec(x.member78).append(fvec(x.member79)).append(fvec(x.hammerNoiseTable)).append(fvec(x.member81)));
+    w.put("m76", vectorList(x.partialSpectra).append(vectorList(x.partialRatios)));
+    w.put("m78", fvec(x.envelopeLevels)
+                     .append(fvec(x.envelopeSlopes))
+                     .append(fvec(x.hammerNoiseTable))
+                     .append(fvec(x.hammerSlopeFloorDb)));
     w.put("m82", fvec(x.noteResonanceSections)).put("m83", fvec(x.cutoffSections));
     w.put("m84", fvec(x.unisonDetuneSections)).put("m85", fvec(x.impedanceSections));
-    w.put("m86", fvec(x.qFactorSections)).put("m87", ivec(x.member87)).put("m88", i(x.member88));
-    w.put("m89", fvec(x.member89));
-    w.put("m90", floats({x.member90, x.keyReleaseNoiseLevel, x.member92, x.member93, x.member94}));
+    w.put("m86", fvec(x.qFactorSections)).put("m87", ivec(x.attackSampleKeys)).put("m88", i(x.member88));
+    w.put("m89", fvec(x.nonlinearityPair));
+    w.put("m90", floats({x.couplingRandomDepth, x.keyReleaseNoiseLevel, x.detuneExponent, x.member93, x.member94}));
     w.put("m96", curveBytes(x.quadraticEffectCurve));
-    if (v >= 11) w.put("m95", fvec(x.member95));
-    w.put("m97", f(x.member97)).put("m98", i(x.member98)).put("m99", fvec(x.member99).append(fvec(x.member100)));
-    w.put("m101", f(x.member101)).put("m102", fvec(x.member102)).put("m103", fvec(x.inharmonicityTable));
+    if (v >= 11) w.put("m95", fvec(x.resonanceDecayFactors));
+    w.put("m97", f(x.member97))
+        .put("m98", i(x.member98))
+        .put("m99", fvec(x.micDistanceShelf).append(fvec(x.tremoloPhases)));
+    w.put("m101", f(x.restrikeTime)).put("m102", fvec(x.volumeOffsetsDb)).put("m103", fvec(x.inharmonicityTable));
     if (v >= 9) w.put("m104", fvec(x.referenceFrequencies));
     return w.out;
 }
@@ -447,13 +600,13 @@ InstrumentData withVersionDefaults(const InstrumentData& x, uint32_t v) {
     if (v < 12) d.outputProcessorSettings.fields = {8, 300, -20, 0.1f, 0.1f, 400, 2400, 12};
     if (v < 11) {
         d.strikePointCurve = constantCurve(0.125f);
-        d.member13 = {0.4f, 2.0f, 1.0f};
+        d.strikePointWeights = {0.4f, 2.0f, 1.0f};
         d.pickupDistanceCurve = constantCurve(1.0f);
-        d.member42 = 3.0f;
-        d.member95 = {1.0f, 1.0f};
+        d.dynamicsRatio = 3.0f;
+        d.resonanceDecayFactors = {1.0f, 1.0f};
     }
-    if (v < 10) d.member16 = 4500.0f;
-    if (v < 9) d.member15 = constantCurve(0.0f);  // the frequency table is checked by the test
+    if (v < 10) d.secondShelfCorner = 4500.0f;
+    if (v < 9) d.unisonSpreadCurve = constantCurve(0.0f);  // the frequency table is checked by the test
     return d;
 }
 

@@ -37,11 +37,11 @@ InstrumentData makeInstrument() {
     d.unisonDetuneSections = {0.5f, 1.0f, 1.5f};
     d.noteResonanceSections = {0.1f, 0.2f, 0.3f};
     // Inharmonicity: 0.5 e^(-0.05 (n-60)) + 0.5 e^(0.05 (n-60)) cents.
-    d.member60 = 0.5f;
-    d.member62 = -0.05f;
-    d.member63 = 60.0f;
-    d.member65 = 0.5f;
-    d.member66 = 0.05f;
+    d.inharmonicityLowGain = 0.5f;
+    d.inharmonicityLowRate = -0.05f;
+    d.inharmonicityCentreNote = 60.0f;
+    d.inharmonicityHighGain = 0.5f;
+    d.inharmonicityHighRate = 0.05f;
     d.inharmonicityTable = {1.0f, 2.0f, 3.0f};
     d.hammerNoiseTable = {10.0f, 20.0f, 30.0f};
     d.dampingDurationTable = {1.0f, 2.0f, 3.0f};
@@ -63,10 +63,10 @@ InstrumentData makeInstrument() {
     d.curveSetACurves[0].setConstantVector({-3.0f, -6.0f});
     d.curveSetACurves[1].setConstantVector({-1.0f, -2.0f});
     d.curveSetBValues = {50.0f};
-    d.member17 = constant(1.0f);  // unison spread
-    d.member18 = constant(2.0f);  // direct sound
-    d.member19 = line(20.0f, 100.0f, 5.0f, 25.0f);  // decay increase percent
-    d.member20 = constant(0.5f);  // damper noise
+    d.unisonWidthCurve = constant(1.0f);                      // unison spread
+    d.directSoundCurve = constant(2.0f);                      // direct sound
+    d.decayIncreaseCurve = line(20.0f, 100.0f, 5.0f, 25.0f);  // decay increase percent
+    d.damperNoiseCurve = constant(0.5f);                      // damper noise
     InstrumentData::resetSubModels(d.subModels);
     d.subModels[0].curve1 = line(0.0f, 1.0f, 2.0f, 4.0f);
     d.stereoPositions = {std::vector<float>{-1.0f, 0.0f, 1.0f}, std::vector<float>{1.0f, 0.0f, 1.0f}};
@@ -94,7 +94,7 @@ TEST_F(ParamFixture, InharmonicityFollowsTheModelAndTheLengthFactor) {
     v.stringLength = 2.0f;  // twice as long: a quarter of the inharmonicity
     EXPECT_NEAR(set.inharmonicityCentsAt(60), 0.25f, 1e-5);
     v.stringLength = 0.0f;  // the factor is clamped at 0.1 and the cents at 1200
-    instrument.member60 = 50.0f;
+    instrument.inharmonicityLowGain = 50.0f;
     EXPECT_FLOAT_EQ(set.inharmonicityCentsAt(60), 1200.0f);
     // The table reads entry note - 1 and gives 0 outside.
     EXPECT_EQ(set.inharmonicityTableAt(1), 1.0f);

@@ -13,7 +13,7 @@ namespace {
 
 constexpr size_t kHashChunk = 16384;
 
-bool verifyWithKey(UStream& stream, const DataFileKey& key) {
+bool verifyWithKey(UStream& stream, const DataFileKey& key, int64_t& signedLength) {
     public_key rsa;
     rsa.m.fromWords(key.modulus, kDataFileKeyWords);
     rsa.e.fromWords(&key.exponent, 1);
@@ -58,14 +58,20 @@ bool verifyWithKey(UStream& stream, const DataFileKey& key) {
     md5.finish(digest);
     std::vector<unsigned char> expected(size);
     fillDataFileSignatureMessage(digest, static_cast<uint32_t>(done), expected.data(), size);
-    return message == expected;
+    if (message != expected) return false;
+    signedLength = bodyLength;
+    return true;
 }
 
 }  // namespace
 
-bool verifyDataFileSignature(UStream& stream, const DataFileKey* keys, size_t keyCount) {
+bool verifyDataFileSignature(UStream& stream, const DataFileKey* keys, size_t keyCount, int64_t* bodyLength) {
+    int64_t signedLength = 0;
     for (size_t i = 0; i < keyCount; ++i) {
-        if (verifyWithKey(stream, keys[i])) return true;
+        if (verifyWithKey(stream, keys[i], signedLength)) {
+            if (bodyLength != nullptr) *bodyLength = signedLength;
+            return true;
+        }
     }
     return false;
 }

@@ -55,8 +55,10 @@ inline void fillDataFileSignatureMessage(const uint8_t digest[16], uint32_t body
 // The keys built into this program (the build's own and any it trusts).
 const DataFileKey* builtInDataFileKeys(size_t& count);
 
-// True when the file's block is a signature of its body by one of the keys.
-bool verifyDataFileSignature(UStream& stream, const DataFileKey* keys, size_t keyCount);
+// True when the file's block is a signature of its body by one of the keys;
+// then bodyLength (when given) receives the length of the signed body.
+bool verifyDataFileSignature(UStream& stream, const DataFileKey* keys, size_t keyCount,
+                             int64_t* bodyLength = nullptr);
 // The same with the built-in keys.
 bool verifyDataFileSignature(UStream& stream);
 

@@ -282,9 +282,12 @@ void readDataFile(DataFileContents& c, const UStreamProvider& provider, const Da
     if (version > 5) ar.readInt32();
     if (version <= 15) return readV2DataFile(c, provider, ar, length);
     const int64_t position = stream->tell();
-    if (!stream->rewind() || !verifyDataFileSignature(*stream, keys, keyCount) || !stream->seek(position, 0))
+    int64_t bodyLength = 0;
+    if (!stream->rewind() || !verifyDataFileSignature(*stream, keys, keyCount, &bodyLength) ||
+        !stream->seek(position, 0))
         return c.fail(kDataFileCorrupt, "Corrupt or truncated file");
-    readCurrentDataFile(c, provider, ar, length);
+    // The trailer and the signature block are no data: nothing may lie in them.
+    readCurrentDataFile(c, provider, ar, bodyLength);
 }
 
 }  // namespace qndl

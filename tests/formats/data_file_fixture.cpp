@@ -5,6 +5,7 @@
 #include "preset_archive_bytes.h"
 #include "presets/instrument_identity.h"
 #include "tests/support/sample_sources.h"
+#include "user_values_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -101,10 +102,27 @@ void putWord(Bytes& bytes, size_t at, uint32_t value) {
 
 uint32_t wordAt(const Bytes& bytes, size_t at) { return readLittleEndianWord(&bytes[at]); }
 
-DataFileContents readWithTestKey(const Bytes& file, bool builtIn, const std::string& name) {
+Bytes v2File(uint32_t version, const std::vector<std::string>& records, const std::vector<V2Preset>& presets) {
+    RecordBytes b;
+    b.u32(static_cast<uint32_t>(kDataFileMagic)).u32(version);
+    if (version > 5) b.u32(0);
+    b.u32(static_cast<uint32_t>(records.size()));
+    for (const std::string& r : records) b.append(str(r)).append(v2LayoutBytes(4));
+    b.u32(0);  // no sample sets
+    b.u32(static_cast<uint32_t>(presets.size()));
+    StoredValues stored;
+    for (const V2Preset& p : presets) {
+        b.append(str(p.name)).u32(static_cast<uint32_t>(p.version));
+        b.append(str(p.instrument)).append(str(p.sampleSet)).append(str("ignored"));
+        b.append(oldLayoutRecord(5, stored));
+    }
+    return b.bytes;
+}
+
+DataFileContents readWithTestKey(const Bytes& file, bool builtIn, const std::string& name, const DataFileKey* key) {
     MemoryStreamProvider provider(name, file);
     DataFileContents contents(builtIn);
-    readDataFile(contents, provider, &testKey(), 1);
+    readDataFile(contents, provider, key != nullptr ? key : &testKey(), 1);
     // Locations must not outlive the provider here.
     for (SampleEntry& e : contents.samples) e.location.provider = nullptr;
     return contents;

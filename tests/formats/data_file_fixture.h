@@ -6,6 +6,7 @@
 
 #include "formats/store/instrument_data_store.h"
 #include "formats/store/preset_data_file.h"
+#include "formats/store/resource_store.h"
 #include "tools/data_file_writer/data_file_writer.h"
 
 #include <cstdint>
@@ -38,7 +39,37 @@ size_t findWord(const Bytes& bytes, uint32_t word, size_t from = 0);
 void putWord(Bytes& bytes, size_t at, uint32_t value);
 uint32_t wordAt(const Bytes& bytes, size_t at);
 
-// Reads bytes as a data file through a memory provider with the test key.
-DataFileContents readWithTestKey(const Bytes& file, bool builtIn = false, const std::string& name = "test.snv");
+// A version-2 layout file: the records (each a version-4 record of that
+// layout), no sample sets, then presets naming their record and sample set.
+struct V2Preset {
+    std::string name;
+    int32_t version;
+    std::string instrument;
+    std::string sampleSet;
+};
+Bytes v2File(uint32_t version, const std::vector<std::string>& records, const std::vector<V2Preset>& presets);
+
+// The resource store over bytes the test owns.
+class BytesMapper : public PResourcesMapper {
+public:
+    explicit BytesMapper(Bytes bytes) : bytes_(std::move(bytes)) {}
+    bool map(std::string&) override {
+        data_ = bytes_.data();
+        size_ = bytes_.size();
+        return true;
+    }
+    void unmap() override {
+        data_ = nullptr;
+        size_ = 0;
+    }
+
+private:
+    Bytes bytes_;
+};
+
+// Reads bytes as a data file through a memory provider with the key
+// (by default the test key).
+DataFileContents readWithTestKey(const Bytes& file, bool builtIn = false, const std::string& name = "test.snv",
+                                 const DataFileKey* key = nullptr);
 
 }  // namespace qndl::test

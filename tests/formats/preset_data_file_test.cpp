@@ -8,7 +8,6 @@
 #include "instrument_record_bytes.h"
 #include "presets/instrument_identity.h"
 #include "tests/support/sample_sources.h"
-#include "user_values_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -294,37 +293,11 @@ TEST_F(PresetDataFileTest, FourSubModelsAreRead) {
     EXPECT_EQ(c.instrumentData[0]->data.subModels.size(), 4u);
 }
 
-// Version-2 layout: records in a plain list, sample sets, then presets
-// that name their record and sample set.
-struct V2Preset {
-    std::string name;
-    int32_t version;
-    std::string instrument;
-    std::string sampleSet;
-};
-
-Bytes v2File(uint32_t version, const std::vector<std::string>& records, const std::vector<V2Preset>& presets) {
-    test::RecordBytes b;
-    b.u32(static_cast<uint32_t>(kDataFileMagic)).u32(version);
-    if (version > 5) b.u32(0);
-    b.u32(static_cast<uint32_t>(records.size()));
-    for (const std::string& r : records) b.append(test::str(r)).append(test::v2LayoutBytes(4));
-    b.u32(0);  // no sample sets
-    b.u32(static_cast<uint32_t>(presets.size()));
-    test::StoredValues stored;
-    for (const V2Preset& p : presets) {
-        b.append(test::str(p.name)).u32(static_cast<uint32_t>(p.version));
-        b.append(test::str(p.instrument)).append(test::str(p.sampleSet)).append(test::str("ignored"));
-        b.append(test::oldLayoutRecord(5, stored));
-    }
-    return b.bytes;
-}
-
 TEST(PresetDataFileV2Test, PresetsLinkToTheirRecords) {
     for (uint32_t version : {5u, 6u}) {
         SCOPED_TRACE(version);
         const DataFileContents c = test::readWithTestKey(
-            v2File(version, {"Old Grand", "Unused"}, {{"Warm", 1, "Old Grand", "og-set"}, {"Bright", 0, "Old Grand", "og-set"}}),
+            test::v2File(version, {"Old Grand", "Unused"}, {{"Warm", 1, "Old Grand", "og-set"}, {"Bright", 0, "Old Grand", "og-set"}}),
             true);
         ASSERT_EQ(c.statusCode, kDataFileOk) << c.statusText;
         EXPECT_EQ(c.description, "Sonavire v2.x add-on");
@@ -344,24 +317,24 @@ TEST(PresetDataFileV2Test, PresetsLinkToTheirRecords) {
 TEST(PresetDataFileV2Test, UnlinkablePresetsEndTheList) {
     const struct {
         const char* what;
-        std::vector<V2Preset> presets;
+        std::vector<test::V2Preset> presets;
         size_t kept;
     } cases[] = {
         {"another sample set", {{"A", 0, "Old Grand", "s1"}, {"B", 0, "Old Grand", "s2"}, {"C", 0, "Old Grand", "s1"}}, 1},
         {"no such record", {{"A", 0, "Old Grand", "s1"}, {"B", 0, "Missing", "s1"}}, 1},
     };
     for (const auto& k : cases) {
-        const DataFileContents c = test::readWithTestKey(v2File(6, {"Old Grand"}, k.presets));
+        const DataFileContents c = test::readWithTestKey(test::v2File(6, {"Old Grand"}, k.presets));
         EXPECT_EQ(c.statusCode, kDataFileOk) << k.what;
         EXPECT_EQ(c.presets.size(), k.kept) << k.what;
     }
 }
 
 TEST(PresetDataFileV2Test, NewerPresetVersionIsRefused) {
-    const DataFileContents c = test::readWithTestKey(v2File(6, {"Old Grand"}, {{"A", 2, "Old Grand", "s"}}));
+    const DataFileContents c = test::readWithTestKey(test::v2File(6, {"Old Grand"}, {{"A", 2, "Old Grand", "s"}}));
     EXPECT_EQ(c.statusCode, 3);
     EXPECT_EQ(c.statusText, "file truncated");
-    const DataFileContents many = test::readWithTestKey(v2File(6, {"Old Grand"}, std::vector<V2Preset>(1000, {"A", 0, "Old Grand", "s"})));
+    const DataFileContents many = test::readWithTestKey(test::v2File(6, {"Old Grand"}, std::vector<test::V2Preset>(1000, {"A", 0, "Old Grand", "s"})));
     EXPECT_EQ(many.statusText, "file truncated");
 }
 

@@ -4,6 +4,7 @@
 // build generates, and the process-wide store found through the bundle.
 #include "formats/store/resource_store.h"
 
+#include "data_file_fixture.h"
 #include "formats/bundle_paths.h"
 #include "formats/store/resource_store_layout.h"
 #include "resource_store_digest.h"
@@ -18,28 +19,10 @@
 namespace qndl {
 namespace {
 
-using Bytes = std::vector<unsigned char>;
-
-// The store over bytes the test owns.
-class BytesMapper : public PResourcesMapper {
-public:
-    explicit BytesMapper(Bytes bytes) : bytes_(std::move(bytes)) {}
-    bool map(std::string&) override {
-        data_ = bytes_.data();
-        size_ = bytes_.size();
-        return true;
-    }
-    void unmap() override {
-        data_ = nullptr;
-        size_ = 0;
-    }
-
-private:
-    Bytes bytes_;
-};
+using test::Bytes;
 
 std::unique_ptr<PResources> storeOf(Bytes bytes) {
-    return std::make_unique<PResources>(std::make_unique<BytesMapper>(std::move(bytes)));
+    return std::make_unique<PResources>(std::make_unique<test::BytesMapper>(std::move(bytes)));
 }
 
 Bytes textBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }

@@ -87,7 +87,12 @@ bool randomPrime(unsigned bits, vlong& prime, std::string& error) {
         const unsigned topBits = bits - 32 * static_cast<unsigned>(words - 1);
         uint32_t& top = w[words - 1];
         if (topBits < 32) top &= (uint32_t{1} << topBits) - 1;
-        top |= uint32_t{3} << (topBits - 2);
+        if (topBits >= 2) {
+            top |= uint32_t{3} << (topBits - 2);
+        } else {
+            top = 1;
+            w[words - 2] |= 0x80000000u;
+        }
         w[0] |= 1;
         vlong candidate;
         candidate.fromWords(w.data(), words);
@@ -141,11 +146,15 @@ constexpr const char* kKeyFileHeader = "lumo-signing-key 1";
 
 }  // namespace
 
-bool generateRsaKeyPair(RsaKeyPair& pair, std::string& error) {
-    // 727 + 726 bits with the top two bits of each set: the product has
-    // exactly 1453 bits.
+bool generateRsaKeyPair(RsaKeyPair& pair, std::string& error, unsigned bits) {
+    if (bits < 192 || bits > 32 * kModulusWords) {
+        error = "a signing modulus has 192 to 1472 bits";
+        return false;
+    }
+    // Halves with the top two bits of each set: the product has exactly
+    // `bits` bits (727 + 726 for 1453).
     vlong p, q;
-    if (!randomPrime(727, p, error) || !randomPrime(726, q, error)) return false;
+    if (!randomPrime(bits - bits / 2, p, error) || !randomPrime(bits / 2, q, error)) return false;
     const vlong one(1);
     const vlong phi = (p - one) * (q - one);
     // d = (1 + k * phi) / e for the k in 1..e-1 that makes it whole.
@@ -160,7 +169,7 @@ bool generateRsaKeyPair(RsaKeyPair& pair, std::string& error) {
     pair.modulus = p * q;
     pair.publicExponent = vlong(e);
     pair.privateExponent = (one + vlong(static_cast<unsigned>(k)) * phi) / vlong(e);
-    if (pair.modulus.bitLength() != kSigningModulusBits) {
+    if (pair.modulus.bitLength() != bits) {
         error = "generated modulus of the wrong size";
         return false;
     }
@@ -263,14 +272,16 @@ bool appendDataFileSignature(std::vector<unsigned char>& file, const RsaKeyPair&
     for (size_t at = 0; at < file.size(); at += kChunk)
         md5.update(file.data() + at, std::min(kChunk, file.size() - at));
     const Md5::Digest digest = md5.finish();
+    // The block has as many words as the modulus.
+    const size_t count = (pair.modulus.bitLength() + 31) / 32;
     unsigned char message[kDataFileSignatureBlockSize];
-    fillDataFileSignatureMessage(digest.data(), static_cast<uint32_t>(file.size()), message);
-    uint32_t words[kModulusWords];
-    for (size_t i = 0; i < kModulusWords; ++i) words[i] = readLittleEndianWord(message + 4 * i);
+    fillDataFileSignatureMessage(digest.data(), static_cast<uint32_t>(file.size()), message, 4 * count);
+    std::vector<uint32_t> words(count);
+    for (size_t i = 0; i < count; ++i) words[i] = readLittleEndianWord(message + 4 * i);
     vlong plain;
-    plain.fromWords(words, kModulusWords);
+    plain.fromWords(words.data(), count);
     const vlong signature = montgomeryModexp(plain, pair.privateExponent, pair.modulus);
-    signature.toWords(words, kModulusWords);
+    signature.toWords(words.data(), count);
     // The two trailer words: a tag and the body length.
     const uint32_t trailer[2] = {0x4F4D554Cu /* "LUMO" */, static_cast<uint32_t>(file.size())};
     for (uint32_t w : trailer)

@@ -34,8 +34,10 @@ struct RsaKeyPair {
     bool hasPrivate() const { return !privateExponent.isZero(); }
 };
 
-// A fresh key pair from the system's random source (getrandom).
-bool generateRsaKeyPair(RsaKeyPair& pair, std::string& error);
+// A fresh key pair from the system's random source (getrandom), with a
+// modulus of exactly `bits` bits (at least 192; smaller than the checked
+// form only for quick tests of the check itself).
+bool generateRsaKeyPair(RsaKeyPair& pair, std::string& error, unsigned bits = kSigningModulusBits);
 
 // The key file texts and their reading; a key file must hold a modulus of
 // kSigningModulusBits bits.

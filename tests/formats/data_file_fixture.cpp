@@ -17,7 +17,9 @@ const RsaKeyPair& testKeyPair() {
     static const RsaKeyPair pair = [] {
         RsaKeyPair p;
         std::string error;
-        if (!generateRsaKeyPair(p, error)) ADD_FAILURE() << error;
+        // Smaller than the built-in keys (the check takes any size), so that
+        // each test program makes its key quickly also under the sanitizers.
+        if (!generateRsaKeyPair(p, error, 512)) ADD_FAILURE() << error;
         return p;
     }();
     return pair;
@@ -78,7 +80,7 @@ Bytes signedFileOf(const DataFileSpec& spec) {
 }
 
 Bytes bodyOf(const Bytes& signedFile) {
-    const size_t tail = kDataFileTrailerSize + kDataFileSignatureBlockSize;
+    const size_t tail = kDataFileTrailerSize + 4 * ((testKeyPair().modulus.bitLength() + 31) / 32);
     return Bytes(signedFile.begin(), signedFile.end() - static_cast<std::ptrdiff_t>(std::min(tail, signedFile.size())));
 }
 

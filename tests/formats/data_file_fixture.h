@@ -17,7 +17,8 @@ namespace qndl::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// One key pair for the whole test program, and its public half.
+// One key pair for the whole test program (a 512-bit modulus), and its
+// public half.
 const RsaKeyPair& testKeyPair();
 const DataFileKey& testKey();
 

@@ -21,7 +21,7 @@ protected:
     static void SetUpTestSuite() {
         std::string error;
         ASSERT_TRUE(generateRsaKeyPair(pair(), error)) << error;
-        ASSERT_TRUE(generateRsaKeyPair(otherPair(), error)) << error;
+        ASSERT_TRUE(generateRsaKeyPair(otherPair(), error, 512)) << error;
     }
     static RsaKeyPair& pair() {
         static RsaKeyPair p;

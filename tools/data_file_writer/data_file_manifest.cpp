@@ -48,6 +48,12 @@ DataFileSampleSet& setNamed(DataFileSpec& spec, const std::string& name) {
 bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& spec, std::string& error) {
     const std::string& item = f[0];
     const auto file = [&](const std::string& name) { return folder + "/" + name; };
+    // The bytes of a listed file, or false with the reason.
+    const auto input = [&](const std::string& name, std::vector<char>& bytes) {
+        if (readBytes(file(name), bytes)) return true;
+        error = "cannot read " + name;
+        return false;
+    };
     if ((item == "description" || item == "build") && f.size() == 2) {
         (item == "description" ? spec.description : spec.build) = f[1];
         return true;
@@ -59,19 +65,13 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
     }
     if (item == "blob" && f.size() == 3) {
         std::vector<char> bytes;
-        if (!readBytes(file(f[2]), bytes)) {
-            error = "cannot read " + f[2];
-            return false;
-        }
+        if (!input(f[2], bytes)) return false;
         spec.blobs.emplace_back(f[1], std::move(bytes));
         return true;
     }
     if (item == "instrument" && f.size() == 4) {
         std::vector<char> bytes;
-        if (!readBytes(file(f[3]), bytes)) {
-            error = "cannot read " + f[3];
-            return false;
-        }
+        if (!input(f[3], bytes)) return false;
         DataFileInstrument instrument{f[1], f[2], InstrumentData()};
         MemUStream stream(bytes.data(), bytes.size(), f[3]);
         Archive ar(stream, true);

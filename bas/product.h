@@ -9,5 +9,7 @@ inline constexpr const char* kMaker = "Quendal";
 inline constexpr const char* kEdition = "LUMO";
 inline constexpr const char* kVersion = "3.6.3";
 inline constexpr const char* kBuildDate = "20100705";
+// Where users report faults the program detects in itself.
+inline constexpr const char* kSupportEmail = "support@sonavire.invalid";
 
 }  // namespace qndl::product

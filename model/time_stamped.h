@@ -8,8 +8,9 @@
 // stamped" (the first stamp the process hands out is also 0, and a value
 // that got it counts as never stamped).
 //
-// Threads: model-update (each model is built by one thread; the counter is
-// one atomic fetch-and-increment shared by every builder of the process).
+// Threads: model-update
+// Each model is built by one thread; the counter is one atomic
+// fetch-and-increment shared by every builder of the process.
 //
 // A part P recomputes only when one of its inputs changed since P's last
 // computation:

@@ -5,8 +5,9 @@
 //
 // Units: rates in Hz; decoded samples in -1..1.
 //
-// Threads: model-update (the sample manager calls it under its mutex;
-// never on the audio thread: it allocates and reads streams).
+// Threads: model-update
+// The sample manager calls it under its mutex; it allocates and reads
+// streams, so never on the audio thread.
 //
 // Failure: everything a file can cause gives null and a reason text; the
 // caller replaces the sample by silence.

@@ -6,10 +6,10 @@
 //
 // Units: budget in bytes of sample storage (floats); rates in Hz.
 //
-// Threads: model-update (acquire, release and the inspectors take the
-// manager's mutex; decoding runs there, never on the audio thread). The
-// audio thread reads only the buffers of an acquired set, through
-// SampleSet::findBuffer, which takes no lock.
+// Threads: model-update
+// Acquire, release and the inspectors take the manager's mutex; decoding
+// runs there, never on the audio thread. The audio thread reads only the
+// buffers of an acquired set, through SampleSet::findBuffer (no lock).
 //
 // Failure: a sample that cannot be read or decoded gives its reference a
 // silent buffer, a warning and a false result; the set stays usable.

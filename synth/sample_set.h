@@ -8,9 +8,9 @@
 // 10001..199999, a buffer's rate the engine rate it was resampled to.
 // Buffer samples are floats in -1..1, channels interleaved frame by frame.
 //
-// Threads: model-update (sets are filled, acquired and released);
-// audio (no lock, no allocation) reads findBuffer and the buffers of the
-// engine's acquired set.
+// Threads: model-update; audio (no lock, no allocation)
+// Sets are filled, acquired and released on the model-update thread; the
+// audio thread reads findBuffer and the buffers of the acquired set.
 //
 // Kinds of sample: 0 per-note recordings addressed by index; 1, 2 and 3 the
 // fixed samples of an instrument (index 0): 1 the shared recording, 2 and 3

@@ -11,24 +11,11 @@
 #include "dsp/sample_chunk.h"
 #include "dsp/simd_fir.h"
 
+#include "tests/support/allocation_counter.h"
+
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <vector>
-
-namespace {
-std::atomic<long> allocations{0};
-}  // namespace
-
-void* operator new(size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
 
 using namespace qndl;
 
@@ -44,13 +31,13 @@ TEST(RealTime, PerBlockOperationsAllocateNothing) {
     SimdFir fir;
     fir.setTaps(designHammingLowpass(31, 0.3));
     PQResampler resampler;
-    resampler.setRatio(48000.0 / 44100.0, 10);
+    ASSERT_TRUE(resampler.setRatio(48000.0 / 44100.0, 10));
     resampler.setChannelCount(2);
     std::vector<float> in(2 * kBlock, 0.25f), out(2 * resampler.maxOutputFrames(kBlock));
     ParamSmoother delay(10.0f), gain(1.0f), master(1.0f);
     SimdVector a(kBlock), b(kBlock);
 
-    const long before = allocations.load();
+    const long before = test::allocationCount();
     for (int block = 0; block < 3; ++block) {
         line.writeBlock(bus.channel(0));
         line.writeChannel(bus, 1);
@@ -87,5 +74,5 @@ TEST(RealTime, PerBlockOperationsAllocateNothing) {
     line.reset();
     taps.reset();
     biquad.reset();
-    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_EQ(test::allocationCount() - before, 0);
 }

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "data_file_fixture.h"
+#include "tests/formats/data_file_fixture.h"
 
-#include "instrument_record_bytes.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/instrument_record_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "presets/instrument_identity.h"
 #include "tests/support/sample_sources.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

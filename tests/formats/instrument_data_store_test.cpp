@@ -5,7 +5,7 @@
 // built-in data file of this build read from the built resource store.
 #include "formats/store/instrument_data_store.h"
 
-#include "data_file_fixture.h"
+#include "tests/formats/data_file_fixture.h"
 #include "formats/bundle_paths.h"
 #include "formats/preset/preset_ops.h"
 #include "formats/store/resource_store.h"

@@ -4,8 +4,8 @@
 // references; the version-2 layout's linking of presets to records.
 #include "formats/store/preset_data_file.h"
 
-#include "data_file_fixture.h"
-#include "instrument_record_bytes.h"
+#include "tests/formats/data_file_fixture.h"
+#include "tests/formats/instrument_record_bytes.h"
 #include "presets/instrument_identity.h"
 #include "tests/support/sample_sources.h"
 

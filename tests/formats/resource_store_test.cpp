@@ -4,7 +4,7 @@
 // build generates, and the process-wide store found through the bundle.
 #include "formats/store/resource_store.h"
 
-#include "data_file_fixture.h"
+#include "tests/formats/data_file_fixture.h"
 #include "formats/bundle_paths.h"
 #include "formats/store/resource_store_layout.h"
 #include "resource_store_digest.h"

@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Template part of model/model_matrix.h.
+#pragma once
+
+#include "bas/notices.h"
+
+namespace qndl {
+
+template <typename F>
+void runMatrixAlgebra(F&& f) {
+    try {
+        f();
+    } catch (const gmm::gmm_error& e) {
+        fatalError("%s", e.what());
+    }
+}
+
+}  // namespace qndl

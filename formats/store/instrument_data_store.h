@@ -74,7 +74,7 @@ public:
 
 private:
     std::vector<DataFileKey> keys_;
-    mutable Mutex mutex_{true};
+    mutable Mutex mutex_{true, LockRank::kInstrumentDataStore};
     std::vector<std::unique_ptr<UStreamProvider>> providers_;
     std::vector<std::unique_ptr<StoredInstrumentData>> instrumentData_;
     std::vector<std::unique_ptr<SampleEntry>> samples_;

@@ -15,7 +15,7 @@
 // prints "could not find bundle <identifier>" on standard error and gives
 // the empty text, and with it the empty folder paths.
 //
-// Threads: any (reads the environment and the loader's tables only).
+// Threads: message (reads the environment and the loader's tables only).
 #pragma once
 
 #include "bas/file_path.h"

@@ -9,8 +9,10 @@
 // first file to bring a name wins. Nothing is removed before destruction,
 // so the entries a lookup returns stay valid for the store's life.
 //
-// Threads: message (loading); any (lookups under the store's recursive
-// mutex, taken after the preset library's).
+// Threads: message; model-update
+// Files load on the message thread; lookups may come from the model-update
+// thread. Every operation takes the store's recursive mutex (after the
+// preset library's, docs/locks.md).
 //
 // Failures: a file that fails to read leaves the store unchanged and its
 // status in the caller's LoadStatus (a status already holding an error is

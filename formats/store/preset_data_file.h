@@ -14,7 +14,7 @@
 // the first status code and text; what was read before stays there but is
 // never imported.
 //
-// Threads: any (one stream per call; no shared state).
+// Threads: message (one stream per call; no shared state).
 #pragma once
 
 #include "bas/archive.h"

@@ -7,9 +7,11 @@
 // instance acquires it on construction and releases it on destruction.
 // Offsets and sizes are bytes from the start of the file.
 //
-// Threads: any (acquire and release under the process-wide mutex; lookups,
-// streams and the digest take no lock: the index and the mapping do not
-// change between the first acquire and the last release).
+// Threads: message; model-update; worker
+// Acquire and release run under the process-wide mutex; lookups, streams
+// and the digest take no lock (the index and the mapping do not change
+// between the first acquire and the last release); each stream is used by
+// one thread at a time.
 //
 // Failures never end the process: a file that cannot be mapped or whose
 // index is broken leaves the store empty and not valid, with its message

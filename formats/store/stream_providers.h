@@ -3,7 +3,8 @@
 // (UStreamProviderForPResourcesData, named "//prsrc/" + entry name) and a
 // file on disk (UStreamProviderForFile, named by its path).
 //
-// Threads: any (each stream opened is used by one thread at a time).
+// Threads: message; model-update; worker (each stream opened is used by one
+// thread at a time).
 //
 // Failures: a missing entry or a file that cannot be opened gives a null
 // stream (with the store's warning for a missing entry).

@@ -176,13 +176,9 @@ void SynthManager::handlePitchBend(int channel, float value) noexcept {
 }
 
 void SynthManager::resetControllers() noexcept {
-    ControllerState& c = controllers_;
-    c.sustain = c.sustainPrevious = c.sustainRaw = 0.0f;
-    c.soft = c.sostenuto = 0.0f;
-    c.harmonic = c.harmonicPrevious = c.harmonicRaw = 0.0f;
-    c.pitchBend.fill(0.0f);
-    c.globalPitchBend = 0.0f;
-    c.wahPedal = 0.0f;
+    resetPedalState();
+    controllers_.pitchBend.fill(0.0f);
+    controllers_.globalPitchBend = 0.0f;
 }
 
 void SynthManager::resetPedalState() noexcept {

@@ -142,14 +142,18 @@ void computeNoteTuning(const FrequencesInharmonicite& tuning, PianoModel& model)
     model.scaleSize = static_cast<int>(steps.size());
     model.notes.resize(degrees.size());
     const Inharmonicite& inh = model.inharmonicityTables;
+    // Scales that do not rise period by period can put degrees outside the
+    // keys of the list: they are dropped like notes outside the note range.
+    const int lowest = std::max(tuning.lowestNote.value(), kLowestListKey);
+    const int highest = std::min(tuning.highestNote.value(), kHighestListKey);
     size_t j = 0;
     for (float pos : degrees) {
         const int key = nearestKey(pos);
-        if (key < tuning.lowestNote.value()) {
+        if (key < lowest) {
             --belowBase;
             continue;
         }
-        if (key > tuning.highestNote.value()) {
+        if (key > highest) {
             continue;
         }
         QNDL_SPEC_ASSERT(kAssertSource, 372, j < model.notes.size());
@@ -191,8 +195,11 @@ void computeNoteTuning(const FrequencesInharmonicite& tuning, PianoModel& model)
     if (!tuning.customMapping.value()) {
         const bool stretched = octave && !flat;
         const double g = stretched ? static_cast<double>(reference) / instrument : 1.0;
+        // The list index of the reference degree holds only for scales whose
+        // steps ascend (the list of other scales is sorted).
+        const bool ascending = std::is_sorted(steps.begin(), steps.end()) && steps.front() > 0.0f;
         const int ref = tuning.referenceDegree.value() + model.notesBelowBase;
-        if (ref >= 0 && static_cast<size_t>(ref) < model.notes.size()) {
+        if (ascending && ref >= 0 && static_cast<size_t>(ref) < model.notes.size()) {
             const double ratio = reference / static_cast<double>(model.notes[ref].baseFrequency);
             if (stretched) {
                 QNDL_SPEC_ASSERT(

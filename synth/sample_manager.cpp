@@ -2,6 +2,7 @@
 #include "synth/sample_manager.h"
 
 #include "bas/notices.h"
+#include "bas/thread_role.h"
 #include "synth/sample_decoder.h"
 
 #include <algorithm>
@@ -32,6 +33,8 @@ SampleManager::Entry* SampleManager::find(const SampleLocation& location, float 
 }
 
 bool SampleManager::acquireSampleSet(SampleSet& set) {
+    // Decoding reads streams and allocates: never on the audio thread.
+    QNDL_ASSERT(currentThreadRole() != ThreadRole::kAudio);
     ScopedLock lock(mutex_);
     bool complete = true;
     for (SampleReference& ref : set.references) {

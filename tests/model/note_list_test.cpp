@@ -187,6 +187,35 @@ TEST_F(NoteList, KeyboardMappings) {
     }
 }
 
+TEST_F(NoteList, UnusualScalesAndMappingsStayInsideTheKeyboard) {
+    struct Case {
+        const char* what;
+        std::vector<float> steps;
+        float mappingReference;
+    };
+    const Case cases[] = {
+        {"steps that do not ascend", {700.0f, 100.0f, 400.0f, 1200.0f}, 440.0f},
+        {"a falling period", {100.0f, -300.0f}, 440.0f},
+        {"a very low mapping reference", {100.0f, 200.0f, 1200.0f}, 10.0f},
+    };
+    for (const Case& c : cases) {
+        setScale(c.steps);
+        user.microtonalTuning.keyboardMapping.referenceFrequency = c.mappingReference;
+        build();
+        ASSERT_FALSE(model.notes.empty()) << c.what;
+        for (size_t i = 0; i < model.notes.size(); ++i) {
+            const NoteModel& n = model.notes[i];
+            EXPECT_GE(n.key, 12) << c.what;
+            EXPECT_LE(n.key, 108) << c.what;
+            EXPECT_TRUE(std::isfinite(n.frequency.value())) << c.what;
+            if (i > 0) {
+                EXPECT_GE(n.scalePosition, model.notes[i - 1].scalePosition) << c.what;
+                EXPECT_GE(n.pitch, model.notes[i - 1].pitch) << c.what;
+            }
+        }
+    }
+}
+
 TEST_F(NoteList, DetuneShiftsByItsCentsAtThePitch) {
     user.detune.setLine(12.0f, 108.0f, -10.0f, 10.0f);
     build();

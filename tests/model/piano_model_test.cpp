@@ -1,12 +1,16 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "model/piano_model.h"
 
+#include "tests/support/synthetic_instrument.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 
 namespace qndl {
 namespace {
+
+[[maybe_unused]] const ModelStamp kFirstStampTaken = nextModelStamp();
 
 TEST(PianoModel, FreshModelHasNoNotesAndStampedInharmonicityTables) {
     PianoModel model;
@@ -74,6 +78,24 @@ TEST(PianoModel, ModeMatrixIsRowPerString) {
     m.at(2, 4) = 7.0f;
     EXPECT_EQ(m.values.size(), 15u);
     EXPECT_EQ(m.values[14], 7.0f);
+}
+
+TEST(PianoModel, FirstBuildFillsEveryInstrumentPart) {
+    test::SyntheticInstrument piano;
+    PianoModel model;
+    model.inharmonicityTables.update(piano.param);
+    model.tuning.update(piano.param, model);
+    model.profiles.update(piano.param, model);
+    model.shared.update(piano.param, nullptr);
+    EXPECT_GT(model.inharmonicityTables.stamp(), 0u);
+    EXPECT_GT(model.tuning.stamp(), 0u);
+    EXPECT_GT(model.profiles.stamp(), 0u);
+    EXPECT_GT(model.shared.lossCurves.stamp(), 0u);
+    ASSERT_EQ(model.notes.size(), 25u);  // keys 48 to 72
+    for (const NoteModel& n : model.notes) {
+        EXPECT_GT(n.frequency.stamp(), 0u);
+        EXPECT_FALSE(n.noteProfile.empty());
+    }
 }
 
 }  // namespace

@@ -3,6 +3,8 @@
 #include "params/engine/engine_description.h"
 #include "params/engine/rate_ratios.h"
 
+#include "tests/support/curves.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,18 +12,6 @@
 using namespace qndl;
 
 namespace {
-
-InterpolatedData line(float x0, float x1, float y0, float y1) {
-    InterpolatedData c;
-    c.setLine(x0, x1, y0, y1);
-    return c;
-}
-
-InterpolatedData constant(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
 
 // A small instrument: strings on notes 21 to 108, three string sections.
 InstrumentData makeInstrument() {
@@ -45,30 +35,30 @@ InstrumentData makeInstrument() {
     d.inharmonicityTable = {1.0f, 2.0f, 3.0f};
     d.hammerNoiseTable = {10.0f, 20.0f, 30.0f};
     d.dampingDurationTable = {1.0f, 2.0f, 3.0f};
-    d.hammerNoiseCurve = constant(2.0f);
+    d.hammerNoiseCurve = test::constantCurve(2.0f);
     d.hammerHardnessCurve.setFloatPoints({0.0f, 100.0f},
                                          {0.2f, 0.4f, 0.6f, 0.8f, 1.0f, 0.4f, 0.8f, 1.2f, 1.6f, 2.0f});
-    d.volumeCurve = line(0.0f, 100.0f, 0.0f, 10.0f);
+    d.volumeCurve = test::lineCurve(0.0f, 100.0f, 0.0f, 10.0f);
     d.keyReleaseNoiseLevel = 0.5f;
     d.instrumentExtras.lastDamperNote = 88.0f;
-    d.instrumentExtras.damperPositionCurve = constant(0.1f);
-    d.characterCurve = constant(2.0f);
-    d.characterCentreFrequencyCurve = constant(1500.0f);
-    d.characterBandwidthCurve = constant(300.0f);
-    d.pickupSymmetryCurve = constant(0.5f);
-    d.pickupDistanceCurve = constant(1.0f);
-    d.quadraticEffectCurve = constant(3.0f);
+    d.instrumentExtras.damperPositionCurve = test::constantCurve(0.1f);
+    d.characterCurve = test::constantCurve(2.0f);
+    d.characterCentreFrequencyCurve = test::constantCurve(1500.0f);
+    d.characterBandwidthCurve = test::constantCurve(300.0f);
+    d.pickupSymmetryCurve = test::constantCurve(0.5f);
+    d.pickupDistanceCurve = test::constantCurve(1.0f);
+    d.quadraticEffectCurve = test::constantCurve(3.0f);
     d.quadraticEffectCurves[0].setConstantVector({1.0f, 2.0f, 3.0f});
     d.curveSetAValues = {100.0f, 200.0f};
     d.curveSetACurves[0].setConstantVector({-3.0f, -6.0f});
     d.curveSetACurves[1].setConstantVector({-1.0f, -2.0f});
     d.curveSetBValues = {50.0f};
-    d.unisonWidthCurve = constant(1.0f);                      // unison spread
-    d.directSoundCurve = constant(2.0f);                      // direct sound
-    d.decayIncreaseCurve = line(20.0f, 100.0f, 5.0f, 25.0f);  // decay increase percent
-    d.damperNoiseCurve = constant(0.5f);                      // damper noise
+    d.unisonWidthCurve = test::constantCurve(1.0f);                      // unison spread
+    d.directSoundCurve = test::constantCurve(2.0f);                      // direct sound
+    d.decayIncreaseCurve = test::lineCurve(20.0f, 100.0f, 5.0f, 25.0f);  // decay increase percent
+    d.damperNoiseCurve = test::constantCurve(0.5f);                      // damper noise
     InstrumentData::resetSubModels(d.subModels);
-    d.subModels[0].curve1 = line(0.0f, 1.0f, 2.0f, 4.0f);
+    d.subModels[0].curve1 = test::lineCurve(0.0f, 1.0f, 2.0f, 4.0f);
     d.stereoPositions = {std::vector<float>{-1.0f, 0.0f, 1.0f}, std::vector<float>{1.0f, 0.0f, 1.0f}};
     d.monoPosition = {0.0f, 0.5f, 1.0f};
     return d;
@@ -136,7 +126,7 @@ TEST_F(ParamFixture, SectionTablesScaledByClampedUserValues) {
     EXPECT_FLOAT_EQ(set.baseNoteResonanceAt(60), 0.2f);
     v.impedance = 0.0f;  // clamped to 0.1
     EXPECT_FLOAT_EQ(set.impedanceAt(75), 0.6f);
-    v.cutoffFreqFine = constant(50.0f);  // clamped to 10
+    v.cutoffFreqFine = test::constantCurve(50.0f);  // clamped to 10
     EXPECT_FLOAT_EQ(set.cutoffFrequencyAt(30), 10000.0f);
     // A table without values is neutral.
     instrument.qFactorSections.clear();
@@ -225,7 +215,7 @@ TEST_F(ParamFixture, ActionAndLevelGains) {
     v.damperPosition = 0.0f;
     EXPECT_FLOAT_EQ(set.damperPositionAt(60), 0.1f);
     v.damperPosition = 0.2f;
-    v.damperPositionFine = constant(1.5f);
+    v.damperPositionFine = test::constantCurve(1.5f);
     EXPECT_FLOAT_EQ(set.damperPositionAt(60), 0.3f);
 
     // Damping duration: table x clamp(user, 0.01, 15), all clamped to [0.005, 50].
@@ -261,17 +251,17 @@ TEST_F(ParamFixture, ActionAndLevelGains) {
     v.keyReleaseNoise = 50.0f;
     EXPECT_NEAR(set.keyReleaseNoiseGainAt(60), 0.5f * std::pow(10.0f, 32.0f / 20.0f), 1e-3);
     v.keyReleaseNoise = -10.0f;
-    v.keyReleaseNoiseFine = constant(-85.0f);
+    v.keyReleaseNoiseFine = test::constantCurve(-85.0f);
     EXPECT_EQ(set.keyReleaseNoiseGainAt(60), 0.0f);
     v.actionNoisesSwitch = 0;
-    v.keyReleaseNoiseFine = constant(0.0f);
+    v.keyReleaseNoiseFine = test::constantCurve(0.0f);
     EXPECT_EQ(set.keyReleaseNoiseGainAt(60), 0.0f);
 
     // Note volume: instrument dB + Volume Fine, clamped to [-50, 20].
     EXPECT_NEAR(set.noteVolumeGainAt(60), std::pow(10.0f, 6.0f / 20.0f), 1e-5);
-    v.volumeFine = constant(30.0f);
+    v.volumeFine = test::constantCurve(30.0f);
     EXPECT_NEAR(set.noteVolumeGainAt(60), 10.0f, 1e-4);
-    v.volumeFine = constant(-90.0f);
+    v.volumeFine = test::constantCurve(-90.0f);
     EXPECT_NEAR(set.noteVolumeGainAt(60), std::pow(10.0f, -50.0f / 20.0f), 1e-7);
 }
 

@@ -1,24 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/synthetic_instrument.h"
 
+#include "tests/support/curves.h"
+
 #include <cmath>
 #include <cstdlib>
 
 namespace qndl::test {
 
 namespace {
-
-InterpolatedData constant(float v) {
-    InterpolatedData c;
-    c.setConstant(v);
-    return c;
-}
-
-InterpolatedData line(float x0, float x1, float y0, float y1) {
-    InterpolatedData c;
-    c.setLine(x0, x1, y0, y1);
-    return c;
-}
 
 // Decaying noise, the same on both channels, from a fixed seed.
 std::vector<int16_t> noiseBurst(int frames, int channels, unsigned seed) {
@@ -74,23 +64,23 @@ void fillInstrument(InstrumentData& d) {
     d.dampingDurationTable.assign(108, 1.0f);
     d.hammerNoiseTable.assign(108, 1.0f);
 
-    d.strikePointCurve = constant(0.125f);
+    d.strikePointCurve = test::constantCurve(0.125f);
     d.strikePointWeights = {0.4f, 2.0f, 1.0f};
-    d.hammerNoiseCurve = constant(1.0f);
+    d.hammerNoiseCurve = test::constantCurve(1.0f);
     d.hammerHardnessCurve.setConstantVector({-0.0078125f, 0.0f, 0.5f, 1.0f, 1.015625f});
-    d.unisonSpreadCurve = constant(0.0f);
-    d.unisonWidthCurve = constant(1.0f);
-    d.directSoundCurve = constant(1.0f);
-    d.decayIncreaseCurve = constant(0.0f);
-    d.damperNoiseCurve = constant(1.0f);
-    d.volumeCurve = constant(0.0f);
-    d.velocityCurve = line(0.0f, 1.0f, -6.0f, 0.0f);
-    d.characterCurve = constant(1.0f);
-    d.characterCentreFrequencyCurve = constant(1000.0f);
-    d.characterBandwidthCurve = constant(500.0f);
-    d.pickupSymmetryCurve = constant(0.5f);
-    d.pickupDistanceCurve = constant(1.0f);
-    d.quadraticEffectCurve = constant(1.0f);
+    d.unisonSpreadCurve = test::constantCurve(0.0f);
+    d.unisonWidthCurve = test::constantCurve(1.0f);
+    d.directSoundCurve = test::constantCurve(1.0f);
+    d.decayIncreaseCurve = test::constantCurve(0.0f);
+    d.damperNoiseCurve = test::constantCurve(1.0f);
+    d.volumeCurve = test::constantCurve(0.0f);
+    d.velocityCurve = test::lineCurve(0.0f, 1.0f, -6.0f, 0.0f);
+    d.characterCurve = test::constantCurve(1.0f);
+    d.characterCentreFrequencyCurve = test::constantCurve(1000.0f);
+    d.characterBandwidthCurve = test::constantCurve(500.0f);
+    d.pickupSymmetryCurve = test::constantCurve(0.5f);
+    d.pickupDistanceCurve = test::constantCurve(1.0f);
+    d.quadraticEffectCurve = test::constantCurve(1.0f);
     d.quadraticEffectCurves[0].setConstantVector({0.0f, 0.0f, 0.0f});
     d.quadraticEffectCurves[1].setConstantVector({8000.0f, 9000.0f, 10000.0f});
     d.curveSetAValues = {1.0f};
@@ -99,7 +89,7 @@ void fillInstrument(InstrumentData& d) {
     d.curveSetBValues = {1000.0f};
     d.curveSetBCurves[0].setConstantVector({0.0f});
     d.curveSetBCurves[1].setConstantVector({0.0f});
-    d.lidCurve = constant(0.0f);
+    d.lidCurve = test::constantCurve(0.0f);
     d.fadeInKeys = {21, 108};
     d.fadeInSoft = {2.0f, 1.0f};
     d.fadeInHard = {1.0f, 0.5f};
@@ -146,8 +136,8 @@ void fillInstrument(InstrumentData& d) {
     InstrumentCurveSet& cs = d.instrumentCurveSet;
     cs.a = 1.0f;
     cs.surface.keys = {60.0f};
-    cs.surface.curves = {line(100.0f, 10000.0f, 0.5f, 3.0f)};
-    cs.curves5to8[0] = constant(0.0f);  // bridge phase
+    cs.surface.curves = {test::lineCurve(100.0f, 10000.0f, 0.5f, 3.0f)};
+    cs.curves5to8[0] = test::constantCurve(0.0f);  // bridge phase
     cs.vector1 = {150.0f};              // bridge resonance frequencies
     cs.vector2 = {0.0f};                // and gains
 
@@ -162,21 +152,21 @@ void fillInstrument(InstrumentData& d) {
     e.duplexFrequencyFactor = 1.003f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 1.0f;
-    e.damperPositionCurve = constant(0.1f);
-    e.releaseDampingCutoffCurve = constant(10000.0f);
-    e.releaseDampingScaleCurve = constant(1.0f);
+    e.damperPositionCurve = test::constantCurve(0.1f);
+    e.releaseDampingCutoffCurve = test::constantCurve(10000.0f);
+    e.releaseDampingScaleCurve = test::constantCurve(1.0f);
     e.sympatheticKeys = {21, 108};
     e.sympatheticValues = {1.0f, 1.0f};
     e.pedalSmoothingTime = 0.01f;
     e.muteFactor = 1.0f;
-    e.pitchGlideAmountCurve = constant(0.0f);
-    e.pitchGlideTimeCurve = constant(1.0f);
-    e.feltNoiseShelfGainCurve = constant(-6.0f);
-    e.feltNoiseShelfCornerCurve = constant(10000.0f);
+    e.pitchGlideAmountCurve = test::constantCurve(0.0f);
+    e.pitchGlideTimeCurve = test::constantCurve(1.0f);
+    e.feltNoiseShelfGainCurve = test::constantCurve(-6.0f);
+    e.feltNoiseShelfCornerCurve = test::constantCurve(10000.0f);
     e.releaseTimePolynomial = {25.0f, 75.0f, 0.0f, 900.0f};
-    e.feltNoiseKneeCurve = constant(0.0f);
-    e.directSplitCurve = constant(0.0f);
-    e.releasePitchRatioCurve = constant(1.0f);
+    e.feltNoiseKneeCurve = test::constantCurve(0.0f);
+    e.directSplitCurve = test::constantCurve(0.0f);
+    e.releasePitchRatioCurve = test::constantCurve(1.0f);
     e.lastDamperNote = 66.0f;
     e.micPathNotes = {21.0f, 108.0f};
     e.micPathFirst = {0.002f, 0.004f};

@@ -7,8 +7,8 @@
 // operations the manager calls. The note generator implements them; the
 // manager never knows which voice kind its pool holds.
 //
-// Threads: audio (no lock, no allocation); renderAhead runs on the
-// synthesis worker under the voice's own lock.
+// Threads: audio (no lock, no allocation); worker
+// renderAhead runs on the synthesis worker under the voice's own lock.
 //     voice->start(noteStart);                       // at note on
 //     while (!voice->finished()) voice->render(main, second, mix, false);
 //     voice->kill();                                 // before it goes back to the bag

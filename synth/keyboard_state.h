@@ -6,8 +6,9 @@
 // (synth/keyboard_state.cpp) work on them.
 //
 // Units: damper lift 0 (resting) .. 1 (lifted); release value 0..1.
-// Threads: audio (no lock, no allocation); resized by the configuration
-// with the engine locks held.
+// Threads: model-update; audio (no lock, no allocation)
+// The configuration sizes the records with the engine locks held; the audio
+// thread uses them.
 #pragma once
 
 #include "dsp/multi_tap_delay.h"

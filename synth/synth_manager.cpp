@@ -78,8 +78,8 @@ void SynthManager::dispatchEvent(EngineEvent event) noexcept {
         const PianoModel* model = model_;
         const NoteModel& note = model->notes[static_cast<size_t>(key)];
         const float velocity = applyResponseCurve(event.value, 0);
-        float strikePoint = c.strikePoint * note.strikePointFine;
-        if (note.sharedParams != nullptr) strikePoint = note.sharedParams->strikePointRandomRange.draw(random_, strikePoint);
+        const float strikePoint =
+            model->shared.strikePointRandomRange.draw(random_, c.strikePoint * note.strikePointFine);
         noteOn(key, event.channel, velocity, strikePoint, model);
         return;
     }

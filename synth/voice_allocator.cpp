@@ -99,7 +99,8 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     start.velocity = velocity;
     start.softPedal = controllers_.soft;
     start.pitchCents = controllers_.pitchBend[static_cast<size_t>(channel)];
-    start.strikePoint = std::clamp(strikePoint, 0.001f, 0.5f);
+    // Clamped to [0.001, 0.5]; a value that is not a number takes the low end.
+    start.strikePoint = strikePoint > 0.001f ? std::min(strikePoint, 0.5f) : 0.001f;
     start.channel = channel;
     voice->start(start);
     if (voice->finished()) {

@@ -34,8 +34,8 @@ struct NoteStart {
     float restrikeAmount = 0.0f;        // 0..1
     float timeSincePrevious = 0.0f;     // s, > 0 for a re-strike
     float previousVelocity = 0.0f;
-    float pitchCents = 0.0f;            // the channel's pitch bend
-    float strikePoint = 0.0f;           // [0.001, 0.5]
+    float pitchCents = 0.0f;   // the channel's pitch bend
+    float strikePoint = 0.0f;  // [0.001, 0.5]
     int channel = 0;
 };
 

@@ -25,8 +25,8 @@ struct ChannelSlot {
     float lift = 0.0f;          // 1 lifted, 0 resting
     float releaseValue = 1.0f;  // note-off velocity after its curve
     std::uint8_t flags = 0;
-    std::int32_t channel = 0;   // its own index
-    std::int32_t next = -1;     // next slot of the active list, -1 at the end
+    std::int32_t channel = 0;  // its own index
+    std::int32_t next = -1;    // next slot of the active list, -1 at the end
 
     bool held() const noexcept { return (flags & kHeld) != 0; }
     bool linked() const noexcept { return (flags & kLinked) != 0; }

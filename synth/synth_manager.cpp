@@ -83,27 +83,48 @@ void SynthManager::dispatchEvent(EngineEvent event) noexcept {
         noteOn(key, event.channel, velocity, strikePoint, model);
         return;
     }
-    case kEngineEventNoteOff: handleNoteOff(event); return;
+    case kEngineEventNoteOff:
+        handleNoteOff(event);
+        return;
     case kEngineEventSustain:
         c.sustainPrevious = c.sustain;
         c.sustain = applyResponseCurve(event.value, 2);
         c.sustainRaw = event.value;
         return;
-    case kEngineEventSoft: c.soft = event.value; return;
-    case kEngineEventSostenuto: handleSostenuto(event.value); return;
+    case kEngineEventSoft:
+        c.soft = event.value;
+        return;
+    case kEngineEventSostenuto:
+        handleSostenuto(event.value);
+        return;
     case kEngineEventHarmonic:
         c.harmonicPrevious = c.harmonic;
         c.harmonic = event.value;
         c.harmonicRaw = event.value;
         return;
-    case kEngineEventPitchBend: handlePitchBend(event.channel, event.value); return;
-    case kEngineEventWahPedal: c.wahPedal = event.value; return;
-    case kEngineEventMute: c.mute = event.value; return;
-    case kEngineEventStrikePoint: c.strikePoint = event.value; return;
-    case kEngineEventAllNotesOff: releaseAllNotes(); return;
-    case kEngineEventAllSoundsOff: handleAllSoundsOff(event.value); return;
-    case kEngineEventResetControllers: resetControllers(); return;
-    default: return;
+    case kEngineEventPitchBend:
+        handlePitchBend(event.channel, event.value);
+        return;
+    case kEngineEventWahPedal:
+        c.wahPedal = event.value;
+        return;
+    case kEngineEventMute:
+        c.mute = event.value;
+        return;
+    case kEngineEventStrikePoint:
+        c.strikePoint = event.value;
+        return;
+    case kEngineEventAllNotesOff:
+        releaseAllNotes();
+        return;
+    case kEngineEventAllSoundsOff:
+        handleAllSoundsOff(event.value);
+        return;
+    case kEngineEventResetControllers:
+        resetControllers();
+        return;
+    default:
+        return;
     }
 }
 

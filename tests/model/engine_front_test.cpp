@@ -26,12 +26,13 @@ SampleChunk filledChunk(int frames) {
 // Holds a mutex on another thread until released.
 class HeldElsewhere {
 public:
-    explicit HeldElsewhere(Mutex& mutex) : thread_([this, &mutex] {
-        mutex.lock();
-        held_ = true;
-        while (!release_) std::this_thread::yield();
-        mutex.unlock();
-    }) {
+    explicit HeldElsewhere(Mutex& mutex)
+        : thread_([this, &mutex] {
+              mutex.lock();
+              held_ = true;
+              while (!release_) std::this_thread::yield();
+              mutex.unlock();
+          }) {
         while (!held_) std::this_thread::yield();
     }
     void release() { release_ = true; }

@@ -127,8 +127,8 @@ TEST(Dispatch, TheStrikePointOfANoteIsTheLiveOneTimesItsFineCurveWithinItsRange)
         float live;
         float expected;
     };
-    for (const Case c : {Case{0.125f, 0.125f}, Case{0.9f, 0.5f}, Case{0.0f, 0.001f}, Case{-3.0f, 0.001f},
-                         Case{NAN, 0.001f}}) {
+    for (const Case c :
+         {Case{0.125f, 0.125f}, Case{0.9f, 0.5f}, Case{0.0f, 0.001f}, Case{-3.0f, 0.001f}, Case{NAN, 0.001f}}) {
         EngineRig rig;
         ASSERT_TRUE(rig.post(kEngineEventStrikePoint, c.live));
         ASSERT_TRUE(rig.note(60, 0.5f));

@@ -70,19 +70,23 @@ void gramMatrix(const ModelMatrix& m, ModelMatrix& out) {
     }
 }
 
-std::vector<std::complex<double>> polynomialRoots(std::vector<std::complex<double>> a) {
+namespace {
+
+// The coefficients without leading and trailing zeros.
+std::vector<std::complex<double>> trimmedCoefficients(std::vector<std::complex<double>> a) {
     while (!a.empty() && std::norm(a.front()) == 0.0) {
         a.erase(a.begin());
     }
     while (!a.empty() && std::norm(a.back()) == 0.0) {
         a.pop_back();
     }
-    QNDL_ASSERT(!a.empty());
+    return a;
+}
+
+// The companion matrix of trimmed coefficients a (degree n = size - 1 > 0):
+// row 0 holds -a[i + 1] / a[0], the subdiagonal 1.
+gmm::dense_matrix<std::complex<double>> companionMatrix(const std::vector<std::complex<double>>& a) {
     const size_t n = a.size() - 1;
-    std::vector<std::complex<double>> roots(n);
-    if (n == 0) {
-        return roots;
-    }
     gmm::dense_matrix<std::complex<double>> companion(n, n);
     for (size_t i = 0; i < n; ++i) {
         companion(0, i) = -a[i + 1] / a[0];
@@ -90,8 +94,55 @@ std::vector<std::complex<double>> polynomialRoots(std::vector<std::complex<doubl
             companion(i + 1, i) = 1.0;
         }
     }
-    runMatrixAlgebra([&] { gmm::implicit_qr_algorithm(companion, roots, 3.0 * DBL_EPSILON); });
+    return companion;
+}
+
+constexpr double kRootTolerance = 3.0 * DBL_EPSILON;
+
+}  // namespace
+
+std::vector<std::complex<double>> polynomialRoots(std::vector<std::complex<double>> a) {
+    a = trimmedCoefficients(std::move(a));
+    QNDL_ASSERT(!a.empty());
+    const size_t n = a.size() - 1;
+    std::vector<std::complex<double>> roots(n);
+    if (n == 0) {
+        return roots;
+    }
+    gmm::dense_matrix<std::complex<double>> companion = companionMatrix(a);
+    runMatrixAlgebra([&] { gmm::implicit_qr_algorithm(companion, roots, kRootTolerance); });
     return roots;
+}
+
+bool tryPolynomialRoots(const std::vector<std::complex<double>>& coefficients,
+                        std::vector<std::complex<double>>& roots) {
+    roots.clear();
+    const std::vector<std::complex<double>> a = trimmedCoefficients(coefficients);
+    if (a.empty()) {
+        return false;
+    }
+    for (const std::complex<double>& c : a) {
+        if (!std::isfinite(c.real()) || !std::isfinite(c.imag())) {
+            return false;
+        }
+    }
+    const size_t n = a.size() - 1;
+    if (n == 0) {
+        return true;
+    }
+    std::vector<std::complex<double>> found(n);
+    try {
+        gmm::implicit_qr_algorithm(companionMatrix(a), found, kRootTolerance);
+    } catch (const gmm::gmm_error&) {
+        return false;
+    }
+    for (const std::complex<double>& r : found) {
+        if (!std::isfinite(r.real()) || !std::isfinite(r.imag())) {
+            return false;
+        }
+    }
+    roots = std::move(found);
+    return true;
 }
 
 }  // namespace qndl

@@ -32,6 +32,12 @@ void gramMatrix(const ModelMatrix& m, ModelMatrix& out);
 // roots at 0 are not returned). At least one coefficient must be non-zero.
 std::vector<std::complex<double>> polynomialRoots(std::vector<std::complex<double>> coefficients);
 
+// polynomialRoots without stopping the process: false, with no roots, when
+// every coefficient is 0, a coefficient is not finite or the QR iteration
+// does not converge (the modal computation then drops the note).
+[[nodiscard]] bool tryPolynomialRoots(const std::vector<std::complex<double>>& coefficients,
+                                      std::vector<std::complex<double>>& roots);
+
 // Runs a GMM++ computation; a library error is fatal with its text.
 template <typename F>
 void runMatrixAlgebra(F&& f);

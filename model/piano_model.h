@@ -25,17 +25,23 @@
 #include "synth/mic_path_table.h"
 
 #include <array>
+#include <complex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qndl {
 
 class Param;
 class PianoModel;
+struct NoteModel;
 struct SampleBuffer;
 
 // MIDI notes addressed by the per-key tables.
 inline constexpr int kModelKeyCount = 128;
+
+// The attack recordings of a sample set as (MIDI key, buffer), ascending.
+using AttackRecordings = std::vector<std::pair<int, const SampleBuffer*>>;
 
 // A dense matrix of floats: one row per unison string, one column per
 // partial, row-major (values[row * columns + column]).
@@ -114,6 +120,12 @@ public:
 // The bridge of a note's string.
 class ModeleLoiTable : public AbstractTimeStamped {
 public:
+    // The complex impedance at partial frequency f of a note of frequency
+    // f0 and base frequency f1 with string loss L (dB); false when the
+    // bridge cannot be evaluated (model/modal_solver.h).
+    [[nodiscard]] bool bridgeImpedance(double f0, double f1, double f, double lossDb,
+                                       std::complex<double>& z) const;
+
     StampedFloat impedance;
     StampedFloat cutoffFrequency;
     StampedFloat qFactor;
@@ -125,6 +137,11 @@ public:
 // Linear amplitude per partial of a note.
 class ModeleEPTrans : public AbstractTimeStamped {
 public:
+    // The instrument's spectrum for the note's key, shaped by equaliser,
+    // lid, note profile and character (and the pickups of model type 3);
+    // a new stamp when it changed.
+    void update(const Param& set, const NoteModel& note);
+
     std::vector<float> amplitudes;
 };
 
@@ -133,6 +150,11 @@ public:
 // stamped inputs of the modal computation.
 class ModeleFDP : public AbstractTimeStamped {
 public:
+    // Stores the instrument's modal inputs and recomputes the matrices when
+    // an input of the note changed. A note whose modes cannot be computed
+    // keeps its rows and no partial, with a warning.
+    void update(const Param& set, NoteModel& note);
+
     ModeMatrix frequencies;
     ModeMatrix decays;
     ModeMatrix amplitudes;
@@ -151,6 +173,9 @@ public:
 
 // Instrument-wide values that every note of the model reads.
 struct SharedNoteParams {
+    // The amplitude gain of velocity v (0..1), at most 1.
+    float velocityGain(float v) const noexcept;
+
     // Fills every field from the parameter set; the recording of kind 1 (or
     // null) becomes sharedRecording.
     void update(const Param& set, const SampleBuffer* recording);
@@ -203,6 +228,12 @@ struct SharedNoteParams {
 // One playable note. Plain numbers are set by the first update; stamped
 // values start with stamp 0.
 struct NoteModel {
+    // Fills the note's physical data and its modes from the parameter set;
+    // the note's key must lie in 12..108 and its tuning and profile be set.
+    void update(const Param& set, const AttackRecordings& recordings);
+    // The slope of the user equaliser over the note's harmonics (dB/Hz).
+    void computeEqualizerSlope(const Param& set);
+
     int index = -1;
     int key = -1;
     float scalePosition = 0.0f;

@@ -53,7 +53,7 @@ int cpuCount();
 int cpuClockMHz();
 // No clock range is available here: both are set to -1 and the result is
 // false.
-bool cpuClockRangeMHz(int& current, int& maximum);
+[[nodiscard]] bool cpuClockRangeMHz(int& current, int& maximum);
 
 // The "cpu MHz" of the first processor in a /proc/cpuinfo text, rounded to
 // whole megahertz; 0 when there is none.

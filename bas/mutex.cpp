@@ -116,7 +116,7 @@ std::once_flag gGlobalMutexOnce;
 
 Mutex& globalMutex() {
     std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true, LockRank::kGlobal); });
-    QNDL_SPEC_ASSERT(kAssertSource, 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
+    QNDL_ASSERT(gGlobalMutex != nullptr && gGlobalMutex->isValid());
     return *gGlobalMutex;
 }
 

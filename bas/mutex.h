@@ -27,7 +27,7 @@ public:
 
     void lock();
     // Takes the mutex only when that needs no waiting; never blocks.
-    bool tryLock();
+    [[nodiscard]] bool tryLock();
     void unlock();
 
     int lockCount() const { return count_.load(std::memory_order_relaxed); }
@@ -76,7 +76,7 @@ public:
     Condition& operator=(const Condition&) = delete;
 
     // Releases the mutex while waiting for a signal; true on error.
-    bool wait(Mutex& mutex);
+    [[nodiscard]] bool wait(Mutex& mutex);
     // The same for at most the given time: kSignalled, kTimedOut or kError.
     int timedWait(Mutex& mutex, int milliseconds);
     // Wakes one waiting thread (a signal with no waiter is lost); true on error.
@@ -112,7 +112,7 @@ public:
     void setEntry(Entry entry, void* argument);
     // Creates the thread unless it is already running or has no entry;
     // true when the thread runs afterwards.
-    bool start();
+    [[nodiscard]] bool start();
     // Waits for a running thread to end, then clears the running state.
     void join();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }

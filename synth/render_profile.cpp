@@ -3,7 +3,7 @@
 
 namespace qndl {
 
-RenderProfile& renderProfile() {
+RenderProfile& renderProfile() noexcept {
     static RenderProfile profile;
     return profile;
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The all-user-parameters record of one instance, in four lock levels:
+// `Aup`: the all-user-parameters record of one instance, in four lock levels:
 //   level 0 (mask 1): user values, engine settings, preset information
 //   level 1 (mask 2): the user-parameter list and the MIDI-mapping set
 //   level 2 (mask 4): the pedal values
@@ -23,6 +23,10 @@
 // LockRank::kStatus. The editor-side copy, and any record that only the
 // message thread locks, is unranked, so parameter sync may hold the
 // real-time copy's levels while it takes the same levels of the others.
+//
+// Threads: audio (the real-time copy's level 2, and level 3 with a try-lock);
+// message (parameter sync and the editor-side copy); every part only under
+// its level's lock.
 #pragma once
 
 #include "bas/mutex.h"

@@ -253,7 +253,9 @@ TEST(Thread, SchedulingReportsThePolicyInForce) {
         Thread thread;
         thread.setEntry(probeScheduling, &probe);
         probe.gate.lock();
-        if (beforeStart) EXPECT_EQ(thread.setScheduling(ThreadScheduling::kRealTime, 1000), ThreadScheduling::kDefault);
+        if (beforeStart) {
+            EXPECT_EQ(thread.setScheduling(ThreadScheduling::kRealTime, 1000), ThreadScheduling::kDefault);
+        }
         ASSERT_TRUE(thread.start());
         const ThreadScheduling used =
             beforeStart ? thread.scheduling() : thread.setScheduling(ThreadScheduling::kRealTime, -5);

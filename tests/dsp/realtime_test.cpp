@@ -31,7 +31,7 @@ TEST(RealTime, PerBlockOperationsAllocateNothing) {
     SimdFir fir;
     fir.setTaps(designHammingLowpass(31, 0.3));
     PQResampler resampler;
-    resampler.setRatio(48000.0 / 44100.0, 10);
+    ASSERT_TRUE(resampler.setRatio(48000.0 / 44100.0, 10));
     resampler.setChannelCount(2);
     std::vector<float> in(2 * kBlock, 0.25f), out(2 * resampler.maxOutputFrames(kBlock));
     ParamSmoother delay(10.0f), gain(1.0f), master(1.0f);

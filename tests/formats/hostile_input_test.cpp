@@ -9,6 +9,8 @@
 #include "formats/preset/preset_archive.h"
 #include "formats/preset/preset_payload.h"
 #include "formats/records/user_values_record.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
 
 #include "tests/formats/archive_fixture.h"
 #include "tests/formats/data_file_fixture.h"
@@ -20,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <random>
 #include <string>
@@ -273,6 +277,38 @@ TEST(HostileInputTest, CorruptionsNeverCrash) {
         SCOPED_TRACE(s.name);
         for (int i = 0; i < kFuzzRounds; ++i) {
             (void)s.reader(corrupted(s.valid, rng));
+        }
+    }
+}
+
+// Typed value texts: whatever the user types reads as a finite value or is
+// refused, and every value a key can be shown with (finite or not, far
+// outside any range) gives a text without an undefined conversion.
+TEST(HostileInputTest, TypedValueTextsReadFiniteAndShowSafely) {
+    ParamTableHolder table;
+    std::vector<ParamRef> keys;
+    for (uint16_t id = 1; id <= ParamTable::kLastTopLevelId; ++id) keys.push_back(ParamRef(id));
+    keys.push_back(ParamRef{88, 4097, 95, 4098});  // a microphone level
+    keys.push_back(ParamRef{101, 4097, 92});       // a velocity-curve point
+    const char* typed[] = {"2555551111", "-2555551111", "1e300/1e-300", "-1e300/1e-300", "1e308/0.1", "1e309",
+                           "9.3e18", "-9.3e18", "1/1e-310", "1e-320", "4.0000000001", "2147483648", "nan",
+                           "inf", "-inf", "1e300/1e-300 dB", "0x10", "4", " 3 / 2 ", "\xff\xfe"};
+    const double shown[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2555551111.0, -2555551111.0,
+                            2147483648.0, 9.3e18, -9.3e18, std::numeric_limits<double>::denorm_min(), -0.0, 4.0,
+                            1e15, 5e-324};
+    for (const ParamRef& key : keys) {
+        SCOPED_TRACE(key.getPathName(255));
+        for (const char* text : typed) {
+            double value = 0.0;
+            if (key.textToValue(text, &value)) {
+                EXPECT_TRUE(std::isfinite(value)) << text;
+                (void)key.valueToText(value, true);
+            }
+        }
+        for (double value : shown) {
+            (void)key.valueToText(value, false);
+            (void)key.valueToText(value, true);
         }
     }
 }

@@ -10,8 +10,8 @@ cd "$root"
 bash scripts/install-deps.sh
 bash scripts/check-layering.sh
 
-# The GUI tests and the layout gallery open windows: they run on a virtual
-# display (xvfb-run), the other tests do not mind it.
+# The tests run on a virtual display (xvfb-run), as the GUI toolkit's tests
+# and the layout gallery expect; the other tests do not mind it.
 display=(xvfb-run -a -s "-screen 0 1280x1024x24")
 if ! command -v xvfb-run > /dev/null; then
   echo "note: xvfb-run is missing; the GUI tests run without a display"

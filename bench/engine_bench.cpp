@@ -30,6 +30,22 @@ void BM_RenderHostBlock(benchmark::State& state) {
                                                     benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// The test voice alone: four internal blocks of 64 frames, the voice cost
+// that BM_RenderHostBlock/1/256 adds to BM_RenderHostBlock/0/256.
+void BM_TestVoiceAlone(benchmark::State& state) {
+    PianoModel model;
+    fillTestModel(model, 44100.0f);
+    TestVoice voice;
+    NoteStart start;
+    start.model = &model.notes[48];
+    start.velocity = 0.5f;
+    voice.start(start);
+    SampleChunk main(1, 64), second(1, 64), mix(1, 64);
+    for (auto _ : state) {
+        for (int i = 0; i < 4; ++i) benchmark::DoNotOptimize(voice.render(main, second, mix, false));
+    }
+}
+
 // Events: a note on and off per block on top of 16 held voices.
 void BM_RenderWithEvents(benchmark::State& state) {
     EngineRig::Options options;
@@ -46,6 +62,7 @@ void BM_RenderWithEvents(benchmark::State& state) {
         ++n;
         benchmark::DoNotOptimize(rig.render(256).data());
     }
+    state.counters["voices"] = static_cast<double>(rig.voicesInUse());
 }
 
 }  // namespace
@@ -58,4 +75,5 @@ BENCHMARK(BM_RenderHostBlock)
     ->Args({256, 256})
     ->Args({16, 64})
     ->Args({16, 1024});
+BENCHMARK(BM_TestVoiceAlone);
 BENCHMARK(BM_RenderWithEvents);

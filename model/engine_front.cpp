@@ -173,6 +173,7 @@ void VPiano::swapInSpareModel(const Param& params, const SampleSet& samples) {
         ++status_->changeCounter;
     }
     renderEnabled_.store(true, std::memory_order_release);
+    (void)deliverEngineWarnings();
 }
 
 }  // namespace qndl

@@ -6,10 +6,11 @@
 // owns the two instrument models (current and spare), the voice pool and
 // the synthesis manager.
 //
-// Threads: audio (no lock, no allocation) for postEvent, render and
-// postLiveControllerChanges: in real time they only try the render and
-// engine locks; message for construction, reset, disable and shutdown;
-// model-update for swapInSpareModel; deliverWarnings off the audio thread.
+// Threads: audio (no lock, no allocation); message; model-update
+// postEvent, render and postLiveControllerChanges run on the audio thread
+// and in real time only try the render and engine locks; construction,
+// reset, disable, deliverWarnings and shutdown on the message thread;
+// swapInSpareModel on the model-update thread.
 // In real time a busy render lock gives a silent block and a busy engine
 // lock drops the event (counted); offline both wait. While disabled the
 // front takes no event and renders silence.

@@ -44,13 +44,13 @@ bool SynthManager::isReadyForUpdate() const noexcept {
 }
 
 void SynthManager::beginUpdateFadeOut() noexcept {
-    updateFade_.setTargetExponential(0.0f, static_cast<std::uint32_t>(
-                                               std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
+    updateFade_.setTargetExponential(
+        0.0f, static_cast<std::uint32_t>(std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
 }
 
 void SynthManager::beginFadeIn() noexcept {
-    restartFade_.setTargetExponential(1.0f, static_cast<std::uint32_t>(
-                                                std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
+    restartFade_.setTargetExponential(
+        1.0f, static_cast<std::uint32_t>(std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
 }
 
 void SynthManager::silenceOutput() noexcept { restartFade_.setValue(0.0f); }
@@ -109,8 +109,8 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     advanceTime(static_cast<float>(b) / r);
     QNDL_SPEC_ASSERT(kAssertSource, 1630, r > 8000.0f && r < 300000.0f);
 
-    const bool silent = static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f ||
-                        overloadMute_ != 0;
+    const bool silent =
+        static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f || overloadMute_ != 0;
     if (silent) {
         overloadMute_ -= std::min(overloadMute_, static_cast<std::uint32_t>(b));
         if (!masterVolume_.isSteady()) masterVolume_.jumpToTarget();
@@ -147,8 +147,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         // The output chunk is the host-channel chunk: the engine and host
         // rates are equal (the resampler and the limiter join here).
     }
-    if (restartFade_.current() != 1.0f || !restartFade_.isSteady())
-        restartFade_.advance(static_cast<std::uint32_t>(b));
+    if (restartFade_.current() != 1.0f || !restartFade_.isSteady()) restartFade_.advance(static_cast<std::uint32_t>(b));
     updateMeter(*output_);
     if (outputLevel_ >= kAudible)
         silentSamples_ = 0;

@@ -75,8 +75,8 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     }
 
     // 2. Quiet test, pedal threshold, counters, live Mute and Strike Point.
-    const bool quiet = static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f ||
-                       overloadMute_ != 0;
+    const bool quiet =
+        static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f || overloadMute_ != 0;
     sustainThreshold_ = params.pedalThreshold();
     enginePosition_ = 0;
     lastNoteOnPosition_ = 0;
@@ -112,8 +112,8 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         const int k = model.notes[i].key;
         key.midiNote = k;
         key.hasDamper = lastDamper >= static_cast<float>(k);
-        key.muteOffset = user.muteFine.isScalarCurve() ? user.muteFine.evaluate(static_cast<float>(k), kCurveHoldEnds)
-                                                     : 0.0f;
+        key.muteOffset =
+            user.muteFine.isScalarCurve() ? user.muteFine.evaluate(static_cast<float>(k), kCurveHoldEnds) : 0.0f;
         // 12. Per-key delays: one tap per output source.
         const std::vector<float> delays(static_cast<size_t>(std::max(sources, 1)), 0.0f);
         const bool glide = key.voiceCount > 0;

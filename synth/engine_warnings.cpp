@@ -19,7 +19,9 @@ WarningSlot gWarnings[kWarnings];
 
 void show(EngineWarning warning, float value) {
     switch (warning) {
-    case EngineWarning::kNotEnoughVoices: warningNotice("Not enough voices!"); break;
+    case EngineWarning::kNotEnoughVoices:
+        warningNotice("Not enough voices!");
+        break;
     case EngineWarning::kLoudOutput:
         warningNotice("The engine output reached %g; it is played as it is.", static_cast<double>(value));
         break;
@@ -27,7 +29,8 @@ void show(EngineWarning warning, float value) {
         warningNotice("The engine output ran out of range (%g); the sound was stopped and the engine restarted.",
                       static_cast<double>(value));
         break;
-    case EngineWarning::kCount: break;
+    case EngineWarning::kCount:
+        break;
     }
 }
 }  // namespace

@@ -4,8 +4,8 @@
 // value, so the audio thread neither allocates nor blocks; the text is
 // printed and shown later, off the audio thread, by deliverEngineWarnings.
 //
-// Threads: any (atomics only); deliverEngineWarnings on the message or
-// model-update thread.
+// Threads: any (atomics only); message; model-update
+// deliverEngineWarnings runs on the message or model-update thread.
 //     raiseEngineWarning(EngineWarning::kNotEnoughVoices);   // audio thread
 //     deliverEngineWarnings();                               // message thread, later
 #pragma once

@@ -84,10 +84,10 @@ void SynthManager::consumeEvents(std::int32_t limit) noexcept {
             dispatchEvent(event);
             continue;
         }
-        const bool duplicate = lastNoteOn_.type == kEngineEventNoteOn && lastNoteOn_.note == event.note &&
-                               lastNoteOn_.value == event.value &&
-                               static_cast<float>(enginePosition_ - lastNoteOnPosition_) <
-                                   kDuplicateSeconds * engineRate_;
+        const bool duplicate =
+            lastNoteOn_.type == kEngineEventNoteOn && lastNoteOn_.note == event.note &&
+            lastNoteOn_.value == event.value &&
+            static_cast<float>(enginePosition_ - lastNoteOnPosition_) < kDuplicateSeconds * engineRate_;
         lastNoteOn_ = event;
         lastNoteOnPosition_ = enginePosition_;
         if (duplicate) continue;

@@ -5,8 +5,11 @@
 // so events are taken from the back in time order (equal offsets in the
 // order they were posted). Both lists hold 512 entries and never grow.
 //
-// Threads: any (append, clear); audio (no lock, no allocation) for the
-// processing list between swaps.
+// Threads: message; audio (no lock, no allocation)
+// append and clear may run on any thread and take the queue's mutex, held
+// for one bounded copy (the one lock of the audio road here, never held
+// while anything renders); the processing list belongs to the audio thread
+// between swaps.
 // A full incoming list drops further events (append returns false).
 //     queue.append(event);             // any thread
 //     queue.swapAndSort();             // audio thread, start of a host block

@@ -7,8 +7,8 @@
 // operations the manager calls. The note generator implements them; the
 // manager never knows which voice kind its pool holds.
 //
-// Threads: audio (no lock, no allocation); renderAhead runs on the
-// synthesis worker under the voice's own lock.
+// Threads: audio (no lock, no allocation); worker
+// renderAhead runs on the synthesis worker under the voice's own lock.
 //     voice->start(noteStart);                       // at note on
 //     while (!voice->finished()) voice->render(main, second, mix, false);
 //     voice->kill();                                 // before it goes back to the bag
@@ -34,8 +34,8 @@ struct NoteStart {
     float restrikeAmount = 0.0f;        // 0..1
     float timeSincePrevious = 0.0f;     // s, > 0 for a re-strike
     float previousVelocity = 0.0f;
-    float pitchCents = 0.0f;            // the channel's pitch bend
-    float strikePoint = 0.0f;           // [0.001, 0.5]
+    float pitchCents = 0.0f;   // the channel's pitch bend
+    float strikePoint = 0.0f;  // [0.001, 0.5]
     int channel = 0;
 };
 

@@ -3,6 +3,7 @@
 // applied at the internal-block boundaries nearest to their offsets, and
 // the rendered internal blocks are copied out with one block of latency.
 #include "bas/notices.h"
+#include "bas/thread_role.h"
 #include "bas/timing.h"
 #include "synth/event_queue.h"
 #include "synth/synth_manager.h"
@@ -17,6 +18,7 @@ inline constexpr const char* kAssertSource = "manager";
 }  // namespace
 
 void SynthManager::renderHostBlock(SampleChunk& host, const RenderInfo& info, int mustBeZero) noexcept {
+    QNDL_EXPECT_THREAD(kAudio);
     LoadStopwatch stopwatch;
     stopwatch.start();
     const int n = host.frames();

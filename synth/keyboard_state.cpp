@@ -56,8 +56,7 @@ int SynthManager::noteToKey(int note) const noexcept {
     if (key < 0 || key >= static_cast<long>(keys_.size())) return -1;
     // A lowest note of -1 leaves the range open below.
     const auto midi = static_cast<unsigned>(keys_[static_cast<size_t>(key)].midiNote);
-    if (midi < static_cast<unsigned>(std::max(lowestNote_, 0)) || midi > static_cast<unsigned>(highestNote_))
-        return -1;
+    if (midi < static_cast<unsigned>(std::max(lowestNote_, 0)) || midi > static_cast<unsigned>(highestNote_)) return -1;
     return static_cast<int>(key);
 }
 

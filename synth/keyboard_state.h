@@ -6,8 +6,9 @@
 // (synth/keyboard_state.cpp) work on them.
 //
 // Units: damper lift 0 (resting) .. 1 (lifted); release value 0..1.
-// Threads: audio (no lock, no allocation); resized by the configuration
-// with the engine locks held.
+// Threads: model-update; audio (no lock, no allocation)
+// The configuration sizes the records with the engine locks held; the audio
+// thread uses them.
 #pragma once
 
 #include "dsp/multi_tap_delay.h"
@@ -24,8 +25,8 @@ struct ChannelSlot {
     float lift = 0.0f;          // 1 lifted, 0 resting
     float releaseValue = 1.0f;  // note-off velocity after its curve
     std::uint8_t flags = 0;
-    std::int32_t channel = 0;   // its own index
-    std::int32_t next = -1;     // next slot of the active list, -1 at the end
+    std::int32_t channel = 0;  // its own index
+    std::int32_t next = -1;    // next slot of the active list, -1 at the end
 
     bool held() const noexcept { return (flags & kHeld) != 0; }
     bool linked() const noexcept { return (flags & kLinked) != 0; }

@@ -33,8 +33,8 @@ void SynthManager::controlLoad(double elapsed, unsigned n, bool realTime) noexce
         if (stealCountdown_ == 0) {
             const unsigned steals = pool_.inUseCount() / load_control::kStealDivisor;
             for (unsigned i = 0; i < steals; ++i) stealOneVoice();
-            stealCountdown_ = static_cast<std::uint32_t>(
-                std::max(0.0f, load_control::kStealIntervalSeconds * engineRate_));
+            stealCountdown_ =
+                static_cast<std::uint32_t>(std::max(0.0f, load_control::kStealIntervalSeconds * engineRate_));
         }
     }
     if (load > load_control::kOverloadLoad)

@@ -5,8 +5,9 @@
 // (SynthManager::controlLoad, synth/load_control.cpp).
 //
 // Units: load = rendering time / audio time of a host block; seconds.
-// Threads: audio (no lock, no allocation); the performance index is read
-// on the message thread from the process-wide render profile.
+// Threads: audio (no lock, no allocation); message
+// The performance index is read on the message thread from the
+// process-wide render profile.
 #pragma once
 
 namespace qndl::load_control {

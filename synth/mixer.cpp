@@ -91,8 +91,7 @@ void OutputMixer::process(const SampleChunk& sources, SampleChunk& hostOut) noex
     hostOut.clear();
     for (int i = 0; i < s; ++i) {
         MixerChannel& channel = channels_[static_cast<size_t>(i)];
-        const SampleChunk source(1u, static_cast<unsigned>(sources.frames()),
-                                 const_cast<float*>(sources.channel(i)));
+        const SampleChunk source(1u, static_cast<unsigned>(sources.frames()), const_cast<float*>(sources.channel(i)));
         channel.delay.write(source);
         QNDL_SPEC_ASSERT(kMultiTapSource, 66, channel.gains.size() == channel.delay.tapCount());
         channel.delay.readTaps(hostOut, true, channel.gains);

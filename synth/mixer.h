@@ -6,8 +6,8 @@
 // own level and delay.
 //
 // Units: levels in dB in the user values, linear here; delays in seconds.
-// Threads: model-update (configure, with the engine locks held); audio (no
-// lock, no allocation) for process.
+// Threads: model-update; audio (no lock, no allocation)
+// configure runs with the engine locks held; process on the audio thread.
 // A host channel count above 5 (the host's doing) is limited to 5 with a
 // warning; inconsistent microphone lists are broken invariants.
 //     OutputMixer mixer;

@@ -10,10 +10,10 @@
 namespace qndl {
 
 struct RenderInfo {
-    bool realTime = true;          // false while the host renders offline
+    bool realTime = true;  // false while the host renders offline
     bool transportRunning = false;
     bool recording = false;
-    float tempo = 120.0f;          // beats per minute
+    float tempo = 120.0f;  // beats per minute
     std::int32_t timeSigNumerator = 4;
     std::int32_t timeSigDenominator = 4;
     float hostTimeSeconds = 0.0f;

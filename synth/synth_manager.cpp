@@ -78,32 +78,53 @@ void SynthManager::dispatchEvent(EngineEvent event) noexcept {
         const PianoModel* model = model_;
         const NoteModel& note = model->notes[static_cast<size_t>(key)];
         const float velocity = applyResponseCurve(event.value, 0);
-        float strikePoint = c.strikePoint * note.strikePointFine;
-        if (note.sharedParams != nullptr) strikePoint = note.sharedParams->strikePointRandomRange.draw(random_, strikePoint);
+        const float strikePoint =
+            model->shared.strikePointRandomRange.draw(random_, c.strikePoint * note.strikePointFine);
         noteOn(key, event.channel, velocity, strikePoint, model);
         return;
     }
-    case kEngineEventNoteOff: handleNoteOff(event); return;
+    case kEngineEventNoteOff:
+        handleNoteOff(event);
+        return;
     case kEngineEventSustain:
         c.sustainPrevious = c.sustain;
         c.sustain = applyResponseCurve(event.value, 2);
         c.sustainRaw = event.value;
         return;
-    case kEngineEventSoft: c.soft = event.value; return;
-    case kEngineEventSostenuto: handleSostenuto(event.value); return;
+    case kEngineEventSoft:
+        c.soft = event.value;
+        return;
+    case kEngineEventSostenuto:
+        handleSostenuto(event.value);
+        return;
     case kEngineEventHarmonic:
         c.harmonicPrevious = c.harmonic;
         c.harmonic = event.value;
         c.harmonicRaw = event.value;
         return;
-    case kEngineEventPitchBend: handlePitchBend(event.channel, event.value); return;
-    case kEngineEventWahPedal: c.wahPedal = event.value; return;
-    case kEngineEventMute: c.mute = event.value; return;
-    case kEngineEventStrikePoint: c.strikePoint = event.value; return;
-    case kEngineEventAllNotesOff: releaseAllNotes(); return;
-    case kEngineEventAllSoundsOff: handleAllSoundsOff(event.value); return;
-    case kEngineEventResetControllers: resetControllers(); return;
-    default: return;
+    case kEngineEventPitchBend:
+        handlePitchBend(event.channel, event.value);
+        return;
+    case kEngineEventWahPedal:
+        c.wahPedal = event.value;
+        return;
+    case kEngineEventMute:
+        c.mute = event.value;
+        return;
+    case kEngineEventStrikePoint:
+        c.strikePoint = event.value;
+        return;
+    case kEngineEventAllNotesOff:
+        releaseAllNotes();
+        return;
+    case kEngineEventAllSoundsOff:
+        handleAllSoundsOff(event.value);
+        return;
+    case kEngineEventResetControllers:
+        resetControllers();
+        return;
+    default:
+        return;
     }
 }
 
@@ -176,13 +197,9 @@ void SynthManager::handlePitchBend(int channel, float value) noexcept {
 }
 
 void SynthManager::resetControllers() noexcept {
-    ControllerState& c = controllers_;
-    c.sustain = c.sustainPrevious = c.sustainRaw = 0.0f;
-    c.soft = c.sostenuto = 0.0f;
-    c.harmonic = c.harmonicPrevious = c.harmonicRaw = 0.0f;
-    c.pitchBend.fill(0.0f);
-    c.globalPitchBend = 0.0f;
-    c.wahPedal = 0.0f;
+    resetPedalState();
+    controllers_.pitchBend.fill(0.0f);
+    controllers_.globalPitchBend = 0.0f;
 }
 
 void SynthManager::resetPedalState() noexcept {

@@ -13,10 +13,11 @@
 // configuration from a parameter set (synth/engine_config.cpp).
 //
 // Units: rates in Hz, offsets and positions in samples, clocks in seconds.
-// Threads: any (postEvent, clearEventQueues while nothing renders);
-// model-update (updateFromParams, initStatus, with the engine front's
-// render and engine locks held); audio (no lock, no allocation) for the
-// rest, under the engine front's render lock.
+// Threads: message; model-update; audio (no lock, no allocation)
+// postEvent may run on any thread and takes the queue's short-held mutex,
+// clearEventQueues too while nothing renders; updateFromParams and
+// initStatus run with the engine front's render and engine locks held; the
+// rest runs on the audio thread under the render lock.
 // Broken invariants end the process through assertions; audio values the
 // engine cannot trust (a non-finite or huge output) silence the engine for
 // the block, reset its processing state and warn once.

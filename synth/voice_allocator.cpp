@@ -99,7 +99,8 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     start.velocity = velocity;
     start.softPedal = controllers_.soft;
     start.pitchCents = controllers_.pitchBend[static_cast<size_t>(channel)];
-    start.strikePoint = std::clamp(strikePoint, 0.001f, 0.5f);
+    // Clamped to [0.001, 0.5]; a value that is not a number takes the low end.
+    start.strikePoint = strikePoint > 0.001f ? std::min(strikePoint, 0.5f) : 0.001f;
     start.channel = channel;
     voice->start(start);
     if (voice->finished()) {
@@ -144,7 +145,8 @@ void SynthManager::stealOneVoice() noexcept {
     if (pool_.inUseCount() == 0) return;
     GeneratorBase* candidate = nullptr;
     for (KeyRecord& key : keys_)
-        for (GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice) candidate = pickStealCandidate(candidate, v);
+        for (GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice)
+            candidate = pickStealCandidate(candidate, v);
     if (candidate == nullptr) return;
     QNDL_SPEC_ASSERT(kAssertSource, 994, !candidate->isInFinalDecay());
     candidate->beginFastDecay();
@@ -184,8 +186,8 @@ void SynthManager::renderVoices() noexcept {
         const size_t n = renderList_.size();
         const size_t at = renderPick_ % n;
         GeneratorBase* voice = renderList_[at];
-        QNDL_SPEC_ASSERT(kAssertSource, 1479, voice->modelIndex() >= 0 &&
-                                                  static_cast<size_t>(voice->modelIndex()) < keys_.size());
+        QNDL_SPEC_ASSERT(kAssertSource, 1479,
+                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
         scratch_[0].clear();
         if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);

@@ -4,8 +4,9 @@
 // synthesis worker. The manager's voice allocation, stealing and voice
 // rendering (synth/voice_allocator.cpp) work on it.
 //
-// Threads: message (construction, destruction); audio (no lock, no
-// allocation) afterwards; the worker reads the list of all voices.
+// Threads: message; audio (no lock, no allocation); worker
+// Construction and destruction on the message thread; the audio thread
+// moves voices through the bag; the worker only reads the list of all voices.
 // A factory that gives no voice is a broken invariant.
 //     NoteGeneratorPool pool(makeVoice);           // 320 free voices
 //     auto* v = static_cast<GeneratorBase*>(pool.bag().acquire());

@@ -3,8 +3,9 @@
 // in use always form a prefix of its list, and `AbstractVoice`, the base of
 // every pooled voice.
 //
-// Threads: audio (no lock, no allocation) once filled; add() and the
-// destructor run at set-up and teardown.
+// Threads: message; audio (no lock, no allocation)
+// add() and the destructor run at set-up and teardown, the rest on the
+// audio thread once the bag is filled.
 // Broken invariants (adding a voice in use, releasing a free one, reading
 // past the end) are assertions; acquire() on a full bag returns null.
 //     VoicesBag bag;  bag.add(new MyVoice);        // set-up, all free

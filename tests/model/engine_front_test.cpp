@@ -4,6 +4,7 @@
 #include "model/engine_front.h"
 
 #include "bas/mutex.h"
+#include "bas/thread_role.h"
 #include "params/records/user_values.h"
 #include "tests/support/engine_rig.h"
 
@@ -26,12 +27,13 @@ SampleChunk filledChunk(int frames) {
 // Holds a mutex on another thread until released.
 class HeldElsewhere {
 public:
-    explicit HeldElsewhere(Mutex& mutex) : thread_([this, &mutex] {
-        mutex.lock();
-        held_ = true;
-        while (!release_) std::this_thread::yield();
-        mutex.unlock();
-    }) {
+    explicit HeldElsewhere(Mutex& mutex)
+        : thread_([this, &mutex] {
+              mutex.lock();
+              held_ = true;
+              while (!release_) std::this_thread::yield();
+              mutex.unlock();
+          }) {
         while (!held_) std::this_thread::yield();
     }
     void release() { release_ = true; }
@@ -200,4 +202,31 @@ TEST(EngineFront, LiveControllersArePostedOnceAndChangesFromElsewhereFlowBack) {
     afterBlock();
     rig.render(64);
     EXPECT_EQ(rig.manager().controllers().globalPitchBend, 100.0f);
+}
+
+TEST(EngineFront, EventsFromTheMessageThreadMeetTheRenderingSafely) {
+    // Offline, so that no event is dropped for a busy engine lock.
+    EngineRig rig;
+    rig.info.realTime = false;
+    rig.render(64);
+    std::atomic<bool> done{false};
+    std::atomic<int> queued{0};
+    std::thread keyboard([&] {
+        ScopedThreadRole message(ThreadRole::kMessage);
+        for (int i = 0; i < 2000; ++i) {
+            const int note = 40 + i % 30;
+            // Wait while the queue of this host block is full.
+            while (!rig.note(note, 0.3f + 0.0001f * static_cast<float>(i))) std::this_thread::yield();
+            while (!rig.noteOff(note, 0.5f)) std::this_thread::yield();
+            queued += 2;
+        }
+        done = true;
+    });
+    while (!done) rig.render(64);
+    keyboard.join();
+    rig.renderSeconds(1.5);
+    EXPECT_EQ(queued.load(), 4000);
+    // Every note was released: the dampers and the final decays of the
+    // older voices of each key end every voice.
+    EXPECT_EQ(rig.voicesInUse(), 0u);
 }

@@ -7,6 +7,7 @@
 //     const SampleChunk& out = rig.render(256);
 #pragma once
 
+#include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
@@ -107,6 +108,7 @@ public:
     SampleChunk& render(int frames) {
         if (host.frames() != frames || host.channels() != options_.hostChannels)
             host.resize(options_.hostChannels, frames);
+        ScopedThreadRole audio(ThreadRole::kAudio);
         piano.render(host, info, 0);
         return host;
     }

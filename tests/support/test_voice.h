@@ -51,7 +51,8 @@ public:
     }
 
     bool render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool) noexcept override {
-        const float perSecondDb = fast_ ? 3000.0f : finalDecay_ ? 120.0f : engaged_ ? 1200.0f : 0.0f;
+        // The fastest of the decays that apply.
+        const float perSecondDb = fast_ ? 3000.0f : engaged_ ? 1200.0f : finalDecay_ ? 120.0f : 0.0f;
         const float step = std::pow(10.0f, -perSecondDb / 20.0f / rate_);
         const double increment = 2.0 * M_PI * frequency_ * std::pow(2.0, pitchCents_ / 1200.0) / rate_;
         for (int f = 0; f < main.frames(); ++f) {

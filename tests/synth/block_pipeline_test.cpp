@@ -29,7 +29,14 @@ TEST(Pipeline, SilentAfterHalfASecondBelowTheFloorAndAwakeAtTheNextNote) {
     rig.renderSeconds(0.2);  // the damper falls, the voice dies away
     EXPECT_EQ(rig.voicesInUse(), 0u);
     EXPECT_FALSE(rig.piano.isReadyForUpdate());
-    rig.renderSeconds(0.5);
+    // The release ends in silence without a subnormal number on the way.
+    bool subnormal = false;
+    for (int i = 0; i < 345; ++i) {
+        const SampleChunk& out = rig.render(64);
+        for (int f = 0; f < 64; ++f) subnormal = subnormal || std::fpclassify(out.at(0, f)) == FP_SUBNORMAL;
+    }
+    EXPECT_FALSE(subnormal);
+    EXPECT_EQ(rig.render(64).sumOfSquares(), 0.0);
     EXPECT_TRUE(rig.piano.isReadyForUpdate());
     // Silent blocks render nothing; the next note sounds in the next block.
     ASSERT_TRUE(rig.note(64, 0.5f));

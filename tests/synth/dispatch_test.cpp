@@ -121,3 +121,18 @@ TEST(Dispatch, AnUnknownEventTypeIsFatal) {
     ASSERT_TRUE(rig.post(13, 0.0f));
     EXPECT_DEATH(rig.render(64), "manager:1338");
 }
+
+TEST(Dispatch, TheStrikePointOfANoteIsTheLiveOneTimesItsFineCurveWithinItsRange) {
+    struct Case {
+        float live;
+        float expected;
+    };
+    for (const Case c :
+         {Case{0.125f, 0.125f}, Case{0.9f, 0.5f}, Case{0.0f, 0.001f}, Case{-3.0f, 0.001f}, Case{NAN, 0.001f}}) {
+        EngineRig rig;
+        ASSERT_TRUE(rig.post(kEngineEventStrikePoint, c.live));
+        ASSERT_TRUE(rig.note(60, 0.5f));
+        rig.render(64);
+        EXPECT_FLOAT_EQ(rig.voiceOf(60)->lastStart.strikePoint, c.expected) << c.live;
+    }
+}

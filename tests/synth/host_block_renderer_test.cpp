@@ -49,8 +49,8 @@ TEST(HostBlocks, EventsApplyAtTheNearestInternalBlockBoundary) {
     // After a host block of 64, internal blocks start at 0 and 64 of a
     // block of 128; after one of 100, at 28 and 92 of the next 100. A sine
     // from phase 0 sounds from the frame after its start; -1: not this block.
-    const Case cases[] = {{128, 0, 1},    {128, 32, 1},  {128, 33, 65}, {128, 96, 65},
-                          {128, 97, -1},  {128, -5, 1},  {100, 60, 29}, {100, 61, 93}};
+    const Case cases[] = {{128, 0, 1},   {128, 32, 1}, {128, 33, 65}, {128, 96, 65},
+                          {128, 97, -1}, {128, -5, 1}, {100, 60, 29}, {100, 61, 93}};
     for (const Case& c : cases) {
         EngineRig rig;
         rig.render(c.hostFrames == 128 ? 64 : 100);

@@ -2,6 +2,7 @@
 // The audio thread allocates and frees nothing after set-up: notes, pedals,
 // a polyphony overflow and a model swap on another thread, all counted on
 // the rendering thread.
+#include "bas/notices.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/engine_rig.h"
 
@@ -17,6 +18,7 @@ TEST(RealTime, RenderingAllocatesNothing) {
     EngineRig::Options options;
     options.polyphony = 320;
     EngineRig rig(options);
+    const int warningsBefore = warningCount();
     PedalValues pedals;
     UserValues user = rig.params.userValues();
     rig.render(256);
@@ -63,7 +65,9 @@ TEST(RealTime, RenderingAllocatesNothing) {
     update.join();
     EXPECT_EQ(allocations, 0);
     EXPECT_EQ(frees, 0);
-    EXPECT_EQ(rig.piano.deliverWarnings(), 1);  // "Not enough voices!", shown off the audio thread
+    // "Not enough voices!", shown off the audio thread (by the swap or here).
+    rig.piano.deliverWarnings();
+    EXPECT_EQ(warningCount() - warningsBefore, 1);
 }
 
 TEST(RealTime, TheCounterSeesTheCallingThreadOnly) {

@@ -9,7 +9,9 @@ using namespace qndl;
 using namespace qndl::test;
 
 namespace {
-const KeyRecord& keyOf(const EngineRig& rig, int midi) { return rig.manager().keys()[static_cast<size_t>(midi - kRigFirstNote)]; }
+const KeyRecord& keyOf(const EngineRig& rig, int midi) {
+    return rig.manager().keys()[static_cast<size_t>(midi - kRigFirstNote)];
+}
 
 int voicesInFinalDecay(const KeyRecord& key) {
     int n = 0;
@@ -61,8 +63,8 @@ TEST(Voices, The321stNoteCutsTheLongestSoundingVoiceAndWarnsOnce) {
     const int before = warningCount();
     for (int round = 0; round < 2; ++round) {
         for (int i = 0; i < 321; ++i)
-            ASSERT_TRUE(rig.note(kRigFirstNote + i % kRigNotes, 0.5f + 0.001f * static_cast<float>(round), 0,
-                                 i / kRigNotes));
+            ASSERT_TRUE(
+                rig.note(kRigFirstNote + i % kRigNotes, 0.5f + 0.001f * static_cast<float>(round), 0, i / kRigNotes));
         rig.render(64);
         EXPECT_EQ(rig.voicesInUse(), 320u);
     }

@@ -6,6 +6,7 @@
 #include "synth/sample_set.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
+#include "tests/support/test_note_model.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
@@ -23,57 +24,16 @@ constexpr int kBlock = 64;
 // periods of every partial and the fits of one do not see the others.
 constexpr float kF0 = 220.5f;
 
-// A three-string note at 220.5 Hz: six harmonic partials per string (the
-// strings 0.1 % apart), decaying at 1 + p per second, amplitude 1 / (p + 1).
-// The blow leaves the spectrum alone (hardness 1, no profile, no
-// randomness); velocity changes the decays by the decay-velocity factor.
+// The test note at 220.5 Hz (tests/support/test_note_model.h) and one voice.
 struct VoiceFixture {
-    SharedNoteParams shared;
-    NoteModel model;
+    test::TestNoteModel note;
+    SharedNoteParams& shared = note.shared;
+    NoteModel& model = note.model;
     NoteGeneratorShared pool{kBlock};
     std::unique_ptr<NoteGenerator> voice = std::make_unique<NoteGenerator>(0, pool);
     SampleChunk main{1, kBlock}, second{1, kBlock}, mix{1, kBlock};
 
-    explicit VoiceFixture(float detune = 0.001f) {
-        shared.engineBlockLength = kBlock;
-        shared.releaseTimePolynomial = {0.0f, 0.0f, 0.0f, 0.0f};
-        shared.amplitudeNorm = 0.5f;
-        shared.mainBankLevel = 1.0f;
-        shared.nonlinearityMode = 2.0f;
-        shared.maxPartialFrequency = 20000.0f;
-        shared.decayVelocityFactor = 0.5f;
-        shared.dynamicsDb = 40.0f;
-        shared.dynamicsRatio = 10.0f;
-        shared.velocityCurve.setConstant(0.0f);
-        model.sharedParams = &shared;
-        model.index = 0;
-        model.key = 57;
-        (void)model.engineRate.set(kRate);
-        (void)model.frequency.set(kF0);
-        (void)model.envelopeSlope.set(0.0f);
-        (void)model.volumeGain.set(1.0f);
-        (void)model.hammerSpectrumOffsets.set({0.0f, 0.0f, 0.0f});
-        (void)model.outputFilterCorners.set({1000.0f, 2000.0f, 5000.0f});
-        model.hardnessVelocities = {0.0f, 1.0f};
-        model.hardnessValues = {1.0f, 1.0f};
-        model.modelStrikePoint = 0.12f;
-        model.dampingDuration = 0.3f;
-        model.releaseDampingCutoff = 5000.0f;
-        model.releasePitchRatio = 1.0f;
-        model.fadeInPeriodsSoft = model.fadeInPeriodsHard = 1.0f;
-        model.damperPosition = 0.1f;
-        model.directSplitExponent = 0.5f;
-        for (ModeMatrix* m : {&model.modes.frequencies, &model.modes.decays, &model.modes.amplitudes,
-                              &model.modes.phases})
-            m->resize(3, 6);
-        for (int s = 0; s < 3; ++s)
-            for (int p = 0; p < 6; ++p) {
-                model.modes.frequencies.at(s, p) = kF0 * (p + 1) * (1.0f + detune * (s - 1));
-                model.modes.decays.at(s, p) = 1.0f + p;
-                model.modes.amplitudes.at(s, p) = 1.0f / (p + 1);
-                model.modes.phases.at(s, p) = 0.5f * s;
-            }
-    }
+    explicit VoiceFixture(float detune = 0.001f) : note(kF0, detune) {}
     ~VoiceFixture() { voice->kill(); }
 
     void start(float velocity = 1.0f) {

@@ -9,6 +9,7 @@
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
 #include "synth/voice.h"
+#include "tests/support/test_note_model.h"
 
 #include <benchmark/benchmark.h>
 
@@ -23,50 +24,19 @@ namespace {
 constexpr int kFrames = 64;
 constexpr float kRate = 44100.0f;
 
-struct BenchNote {
-    SharedNoteParams shared;
-    NoteModel model;
-
-    explicit BenchNote(int key) {
-        shared.engineBlockLength = kFrames;
-        shared.releaseTimePolynomial = {0.0f, 0.0f, 0.0f, 0.0f};
-        shared.amplitudeNorm = 0.1f;
-        shared.mainBankLevel = 1.0f;
-        shared.nonlinearityMode = 2.0f;
-        shared.maxPartialFrequency = 20000.0f;
-        shared.dynamicsDb = 40.0f;
-        shared.dynamicsRatio = 10.0f;
-        shared.velocityCurve.setConstant(0.0f);
-        model.sharedParams = &shared;
-        model.index = 0;
-        model.key = key;
-        const float f0 = 440.0f * std::exp2((key - 69) / 12.0f);
-        (void)model.engineRate.set(kRate);
-        (void)model.frequency.set(f0);
-        (void)model.envelopeSlope.set(0.0f);
-        (void)model.volumeGain.set(1.0f);
-        (void)model.hammerSpectrumOffsets.set({0.0f, 0.0f, 0.0f});
-        (void)model.outputFilterCorners.set({1000.0f, 2000.0f, 5000.0f});
-        model.hardnessVelocities = {0.0f, 1.0f};
-        model.hardnessValues = {1.0f, 1.0f};
-        model.modelStrikePoint = 0.12f;
-        model.dampingDuration = 0.5f;
-        model.releaseDampingCutoff = 5000.0f;
-        model.releasePitchRatio = 1.0f;
-        model.fadeInPeriodsSoft = model.fadeInPeriodsHard = 1.0f;
-        model.damperPosition = 0.1f;
+// The test note model (tests/support/test_note_model.h) with the modes of
+// a piano note at the key.
+struct BenchNote : test::TestNoteModel {
+    explicit BenchNote(int key) : TestNoteModel(440.0f * std::exp2((key - 69) / 12.0f), 0.0f, key, kRate, kFrames) {
+        const float f0 = model.frequency.value();
         const int partials = std::min(682, static_cast<int>(0.45f * kRate / f0));
-        for (ModeMatrix* m : {&model.modes.frequencies, &model.modes.decays, &model.modes.amplitudes,
-                              &model.modes.phases})
-            m->resize(3, partials);
-        for (int s = 0; s < 3; ++s)
-            for (int p = 0; p < partials; ++p) {
-                const float n = static_cast<float>(p + 1);
-                model.modes.frequencies.at(s, p) = f0 * n * std::sqrt(1.0f + 1e-5f * n * n) * (1.0f + 3e-4f * (s - 1));
-                model.modes.decays.at(s, p) = 0.01f * (1.0f + 0.02f * n);
-                model.modes.amplitudes.at(s, p) = 0.1f / n;
-                model.modes.phases.at(s, p) = 0.3f * (s + p);
-            }
+        setModes(3, partials, [&](int s, int p, float& f, float& d, float& a, float& ph) {
+            const float n = static_cast<float>(p + 1);
+            f = f0 * n * std::sqrt(1.0f + 1e-5f * n * n) * (1.0f + 3e-4f * (s - 1));
+            d = 0.01f * (1.0f + 0.02f * n);
+            a = 0.1f / n;
+            ph = 0.3f * (s + p);
+        });
     }
 };
 

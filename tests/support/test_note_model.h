@@ -43,16 +43,24 @@ struct TestNoteModel {
         model.fadeInPeriodsSoft = model.fadeInPeriodsHard = 1.0f;
         model.damperPosition = 0.1f;
         model.directSplitExponent = 0.5f;
+        setModes(3, 6, [&](int s, int p, float& f, float& d, float& a, float& ph) {
+            f = f0 * (p + 1) * (1.0f + detune * (s - 1));
+            d = 1.0f + p;
+            a = 1.0f / (p + 1);
+            ph = 0.5f * s;
+        });
+    }
+
+    // Replaces the modes: fill(string, partial, frequency, decay, amplitude, phase).
+    template <class Fill>
+    void setModes(int strings, int partials, Fill fill) {
         for (ModeMatrix* m : {&model.modes.frequencies, &model.modes.decays, &model.modes.amplitudes,
                               &model.modes.phases})
-            m->resize(3, 6);
-        for (int s = 0; s < 3; ++s)
-            for (int p = 0; p < 6; ++p) {
-                model.modes.frequencies.at(s, p) = f0 * (p + 1) * (1.0f + detune * (s - 1));
-                model.modes.decays.at(s, p) = 1.0f + p;
-                model.modes.amplitudes.at(s, p) = 1.0f / (p + 1);
-                model.modes.phases.at(s, p) = 0.5f * s;
-            }
+            m->resize(strings, partials);
+        for (int s = 0; s < strings; ++s)
+            for (int p = 0; p < partials; ++p)
+                fill(s, p, model.modes.frequencies.at(s, p), model.modes.decays.at(s, p),
+                     model.modes.amplitudes.at(s, p), model.modes.phases.at(s, p));
     }
     TestNoteModel(const TestNoteModel&) = delete;
     TestNoteModel& operator=(const TestNoteModel&) = delete;

@@ -56,7 +56,7 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
     uint32_t count = archive.readUInt32();
     if (archive.hasError()) return;
     if (count > Archive::kMaxCount) {
-        archive.setCorrupt("archive", 557);
+        archive.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
     list.clear();
@@ -79,10 +79,10 @@ bool readMidiMappingSet(MidiMappingSet& set, Archive& archive) {
     readVersion(archive);
 
     int32_t channel = archive.readInt32();
-    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt("midimappings", 255);
+    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt(kMappingCheckUnit, 255);
     int32_t transpose = archive.readInt32();
     if (!archive.hasError() && !isValidTranspose(transpose))
-        archive.setCorrupt("midimappings", 257);
+        archive.setCorrupt(kMappingCheckUnit, 257);
 
     std::vector<MidiMapping> mappings;
     readMappings(mappings, archive);
@@ -111,7 +111,7 @@ void MidiMapping::serialize(Archive& archive) {
 
 void MidiMappingSet::serialize(Archive& archive) {
     if (archive.isReading())
-        readMidiMappingSet(*this, archive);
+        static_cast<void>(readMidiMappingSet(*this, archive));  // the archive holds the error
     else
         writeMidiMappingSet(*this, archive);
 }

@@ -25,7 +25,7 @@ inline constexpr const char* kMidiMappingFileExtension = "snm";
 // set nor computes its digest. Returns whether the archive holds no error;
 // on an error the set is unchanged and the archive's first-error text says
 // why.
-bool readMidiMappingSet(MidiMappingSet& set, Archive& archive);
+[[nodiscard]] bool readMidiMappingSet(MidiMappingSet& set, Archive& archive);
 
 // The mapping list: the count, then that many records; on an error the
 // list is emptied. Dropped records leave no trace.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MIDI mappings: a message pattern with its action, and named sets of them.
+// `MidiMapping`, `MidiMappingSet`: a message pattern with its action, and
+// named sets of them.
 //
 // A set is kept sorted by the mapping order whenever its digest is valid;
 // the digest is the MD5 of the set's content (channel filter, transpose

@@ -15,7 +15,7 @@ constexpr int kNullParameterNumber = 16383;
 std::atomic<int> noteOnClockWarnings{0};
 std::atomic<int> noteOffClockWarnings{0};
 
-void warnAboutClockByte(const uint8_t* bytes, size_t length, std::atomic<int>& counter) {
+void warnAboutClockByte(const uint8_t* bytes, size_t length, std::atomic<int>& counter) noexcept {
     if (bytes[1] != 0xF8 && bytes[2] != 0xF8) return;
     if (counter.fetch_add(1) >= 1) return;
     // A note event has three bytes; the fourth shown is 0 when absent.
@@ -27,13 +27,13 @@ void warnAboutClockByte(const uint8_t* bytes, size_t length, std::atomic<int>& c
 }  // namespace
 
 void MidiDecoder::deliver(MidiMessageSink& sink, int type, int number, int value, int bits,
-                          int channel) {
+                          int channel) noexcept {
     MidiMsg msg(type, number, value, bits, channel);
     msg.secondByte = static_cast<uint8_t>(secondByte_ & 0xFF);
     sink.deliverMidiMessage(msg);
 }
 
-void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink) {
+void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink) noexcept {
     if (bytes == nullptr || length == 0) return;
     const uint8_t s = bytes[0];
     const int fixedLength = midiMessageLength(s);
@@ -81,7 +81,7 @@ void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& s
     lastData2_ = fixedLength >= 3 && length >= 3 ? bytes[2] : 0;
 }
 
-void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink) {
+void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink) noexcept {
     const int channel = bytes[0] & 0x0F;
     const int k = bytes[1] & 0x7F;
     const int d2 = bytes[2] & 0x7F;
@@ -105,7 +105,7 @@ void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sin
 
 // A selection counts only when its second controller directly follows the
 // first on the same channel; the number is first value * 128 + second value.
-void MidiDecoder::selectParameterNumber(const uint8_t* bytes) {
+void MidiDecoder::selectParameterNumber(const uint8_t* bytes) noexcept {
     if (bytes[0] != lastStatus_) return;
     const int k = bytes[1] & 0x7F;
     const int d2 = bytes[2] & 0x7F;
@@ -128,7 +128,7 @@ void MidiDecoder::selectParameterNumber(const uint8_t* bytes) {
 // commands and single-note tuning changes. Every byte looked at lies
 // inside the event.
 void MidiDecoder::decodeSystemExclusive(const uint8_t* bytes, size_t length,
-                                        MidiMessageSink& sink) {
+                                        MidiMessageSink& sink) noexcept {
     if (length < 5 || bytes[1] != 0x7F || bytes[2] != 0x7F) return;
     if (bytes[3] == 0x06) {
         const int command = bytes[4];

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The executable side of a mapping action, registered by name with the
 // MIDI filter, which owns it once registered.
+//
+// Threads: audio (no lock, no allocation) for actions that run on the audio
+// thread; message for the queued ones.
 #pragma once
 
 #include "midi/mapping_action_data.h"

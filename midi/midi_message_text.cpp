@@ -4,6 +4,7 @@
 
 #include "bas/regex.h"
 #include "bas/string_utils.h"
+#include "bas/wildcard.h"
 
 namespace qndl {
 
@@ -17,7 +18,7 @@ bool matchWhole(const char* pattern, const std::string& text, Targets&... target
     return regex.match(text, RegexArg(&targets)...);
 }
 
-bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, Regex::kIgnoreCase); }
+bool sameWord(const char* word, const std::string& text) { return wildcardMatch(word, text, kWildcardIgnoreCase); }
 
 constexpr const char* kMmcPatterns[MidiMsg::kMmcCommandCount] = {
     "Stop", "Play", "Deferred Play", "Forward", "Rewind",

@@ -107,7 +107,7 @@ TEST(FilePath, ExtensionTable) {
     EXPECT_EQ(p.componentFromEnd(1), "p");
     EXPECT_EQ(p.componentFromEnd(2), "");
     EXPECT_EQ(p.baseNameFromEnd(5), "");
-    EXPECT_DEATH(p.addExtension(".fxp"), "bas/sftolos:212: failed assertion");
+    EXPECT_DEATH(p.addExtension(".fxp"), "bas/file_path\\.cpp:[0-9]+: failed assertion `extension\\.empty\\(\\) \\|\\| extension\\[0\\] != '\\.''");
 }
 
 TEST(FilePath, ComparisonPrefixAndNames) {

@@ -59,7 +59,7 @@ TEST(Md5, PiecewiseUpdatesEqualOneUpdate) {
 TEST(Md5, HugeUpdateIsABrokenInvariant) {
     Md5 md5;
     char byte = 0;
-    EXPECT_DEATH(md5.update(&byte, 2147483647u), "bas/crypto:92: failed assertion");
+    EXPECT_DEATH(md5.update(&byte, 2147483647u), "bas/md5\\.cpp:[0-9]+: failed assertion `length < 2147483647u'");
 }
 
 vlong fromVector(const std::vector<uint32_t>& words) {

@@ -9,11 +9,11 @@
 #include "formats/preset/preset_payload.h"
 #include "formats/records/user_values_record.h"
 
-#include "archive_fixture.h"
-#include "instrument_record_bytes.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/instrument_record_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "tests/support/test_support.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_sub_records.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "formats/instrument/instrument_record_io.h"
-#include "instrument_record_bytes.h"
+#include "tests/formats/instrument_record_bytes.h"
 
 #include <gtest/gtest.h>
 

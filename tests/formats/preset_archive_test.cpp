@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/preset/preset_archive.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "tests/support/test_support.h"
 #include "formats/preset/preset_names.h"
 #include "formats/records/user_values_record.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "presets/instrument_identity.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

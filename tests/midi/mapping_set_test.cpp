@@ -230,14 +230,14 @@ using MidiMappingSetDeathTest = MidiMappingSetTest;
 
 TEST_F(MidiMappingSetDeathTest, BrokenInvariantsAssert) {
     MidiMappingSet set;
-    EXPECT_DEATH(set.getMapping(0), "midimappings:88: failed assertion");
+    EXPECT_DEATH(set.getMapping(0), "midi/mapping_set\\.cpp:[0-9]+: failed assertion `i < mappings_\\.size\\(\\)'");
     MidiMappingSet edited;
     edited.addMapping(command("Undo", 1), false);
-    EXPECT_DEATH(set.equals(edited), "midimappings:131: failed assertion");
+    EXPECT_DEATH(set.equals(edited), "midi/mapping_set\\.cpp:[0-9]+: failed assertion `digestValid_ && other\\.digestValid_'");
     MidiMappingActionData odd = MidiMappingActionData::makeNamed("Undo");
     odd.flags = 4;
     EXPECT_DEATH(MidiMappingActionData::compare(odd, MidiMappingActionData::makeNamed("Undo"), true),
-                 "midimappings:212: failed assertion");
+                 "midi/mapping_action_data\\.cpp:[0-9]+: failed assertion `a\\.flags == b\\.flags'");
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Recorder : MidiMessageSink {
-    void deliverMidiMessage(const MidiMsg& msg) override { received.push_back(msg); }
+    void deliverMidiMessage(const MidiMsg& msg) noexcept override { received.push_back(msg); }
     std::vector<MidiMsg> received;
 };
 

@@ -130,6 +130,7 @@ float PedalDamperTracker::update(float sustain, float harmonic, float threshold,
     } else {
         value = std::max(sustain, harmonic);
     }
+    value_ = value;
     const float e = value > 0.0f && value < 1.0f ? damperFactor(value) : value;
     return std::clamp(e, 0.0f, 1.0f);
 }

@@ -74,8 +74,11 @@ public:
     }
     // The damper curve of the pedal value for the block, 0..1.
     float update(float sustain, float harmonic, float threshold, int frames, float rate) noexcept;
+    // The pedal value of the last block before its curve.
+    float value() const noexcept { return value_; }
 
 private:
+    float value_ = 0.0f;
     int countdown_ = 0;
     bool above_ = false;
 };

@@ -8,6 +8,8 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 
+#include <xmmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -21,25 +23,29 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr float kHarmonicHoldDelay = 0.3f;
 
 // One pair of lane groups over a block: per lane y[j] = k0 x[j] + k1
-// y[j-1] + k2 y[j-2]; every lane's output is summed into scratch.
+// y[j-1] + k2 y[j-2]; the four lanes of both groups are summed into
+// scratch (one quad per frame). The two groups interleave so that their
+// recurrences overlap.
 void runGroupPair(float* state, const float* k, const float* x, float* scratch, int frames) noexcept {
-    for (int g = 0; g < 2; ++g) {
-        float* s = state + g * 8;
-        const float* c = k + g * 12;
-        for (int lane = 0; lane < 4; ++lane) {
-            float y2 = s[lane];
-            float y1 = s[4 + lane];
-            const float k0 = c[lane], k1 = c[4 + lane], k2 = c[8 + lane];
-            for (int j = 0; j < frames; ++j) {
-                const float y = k0 * x[j] + k1 * y1 + k2 * y2;
-                y2 = y1;
-                y1 = y;
-                scratch[4 * j + lane] += y;
-            }
-            s[lane] = y2;
-            s[4 + lane] = y1;
-        }
+    const __m128 a0 = _mm_load_ps(k), a1 = _mm_load_ps(k + 4), a2 = _mm_load_ps(k + 8);
+    const __m128 b0 = _mm_load_ps(k + 12), b1 = _mm_load_ps(k + 16), b2 = _mm_load_ps(k + 20);
+    __m128 ya2 = _mm_load_ps(state), ya1 = _mm_load_ps(state + 4);
+    __m128 yb2 = _mm_load_ps(state + 8), yb1 = _mm_load_ps(state + 12);
+    for (int j = 0; j < frames; ++j) {
+        const __m128 in = _mm_set1_ps(x[j]);
+        const __m128 ya = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, in), _mm_mul_ps(a1, ya1)), _mm_mul_ps(a2, ya2));
+        const __m128 yb = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, in), _mm_mul_ps(b1, yb1)), _mm_mul_ps(b2, yb2));
+        ya2 = ya1;
+        ya1 = ya;
+        yb2 = yb1;
+        yb1 = yb;
+        float* q = scratch + 4 * j;
+        _mm_store_ps(q, _mm_add_ps(_mm_load_ps(q), _mm_add_ps(ya, yb)));
     }
+    _mm_store_ps(state, ya2);
+    _mm_store_ps(state + 4, ya1);
+    _mm_store_ps(state + 8, yb2);
+    _mm_store_ps(state + 12, yb1);
 }
 }  // namespace
 

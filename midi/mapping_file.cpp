@@ -5,7 +5,11 @@
 #include "midi/mapping_digest.h"
 #include "midi/mapping_set.h"
 
+#include "bas/string_utils.h"
+
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace qndl {
 
@@ -28,13 +32,13 @@ void readVersion(Archive& archive) {
 
 // A known action always carries its own fixed flags, and one name never
 // appears with two different flags; a mapping that breaks either could
-// not be ordered and is dropped.
-bool flagsAreConsistent(const MidiMappingActionData& action, const std::vector<MidiMapping>& kept) {
+// not be ordered and is dropped. `seen` holds the flags of the unknown
+// names kept so far, so the test costs a lookup, not a pass over the list.
+bool flagsAreConsistent(const MidiMappingActionData& action, std::map<std::string, int32_t>& seen) {
     int fixed = MidiMappingActionData::fixedFlagsOf(action.name);
     if (fixed >= 0) return action.flags == fixed;
-    return std::none_of(kept.begin(), kept.end(), [&](const MidiMapping& m) {
-        return m.action.name == action.name && m.action.flags != action.flags;
-    });
+    const auto [it, added] = seen.emplace(action.name, action.flags);
+    return added || it->second == action.flags;
 }
 
 }  // namespace
@@ -59,6 +63,12 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
         archive.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
+    if (count > kMaxMappingsPerFile) {
+        archive.setError(formatString("Too many MIDI mappings in one file (%u; at most %u)", count,
+                                      static_cast<unsigned>(kMaxMappingsPerFile)));
+        return;
+    }
+    std::map<std::string, int32_t> seenFlags;
     list.clear();
     list.reserve(std::min<size_t>(count, kInitialReserve));
     for (uint32_t i = 0; i < count; ++i) {
@@ -69,7 +79,7 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
             return;
         }
         if (mapping.event.type == MidiMsg::Invalid || mapping.action.isCleared()) continue;
-        if (!flagsAreConsistent(mapping.action, list)) continue;
+        if (!flagsAreConsistent(mapping.action, seenFlags)) continue;
         list.push_back(mapping);
     }
 }

@@ -18,6 +18,12 @@ class Archive;
 class MidiMappingSet;
 struct MidiMapping;
 
+// The most mappings one file may declare; a file that declares more is
+// refused with an error text that says so. With the bounded texts
+// (kMaxMidiMsgTextLength, kMaxActionTextLength) this bounds the work and
+// the memory a file can cost, whatever its bytes.
+inline constexpr unsigned kMaxMappingsPerFile = 16384;
+
 // The file's extension, without the dot.
 inline constexpr const char* kMidiMappingFileExtension = "snm";
 

@@ -11,20 +11,40 @@ namespace {
 
 constexpr int kNullParameterNumber = 16383;
 
-// One warning per kind (note on, note off) in the life of the process.
-std::atomic<int> noteOnClockWarnings{0};
-std::atomic<int> noteOffClockWarnings{0};
+// One warning per kind (note on, note off) in the life of the process. The
+// audio thread only records the bytes; reportPendingMidiWarnings prints
+// them on the message thread (a notice formats text and writes to stderr).
+struct ClockWarning {
+    std::atomic<int> count{0};
+    std::atomic<uint32_t> bytes{0};
+    std::atomic<bool> pending{false};
+};
+ClockWarning noteOnClockWarnings;
+ClockWarning noteOffClockWarnings;
 
-void warnAboutClockByte(const uint8_t* bytes, size_t length, std::atomic<int>& counter) noexcept {
+void warnAboutClockByte(const uint8_t* bytes, size_t length, ClockWarning& warning) noexcept {
     if (bytes[1] != 0xF8 && bytes[2] != 0xF8) return;
-    if (counter.fetch_add(1) >= 1) return;
+    if (warning.count.fetch_add(1) >= 1) return;
     // A note event has three bytes; the fourth shown is 0 when absent.
-    unsigned fourth = length > 3 ? bytes[3] : 0;
+    const uint32_t fourth = length > 3 ? bytes[3] : 0;
+    warning.bytes.store(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | fourth,
+                        std::memory_order_relaxed);
+    warning.pending.store(true, std::memory_order_release);
+}
+
+void report(ClockWarning& warning) {
+    if (!warning.pending.exchange(false, std::memory_order_acquire)) return;
+    const uint32_t b = warning.bytes.load(std::memory_order_relaxed);
     warningNotice("UNEXPECTED midi clock message %02x %02x %02x %02x ! Please report that issue to us",
-                  bytes[0], bytes[1], bytes[2], fourth);
+                  b >> 24, (b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF);
 }
 
 }  // namespace
+
+void reportPendingMidiWarnings() {
+    report(noteOnClockWarnings);
+    report(noteOffClockWarnings);
+}
 
 void MidiDecoder::deliver(MidiMessageSink& sink, int type, int number, int value, int bits,
                           int channel) noexcept {

@@ -16,6 +16,11 @@
 
 namespace qndl {
 
+// Prints the warnings the decoder recorded on the audio thread (a note
+// event carrying a MIDI clock byte, once per kind in the process). The
+// MIDI filter calls it from its timer work, on the message thread.
+void reportPendingMidiWarnings();
+
 class MidiMessageSink {
 public:
     virtual void deliverMidiMessage(const MidiMsg& msg) noexcept = 0;

@@ -6,6 +6,7 @@
 // in a pattern, channel 255, second byte 255 and number -1 are wildcards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -60,6 +61,9 @@ public:
     std::string toShortString() const;
 
     // Reads the long text; the Invalid message when the text is not one.
+    // Runs of white space count as one blank; a text longer than
+    // kMaxMidiMsgTextLength is refused without being read, so the work per
+    // text is bounded.
     static MidiMsg fromString(const std::string& text);
 
     // Pattern matching with this message as the pattern: the types are
@@ -80,6 +84,10 @@ public:
 // Bytes of a MIDI message from its first byte; 0 for system exclusive,
 // its end byte, 0xFF and data bytes (no fixed length).
 int midiMessageLength(uint8_t status) noexcept;
+
+// The longest long text the parser reads ("NRPN Controller 16383 / Channel16"
+// has 33 bytes).
+inline constexpr size_t kMaxMidiMsgTextLength = 64;
 
 // The name of an MMC command number 0..8 ("Stop" .. "Pause"), or nullptr.
 const char* mmcCommandName(int number);

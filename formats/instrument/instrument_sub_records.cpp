@@ -200,6 +200,8 @@ void serializeInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive
     uint32_t version = 0;
     if (!openRecord(ar, kInstrumentSubModelListVersion, version)) return;
     serializeInstrumentSubModelList(ar, list);
+    if (ar.isReading() && !checkRecordValue(ar, list.size() <= kMaxInstrumentSubModels, kTooManySubModelsCheck))
+        list.clear();
 }
 
 }  // namespace qndl

@@ -137,29 +137,7 @@ TEST(FilePath, FileUrlEscapesControlHighAndPercent) {
     EXPECT_EQ(FilePath(std::string("/\0", 2), false).toFileUrl(), "");
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
+using test::ScopedEnv;
 
 TEST(SpecialFolders, EnvironmentChoosesTheFolders) {
     ScopedEnv data("LUMO_USER_DATA_DIR", "/tmp/lumo-data/");

@@ -180,5 +180,17 @@ TEST(InstrumentSubModelRecord, VersionedListRoundTripAndVersionError) {
     EXPECT_EQ(readInto(RecordBytes().u32(4).u32(0), m, readInstrumentSubModel).consumed, 4);
 }
 
+TEST(InstrumentSubModelRecord, AtMostFourSubModels) {
+    for (size_t count : {size_t{4}, size_t{5}}) {
+        std::vector<InstrumentSubModel> list(count, test::makeSampleSubModel(2.0f));
+        RecordBytes bytes;
+        bytes.bytes = test::subModelListBytes(list).bytes;
+        std::vector<InstrumentSubModel> back;
+        EXPECT_EQ(readInto(bytes, back, readInstrumentSubModels).error,
+                  count == 4 ? "" : "Corrupt Archive err#dorevuv:4110");
+        EXPECT_EQ(back.size(), count == 4 ? 4u : 0u);
+    }
+}
+
 }  // namespace
 }  // namespace qndl

@@ -284,13 +284,15 @@ TEST(PresetArchiveTest, WriteErrors) {
     }
 
     test::NoticeCapture quiet;
+    // Counted, not captured: only a process's first warnings reach the sink.
+    const int warningsBefore = warningCount();
     Preset bad = samplePreset();
     bad.values.diapason = 0.0f;
     EXPECT_EQ(writeArchive(bad).error, "Corrupt Archive err#dorevuv:1315");
     Preset invalid = samplePreset();
     invalid.values.temperament = 9;
     EXPECT_EQ(writeArchive(invalid).error, "Corrupt Archive err#pio:126");
-    EXPECT_FALSE(quiet.texts.empty());  // the values were reported before writing
+    EXPECT_GT(warningCount(), warningsBefore);  // the values were reported before writing
 }
 
 }  // namespace

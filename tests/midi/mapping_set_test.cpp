@@ -3,6 +3,8 @@
 
 #include "params/table/param_table.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +13,7 @@
 namespace qndl {
 namespace {
 
-std::string hex(const MidiMappingSet::Digest& digest) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : digest) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
+std::string hex(const std::array<uint8_t, 16>& digest) { return test::hexText(digest); }
 
 MidiMsg controller(int number, int channel = 255) { return MidiMsg(MidiMsg::Controller, number, 0, 7, channel); }
 

@@ -4,6 +4,7 @@
 // resonance bank, pedal noise from the acquired recordings, wah, tremolo,
 // binaural head filter, limiter and resampling to a 2:1 host rate. The
 // voices are the test voices (a sine per note).
+#include "bas/thread_role.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "model/resonance_data.h"
@@ -82,6 +83,7 @@ TEST(EngineRun, ANoteSoundsThroughEveryStage) {
     };
     post(kEngineEventSustain, 1.0f);
     post(kEngineEventNoteOn, 0.8f, 60);
+    ScopedThreadRole audio(ThreadRole::kAudio);  // the rest runs as the host's audio thread
     double energy = 0.0, resonance = 0.0;
     float largest = 0.0f;
     for (int b = 0; b < 200; ++b) {

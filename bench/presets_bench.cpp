@@ -16,11 +16,6 @@
 namespace qndl {
 namespace {
 
-void makeFolder(const std::string& path) {
-    for (size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) ::mkdir(path.substr(0, at).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
-}
-
 // count FXP files in banks of 100 under <root>/Presets.
 void writeUserPresets(const std::string& root, int count) {
     const InstrumentData grand = test::libraryInstrument("grand", "a", 0);

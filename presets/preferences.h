@@ -12,9 +12,12 @@
 // loop runs), by save(), and when the last holder releases the object.
 // Saving replaces the file only once the new one is complete on disk.
 //
-// Threads: message; any (value access through the PropertySet's own lock)
-// Acquire, release, creation and destruction run under the process-wide
-// mutex; the delayed save runs on the message thread.
+// Threads: message
+// Values may be read and written from any thread (the PropertySet guards
+// them with its own lock); acquire, release, creation and destruction run
+// under the process-wide mutex; the delayed save runs on the message thread
+// and its timer starts only on a change made there (other changes are saved
+// by save() and at the last release).
 //
 // Failures: a missing file or key gives the caller's default. A file that
 // is not a valid preferences document is kept beside it as
@@ -33,6 +36,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -89,7 +93,7 @@ private:
     mutable Mutex countLock_;
     int32_t referenceCount_ = 0;
     Mutex fileLock_{true};
-    double lastChange_ = 0.0;
+    std::atomic<double> lastChange_{0.0};
     bool saveWarned_ = false;
 };
 

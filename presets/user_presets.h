@@ -7,8 +7,9 @@
 // folders become user presets) is part of PresetsManagerSharedData
 // (presets/preset_library.h) and lives in user_presets.cpp.
 //
-// Threads: message (under the preset library's mutex while it is the
-// library's; a view's copy is read without a lock).
+// Threads: message
+// The library's banks change under its mutex; a view's copy is read without
+// a lock.
 //
 // Failures: a bank without folders and a bank name asked of a relative path
 // or of an empty root list are broken invariants (assertions).

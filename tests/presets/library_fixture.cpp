@@ -25,11 +25,6 @@ std::vector<int16_t> sound(int frames, int seed) {
     return s;
 }
 
-void makeFolders(const std::string& path) {
-    for (size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) ::mkdir(path.substr(0, at).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
-}
-
 BuiltInFileSpec oneInstrumentFile(const std::string& entry, const std::string& instrument, int32_t instrumentClass,
                                   const std::vector<std::string>& presets) {
     BuiltInFileSpec file{entry, {}};
@@ -66,21 +61,16 @@ void makeCurvesValid(InstrumentData& d) {
 
 }  // namespace
 
-const RsaKeyPair& libraryKeyPair() {
-    static const RsaKeyPair pair = [] {
-        RsaKeyPair p;
-        std::string error;
-        if (!generateRsaKeyPair(p, error, 512)) ADD_FAILURE() << error;
-        return p;
-    }();
-    return pair;
+void makeFolders(const std::string& path) {
+    for (size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) ::mkdir(path.substr(0, at).c_str(), 0755);
+    ::mkdir(path.c_str(), 0755);
 }
 
 // The synthetic instrument of the engine tests, whose data and values are
 // complete and consistent.
 const SyntheticInstrument& synthetic() {
-    static const SyntheticInstrument* instrument = new SyntheticInstrument();
-    return *instrument;
+    static const SyntheticInstrument instrument;
+    return instrument;
 }
 
 InstrumentData libraryInstrument(const std::string& name, const std::string& variant, int32_t instrumentClass) {
@@ -138,7 +128,7 @@ std::vector<BuiltInFileSpec> sevenBuiltInFiles() {
 Bytes signedDataFile(const DataFileSpec& spec) {
     Bytes file;
     std::string error;
-    EXPECT_TRUE(writeSignedDataFile(spec, libraryKeyPair(), file, error)) << error;
+    EXPECT_TRUE(writeSignedDataFile(spec, testKeyPair(), file, error)) << error;
     return file;
 }
 
@@ -157,7 +147,7 @@ LibraryWorld::LibraryWorld(const std::vector<BuiltInFileSpec>& files)
     PresetLibrarySetup setup;
     setup.builtInFiles.clear();
     for (const BuiltInFileSpec& file : files) setup.builtInFiles.push_back(file.entryName);
-    setup.keys = {dataFileKeyOf(libraryKeyPair())};
+    setup.keys = {testKey()};
     PresetsManagerSharedData::setSetup(setup);
 }
 

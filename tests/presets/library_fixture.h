@@ -8,6 +8,7 @@
 #include "params/records/instrument_data.h"
 #include "params/records/preset.h"
 #include "presets/preset_library.h"
+#include "tests/support/test_key_pair.h"
 #include "tests/support/test_support.h"
 #include "tools/data_file_writer/data_file_writer.h"
 
@@ -24,8 +25,8 @@ struct BuiltInFileSpec {
     DataFileSpec spec;
 };
 
-// A 512-bit key pair, made once per test program.
-const RsaKeyPair& libraryKeyPair();
+// Creates a folder and the folders above it.
+void makeFolders(const std::string& path);
 
 InstrumentData libraryInstrument(const std::string& name, const std::string& variant, int32_t instrumentClass);
 UserValues valuesOf(const InstrumentData& instrument);

@@ -32,11 +32,6 @@ std::vector<std::string> instrumentsOf(const PresetsManager& m) {
     return ids;
 }
 
-void makeFolder(const std::string& path) {
-    for (size_t at = 1; at != std::string::npos; at = path.find('/', at + 1)) ::mkdir(path.substr(0, at).c_str(), 0755);
-    ::mkdir(path.c_str(), 0755);
-}
-
 // Counts the signal's emissions.
 struct ListsListener : sigslot::HasSlots {
     int calls = 0;
@@ -153,7 +148,7 @@ TEST_F(PresetLibraryTest, ARootFolderChangeDropsTheOldPresetsAndMovesTheRevision
     ASSERT_EQ(namesOf(m, PresetInfo::kUser).size(), 1u);
     const int32_t before = m.revision;
     const std::string elsewhere = world.dir.path() + "/elsewhere";
-    makeFolder(elsewhere);  // holds no presets at all
+    test::makeFolders(elsewhere);  // holds no presets at all
     UserFolderManager::instance().setRootFolder(FilePath(elsewhere, false), UserFolderManager::kUserRoot);
     m.refresh(false);
     EXPECT_GT(m.revision, before);
@@ -168,7 +163,7 @@ TEST_F(PresetLibraryTest, AddOnFilesJoinAsKindOneWithTheirRankAndFailuresAreRepo
     const InstrumentData clav = test::libraryInstrument("clavinet", "", 8);
     addon.spec.instruments.push_back({"clav", "clav-set", clav});
     addon.spec.presets.push_back(test::presetOf("Funky", clav));
-    makeFolder(world.addonsFolder(1));
+    test::makeFolders(world.addonsFolder(1));
     test::writeFileBytes(world.addonsFolder(1) + "/clav.snv", test::signedDataFile(addon.spec));
     test::writeFileBytes(world.addonsFolder(1) + "/broken.snv", {'x', 'y'});
     ASSERT_EQ(::mkfifo((world.addonsFolder(1) + "/pipe.snv").c_str(), 0644), 0);
@@ -192,7 +187,7 @@ TEST_F(PresetLibraryTest, AddOnFilesJoinAsKindOneWithTheirRankAndFailuresAreRepo
         addon.spec.presets[0].name = "Funkier";
         addon.spec.instruments[0].data.info.name = "clavinet2";
         addon.spec.presets[0].values.instrument.name = "clavinet2";
-        makeFolder(getUserAddonsFolder().toString(true));
+        test::makeFolders(getUserAddonsFolder().toString(true));
         test::writeFileBytes(getUserAddonsFolder().toString(true) + "/clav2.snv", test::signedDataFile(addon.spec));
         m.refresh(true);
         EXPECT_EQ(namesOf(m, PresetInfo::kAddOnLibrary), (std::vector<std::string>{"Funky", "Funkier"}));
@@ -254,7 +249,7 @@ TEST(PresetLibraryDeathTest, ABuiltInFileThatDoesNotLoadEndsTheProcess) {
         if (c.message != "0 presets!") {
             PresetLibrarySetup setup;
             setup.builtInFiles = {"builtin_presets_missing.dat"};
-            setup.keys = {dataFileKeyOf(test::libraryKeyPair())};
+            setup.keys = {test::testKey()};
             PresetsManagerSharedData::setSetup(setup);
         }
         EXPECT_DEATH({ PresetsManager m; }, c.message);

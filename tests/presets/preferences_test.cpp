@@ -85,6 +85,8 @@ TEST_F(PreferencesTest, TheTimerSavesWhileAMessageLoopRuns) {
     messages->runDispatchLoop();
     EXPECT_TRUE(fileExists());
     p->release();
+    // What JUCE's shutdown does: the timer thread goes, then the loop.
+    juce::DeletedAtShutdown::deleteAll();
     juce::MessageManager::deleteInstance();
 }
 

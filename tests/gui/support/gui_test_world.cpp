@@ -5,7 +5,18 @@
 #include "gui/look_and_feel.h"
 #include "gui/ui_res.h"
 
+namespace juce {
+// JUCE's own one-message step of its event loop (not in its headers).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}  // namespace juce
+
 namespace qndl::test {
+
+void runPendingMessages() {
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
+    }
+}
+
 
 GuiTestWorld::GuiTestWorld(GuiTestWorldOptions options) : options_(options) {
     UIRes::createInstance();

@@ -63,6 +63,10 @@ std::string lookAndFeelColourEntries();
 // The typeface every test and tool draws text in.
 void useTestTypeface(juce::LookAndFeel& lookAndFeel);
 
+// Delivers every message already waiting on the message loop (async
+// calls, posted commands) and returns; tests only, never the program.
+void runPendingMessages();
+
 // PNG bytes of a picture (for resources and registered pictures).
 std::string pngBytes(const juce::Image& picture);
 // A picture filled with one colour.

@@ -3,6 +3,8 @@
 
 #include "gui/balloon_component.h"
 #include "gui/custom_slider.h"
+#include "gui/detach_button.h"
+#include "gui/detachable_window_manager.h"
 #include "gui/fake_modal_window_holder.h"
 #include "gui/pico_html_component.h"
 
@@ -186,15 +188,51 @@ std::unique_ptr<juce::Component> holderPage() {
     return page;
 }
 
+// A detachable panel with its strip's hint shown in full, as under the mouse.
+std::unique_ptr<juce::Component> detachablePage() {
+    struct DetachablePage : Page {
+        DetachablePage() : Page(360, 200) {}
+        ~DetachablePage() override {
+            strip.reset();
+            windows.reset();  // deletes the panel
+        }
+        std::unique_ptr<DetachableWindowManager> windows = std::make_unique<DetachableWindowManager>();
+        std::unique_ptr<DetachButton> strip;
+    };
+    struct Panel : juce::Component {
+        void paint(juce::Graphics& g) override {
+            g.fillAll(juce::Colour(0xff34414eu));
+            g.setColour(juce::Colour(0xffe6ebf0u));
+            g.setFont(juce::Font(14.0f, juce::Font::bold));
+            g.drawText("Sound recording", 12, 24, 200, 20, juce::Justification::left);
+            g.setColour(juce::Colour(0xff56789au));
+            g.fillRoundedRectangle(12.0f, 56.0f, 316.0f, 100.0f, 4.0f);
+        }
+    };
+    auto page = std::make_unique<DetachablePage>();
+    auto* panel = new Panel;
+    panel->setName("recorder");
+    panel->setBounds(10, 10, 340, 180);
+    page->windows->addComponent(panel, page.get(), -1, "main_slot", nullptr);
+    page->strip = std::make_unique<DetachButton>(panel, page->windows.get());
+    panel->addAndMakeVisible(*page->strip);
+    page->strip->mouseEnter(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f,
+                                             0.0f, 0.0f, 0.0f, page->strip.get(), page->strip.get(),
+                                             juce::Time(), {}, juce::Time(), 0, false));
+    for (int tick = 0; tick < 20; ++tick) page->strip->animationTick();
+    return page;
+}
+
 }  // namespace
 
-juce::StringArray toolkitPageNames() { return {"sliders", "balloons", "html", "holder"}; }
+juce::StringArray toolkitPageNames() { return {"sliders", "balloons", "html", "holder", "detachable"}; }
 
 std::unique_ptr<juce::Component> makeToolkitPage(const juce::String& name) {
     if (name == "sliders") return slidersPage();
     if (name == "balloons") return balloonsPage();
     if (name == "html") return htmlPage();
     if (name == "holder") return holderPage();
+    if (name == "detachable") return detachablePage();
     return nullptr;
 }
 

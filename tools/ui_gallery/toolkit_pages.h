@@ -2,7 +2,8 @@
 // Still pages of the toolkit's widgets for the gallery (ToolkitPage):
 // picture sliders with a value balloon, balloons on every side and pushed
 // in at the edges, the small HTML view with every tag, links and a parse
-// error, and the pseudo-modal holder at its full veil. Each page owns what
+// error, the pseudo-modal holder at its full veil and a detachable panel
+// with its detach hint. Each page owns what
 // it shows; pictures are drawn here, so no layout folder is needed.
 // Pixels.
 // Threads: message

@@ -16,10 +16,7 @@ namespace qndl {
 namespace {
 
 juce::MouseEvent mouseAt(juce::Component& c, int x, int y, juce::ModifierKeys mods) {
-    const auto now = juce::Time::getCurrentTime();
-    const juce::Point<float> at(static_cast<float>(x), static_cast<float>(y));
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &c, &c, now, at, now, 1, false);
+    return test::mouseEventOn(c, {static_cast<float>(x), static_cast<float>(y)}, mods);
 }
 
 const juce::ModifierKeys kLeft(juce::ModifierKeys::leftButtonModifier);

@@ -28,11 +28,7 @@ protected:
         manager_.reset();
     }
     juce::MouseEvent at(int x, int y) {
-        const auto now = juce::Time::getCurrentTime();
-        const juce::Point<float> p(static_cast<float>(x), static_cast<float>(y));
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), p,
-                                juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f, 0.0f, 0.0f, 0.0f,
-                                0.0f, strip_.get(), strip_.get(), now, p, now, 1, false);
+        return test::mouseEventOn(*strip_, {static_cast<float>(x), static_cast<float>(y)});
     }
     float maxAlphaOfPaint() {
         juce::Image canvas(juce::Image::ARGB, strip_->getWidth(), strip_->getHeight(), true);

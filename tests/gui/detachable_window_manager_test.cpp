@@ -147,12 +147,7 @@ TEST_F(DetachTest, DragDetachesThenMovesTheWindow) {
     editor_.setTopLeftPosition(100, 100);
     juce::Component* p = panel("presets");
     manager_->addComponent(p, &editor_, -1, {}, nullptr);
-    const auto drag = [&](juce::Point<float> at) {
-        const auto now = juce::Time::getCurrentTime();
-        manager_->dragDetach(p, juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at,
-                                                 juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), 0.0f,
-                                                 0.0f, 0.0f, 0.0f, 0.0f, p, p, now, at, now, 1, false));
-    };
+    const auto drag = [&](juce::Point<float> at) { manager_->dragDetach(p, test::mouseEventOn(*p, at)); };
     drag({150.0f, 5.0f});  // the panel is at (110, 120) on the screen: the mouse at (260, 125)
     DetachableWindowManager::Entry* entry = manager_->findEntryForComponent(p);
     ASSERT_NE(entry->window, nullptr);

@@ -42,11 +42,6 @@ protected:
         holderWatch_ = holder;
         return holder;
     }
-    static juce::MouseEvent clickOn(juce::Component& c) {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                0.0f, &c, &c, now, {}, now, 1, false);
-    }
 
     test::GuiTestWorld world_;
     Painted covered_;
@@ -102,7 +97,7 @@ TEST_F(HolderTest, SnapshotShowsTheCoveredComponentUnderTheVeil) {
 TEST_F(HolderTest, VeilClickClosesOnlyWhenAllowed) {
     for (bool allowed : {false, true}) {
         FakeModalWindowHolder* holder = open(allowed, false);
-        holder->mouseDown(clickOn(*holder));
+        holder->mouseDown(test::mouseEventOn(*holder));
         EXPECT_EQ(holder->isVisible(), !allowed);
         test::runPendingMessages();
         EXPECT_EQ(holderWatch_.getComponent() == nullptr, allowed);

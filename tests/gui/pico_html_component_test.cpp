@@ -168,9 +168,7 @@ TEST_F(PicoTest, LinksLabelsAndColours) {
     EXPECT_EQ(areas[0]->getWidth(), static_cast<int>(words[2].x - words[1].x));  // reaches the next word
     EXPECT_EQ(dynamic_cast<juce::TooltipClient*>(areas[0])->getTooltip(), "Example");
 
-    const auto mouse = juce::Desktop::getInstance().getMainMouseSource();
-    const auto now = juce::Time::getCurrentTime();
-    const juce::MouseEvent e(mouse, {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, areas[0], areas[0], now, {}, now, 1, false);
+    const juce::MouseEvent e = test::mouseEventOn(*areas[0]);
     areas[0]->mouseEnter(e);
     EXPECT_EQ(view_.getHoveredLink(), links[0].get());
     EXPECT_EQ(view_.wordColour(words[1]).getARGB(), juce::Colour(0xff2050a0u).darker(1.5f).getARGB());
@@ -194,11 +192,7 @@ TEST_F(PicoTest, HandlerTakesOrDeclinesLinks) {
     laidOut("<a href='buff-help'>help</a> <a href='https://example.org/?q=1'>web</a>");
     const auto areas = view_.getLinkComponents();
     ASSERT_EQ(areas.size(), 2u);
-    const auto now = juce::Time::getCurrentTime();
-    const auto click = [&](juce::Component* c) {
-        c->mouseUp(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f,
-                                    0.0f, c, c, now, {}, now, 1, false));
-    };
+    const auto click = [](juce::Component* c) { c->mouseUp(test::mouseEventOn(*c)); };
     click(areas[0]);  // taken: nothing opens
     handler.take = false;
     view_.linkClicked(juce::URL());  // declined but empty: nothing opens

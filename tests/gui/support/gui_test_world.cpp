@@ -12,6 +12,12 @@ bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
 
 namespace qndl::test {
 
+juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods) {
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, at, now, 1, false);
+}
+
 void runPendingMessages() {
     for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
     }

@@ -6,6 +6,7 @@
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
+#include "params/engine/engine_settings.h"
 #include "params/engine/engine_status.h"
 #include "params/engine/param_set.h"
 #include "params/records/user_values.h"
@@ -14,6 +15,7 @@
 #include "synth/engine_warnings.h"
 #include "synth/sample_manager.h"
 #include "synth/synth_manager.h"
+#include "synth/voice.h"
 
 #include <cstdio>
 
@@ -30,9 +32,17 @@ bool differs(float a, float b) { return a < b || a > b; }
 }  // namespace
 
 VPiano::VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFactory& voices)
+    : VPiano(samples, status, nullptr, &voices) {}
+
+VPiano::VPiano(SampleManager* samples, EngineStatusLink status)
+    : VPiano(samples, status, std::make_unique<NoteGeneratorShared>(EngineSettings{}.blockSize), nullptr) {}
+
+VPiano::VPiano(SampleManager* samples, EngineStatusLink status, std::unique_ptr<NoteGeneratorShared> voiceShared,
+               const VoiceFactory* voices)
     : current_(std::make_unique<PianoModel>()),
       spare_(std::make_unique<PianoModel>()),
-      pool_(std::make_unique<NoteGeneratorPool>(voices)),
+      voiceShared_(std::move(voiceShared)),
+      pool_(std::make_unique<NoteGeneratorPool>(voices != nullptr ? *voices : noteGeneratorFactory(*voiceShared_))),
       manager_(std::make_unique<SynthManager>(*pool_)),
       samples_(samples),
       status_(status.status),
@@ -46,10 +56,15 @@ VPiano::VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFacto
 
 VPiano::~VPiano() { shutdown(); }
 
+std::unique_ptr<VPiano> makeEngineFront(SampleManager* samples, EngineStatusLink status) {
+    return std::make_unique<VPiano>(samples, status);
+}
+
 void VPiano::shutdown() {
     stopUpdateThread();
     if (update_->samplesHeld && samples_ != nullptr) samples_->releaseSampleSet(update_->appliedSamples);
     update_->samplesHeld = false;
+    if (manager_) manager_->stopWorker();
     manager_.reset();
     pool_.reset();
     current_.reset();

@@ -20,9 +20,13 @@
 // model builder and swaps it in by grade; set-up code and tests may also
 // fill spareModel() themselves and call swapInSpareModel. Nothing is
 // rendered before the first application.
-//     VPiano piano(samples, aup.engineStatusLink(), makeVoice);
-//     fill(piano.spareModel());  piano.swapInSpareModel(params, samples);
-//     piano.postEvent(noteOn);  piano.render(hostChunk, info, 0);
+//
+// The program's engine comes from makeEngineFront: note generators for
+// voices and the instrument model's build driver. Framework tests give the
+// front voices of their own.
+//     auto piano = makeEngineFront(samples, aup.engineStatusLink());
+//     piano->submitParams(params, samples);  piano->startUpdateThread();
+//     piano->postEvent(noteOn);  piano->render(hostChunk, info, 0);
 #pragma once
 
 #include "bas/mutex.h"
@@ -46,6 +50,7 @@ class RParam;
 class SampleChunk;
 class SampleManager;
 class SynthManager;
+struct NoteGeneratorShared;
 struct SampleSet;
 struct UserValues;
 
@@ -56,6 +61,8 @@ public:
     // The sample manager is not owned; the status and its lock are the
     // level-3 part of the real-time all-user-parameters record.
     VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFactory& voices);
+    // Note generators for voices, their worker blocks of the default engine block.
+    VPiano(SampleManager* samples, EngineStatusLink status);
     virtual ~VPiano();
     VPiano(const VPiano&) = delete;
     VPiano& operator=(const VPiano&) = delete;
@@ -118,6 +125,8 @@ public:
     Mutex& engineLock() noexcept { return engineLock_; }
 
 private:
+    VPiano(SampleManager* samples, EngineStatusLink status, std::unique_ptr<NoteGeneratorShared> voiceShared,
+           const VoiceFactory* voices);
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
     void applyPendingParams(bool fromUpdateThread);
     void takePendingParams(int& grade);
@@ -135,6 +144,8 @@ private:
     Mutex engineLock_{false, LockRank::kEngine};
     std::unique_ptr<PianoModel> current_;
     std::unique_ptr<PianoModel> spare_;
+    // What the note generators share; outlives the pool.
+    std::unique_ptr<NoteGeneratorShared> voiceShared_;
     std::unique_ptr<NoteGeneratorPool> pool_;
     std::unique_ptr<SynthManager> manager_;
     SampleManager* samples_;
@@ -157,5 +168,9 @@ private:
     std::atomic<bool> waitingForRender_{false};
     Condition renderDone_;
 };
+
+// The engine front the program plays: note generators, the instrument
+// model's build driver. Message thread.
+std::unique_ptr<VPiano> makeEngineFront(SampleManager* samples, EngineStatusLink status);
 
 }  // namespace qndl

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis manager's configuration from a parameter set and a new
 // model, and the status it publishes for the editor. The microphone paths
-// and renderers and the worker add their steps here; until then the
-// per-key delays carry every key to every output source at once.
+// and renderers add their steps here; until then the per-key delays carry
+// every key to every output source at once.
+#include "bas/cpu_info.h"
 #include "bas/notices.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
@@ -13,6 +14,7 @@
 #include "synth/engine_stages.h"
 #include "synth/voice_allocator.h"
 #include "synth/synth_manager.h"
+#include "synth/synth_worker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -157,8 +159,22 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     // 19. Update fade, overload detection.
     updateFade_.setValue(1.0f);
     overloadDetection_ = settings.cpuOverloadDetection != 0;
+
+    // 20. The worker renders voices ahead when asked for and a second
+    // processor is there; one that cannot start leaves it all to the audio thread.
+    if (settings.multicore != 0 && cpuCount() >= 2) {
+        worker_->setBlock(static_cast<unsigned>(b), static_cast<double>(r) / b);
+        if (worker_->threadCount() == 0 && !worker_->start(1))
+            warningNotice("The synthesis worker could not start: every voice renders on the audio thread.");
+    } else {
+        worker_->stopAll();
+    }
     configured_ = true;
 }
+
+void SynthManager::stopWorker() { worker_->stopAll(); }
+
+int SynthManager::workerThreads() const noexcept { return worker_->threadCount(); }
 
 void SynthManager::initStatus(EngineStatus& status, const PianoModel& model) {
     const size_t n = model.notes.size();
@@ -177,7 +193,7 @@ void SynthManager::initStatus(EngineStatus& status, const PianoModel& model) {
     for (int note = 0; note < 128; ++note) status.noteToKey[static_cast<size_t>(note)] = noteToKey(note);
     status.scaleSize = model.scaleSize;
     status.notesBelowBase = model.notesBelowBase;
-    status.workerThreads = 0;
+    status.workerThreads = worker_->threadCount();
     status.instrumentCode = model.instrumentCode;
     status.instrumentName = model.instrumentName;
     fillStatus(status);

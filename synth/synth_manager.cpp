@@ -7,6 +7,7 @@
 #include "synth/engine_stages.h"
 #include "synth/event_queue.h"
 #include "synth/generator_base.h"
+#include "synth/synth_worker.h"
 #include "synth/voice_allocator.h"
 
 #include <algorithm>
@@ -24,7 +25,10 @@ constexpr float kShortSoundsOffFade = 0.006f;
 }  // namespace
 
 SynthManager::SynthManager(NoteGeneratorPool& pool)
-    : pool_(pool), queue_(std::make_unique<SynthEventQueue>()), stages_(std::make_unique<EngineStages>()) {
+    : pool_(pool),
+      queue_(std::make_unique<SynthEventQueue>()),
+      worker_(std::make_unique<SynthWorker>(pool)),
+      stages_(std::make_unique<EngineStages>()) {
     renderList_.reserve(engine_limits::kVoiceCount);
     mapping_.setDefault();
     controllers_.mute = 0.0f;
@@ -38,6 +42,7 @@ SynthManager::SynthManager(NoteGeneratorPool& pool)
 }
 
 SynthManager::~SynthManager() {
+    stopWorker();
     for (KeyRecord& key : keys_) {
         while (GeneratorBase* voice = key.voices) {
             unlinkVoice(key, voice);

@@ -50,6 +50,7 @@ class NoteGeneratorPool;
 class Param;
 class PianoModel;
 class SynthEventQueue;
+class SynthWorker;
 struct EngineStages;
 struct SampleSet;
 struct EngineStatus;
@@ -137,6 +138,8 @@ public:
     // microphones, pedal noise, effects, worker) configure here.
     void updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model);
     void initStatus(EngineStatus& status, const PianoModel& model);
+    // Stops the synthesis worker; before the pool's voices go (shutdown).
+    void stopWorker();
     void fillStatus(EngineStatus& status) noexcept;
 
     // ----- read by the engine front and tests -----
@@ -161,6 +164,8 @@ public:
     const EngineStages& stages() const noexcept { return *stages_; }
     const ParamSmoother& masterVolume() const noexcept { return masterVolume_; }
     float muteScale() const noexcept { return muteScale_; }
+    // Worker threads rendering voices ahead (0: the audio thread renders all).
+    int workerThreads() const noexcept;
 
 private:
     void handleNoteOff(const EngineEvent& event) noexcept;
@@ -226,6 +231,7 @@ private:
     TauswortheState random_;
 
     // Stages
+    std::unique_ptr<SynthWorker> worker_;
     OutputMixer mixer_;
     std::unique_ptr<EngineStages> stages_;
     const PianoModel* model_ = nullptr;

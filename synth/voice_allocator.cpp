@@ -9,6 +9,7 @@
 #include "synth/engine_warnings.h"
 #include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
+#include "synth/synth_worker.h"
 
 #include <algorithm>
 #include <cmath>
@@ -127,6 +128,7 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     if (older >= limits_.sameChannelLimit && candidate != nullptr) candidate->beginFinalDecay();
 
     if (pool_.inUseCount() > limits_.voiceCap) stealOneVoice();
+    worker_->wake();
 }
 
 GeneratorBase* SynthManager::pickStealCandidate(GeneratorBase* current, GeneratorBase* candidate) const noexcept {
@@ -217,6 +219,8 @@ void SynthManager::renderVoices() noexcept {
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
         key.delayTail -= std::min(key.delayTail, block32);
     }
+    // The worker computes the next blocks of the voices still sounding.
+    worker_->wake();
 }
 
 void SynthManager::stopAllVoices() noexcept {

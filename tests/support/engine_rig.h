@@ -52,7 +52,8 @@ struct EngineRigOptions {
     float rate = 44100.0f;
     int outputMode = 1;
     bool overloadDetection = true;
-    bool limiter = false;  // the output limiter ("Limiter Switch")
+    bool limiter = false;    // the output limiter ("Limiter Switch")
+    bool multicore = false;  // test voices leave the worker nothing to do
 };
 
 class EngineRig {
@@ -77,6 +78,7 @@ public:
         s.hostSampleRate = options.rate;
         s.requestedEngineRate = static_cast<int>(options.rate);
         s.cpuOverloadDetection = options.overloadDetection ? 1 : 0;
+        s.multicore = options.multicore ? 1 : 0;
         params.userValues().strikePoint = 0.125f;
         params.userValues().outputMode = options.outputMode;
         params.userValues().limiterSwitch = options.limiter ? 1 : 0;

@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine configuration measured through a running engine: output at
 // the host rate for every ratio, the master volume's glide limits, the
-// source-group rule and the stages a parameter set switches.
+// source-group rule, the stages a parameter set switches and the worker.
 #include "synth/engine_stages.h"
 
+#include "bas/cpu_info.h"
 #include "bas/notices.h"
 #include "params/records/instrument_data.h"
 #include "tests/support/engine_rig.h"
@@ -130,6 +131,23 @@ TEST(EngineConfig, TheLimiterAndTheResonanceFollowTheirSwitches) {
     rig.apply();
     EXPECT_FALSE(rig.manager().stages().limiter.isActive());
     EXPECT_TRUE(rig.manager().stages().resonanceOff);
+}
+
+TEST(EngineConfig, TheWorkerRunsWhileMulticoreIsOnAndAProcessorIsSpare) {
+    EngineRig::Options options;
+    options.multicore = true;
+    EngineRig rig(options);
+    const int expected = cpuCount() >= 2 ? 1 : 0;
+    EXPECT_EQ(rig.manager().workerThreads(), expected);
+    rig.apply();  // a running worker is kept, not doubled
+    EXPECT_EQ(rig.manager().workerThreads(), expected);
+    rig.params.engineSettings().multicore = 0;
+    rig.apply();
+    EXPECT_EQ(rig.manager().workerThreads(), 0);
+    rig.params.engineSettings().multicore = 1;
+    rig.apply();
+    EXPECT_EQ(rig.manager().workerThreads(), expected);
+    rig.piano.shutdown();  // stops it with the engine
 }
 
 }  // namespace

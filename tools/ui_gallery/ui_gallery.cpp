@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ui_gallery: shows the sections and buttons of a layout folder in a window
-// with a theme switch, or with --shots writes one picture per theme.
+// with a theme switch, or with --shots writes one picture per theme; each
+// --window shows (or shoots) one window of the layout, --project all the
+// windows the editor's own layout is reviewed by.
 //     ui_gallery LAYOUT_FOLDER
-//     ui_gallery --shots OUT_FOLDER LAYOUT_FOLDER
+//     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/gallery_scene.h"
 
@@ -72,9 +74,14 @@ public:
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
         juce::String shots, layout;
+        juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
+            } else if (args[i] == "--window" && i + 1 < args.size()) {
+                windows.add(args[++i]);
+            } else if (args[i] == "--project") {
+                windows.addArray(qndl::projectWindows());
             } else if (args[i].startsWith("-")) {
                 layout.clear();
                 break;
@@ -83,18 +90,18 @@ public:
             }
         }
         if (layout.isEmpty()) {
-            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] LAYOUT_FOLDER\n");
+            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] [--window NAME]... [--project] LAYOUT_FOLDER\n");
             finish(2);
             return;
         }
         if (shots.isNotEmpty()) {
             std::string error;
-            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error);
+            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error, windows);
             if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
             finish(written ? 0 : 1);
             return;
         }
-        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString(), windows.isEmpty() ? juce::String() : windows[0]);
         content_ = std::make_unique<GalleryContent>(*scene_);
         window_ = std::make_unique<GalleryWindow>(content_.get());
     }

@@ -9,6 +9,7 @@
 #include "tests/gui/support/layout_lint.h"
 #include "tests/support/test_support.h"
 #include "tools/ui_art/art_pictures.h"
+#include "tools/ui_gallery/gallery_previews.h"
 #include "tools/ui_gallery/gallery_scene.h"
 
 #include "gui/ui_res.h"
@@ -174,6 +175,21 @@ TEST(ProjectGallery, ThemeSwitchReloadsThePicturesOfABuiltWindow) {
         EXPECT_NE(first.getPixelAt(at.x, at.y), electric.getPixelAt(at.x, at.y)) << at.toString();
         EXPECT_EQ(first.getPixelAt(at.x, at.y), again.getPixelAt(at.x, at.y)) << at.toString();
     }
+}
+
+// The gallery's keys lie where the keyboard lays them out: white keys of
+// 11 x 70 from x 10, black keys of 8 x 50 starting 4 pixels left of the
+// next white key.
+TEST(ProjectGallery, KeysLineUpWithTheKeyboardsRectangles) {
+    const struct {
+        int note;
+        juce::Rectangle<int> key;
+    } keys[] = {
+        {21, {10, 0, 11, 70}}, {22, {17, 0, 8, 50}},  {23, {21, 0, 11, 70}},
+        {24, {32, 0, 11, 70}}, {25, {39, 0, 8, 50}},  {60, {263, 0, 11, 70}},
+        {61, {270, 0, 8, 50}}, {108, {571, 0, 11, 70}},
+    };
+    for (const auto& [note, key] : keys) EXPECT_EQ(KeysPreview::keyRectangle(note), key) << note;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ using Colours = std::map<juce::String, juce::Colour>;
 using Draw = std::function<void(ArtPainter&, float w, float h)>;
 
 struct Picture {
-    const char* name;
+    std::string name;
     int width;
     int height;
     Draw draw;
@@ -485,47 +485,27 @@ const std::vector<Picture>& allPictures() {
             {"row_bg.png", 432, 18, drawRow},
             {"header_bt.png", 24, 20, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
         };
-        for (const char* tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
-            list.push_back({nullptr, 28, 28, [t = std::string(tool)](ArtPainter& p, float w, float h) {
-                                drawTool(p, w, h, t, false);
-                            }});
-        for (const char* tool : {"edit", "freeze", "abcopy", "abswitch"})
+        for (const std::string tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
+            list.push_back({"tool_" + tool + ".png", 28, 28,
+                            [tool](ArtPainter& p, float w, float h) { drawTool(p, w, h, tool, false); }});
+        for (const std::string tool : {"edit", "freeze", "abcopy", "abswitch"})
             for (bool lit : {false, true})
-                list.push_back({nullptr, 28, 28, [t = std::string(tool), lit](ArtPainter& p, float w, float h) {
-                                    drawTool(p, w, h, t, lit);
-                                }});
+                list.push_back({"tool_" + tool + (lit ? "_on.png" : "_off.png"), 28, 28,
+                                [tool, lit](ArtPainter& p, float w, float h) { drawTool(p, w, h, tool, lit); }});
         for (int step = 0; step < 4; ++step)
-            list.push_back({nullptr, 44, 84, [step](ArtPainter& p, float w, float h) { drawPedal(p, w, h, step); }});
-        for (const char* icon : {"browse", "menu", "close", "edit"})
-            list.push_back({nullptr, icon[0] == 'c' ? 24 : 16, icon[0] == 'c' ? 24 : 16,
-                            [i = std::string(icon)](ArtPainter& p, float w, float h) { drawIconButton(p, w, h, i); }});
-        for (const char* kind : {"close", "minimise", "attach"})
-            list.push_back({nullptr, 12, 12,
-                            [k = std::string(kind)](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, k); }});
+            list.push_back({"pedal_" + std::to_string(step) + ".png", 44, 84,
+                            [step](ArtPainter& p, float w, float h) { drawPedal(p, w, h, step); }});
+        for (const std::string icon : {"browse", "menu", "close", "edit"}) {
+            const int size = icon == "close" ? 24 : 16;
+            list.push_back({"icon_" + icon + ".png", size, size,
+                            [icon](ArtPainter& p, float w, float h) { drawIconButton(p, w, h, icon); }});
+        }
+        for (const std::string kind : {"close", "minimise", "attach"})
+            list.push_back({"bt_" + kind + "_black.png", 12, 12,
+                            [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});
         return list;
     }();
     return pictures;
-}
-
-// Names of the pictures made in loops above, in the same order.
-std::string pictureName(size_t index) {
-    static const std::vector<std::string> looped = [] {
-        std::vector<std::string> names;
-        for (const char* tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
-            names.push_back(std::string("tool_") + tool + ".png");
-        for (const char* tool : {"edit", "freeze", "abcopy", "abswitch"})
-            for (const char* state : {"_off", "_on"}) names.push_back(std::string("tool_") + tool + state + ".png");
-        for (int step = 0; step < 4; ++step) names.push_back("pedal_" + std::to_string(step) + ".png");
-        for (const char* icon : {"browse", "menu", "close", "edit"}) names.push_back(std::string("icon_") + icon + ".png");
-        for (const char* kind : {"close", "minimise", "attach"})
-            names.push_back(std::string("bt_") + kind + "_black.png");
-        return names;
-    }();
-    const Picture& picture = allPictures()[index];
-    if (picture.name != nullptr) return picture.name;
-    size_t named = 0;
-    while (allPictures()[named].name != nullptr) ++named;
-    return looped.at(index - named);
 }
 
 bool readColours(const juce::File& file, Colours& colours, std::string& error) {
@@ -577,13 +557,15 @@ std::vector<std::string> pictureNames(const std::string& theme) {
         return it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
     }
     std::vector<std::string> names;
-    for (size_t i = 0; i < allPictures().size(); ++i) names.push_back(pictureName(i));
+    for (const Picture& picture : allPictures()) names.push_back(picture.name);
     return names;
 }
 
 bool drawUiFolder(const std::string& resourcesDir, const std::string& outUiDir, std::string& error) {
     const juce::File source = juce::File(juce::String::fromUTF8(resourcesDir.c_str())).getChildFile("ui");
     const juce::File out(juce::String::fromUTF8(outUiDir.c_str()));
+    // A fresh folder: a picture dropped from the tool leaves no stale file.
+    (void)out.deleteRecursively();
     if (!out.createDirectory() || !source.copyDirectoryTo(out)) {
         error = "cannot copy " + source.getFullPathName().toStdString() + " to " + outUiDir;
         return false;
@@ -593,11 +575,10 @@ bool drawUiFolder(const std::string& resourcesDir, const std::string& outUiDir, 
         if (!themeColours(source, theme, colours, error)) return false;
         const ArtPalette palette(std::move(colours));
         const std::vector<std::string> wanted = pictureNames(theme);
-        for (size_t i = 0; i < allPictures().size(); ++i) {
-            const std::string name = pictureName(i);
-            if (std::find(wanted.begin(), wanted.end(), name) == wanted.end()) continue;
-            const juce::File file = out.getChildFile(theme).getChildFile(juce::String(name));
-            if (!file.getParentDirectory().createDirectory() || !writePicture(allPictures()[i], palette, file, error))
+        for (const Picture& picture : allPictures()) {
+            if (std::find(wanted.begin(), wanted.end(), picture.name) == wanted.end()) continue;
+            const juce::File file = out.getChildFile(theme).getChildFile(juce::String(picture.name));
+            if (!file.getParentDirectory().createDirectory() || !writePicture(picture, palette, file, error))
                 return false;
         }
     }

@@ -7,7 +7,8 @@
 // Given a window name, the scene shows that element alone (found from the
 // root, recursively) without the dialogs and panels the editor opens over
 // it, which have shots of their own. Sliders show their background and
-// knob, a keyboard section its keys with a chord held.
+// knob, a keyboard section its keys with a chord held; the toolkit pages
+// (toolkit_pages.h) show the live widgets.
 // Threads: message
 // Failure: the layout's own fatal errors (the layout description's).
 //     GalleryScene scene("tests/gui/fixtures/gallery");

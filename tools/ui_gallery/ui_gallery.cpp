@@ -2,11 +2,14 @@
 // ui_gallery: shows the sections and buttons of a layout folder in a window
 // with a theme switch, or with --shots writes one picture per theme; each
 // --window shows (or shoots) one window of the layout, --project all the
-// windows the editor's own layout is reviewed by.
+// windows the editor's own layout is reviewed by; --toolkit-shots writes the
+// toolkit's widget pages instead.
 //     ui_gallery LAYOUT_FOLDER
 //     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
+//     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/gallery_scene.h"
+#include "tools/ui_gallery/toolkit_pages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -73,11 +76,13 @@ public:
     void initialise(const juce::String&) override {
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
-        juce::String shots, layout;
+        juce::String shots, toolkitShots, layout;
         juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
+            } else if (args[i] == "--toolkit-shots" && i + 1 < args.size()) {
+                toolkitShots = args[++i];
             } else if (args[i] == "--window" && i + 1 < args.size()) {
                 windows.add(args[++i]);
             } else if (args[i] == "--project") {
@@ -90,8 +95,19 @@ public:
             }
         }
         if (layout.isEmpty()) {
-            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] [--window NAME]... [--project] LAYOUT_FOLDER\n");
+            std::fprintf(stderr,
+                         "usage: ui_gallery [--shots OUT_FOLDER [--window NAME]... [--project] | --toolkit-shots "
+                         "OUT_FOLDER] LAYOUT_FOLDER\n");
             finish(2);
+            return;
+        }
+        if (toolkitShots.isNotEmpty()) {
+            // The scene brings up the look and feel and the timer the pages draw with.
+            scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+            std::string error;
+            const bool written = qndl::writeToolkitShots(toolkitShots.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
             return;
         }
         if (shots.isNotEmpty()) {

@@ -54,30 +54,32 @@ std::vector<float> allDelays(const MicRays& r) {
     return d;
 }
 
-TEST(MicRayModel, GridPointsTakeCellCentresAndCheckerboardSigns) {
+// The grid of a board with that mask.
+std::vector<RayGridPoint> gridOf(unsigned columns, const std::vector<float>& mask) {
     RayModelParams p = board({});
-    p.gridColumns = 2;
-    p.gridMask = {1.0f, 0.0f, 0.0f, 1.0f};
+    p.gridColumns = columns;
+    p.gridMask = mask;
     MicRayModel m;
     m.compute(p);
-    ASSERT_EQ(m.grid.size(), 2u);
-    const float l = p.length, w = p.width;
-    EXPECT_EQ(m.grid[0].position, (Vec3{l / 4, w / 4, 1.0f}));
-    EXPECT_EQ(m.grid[1].position, (Vec3{3 * l / 4, 3 * w / 4, 1.0f}));
-    EXPECT_EQ(m.grid[0].sign, 1.0f);
-    EXPECT_EQ(m.grid[1].sign, 1.0f);
+    return m.grid;
+}
+
+TEST(MicRayModel, GridPointsTakeCellCentresAndCheckerboardSigns) {
+    const std::vector<RayGridPoint> two = gridOf(2, {1.0f, 0.0f, 0.0f, 1.0f});
+    ASSERT_EQ(two.size(), 2u);
+    const float l = 2.0f, w = 1.2f;
+    EXPECT_EQ(two[0].position, (Vec3{l / 4, w / 4, 1.0f}));
+    EXPECT_EQ(two[1].position, (Vec3{3 * l / 4, 3 * w / 4, 1.0f}));
+    EXPECT_EQ(two[0].sign, 1.0f);
+    EXPECT_EQ(two[1].sign, 1.0f);
 
     // Column by column: with 2 x 2 all radiating, (0,0) +, (0,1) -, (1,0) -, (1,1) +.
-    RayModelParams full = board({});
-    full.gridColumns = 2;
-    full.gridMask = {1.0f, 1.0f, 1.0f, 1.0f};
-    MicRayModel f;
-    f.compute(full);
-    ASSERT_EQ(f.grid.size(), 4u);
-    EXPECT_EQ(f.grid[1].position[1], 3 * w / 4);
-    EXPECT_EQ(f.grid[1].sign, -1.0f);
-    EXPECT_EQ(f.grid[2].sign, -1.0f);
-    EXPECT_EQ(f.grid[3].sign, 1.0f);
+    const std::vector<RayGridPoint> full = gridOf(2, {1.0f, 1.0f, 1.0f, 1.0f});
+    ASSERT_EQ(full.size(), 4u);
+    EXPECT_EQ(full[1].position[1], 3 * w / 4);
+    EXPECT_EQ(full[1].sign, -1.0f);
+    EXPECT_EQ(full[2].sign, -1.0f);
+    EXPECT_EQ(full[3].sign, 1.0f);
 }
 
 TEST(MicRayModel, MasksThatAreNotWholeRowsRadiateNothing) {

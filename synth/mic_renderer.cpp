@@ -2,7 +2,6 @@
 #include "synth/mic_renderer.h"
 
 #include "bas/notices.h"
-#include "bas/thread_role.h"
 #include "dsp/filter_design.h"
 #include "dsp/render_profile.h"
 #include "dsp/sample_chunk.h"
@@ -204,7 +203,6 @@ void MicRenderer::configure(const Param& set, const MicPathConfig& config) {
 }
 
 void MicRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus, const std::vector<float>& gains) noexcept {
-    QNDL_EXPECT_THREAD(kAudio);
     SynthStats& stats = renderProfile().microphoneRenderers;
     StopwatchScope timing(&stats.stopwatch);
     const int n = static_cast<int>(lines_.size());
@@ -255,7 +253,6 @@ void BodyRenderer::configure(const Param& set) {
 }
 
 void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus, const SampleChunk& modulationBus) noexcept {
-    QNDL_EXPECT_THREAD(kAudio);
     SynthStats& stats = renderProfile().bodyRenderer;
     StopwatchScope timing(&stats.stopwatch);
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());

@@ -2,7 +2,6 @@
 #include "synth/room_reverb.h"
 
 #include "bas/notices.h"
-#include "bas/thread_role.h"
 #include "dsp/render_profile.h"
 #include "dsp/sample_chunk.h"
 #include "dsp/vector_ops.h"
@@ -132,7 +131,6 @@ void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomF
 }
 
 void ReverbRenderer::render(SampleChunk& bus) noexcept {
-    QNDL_EXPECT_THREAD(kAudio);
     if (reverbOn_)
         renderReverb(bus);
     else

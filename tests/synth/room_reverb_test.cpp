@@ -148,7 +148,10 @@ TEST(RoomReverb, DryGainsOfTheRoomFactor) {
         u.reverbWeight = k.weightDb;
         r.piano.refresh();
         r.configure({w, w});
-        EXPECT_FLOAT_EQ(r.reverb.directGains()[0], k.direct0);
+        if (k.send0 == 0.0f)
+            EXPECT_EQ(r.reverb.directGains()[0], k.direct0);  // B = 1 exactly
+        else
+            EXPECT_FLOAT_EQ(r.reverb.directGains()[0], k.direct0);
         EXPECT_FLOAT_EQ(r.reverb.sendGains()[0], k.send0);
         EXPECT_EQ(r.reverb.reverbOn(), k.reverbSwitch != 0);
     }

@@ -59,7 +59,7 @@ int32_t Archive::getNote(const std::string& name) const {
 
 bool Archive::getBytes(void* data, size_t size) {
     if (hasError()) return false;
-    QNDL_SPEC_ASSERT("bas/archive", 88, stream_ != nullptr);
+    QNDL_ASSERT(stream_ != nullptr);
     size_t n = size == 0 ? 0 : stream_->read(data, size);
     if (n < size || stream_->hasError() || stream_->endReached()) {
         setError("invalid stream");
@@ -69,7 +69,7 @@ bool Archive::getBytes(void* data, size_t size) {
 }
 
 bool Archive::putBytes(const void* data, size_t size) {
-    QNDL_SPEC_ASSERT("bas/archive", 98, stream_ != nullptr);
+    QNDL_ASSERT(stream_ != nullptr);
     size_t n = size == 0 ? 0 : stream_->write(data, size);
     return n == size && !stream_->hasError() && !stream_->endReached();
 }
@@ -142,7 +142,7 @@ bool Archive::readCount(uint32_t& count) {
     count = readUInt32();
     if (hasError()) return false;
     if (count > kMaxCount) {
-        setCorrupt("archive", 557);
+        setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return false;
     }
     return true;
@@ -268,7 +268,7 @@ void Archive::serializeFloatVector(std::vector<float>& values) {
 
 void Archive::beginReadChunk(uint32_t tag) {
     if (hasError()) return;
-    QNDL_SPEC_ASSERT("bas/archive", 301, stream_ != nullptr);
+    QNDL_ASSERT(stream_ != nullptr);
     uint32_t found = readUInt32();
     int32_t length = readInt32();
     if (hasError()) return;
@@ -306,7 +306,7 @@ void Archive::beginChunk(uint32_t tag) {
         return;
     }
     if (hasError()) return;
-    QNDL_SPEC_ASSERT("bas/archive", 339, stream_ != nullptr);
+    QNDL_ASSERT(stream_ != nullptr);
     writeUInt32(tag);
     writeInt32(-1);
     if (hasError()) return;

@@ -27,6 +27,11 @@
 
 namespace qndl {
 
+// The check unit and number of a count or length above Archive::kMaxCount:
+// "Corrupt Archive err#archive:557".
+inline constexpr const char* kArchiveCheckUnit = "archive";
+inline constexpr int kCountLimitCheck = 557;
+
 class UStream;
 
 class Archive {
@@ -136,11 +141,11 @@ protected:
     Archive();
     // Where written bytes go; returns false on a failure (recorded by the
     // caller as "houston?(2)").
-    virtual bool putBytes(const void* data, size_t size);
+    [[nodiscard]] virtual bool putBytes(const void* data, size_t size);
 
 private:
-    bool getBytes(void* data, size_t size);
-    bool readCount(uint32_t& count);
+    [[nodiscard]] bool getBytes(void* data, size_t size);
+    [[nodiscard]] bool readCount(uint32_t& count);
     // The two-way fields: read (a scalar is left as it is once an error is
     // recorded) or write, by the reading flag.
     template <class T> void serializeScalar(T& value, T (Archive::*read)(), void (Archive::*write)(T));
@@ -149,7 +154,7 @@ private:
     template <class Byte> void readChunkInto(uint32_t tag, std::vector<Byte>& bytes);
     template <class T, class ReadOne> void readList(std::vector<T>& list, ReadOne readOne);
     template <class T, class WriteOne> void writeList(const std::vector<T>& list, WriteOne writeOne);
-    bool popFrame(uint32_t tag, ChunkFrame& frame);
+    [[nodiscard]] bool popFrame(uint32_t tag, ChunkFrame& frame);
 
     UStream* stream_;
     bool reading_;

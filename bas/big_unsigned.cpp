@@ -121,7 +121,7 @@ vlong operator+(const vlong& a, const vlong& b) {
 }
 
 vlong operator-(const vlong& a, const vlong& b) {
-    QNDL_SPEC_ASSERT("bas/crypto", 131, vlong::compare(a, b) >= 0);
+    QNDL_ASSERT(vlong::compare(a, b) >= 0);
     size_t na = a.wordCount(), nb = b.wordCount();
     vlong difference;
     uint32_t* w = difference.mutableWords(na);
@@ -156,7 +156,7 @@ vlong operator*(const vlong& a, const vlong& b) {
 // Bit-by-bit long division: plenty for the few modular products a
 // signature check needs, and free of the corner cases of word estimates.
 void vlong::divide(const vlong& a, const vlong& b, vlong& quotient, vlong& remainder) {
-    QNDL_SPEC_ASSERT("bas/crypto", 167, !b.isZero());
+    QNDL_ASSERT(!b.isZero());
     size_t nb = b.wordCount();
     unsigned bits = a.bitLength();
     std::vector<uint32_t> r(nb + 1, 0);

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Unsigned big integers for the RSA arithmetic that verifies signed data
-// files.
+// `vlong` (lower case, the name the rest of the program uses): unsigned big
+// integers for the RSA arithmetic that verifies signed data files.
 //
 // A vlong shares its words with its copies (reference counted, copied on
 // write); the last owner wipes the words before it frees them. Words are

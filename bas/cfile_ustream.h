@@ -18,7 +18,7 @@ public:
     // "wb", ...). On failure the error text is the system's description of
     // the error and the result is false; a path holding a NUL fails as an
     // invalid argument.
-    bool open(const std::string& path, const char* mode);
+    [[nodiscard]] bool open(const std::string& path, const char* mode);
     // Closes the file if one is open; errno is left as it was. Bytes still
     // buffered that cannot be written record the system's error text, so a
     // writer looks at the error after closing.
@@ -30,7 +30,7 @@ public:
     // a failed read or write records the system's error text.
     size_t read(void* buffer, size_t length) override;
     size_t write(const void* buffer, size_t length) override;
-    bool seek(int64_t offset, int whence) override;
+    [[nodiscard]] bool seek(int64_t offset, int whence) override;
     int64_t tell() override;
 
 private:

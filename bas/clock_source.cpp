@@ -12,9 +12,9 @@ std::atomic<ClockSource*> gClockSource{nullptr};
 
 ClockSource* setClockSource(ClockSource* source) { return gClockSource.exchange(source, std::memory_order_acq_rel); }
 
-ClockSource* clockSource() { return gClockSource.load(std::memory_order_acquire); }
+ClockSource* clockSource() noexcept { return gClockSource.load(std::memory_order_acquire); }
 
-std::time_t wallClockTime() {
+std::time_t wallClockTime() noexcept {
     if (ClockSource* source = clockSource()) return source->wallTime();
     return std::time(nullptr);
 }

@@ -20,11 +20,11 @@ class ClockSource {
 public:
     virtual ~ClockSource() = default;
     // Nanoseconds from an arbitrary origin; never decreases.
-    virtual std::uint64_t monotonicTicks() = 0;
+    virtual std::uint64_t monotonicTicks() noexcept = 0;
     // Seconds from an arbitrary origin, at the process clock's resolution.
-    virtual double coarseSeconds() = 0;
+    virtual double coarseSeconds() noexcept = 0;
     // Seconds since the epoch, as std::time gives them.
-    virtual std::time_t wallTime() = 0;
+    virtual std::time_t wallTime() noexcept = 0;
 };
 
 // Installs a source (nullptr: the real clocks again); returns the previous
@@ -32,9 +32,9 @@ public:
 ClockSource* setClockSource(ClockSource* source);
 
 // The installed source, or nullptr when the real clocks serve.
-ClockSource* clockSource();
+ClockSource* clockSource() noexcept;
 
 // The wall clock: seconds since the epoch.
-std::time_t wallClockTime();
+std::time_t wallClockTime() noexcept;
 
 }  // namespace qndl

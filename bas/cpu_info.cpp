@@ -38,15 +38,26 @@ std::string trimmed(const std::string& text) {
     return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
+#if QNDL_X86
+unsigned long long readXcr0() {
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return (static_cast<unsigned long long>(high) << 32) | low;
+}
+#endif
+
 void readCpu(CpuFacts& facts) {
 #if QNDL_X86
     unsigned a = 0, b = 0, c = 0, d = 0;
     unsigned family = 0, model = 0, stepping = 0;
     if (__get_cpuid(1, &a, &b, &c, &d)) {
-        if (d & bit_MMX) facts.features |= kCpuMmx;
-        if (d & bit_SSE) facts.features |= kCpuSse;
-        if (d & bit_SSE2) facts.features |= kCpuSse2;
-        if (c & bit_SSE3) facts.features |= kCpuSse3;
+        CpuIdWords words;
+        words.leaf1Ecx = c;
+        words.leaf1Edx = d;
+        if (c & bit_OSXSAVE) words.xcr0 = readXcr0();
+        unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+        if (__get_cpuid_max(0, nullptr) >= 7 && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7)) words.leaf7Ebx = b7;
+        facts.features = cpuFeaturesFromCpuId(words);
         stepping = a & 0xf;
         family = (a >> 8) & 0xf;
         model = (a >> 4) & 0xf;
@@ -72,6 +83,25 @@ void readCpu(CpuFacts& facts) {
 }
 
 }  // namespace
+
+int cpuFeaturesFromCpuId(const CpuIdWords& words) {
+    constexpr unsigned kMmx = 1u << 23, kSse = 1u << 25, kSse2 = 1u << 26;          // leaf 1 EDX
+    constexpr unsigned kSse3 = 1u << 0, kFma = 1u << 12, kOsXsave = 1u << 27, kAvx = 1u << 28;  // leaf 1 ECX
+    constexpr unsigned kAvx2 = 1u << 5;                                               // leaf 7 EBX
+    constexpr unsigned long long kSseAndAvxState = 0x6;                               // XCR0 bits 1, 2
+    int features = 0;
+    if (words.leaf1Edx & kMmx) features |= kCpuMmx;
+    if (words.leaf1Edx & kSse) features |= kCpuSse;
+    if (words.leaf1Edx & kSse2) features |= kCpuSse2;
+    if (words.leaf1Ecx & kSse3) features |= kCpuSse3;
+    const bool avxState = (words.leaf1Ecx & kOsXsave) && (words.xcr0 & kSseAndAvxState) == kSseAndAvxState;
+    if (avxState && (words.leaf1Ecx & kAvx)) {
+        features |= kCpuAvx;
+        if (words.leaf1Ecx & kFma) features |= kCpuFma;
+        if (words.leaf7Ebx & kAvx2) features |= kCpuAvx2;
+    }
+    return features;
+}
 
 void detectCpu() {
     std::call_once(gCpuOnce, [] {

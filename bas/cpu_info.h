@@ -13,7 +13,26 @@ enum CpuFeature : int {
     kCpuSse = 2,
     kCpuSse2 = 4,
     kCpuSse3 = 8,
+    kCpuAvx = 16,   // AVX, with the registers saved by the operating system
+    kCpuAvx2 = 32,  // AVX2, likewise
+    kCpuFma = 64,   // FMA3, likewise
 };
+
+// The words of the processor's identification that the feature bits come
+// from: CPUID leaf 1 (ECX, EDX), leaf 7 sub-leaf 0 (EBX), and the operating
+// system's XCR0 register (read with XGETBV only when leaf 1 reports
+// OSXSAVE; 0 otherwise).
+struct CpuIdWords {
+    unsigned leaf1Ecx = 0;
+    unsigned leaf1Edx = 0;
+    unsigned leaf7Ebx = 0;
+    unsigned long long xcr0 = 0;
+};
+
+// The CpuFeature bits of those words. AVX, AVX2 and FMA count only when the
+// system saves both the SSE and the AVX registers (XCR0 bits 1 and 2) on a
+// thread switch; without that their instructions would fault.
+int cpuFeaturesFromCpuId(const CpuIdWords& words);
 
 // Reads the processor's features and brand text (CPUID); run once by
 // environmentInit(). Calling it again changes nothing.
@@ -34,7 +53,7 @@ int cpuCount();
 int cpuClockMHz();
 // No clock range is available here: both are set to -1 and the result is
 // false.
-bool cpuClockRangeMHz(int& current, int& maximum);
+[[nodiscard]] bool cpuClockRangeMHz(int& current, int& maximum);
 
 // The "cpu MHz" of the first processor in a /proc/cpuinfo text, rounded to
 // whole megahertz; 0 when there is none.

@@ -163,7 +163,7 @@ bool FilePath::removeExtension() {
 }
 
 void FilePath::addExtension(const std::string& extension) {
-    QNDL_SPEC_ASSERT("bas/sftolos", 212, extension.empty() || extension[0] != '.');
+    QNDL_ASSERT(extension.empty() || extension[0] != '.');
     if (components.empty()) return;
     components.back() += '.';
     components.back() += extension;

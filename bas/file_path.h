@@ -81,7 +81,7 @@ public:
     bool hasExtension(const std::string& extension) const;
     // Cuts the last component at its last "." unless that is its first
     // character; returns whether it cut.
-    bool removeExtension();
+    [[nodiscard]] bool removeExtension();
     // Appends "." and the extension to the last component; an extension
     // that begins with "." is a broken invariant.
     void addExtension(const std::string& extension);
@@ -104,16 +104,16 @@ public:
     // Makes the folder and its missing parents (mode 0777, parents first);
     // true when it is a folder afterwards. False for a file path or a path
     // without components.
-    bool createFolders() const;
+    [[nodiscard]] bool createFolders() const;
     // Exists, and is a folder exactly when this is a folder path.
     bool exists() const;
     FileStatus status() const;
     // Deletes the file (or the empty folder for a folder path); true when it
     // is gone afterwards.
-    bool remove() const;
+    [[nodiscard]] bool remove() const;
     // Renames the existing file; false when it does not exist or the
     // rename fails.
-    bool renameTo(const FilePath& target) const;
+    [[nodiscard]] bool renameTo(const FilePath& target) const;
     // A relative path gets the working folder in front; unchanged when that
     // cannot be read.
     void makeAbsolute();

@@ -8,6 +8,11 @@
 #include <type_traits>
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "bas/math_utils";
+
+}  // namespace
 
 float unitFromRand(int r) {
     const float value = static_cast<float>(static_cast<double>(r) * (1.0 / 2147483648.0));
@@ -39,9 +44,9 @@ float segmentValue(const std::vector<Key>& xs, const std::vector<float>& ys, siz
 template <typename Key>
 float piecewiseLinear(const std::vector<Key>& xs, const std::vector<float>& ys, Key x, bool clamp) {
     const size_t n = xs.size();
-    QNDL_SPEC_ASSERT("bas/math_utils", 261, n > 0);
-    for (size_t i = 1; i < n; ++i) QNDL_SPEC_ASSERT("bas/math_utils", 270, xs[i - 1] <= xs[i]);
-    QNDL_SPEC_ASSERT("bas/math_utils", 285, ys.size() == n);
+    QNDL_SPEC_ASSERT(kAssertSource, 261, n > 0);
+    for (size_t i = 1; i < n; ++i) QNDL_SPEC_ASSERT(kAssertSource, 270, xs[i - 1] <= xs[i]);
+    QNDL_SPEC_ASSERT(kAssertSource, 285, ys.size() == n);
 
     if (n == 1) {
         if constexpr (std::is_same_v<Key, float>) return ys[0];
@@ -72,7 +77,7 @@ namespace {
 
 template <typename T>
 T distance(const std::vector<T>& a, const std::vector<T>& b) {
-    QNDL_SPEC_ASSERT("bas/math_utils", 194, a.size() == b.size());
+    QNDL_SPEC_ASSERT(kAssertSource, 194, a.size() == b.size());
     T sum = 0;
     for (size_t i = 0; i < a.size(); ++i) {
         const T d = a[i] - b[i];
@@ -100,19 +105,19 @@ void assignVector3(std::vector<float>& v, float a, float b, float c) { v.assign(
 void assignVector4(std::vector<float>& v, float a, float b, float c, float d) { v.assign({a, b, c, d}); }
 
 FloorDivision floorDivide(int value, int divisor) {
-    QNDL_SPEC_ASSERT("bas/math_utils", 454, divisor > 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 454, divisor > 0);
     int quotient = value / divisor;
     int remainder = value % divisor;
     if (remainder < 0) {
         remainder += divisor;
         --quotient;
     }
-    QNDL_SPEC_ASSERT("bas/math_utils", 454, remainder >= 0 && remainder < divisor);
+    QNDL_SPEC_ASSERT(kAssertSource, 454, remainder >= 0 && remainder < divisor);
     return {quotient, remainder};
 }
 
 void requireMultipleOf(std::size_t size, std::size_t count) {
-    QNDL_SPEC_ASSERT("bas/math_utils", 402, count > 0 && size % count == 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 402, count > 0 && size % count == 0);
 }
 
 }  // namespace qndl

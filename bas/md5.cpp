@@ -74,7 +74,7 @@ void Md5::transform(const uint8_t block[64]) {
 }
 
 void Md5::update(const void* data, size_t length) {
-    QNDL_SPEC_ASSERT("bas/crypto", 92, length < 2147483647u);
+    QNDL_ASSERT(length < 2147483647u);
     const uint8_t* bytes = static_cast<const uint8_t*>(data);
     size_t used = static_cast<size_t>((bitCount_ >> 3) & 63);
     bitCount_ += static_cast<uint64_t>(length) << 3;

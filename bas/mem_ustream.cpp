@@ -46,7 +46,7 @@ size_t MemUStream::read(void* buffer, size_t length) {
 }
 
 size_t MemUStream::write(const void*, size_t) {
-    QNDL_SPEC_ASSERT("bas/mem_ustream", 61, false);
+    QNDL_ASSERT(false);
     return 0;
 }
 

@@ -17,7 +17,7 @@ public:
 
     size_t read(void* buffer, size_t length) override;
     size_t write(const void* buffer, size_t length) override;
-    bool seek(int64_t offset, int whence) override;
+    [[nodiscard]] bool seek(int64_t offset, int whence) override;
     int64_t tell() override { return position_; }
 
     size_t size() const { return size_; }
@@ -37,7 +37,7 @@ public:
 
     size_t read(void* buffer, size_t length) override;
     size_t write(const void* buffer, size_t length) override;
-    bool seek(int64_t offset, int whence) override;
+    [[nodiscard]] bool seek(int64_t offset, int whence) override;
     int64_t tell() override { return position_; }
 
     std::vector<unsigned char>& bytes() { return bytes_; }
@@ -50,6 +50,6 @@ private:
 
 // Resolves a seek request against the current position and the size;
 // false when the result would be negative.
-bool resolveSeek(int64_t offset, int whence, int64_t current, int64_t size, int64_t& result);
+[[nodiscard]] bool resolveSeek(int64_t offset, int whence, int64_t current, int64_t size, int64_t& result);
 
 }  // namespace qndl

@@ -6,12 +6,64 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <sched.h>
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "bas/mutex";
+
+#ifndef NDEBUG
+// The ranked locks the calling thread holds, in the order taken; one entry
+// per lock() or successful tryLock(), so a recursive mutex may appear more
+// than once. Plain storage: no constructor, no allocation.
+struct HeldLocks {
+    static constexpr int kCapacity = 64;
+    struct Entry {
+        const Mutex* mutex;
+        LockRank rank;
+    };
+    Entry entry[kCapacity];
+    int count;
+};
+thread_local HeldLocks tHeldLocks;
+
+// True when the thread may take the mutex: it holds it already, or it holds
+// no lock of a higher rank.
+bool noHigherRankHeld(const Mutex* mutex) {
+    const HeldLocks& held = tHeldLocks;
+    bool higher = false;
+    for (int i = 0; i < held.count; ++i) {
+        if (held.entry[i].mutex == mutex) return true;
+        if (held.entry[i].rank > mutex->rank()) higher = true;
+    }
+    return !higher;
+}
+
+void noteTaken(const Mutex* mutex) {
+    HeldLocks& held = tHeldLocks;
+    QNDL_ASSERT(held.count < HeldLocks::kCapacity);
+    held.entry[held.count++] = {mutex, mutex->rank()};
+}
+
+void noteReleased(const Mutex* mutex) {
+    HeldLocks& held = tHeldLocks;
+    for (int i = held.count - 1; i >= 0; --i) {
+        if (held.entry[i].mutex != mutex) continue;
+        for (int j = i + 1; j < held.count; ++j) held.entry[j - 1] = held.entry[j];
+        --held.count;
+        return;
+    }
+}
+#endif
+
+}  // namespace
 
 Mutex::Mutex() : Mutex(false) {}
 
-Mutex::Mutex(bool recursive) : recursive_(recursive) {
+Mutex::Mutex(bool recursive) : Mutex(recursive, LockRank::kNone) {}
+
+Mutex::Mutex(bool recursive, LockRank rank) : recursive_(recursive), rank_(rank) {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
@@ -24,18 +76,33 @@ Mutex::~Mutex() {
 }
 
 void Mutex::lock() {
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) QNDL_ASSERT(noHigherRankHeld(this));
+#endif
     pthread_mutex_lock(&mutex_);
     count_.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteTaken(this);
+#endif
 }
 
 bool Mutex::tryLock() {
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) QNDL_ASSERT(noHigherRankHeld(this));
+#endif
     if (pthread_mutex_trylock(&mutex_) != 0) return false;
     count_.fetch_add(1, std::memory_order_relaxed);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteTaken(this);
+#endif
     return true;
 }
 
 void Mutex::unlock() {
-    QNDL_SPEC_ASSERT("bas/mutex", 157, count_.load(std::memory_order_relaxed) > 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 157, count_.load(std::memory_order_relaxed) > 0);
+#ifndef NDEBUG
+    if (rank_ != LockRank::kNone) noteReleased(this);
+#endif
     count_.fetch_sub(1, std::memory_order_relaxed);
     pthread_mutex_unlock(&mutex_);
 }
@@ -48,8 +115,8 @@ std::once_flag gGlobalMutexOnce;
 }  // namespace
 
 Mutex& globalMutex() {
-    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true); });
-    QNDL_SPEC_ASSERT("bas/mutex", 177, gGlobalMutex != nullptr && gGlobalMutex->isValid());
+    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true, LockRank::kGlobal); });
+    QNDL_ASSERT(gGlobalMutex != nullptr && gGlobalMutex->isValid());
     return *gGlobalMutex;
 }
 
@@ -122,6 +189,7 @@ bool Thread::start() {
         return false;
     }
     running_.store(true, std::memory_order_release);
+    if (wanted_ != ThreadScheduling::kDefault) applyScheduling();
     return true;
 }
 
@@ -129,6 +197,31 @@ void Thread::join() {
     if (!running_.load()) return;
     pthread_join(thread_, nullptr);
     running_.store(false, std::memory_order_release);
+    scheduling_ = ThreadScheduling::kDefault;
+}
+
+ThreadScheduling Thread::setScheduling(ThreadScheduling wanted, int realTimePriority) {
+    wanted_ = wanted;
+    realTimePriority_ = realTimePriority;
+    if (running_.load()) applyScheduling();
+    return scheduling_;
+}
+
+void Thread::applyScheduling() {
+    if (wanted_ == ThreadScheduling::kRealTime) {
+        const int lowest = sched_get_priority_min(SCHED_FIFO);
+        const int highest = sched_get_priority_max(SCHED_FIFO);
+        sched_param param{};
+        param.sched_priority = realTimePriority_ < lowest ? lowest : (realTimePriority_ > highest ? highest : realTimePriority_);
+        if (lowest >= 0 && highest >= lowest && pthread_setschedparam(thread_, SCHED_FIFO, &param) == 0) {
+            scheduling_ = ThreadScheduling::kRealTime;
+            return;
+        }
+    }
+    sched_param param{};
+    param.sched_priority = 0;
+    pthread_setschedparam(thread_, SCHED_OTHER, &param);  // already so unless it was real-time
+    scheduling_ = ThreadScheduling::kDefault;
 }
 
 }  // namespace qndl

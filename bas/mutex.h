@@ -2,28 +2,37 @@
 // Mutexes, condition variables and threads over POSIX threads.
 #pragma once
 
+#include "bas/lock_rank.h"
+
 #include <atomic>
 #include <pthread.h>
 
 namespace qndl {
 
 // A POSIX mutex that counts its locks. Unlocking a mutex whose count is 0
-// is a broken invariant ("bas/mutex" line 157).
+// is a broken invariant ("bas/mutex" line 157). A mutex may carry a rank
+// (bas/lock_rank.h): in debug builds lock() and tryLock() then assert that
+// the calling thread holds no ranked lock of a higher rank; release builds
+// check nothing. Without a rank (kNone) a mutex takes no part in the check.
+//
+// Threads: any (one thread holds it at a time; lockCount is an atomic).
 class Mutex {
 public:
     Mutex();                         // not recursive
     explicit Mutex(bool recursive);  // recursive when the flag is set
+    Mutex(bool recursive, LockRank rank);
     ~Mutex();
     Mutex(const Mutex&) = delete;
     Mutex& operator=(const Mutex&) = delete;
 
     void lock();
     // Takes the mutex only when that needs no waiting; never blocks.
-    bool tryLock();
+    [[nodiscard]] bool tryLock();
     void unlock();
 
     int lockCount() const { return count_.load(std::memory_order_relaxed); }
     bool isRecursive() const { return recursive_; }
+    LockRank rank() const { return rank_; }
     // False when the system could not create the mutex.
     bool isValid() const { return valid_; }
 
@@ -33,6 +42,7 @@ private:
     std::atomic<int> count_{0};
     bool recursive_ = false;
     bool valid_ = false;
+    LockRank rank_ = LockRank::kNone;
 };
 
 // Holds a mutex for the life of the object.
@@ -49,7 +59,7 @@ private:
 
 // The process-wide recursive mutex under which shared singletons are made
 // and released; created once on first use ("bas/mutex" line 177 when the
-// system cannot create it).
+// system cannot create it). Its rank is LockRank::kGlobal.
 Mutex& globalMutex();
 
 // A condition variable used with a Mutex the caller holds. Deadlines run on
@@ -66,7 +76,7 @@ public:
     Condition& operator=(const Condition&) = delete;
 
     // Releases the mutex while waiting for a signal; true on error.
-    bool wait(Mutex& mutex);
+    [[nodiscard]] bool wait(Mutex& mutex);
     // The same for at most the given time: kSignalled, kTimedOut or kError.
     int timedWait(Mutex& mutex, int milliseconds);
     // Wakes one waiting thread (a signal with no waiter is lost); true on error.
@@ -79,11 +89,20 @@ private:
     bool valid_ = false;
 };
 
+// How the system schedules a thread: the default time-sharing policy, or a
+// real-time (first-in, first-out) policy at a fixed priority.
+enum class ThreadScheduling { kDefault, kRealTime };
+
 // A thread handle with an entry function and one argument. Destroying a
 // running Thread does not wait for it: the thread is detached and runs on.
+//
+// Threads: the thread that owns the handle (message or model-update).
 class Thread {
 public:
     using Entry = void (*)(void* argument);
+    // The real-time priority asked for unless the caller gives one; clamped
+    // to the system's range.
+    static constexpr int kDefaultRealTimePriority = 70;
 
     Thread() = default;
     ~Thread();
@@ -93,14 +112,27 @@ public:
     void setEntry(Entry entry, void* argument);
     // Creates the thread unless it is already running or has no entry;
     // true when the thread runs afterwards.
-    bool start();
+    [[nodiscard]] bool start();
     // Waits for a running thread to end, then clears the running state.
     void join();
     bool isRunning() const { return running_.load(std::memory_order_acquire); }
 
+    // Asks for a scheduling policy: at once for a running thread, else when
+    // it starts. A real-time request that the system refuses (no permission,
+    // no real-time budget) leaves the thread on the default policy; that is
+    // never an error. Gives the policy in force (kDefault before the start).
+    ThreadScheduling setScheduling(ThreadScheduling wanted, int realTimePriority = kDefaultRealTimePriority);
+    // The policy the thread runs with; kDefault while it is not running.
+    ThreadScheduling scheduling() const { return scheduling_; }
+
 private:
+    void applyScheduling();
+
     Entry entry_ = nullptr;
     void* argument_ = nullptr;
+    ThreadScheduling wanted_ = ThreadScheduling::kDefault;
+    int realTimePriority_ = kDefaultRealTimePriority;
+    ThreadScheduling scheduling_ = ThreadScheduling::kDefault;
     pthread_t thread_{};
     std::atomic<bool> running_{false};
 };

@@ -1,10 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Broken invariants, fatal errors and warning notices.
 //
-// Every assertion names its source and line explicitly, so the message
-// stays the same whatever file layout or compiler builds the program:
-//     QNDL_SPEC_ASSERT("bas/mutex", 157, lockCount > 0);
-// prints "bas/mutex:157: failed assertion `lockCount > 0'" and aborts.
+// Two kinds of assertion, both printing "<source>:<line>: failed assertion
+// `<expression>'" and aborting:
+//     QNDL_ASSERT(count > 0);
+// names the real file (relative to the project root) and line: the form for
+// the program's own invariants.
+//     QNDL_SPEC_ASSERT(kAssertSource, 157, lockCount > 0);
+// keeps a fixed source text and number whatever file layout builds the
+// program; each file that uses it declares its source text once as
+// kAssertSource, and docs/source-names.md maps every such text to its file.
+//
+// Threads: any (the notice sink is called on the thread that reports;
+// warningNotice formats its text, so it allocates).
 #pragma once
 
 #include <string>

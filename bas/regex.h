@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The program's own regular expressions and wildcard matching.
+// `Regex`: the program's own regular expressions (wildcards: bas/wildcard.h).
 //
 // Syntax: literal characters; "." (any character); \d digits, \w letters,
 // digits and "_", \s white space (and \D \W \S their complements); \t \n \r
@@ -67,7 +67,7 @@ public:
 
     // Compiles the pattern; flags bit 0 makes letters and classes match
     // both cases. False on a syntax error, after which every match fails.
-    bool compile(const std::string& pattern, int flags = 0);
+    [[nodiscard]] bool compile(const std::string& pattern, int flags = 0);
     bool isValid() const { return program_ != nullptr; }
 
     // The anchored match; on success each capture is converted into its
@@ -86,11 +86,5 @@ public:
 private:
     std::unique_ptr<RegexProgram> program_;
 };
-
-// Matches the whole text against a wildcard pattern: "*" any run of
-// characters, "?" any one character. Flags bit 0 ignores ASCII case. A
-// pattern of plain characters (no wildcard) is a whole-text comparison that
-// ignores case whatever the flags.
-bool wildcardMatch(const std::string& pattern, const std::string& text, int flags = 0);
 
 }  // namespace qndl

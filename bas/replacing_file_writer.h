@@ -20,12 +20,12 @@ public:
     // Creates the temporary file beside the target (a symbolic link as
     // target is followed, so the link stays). An existing target lends the
     // new file its permission bits. False with reason() on a failure.
-    bool open(const std::string& targetPath);
+    [[nodiscard]] bool open(const std::string& targetPath);
     // Writes all bytes; false with reason() on a failure.
-    bool write(const void* data, size_t size);
+    [[nodiscard]] bool write(const void* data, size_t size);
     // Flushes and closes the temporary file and renames it over the target;
     // false with reason() on a failure, the target then left as it was.
-    bool commit();
+    [[nodiscard]] bool commit();
     // Closes and removes the temporary file; the target stays as it was.
     void abandon();
 

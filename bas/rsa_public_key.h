@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Digests and the RSA public operation used to verify signed data files.
+// `public_key` (lower case, the name the rest of the program uses): digests
+// and the RSA public operation used to verify signed data files.
 #pragma once
 
 #include "bas/md5.h"

@@ -10,16 +10,16 @@ constexpr std::uint32_t kFlushToZero = 0x8000;
 constexpr std::uint32_t kDenormalsAreZero = 0x0040;
 }  // namespace
 
-ScopedDenormalsOff::ScopedDenormalsOff() : saved_(_mm_getcsr()) {
+ScopedDenormalsOff::ScopedDenormalsOff() noexcept : saved_(_mm_getcsr()) {
     _mm_setcsr(saved_ | kFlushToZero | kDenormalsAreZero);
 }
 
-ScopedDenormalsOff::~ScopedDenormalsOff() { _mm_setcsr(saved_); }
+ScopedDenormalsOff::~ScopedDenormalsOff() noexcept { _mm_setcsr(saved_); }
 
 }  // namespace qndl
 #else
 namespace qndl {
-ScopedDenormalsOff::ScopedDenormalsOff() {}
-ScopedDenormalsOff::~ScopedDenormalsOff() {}
+ScopedDenormalsOff::ScopedDenormalsOff() noexcept {}
+ScopedDenormalsOff::~ScopedDenormalsOff() noexcept {}
 }  // namespace qndl
 #endif

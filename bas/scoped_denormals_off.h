@@ -13,7 +13,7 @@ namespace qndl {
 // host's own threads keep their floating-point mode.
 class ScopedDenormalsOff {
 public:
-    ScopedDenormalsOff();
+    ScopedDenormalsOff() noexcept;
     ~ScopedDenormalsOff();
     ScopedDenormalsOff(const ScopedDenormalsOff&) = delete;
     ScopedDenormalsOff& operator=(const ScopedDenormalsOff&) = delete;

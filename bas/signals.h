@@ -9,6 +9,9 @@
 // forget it. Signals are used from one thread at a time, so the lock hooks
 // do nothing. A slot may disconnect or destroy receivers, itself included,
 // while the signal emits; emitting never allocates.
+//
+// Threads: any (one thread at a time; emitting takes no lock and allocates
+// nothing).
 #pragma once
 
 #include <cstddef>

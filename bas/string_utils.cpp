@@ -13,6 +13,11 @@
 #include <vector>
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "bas/string_utils";
+
+}  // namespace
 
 std::string vformatText(const char* format, va_list args) {
     va_list copy;
@@ -124,7 +129,7 @@ std::string formatString(const char* format, ...) {
     va_start(args, format);
     const int nb = std::vsnprintf(buffer, sizeof buffer, format, args);
     va_end(args);
-    QNDL_SPEC_ASSERT("bas/string_utils", 125, nb >= 0 && nb < 1024);
+    QNDL_SPEC_ASSERT(kAssertSource, 125, nb >= 0 && nb < 1024);
     return std::string(buffer, static_cast<size_t>(nb));
 }
 

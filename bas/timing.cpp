@@ -9,20 +9,20 @@
 
 namespace qndl {
 
-std::uint64_t clockTicks() {
+std::uint64_t clockTicks() noexcept {
     if (ClockSource* source = clockSource()) return source->monotonicTicks();
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<std::uint64_t>(now.tv_sec) * 1000000000ULL + static_cast<std::uint64_t>(now.tv_nsec);
 }
 
-void Stopwatch::start() {
+void Stopwatch::start() noexcept {
     startTick_.set(clockTicks());
     starts_.add(1);
     running_.store(true, std::memory_order_relaxed);
 }
 
-void Stopwatch::stop() {
+void Stopwatch::stop() noexcept {
     if (!running_.load(std::memory_order_relaxed)) return;
     const std::uint64_t elapsed = clockTicks() - startTick_.value();
     total_.add(elapsed);
@@ -31,7 +31,7 @@ void Stopwatch::stop() {
     running_.store(false, std::memory_order_relaxed);
 }
 
-void Stopwatch::reset() {
+void Stopwatch::reset() noexcept {
     for (ProfileCounter* counter : {&startTick_, &total_, &last_, &longest_, &starts_}) counter->reset();
     running_.store(false, std::memory_order_relaxed);
 }
@@ -42,11 +42,11 @@ std::atomic<double> gEngineClock{0.0};
 
 }  // namespace
 
-double engineClockCopy() { return gEngineClock.load(std::memory_order_relaxed); }
+double engineClockCopy() noexcept { return gEngineClock.load(std::memory_order_relaxed); }
 
-void setEngineClockCopy(double seconds) { gEngineClock.store(seconds, std::memory_order_relaxed); }
+void setEngineClockCopy(double seconds) noexcept { gEngineClock.store(seconds, std::memory_order_relaxed); }
 
-double coarseClockSeconds() {
+double coarseClockSeconds() noexcept {
     if (ClockSource* source = clockSource()) return source->coarseSeconds();
     static const long ticksPerSecond = sysconf(_SC_CLK_TCK);
     tms unused;

@@ -32,9 +32,9 @@ public:
     virtual size_t write(const void* buffer, size_t length) = 0;
     // whence: 0 from the start, 1 from the current position, 2 from the end.
     // A successful seek clears the end flag.
-    virtual bool seek(int64_t offset, int whence) = 0;
+    [[nodiscard]] virtual bool seek(int64_t offset, int whence) = 0;
     virtual int64_t tell() = 0;
-    bool rewind() { return seek(0, 0); }
+    [[nodiscard]] bool rewind() { return seek(0, 0); }
     // Releases what the stream reads from (file streams close their file).
     virtual void close() {}
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "bas/regex.h"
+#include "bas/wildcard.h"
 
 #include "bas/ascii.h"
 
@@ -14,7 +14,7 @@ bool sameChar(char a, char b, bool ignoreCase) {
 }  // namespace
 
 bool wildcardMatch(const std::string& pattern, const std::string& text, int flags) {
-    bool ignoreCase = (flags & 1) != 0 || pattern.find_first_of("*?") == std::string::npos;
+    bool ignoreCase = (flags & kWildcardIgnoreCase) != 0 || pattern.find_first_of("*?") == std::string::npos;
     // Greedy scan with one resume point for the last "*": linear in
     // practice and never recursive.
     size_t p = 0, t = 0;

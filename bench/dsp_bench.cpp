@@ -66,7 +66,7 @@ void BM_ScalarBiquad(benchmark::State& state) {
 // Stereo stream from 44100 Hz to state.range(0) Hz, in host-sized pieces.
 void BM_PQResamplerStereo(benchmark::State& state) {
     PQResampler rs;
-    rs.setRatio(double(state.range(0)) / 44100.0, 10);
+    if (!rs.setRatio(double(state.range(0)) / 44100.0, 10)) state.SkipWithError("ratio refused");
     rs.setChannelCount(2);
     const auto in = signal(2 * kBlock);
     std::vector<float> out(2 * rs.maxOutputFrames(kBlock));

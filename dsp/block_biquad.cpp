@@ -27,7 +27,7 @@ BlockBiquad::BlockBiquad() : coeffs_{0, 0, 0, 0, 1}, state_(4), response_(32) { 
 // 44.1 kHz, where the poles crowd z = 1 closer than float resolves; the top
 // corner 0.475 is always stable.
 template <class Design>
-void BlockBiquad::setStable(double corner, Design design) {
+void BlockBiquad::setStable(double corner, Design design) noexcept {
     double c = clampCorner(corner);
     design(c);
     for (int i = 0; i < 400 && c < kMaxCorner && !isStable(); ++i) {
@@ -36,7 +36,7 @@ void BlockBiquad::setStable(double corner, Design design) {
     }
 }
 
-void BlockBiquad::setLowPass(double corner) {
+void BlockBiquad::setLowPass(double corner) noexcept {
     setStable(corner, [this](double c) {
         const double k = std::tan(M_PI * c);
         const double q = M_SQRT1_2;
@@ -46,7 +46,7 @@ void BlockBiquad::setLowPass(double corner) {
     });
 }
 
-void BlockBiquad::setLowShelf(double gainDb, double corner) {
+void BlockBiquad::setLowShelf(double gainDb, double corner) noexcept {
     double g = std::isnan(gainDb) ? 0.0 : gainDb;
     g = g < kMinShelfDb ? kMinShelfDb : (g > kMaxShelfDb ? kMaxShelfDb : g);
     setStable(corner, [this, g](double c) {
@@ -61,7 +61,7 @@ void BlockBiquad::setLowShelf(double gainDb, double corner) {
 // eigenvalues of M lie at least kStabilityMargin inside the unit circle:
 // closer to it, the float rounding of the sums (about 1e-7 of the state per
 // step) outweighs the decay and the state no longer dies away.
-bool BlockBiquad::isStable() const {
+bool BlockBiquad::isStable() const noexcept {
     const double m00 = response_[24 + 3], m01 = response_[28 + 3];
     const double m10 = response_[24 + 2], m11 = response_[28 + 2];
     const double tr = m00 + m11, det = m00 * m11 - m01 * m10;
@@ -70,7 +70,7 @@ bool BlockBiquad::isStable() const {
     return radius < 1.0 - kStabilityMargin;
 }
 
-void BlockBiquad::setCoefficients(double b0, double b1, double b2, double a1, double a2) {
+void BlockBiquad::setCoefficients(double b0, double b1, double b2, double a1, double a2) noexcept {
     coeffs_[0] = static_cast<float>(b2);
     coeffs_[1] = static_cast<float>(-a2);
     coeffs_[2] = static_cast<float>(b1);
@@ -79,7 +79,7 @@ void BlockBiquad::setCoefficients(double b0, double b1, double b2, double a1, do
     reset();
 }
 
-void BlockBiquad::reset() {
+void BlockBiquad::reset() noexcept {
     groups_ = 0;
     state_.clear();
     computeResponse();
@@ -87,7 +87,7 @@ void BlockBiquad::reset() {
 
 // Column k holds the four outputs of the group when only the k-th of
 // (in[3], in[2], in[1], in[0], x[-1], x[-2], y[-1], y[-2]) is 1.
-void BlockBiquad::computeResponse() {
+void BlockBiquad::computeResponse() noexcept {
     const double b2 = coeffs_[0], na2 = coeffs_[1], b1 = coeffs_[2], na1 = coeffs_[3], b0 = coeffs_[4];
     for (int k = 0; k < 8; ++k) {
         double x[6] = {0, 0, 0, 0, 0, 0};  // x[-2], x[-1], in[0..3]
@@ -103,8 +103,8 @@ void BlockBiquad::computeResponse() {
     }
 }
 
-void BlockBiquad::process(float* samples, unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/block_biquad", 77, (n & 3u) == 0);
+void BlockBiquad::process(float* samples, unsigned n) noexcept {
+    QNDL_ASSERT((n & 3u) == 0);
     const float* r = response_.data();
     const __m128 r0 = _mm_load_ps(r), r1 = _mm_load_ps(r + 4), r2 = _mm_load_ps(r + 8),
                  r3 = _mm_load_ps(r + 12), r4 = _mm_load_ps(r + 16), r5 = _mm_load_ps(r + 20),
@@ -141,7 +141,7 @@ void BlockBiquad::process(float* samples, unsigned n) {
     groups_ += n / 4;
 }
 
-void BlockBiquad::flushState(float threshold) {
+void BlockBiquad::flushState(float threshold) noexcept {
     for (unsigned i = 0; i < 4; ++i)
         if (std::fabs(state_[i]) < threshold) state_[i] = 0.0f;
 }

@@ -6,6 +6,9 @@
 // state (x[n-1], x[n-2], y[n-1], y[n-2]): the block response, eight 4-lane
 // columns computed once from the coefficients, so a group costs eight
 // broadcast multiply-adds with no recursion inside the group.
+//
+// Threads: message for construction (allocates); audio (no lock, no
+// allocation) for the rest, the coefficient setters included.
 #pragma once
 
 #include "dsp/simd_vector.h"
@@ -23,10 +26,10 @@ public:
     BlockBiquad();
 
     // Second-order Butterworth low pass, corner as a fraction of the rate.
-    void setLowPass(double corner);
+    void setLowPass(double corner) noexcept;
     // Second-order low shelf: gainDb at DC (clamped to [-400, 40] dB),
     // unity at Nyquist, half the gain in dB at the corner (at most 0.475).
-    void setLowShelf(double gainDb, double corner);
+    void setLowShelf(double gainDb, double corner) noexcept;
     // Both raise a corner so low that the rounded float block response
     // would put a pole on, outside or just inside the unit circle (corners
     // of a few hertz at 44.1 kHz) to the lowest stable one, so the filter
@@ -35,34 +38,34 @@ public:
 
     // Any coefficients (a0 = 1). Clears the state. None of the setters
     // allocates, so filters may be set up on the audio thread.
-    void setCoefficients(double b0, double b1, double b2, double a1, double a2);
+    void setCoefficients(double b0, double b1, double b2, double a1, double a2) noexcept;
     // Clears the counter and the state and recomputes the block response.
-    void reset();
+    void reset() noexcept;
 
     // Filters n samples in place; n must be a multiple of 4. State values
     // below kSilenceFloor in magnitude are flushed to 0 at the end, so that
     // silence after a sound never decays into denormal numbers.
-    void process(float* samples, unsigned n);
+    void process(float* samples, unsigned n) noexcept;
     // Sets state values smaller than threshold in magnitude to 0.
-    void flushState(float threshold);
+    void flushState(float threshold) noexcept;
 
     // Coefficients as stored: b2, -a2, b1, -a1, b0.
-    const float* coefficients() const { return coeffs_; }
-    float b0() const { return coeffs_[4]; }
-    float b1() const { return coeffs_[2]; }
-    float b2() const { return coeffs_[0]; }
-    float a1() const { return -coeffs_[3]; }
-    float a2() const { return -coeffs_[1]; }
-    const SimdVector& state() const { return state_; }
-    const SimdVector& blockResponse() const { return response_; }
-    unsigned groupCount() const { return groups_; }
+    const float* coefficients() const noexcept { return coeffs_; }
+    float b0() const noexcept { return coeffs_[4]; }
+    float b1() const noexcept { return coeffs_[2]; }
+    float b2() const noexcept { return coeffs_[0]; }
+    float a1() const noexcept { return -coeffs_[3]; }
+    float a2() const noexcept { return -coeffs_[1]; }
+    const SimdVector& state() const noexcept { return state_; }
+    const SimdVector& blockResponse() const noexcept { return response_; }
+    unsigned groupCount() const noexcept { return groups_; }
     // True when the block recursion (the four-sample step of y[n-1],
     // y[n-2] through the rounded response) decays, with a margin.
-    bool isStable() const;
+    bool isStable() const noexcept;
 
 private:
-    void computeResponse();
-    template <class Design> void setStable(double corner, Design design);
+    void computeResponse() noexcept;
+    template <class Design> void setStable(double corner, Design design) noexcept;
 
     float coeffs_[5];     // b2, -a2, b1, -a1, b0
     unsigned groups_ = 0; // groups of four filtered since the last reset

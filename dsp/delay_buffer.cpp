@@ -13,8 +13,8 @@ namespace qndl {
 
 void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     const int block = blockSize == -1 ? blockSize_ : blockSize;
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 14, block > 0);
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 15, maxDelay < (1u << 28));
+    QNDL_ASSERT(block > 0);
+    QNDL_ASSERT(maxDelay < (1u << 28));
     const size_t b = static_cast<size_t>(block);
     const unsigned needed = static_cast<unsigned>((maxDelay + b + b - 1) / b * b);
     if (block == blockSize_ && needed <= capacity_) {
@@ -39,8 +39,8 @@ void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     maxDelay_ = maxDelay;
 }
 
-float* DelayBuffer::nextWriteBlock(bool zero) {
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 47, capacity_ != 0);
+float* DelayBuffer::nextWriteBlock(bool zero) noexcept {
+    QNDL_ASSERT(capacity_ != 0);
     writePos_ += static_cast<unsigned>(blockSize_);
     if (writePos_ >= capacity_) writePos_ = 0;
     float* block = currentBlock();
@@ -48,41 +48,41 @@ float* DelayBuffer::nextWriteBlock(bool zero) {
     return block;
 }
 
-float* DelayBuffer::writeBlock(const float* samples) {
+float* DelayBuffer::writeBlock(const float* samples) noexcept {
     float* block = nextWriteBlock(false);
     vops::copy(block, samples, blockSize_);
     return block;
 }
 
-float* DelayBuffer::writeChannel(const SampleChunk& chunk, int c) {
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 62, chunk.frames() == blockSize_);
-    QNDL_SPEC_ASSERT("dsp/delay_buffer", 63, c >= 0 && c < chunk.channels());
+float* DelayBuffer::writeChannel(const SampleChunk& chunk, int c) noexcept {
+    QNDL_ASSERT(chunk.frames() == blockSize_);
+    QNDL_ASSERT(c >= 0 && c < chunk.channels());
     return writeBlock(chunk.channel(c));
 }
 
-void DelayBuffer::reset() {
+void DelayBuffer::reset() noexcept {
     storage_.clear();
     writePos_ = 0;
 }
 
-unsigned DelayBuffer::clampDelay(float delay) const {
+unsigned DelayBuffer::clampDelay(float delay) const noexcept {
     if (!(delay > 0.0f)) return 0;  // negative and NaN read the current block
     const float limit = static_cast<float>(maxDelay_);
     return delay >= limit ? maxDelay_ : static_cast<unsigned>(std::lround(delay));
 }
 
-unsigned DelayBuffer::sourceStart(unsigned delay) const {
+unsigned DelayBuffer::sourceStart(unsigned delay) const noexcept {
     return (writePos_ + capacity_ - delay) % capacity_;
 }
 
-float DelayBuffer::sampleAt(int n, unsigned delay) const {
+float DelayBuffer::sampleAt(int n, unsigned delay) const noexcept {
     const unsigned d = std::min(delay, maxDelay_);
     return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];
 }
 
 // The delayed block as at most two contiguous pieces, in sample order.
 template <class Op>
-void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const {
+void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const noexcept {
     const unsigned d = std::min(delay, maxDelay_);
     const unsigned start = sourceStart(d);
     const unsigned block = static_cast<unsigned>(blockSize_);
@@ -94,11 +94,11 @@ void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const {
 
 // A source closer than four samples to an output inside the line itself
 // must be read sample by sample.
-bool DelayBuffer::aliasesShort(unsigned delay, const float* out) const {
+bool DelayBuffer::aliasesShort(unsigned delay, const float* out) const noexcept {
     return out == currentBlock() && delay > 0 && std::min(delay, maxDelay_) < 4;
 }
 
-void DelayBuffer::readDelayed(unsigned delay, float* out) {
+void DelayBuffer::readDelayed(unsigned delay, float* out) noexcept {
     // A copy into the line's own block repeats what it has just written.
     const unsigned d = std::min(delay, maxDelay_);
     if (out == currentBlock() && d > 0 && d < static_cast<unsigned>(blockSize_)) {
@@ -108,7 +108,7 @@ void DelayBuffer::readDelayed(unsigned delay, float* out) {
     forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::copy(o, s, n); });
 }
 
-void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) {
+void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) noexcept {
     if (gain == 0.0f) return;
     if (aliasesShort(delay, out)) {
         for (int n = 0; n < blockSize_; ++n) out[n] += gain * sampleAt(n, delay);
@@ -121,7 +121,7 @@ void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) {
 // Per-sample delays from a gliding smoother, linearly interpolated between
 // the two neighbouring whole delays; op(out sample, value, n) consumes them.
 template <class Op>
-void DelayBuffer::forEachInterpolated(ParamSmoother& delay, float* out, Op op) const {
+void DelayBuffer::forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept {
     const float limit = static_cast<float>(maxDelay_);
     for (int n = 0; n < blockSize_; ++n) {
         float d = delay.next();
@@ -134,7 +134,7 @@ void DelayBuffer::forEachInterpolated(ParamSmoother& delay, float* out, Op op) c
     }
 }
 
-void DelayBuffer::readDelayed(ParamSmoother& delay, float* out) {
+void DelayBuffer::readDelayed(ParamSmoother& delay, float* out) noexcept {
     if (delay.isSteady()) {
         readDelayed(clampDelay(delay.current()), out);
         return;
@@ -142,7 +142,7 @@ void DelayBuffer::readDelayed(ParamSmoother& delay, float* out) {
     forEachInterpolated(delay, out, [](float& o, float v, int) { o = v; });
 }
 
-void DelayBuffer::addDelayed(ParamSmoother& delay, float gain, float* out) {
+void DelayBuffer::addDelayed(ParamSmoother& delay, float gain, float* out) noexcept {
     if (delay.isSteady()) {
         addDelayedScaled(clampDelay(delay.current()), gain, out);
         return;
@@ -150,7 +150,7 @@ void DelayBuffer::addDelayed(ParamSmoother& delay, float gain, float* out) {
     forEachInterpolated(delay, out, [gain](float& o, float v, int) { o += gain * v; });
 }
 
-void DelayBuffer::addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) {
+void DelayBuffer::addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) noexcept {
     if (gain.isSteady()) {
         addDelayed(delay, gain.current(), out);
         return;
@@ -163,7 +163,7 @@ void DelayBuffer::addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, 
     forEachInterpolated(delay, out, [&gain](float& o, float v, int) { o += gain.next() * v; });
 }
 
-void DelayBuffer::multiplyByDelayed(unsigned delay, float* out) {
+void DelayBuffer::multiplyByDelayed(unsigned delay, float* out) noexcept {
     if (aliasesShort(delay, out)) {
         for (int n = 0; n < blockSize_; ++n) out[n] *= sampleAt(n, delay);
         return;
@@ -171,7 +171,7 @@ void DelayBuffer::multiplyByDelayed(unsigned delay, float* out) {
     forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::multiply(o, s, n); });
 }
 
-void DelayBuffer::multiplyByDelayed(ParamSmoother& delay, float* out) {
+void DelayBuffer::multiplyByDelayed(ParamSmoother& delay, float* out) noexcept {
     if (delay.isSteady()) {
         multiplyByDelayed(clampDelay(delay.current()), out);
         return;

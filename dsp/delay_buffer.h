@@ -8,6 +8,9 @@
 // the block may read the line's own current block: reads run forward sample
 // by sample in effect, so a feedback comb written into its own current block
 // sees the samples it has just produced.
+//
+// Threads: message or model-update for setDelayRange (allocates); audio
+// (no lock, no allocation) for the rest.
 #pragma once
 
 #include "dsp/simd_vector.h"
@@ -28,43 +31,43 @@ public:
     void setDelayRange(int blockSize, unsigned maxDelay);
 
     // Advances by one block and returns it, zeroed on request.
-    float* nextWriteBlock(bool zero);
+    float* nextWriteBlock(bool zero) noexcept;
     // Copies one block of samples into the next write block and returns it.
-    float* writeBlock(const float* samples);
+    float* writeBlock(const float* samples) noexcept;
     // Copies channel c of chunk (frames equal to the block size) into the
     // next write block and returns it.
-    float* writeChannel(const SampleChunk& chunk, int c);
+    float* writeChannel(const SampleChunk& chunk, int c) noexcept;
 
     // out = the current block delayed by the smoother's value (steady: an
     // integer delay; gliding: one value per sample, linearly interpolated,
     // advancing the smoother).
-    void readDelayed(ParamSmoother& delay, float* out);
-    void readDelayed(unsigned delay, float* out);
+    void readDelayed(ParamSmoother& delay, float* out) noexcept;
+    void readDelayed(unsigned delay, float* out) noexcept;
     // out += gain x the delayed block; gain 0 adds nothing.
-    void addDelayedScaled(unsigned delay, float gain, float* out);
-    void addDelayed(ParamSmoother& delay, float gain, float* out);
-    void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out);
+    void addDelayedScaled(unsigned delay, float gain, float* out) noexcept;
+    void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept;
+    void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) noexcept;
     // out[n] *= the line's sample at the delay.
-    void multiplyByDelayed(ParamSmoother& delay, float* out);
-    void multiplyByDelayed(unsigned delay, float* out);
+    void multiplyByDelayed(ParamSmoother& delay, float* out) noexcept;
+    void multiplyByDelayed(unsigned delay, float* out) noexcept;
 
     // Silence in the whole line; the write position returns to 0.
-    void reset();
+    void reset() noexcept;
 
-    float* currentBlock() { return storage_.data() + writePos_; }
-    const float* currentBlock() const { return storage_.data() + writePos_; }
-    int blockSize() const { return blockSize_; }
-    unsigned maxDelay() const { return maxDelay_; }
-    unsigned capacity() const { return capacity_; }
+    float* currentBlock() noexcept { return storage_.data() + writePos_; }
+    const float* currentBlock() const noexcept { return storage_.data() + writePos_; }
+    int blockSize() const noexcept { return blockSize_; }
+    unsigned maxDelay() const noexcept { return maxDelay_; }
+    unsigned capacity() const noexcept { return capacity_; }
     // The sample `delay` positions before sample n of the current block.
-    float sampleAt(int n, unsigned delay) const;
+    float sampleAt(int n, unsigned delay) const noexcept;
 
 private:
-    unsigned clampDelay(float delay) const;
-    unsigned sourceStart(unsigned delay) const;
-    template <class Op> void forSegments(unsigned delay, float* out, Op op) const;
-    template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const;
-    bool aliasesShort(unsigned delay, const float* out) const;
+    unsigned clampDelay(float delay) const noexcept;
+    unsigned sourceStart(unsigned delay) const noexcept;
+    template <class Op> void forSegments(unsigned delay, float* out, Op op) const noexcept;
+    template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept;
+    bool aliasesShort(unsigned delay, const float* out) const noexcept;
 
     SimdVector storage_;
     int blockSize_ = 0;

@@ -7,8 +7,9 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/retlif";
 
 constexpr double kMaxShelfCorner = 0.475;
 
@@ -22,7 +23,7 @@ std::vector<double> windowedLowpass(unsigned n, double h, const std::vector<doub
     const double cut = h > 1.0 ? 1.0 : h;
     const LeastSquaresBands bands{{0.0, cut, cut, 1.0}, {1.0, 1.0, 0.0, 0.0}, {1.0, 1.0}};
     std::vector<double> taps;
-    designLeastSquaresFir(n, bands, taps);
+    static_cast<void>(designLeastSquaresFir(n, bands, taps));  // a failed design leaves taps empty
     for (unsigned i = 0; i < taps.size(); ++i) taps[i] *= window[i];
     return taps;
 }
@@ -67,7 +68,7 @@ std::vector<double> designHammingLowpass(unsigned n, double h) {
 }
 
 void designKaiserLowpass(int lengthFactor, int rateFactor, std::vector<double>& taps, double beta) {
-    QNDL_SPEC_ASSERT("dsp/retlif", 274, lengthFactor >= 1 && rateFactor >= 1);
+    QNDL_ASSERT(lengthFactor >= 1 && rateFactor >= 1);
     const unsigned n = 2u * static_cast<unsigned>(lengthFactor) * static_cast<unsigned>(rateFactor) + 1u;
     taps = windowedLowpass(n, 1.0 / rateFactor, kaiserWindow(n, beta));
     for (double& t : taps) t *= rateFactor;
@@ -90,7 +91,7 @@ void designLowShelf2(double gainDb, double frequency, double den[3], double num[
 
 void designShelvingFilter(double gainDb, double frequency, int order, std::vector<double>& den,
                           std::vector<double>& num) {
-    QNDL_SPEC_ASSERT("dsp/retlif", 351, order == 1 || order == 2);
+    QNDL_SPEC_ASSERT(kAssertSource, 351, order == 1 || order == 2);
     if (order == 2) {
         den.resize(3);
         num.resize(3);
@@ -109,7 +110,7 @@ void designShelvingFilter(double gainDb, double frequency, int order, std::vecto
 FirstOrderSection designFirstOrderShelf(double gainDb, double frequency) {
     std::vector<double> den, num;
     designShelvingFilter(gainDb, frequency, 1, den, num);
-    QNDL_SPEC_ASSERT("dsp/retlif", 72,
+    QNDL_SPEC_ASSERT(kAssertSource, 72, 
                 den.size() == 2 && num.size() == 2 && std::fabs(den[0] - 1.0) < 1e-6);
     return {num[0], num[1], den[1]};
 }

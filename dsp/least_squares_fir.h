@@ -24,11 +24,11 @@ struct LeastSquaresBands {
 
 // Returns false (and leaves taps empty) for n < 1, malformed bands or a
 // singular system.
-bool designLeastSquaresFir(unsigned n, const LeastSquaresBands& bands, std::vector<double>& taps);
+[[nodiscard]] bool designLeastSquaresFir(unsigned n, const LeastSquaresBands& bands, std::vector<double>& taps);
 
 namespace detail {
 // The general path, always through the normal equations (for tests).
-bool designLeastSquaresFirDense(unsigned n, const LeastSquaresBands& bands,
+[[nodiscard]] bool designLeastSquaresFirDense(unsigned n, const LeastSquaresBands& bands,
                                 std::vector<double>& taps);
 }  // namespace detail
 

@@ -9,8 +9,9 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/machmulti";
 
 // Seconds to whole samples, rounded up; float noise of a thousandth of a
 // sample does not count as a further sample.
@@ -28,11 +29,11 @@ void MultiTapDelay::setTaps(int blockSize, const std::vector<float>& delays, flo
 
 void MultiTapDelay::setTapsOnBuffers(int blockSize, const std::vector<int>& bufferIndex,
                                      const std::vector<float>& delays, float rate, bool glide) {
-    QNDL_SPEC_ASSERT("dsp/machmulti", 31, bufferIndex.size() == delays.size());
-    QNDL_SPEC_ASSERT("dsp/machmulti", 32, blockSize > 0);
+    QNDL_ASSERT(bufferIndex.size() == delays.size());
+    QNDL_ASSERT(blockSize > 0);
     unsigned buffers = 0;
     for (int b : bufferIndex) {
-        QNDL_SPEC_ASSERT("dsp/machmulti", 35, b >= 0);
+        QNDL_ASSERT(b >= 0);
         buffers = std::max(buffers, static_cast<unsigned>(b) + 1);
     }
     const size_t oldCount = taps_.size();
@@ -58,16 +59,16 @@ void MultiTapDelay::setTapsOnBuffers(int blockSize, const std::vector<int>& buff
     blockSize_ = blockSize;
 }
 
-void MultiTapDelay::openBlock(bool zero) {
+void MultiTapDelay::openBlock(bool zero) noexcept {
     if (blockOpen_) return;
     for (DelayBuffer& buffer : buffers_) buffer.nextWriteBlock(zero);
     blockOpen_ = true;
 }
 
-void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) {
+void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) noexcept {
     if (buffers_.empty()) return;
-    QNDL_SPEC_ASSERT("dsp/machmulti", 80, chunk.frames() == blockSize_);
-    QNDL_SPEC_ASSERT("dsp/machmulti", 81,
+    QNDL_ASSERT(chunk.frames() == blockSize_);
+    QNDL_ASSERT(
                 chunk.channels() == 1 || chunk.channels() >= static_cast<int>(buffers_.size()));
     // A replacing write of every buffer needs no zeroing first.
     openBlock(!replace);
@@ -81,19 +82,19 @@ void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) {
     }
 }
 
-void MultiTapDelay::write(const SampleChunk& chunk) { mix(chunk, 1.0f, true); }
-void MultiTapDelay::add(const SampleChunk& chunk) { mix(chunk, 1.0f, false); }
-void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) { mix(chunk, gain, false); }
+void MultiTapDelay::write(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, true); }
+void MultiTapDelay::add(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, false); }
+void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) noexcept { mix(chunk, gain, false); }
 
 void MultiTapDelay::readTaps(SampleChunk& out, bool add, const float* gains, unsigned gainCount,
-                             unsigned gainStride) {
-    if (gains) QNDL_SPEC_ASSERT("dsp/machmulti", 66, gainCount == taps_.size());
+                             unsigned gainStride) noexcept {
+    if (gains) QNDL_SPEC_ASSERT(kAssertSource, 66, gainCount == taps_.size());
     if (taps_.empty()) {
         blockOpen_ = false;
         return;
     }
-    QNDL_SPEC_ASSERT("dsp/machmulti", 106, out.channels() >= static_cast<int>(taps_.size()));
-    QNDL_SPEC_ASSERT("dsp/machmulti", 107, out.frames() == blockSize_);
+    QNDL_ASSERT(out.channels() >= static_cast<int>(taps_.size()));
+    QNDL_ASSERT(out.frames() == blockSize_);
     openBlock(true);
     for (size_t t = 0; t < taps_.size(); ++t) {
         Tap& tap = taps_[t];
@@ -110,13 +111,13 @@ void MultiTapDelay::readTaps(SampleChunk& out, bool add, const float* gains, uns
     blockOpen_ = false;
 }
 
-void MultiTapDelay::process(SampleChunk& chunk) {
+void MultiTapDelay::process(SampleChunk& chunk) noexcept {
     write(chunk);
     chunk.setChannelCount(static_cast<int>(taps_.size()), false);
     readTaps(chunk, false);
 }
 
-void MultiTapDelay::reset() {
+void MultiTapDelay::reset() noexcept {
     for (DelayBuffer& buffer : buffers_) buffer.reset();
     for (Tap& tap : taps_) tap.delay.jumpToTarget();
     blockOpen_ = false;

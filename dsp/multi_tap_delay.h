@@ -6,6 +6,9 @@
 // the lines, then readTaps renders every tap into its own channel; the next
 // write, add or read opens the next block, so a line that receives nothing
 // in a block carries silence forward.
+//
+// Threads: message or model-update for setTaps and setTapsOnBuffers
+// (allocate); audio (no lock, no allocation) for the rest.
 #pragma once
 
 #include "dsp/delay_buffer.h"
@@ -31,34 +34,34 @@ public:
 
     // chunk is mono (written to every buffer) or has a channel per buffer
     // (channel b to buffer b; further channels are not used).
-    void write(const SampleChunk& chunk);
-    void add(const SampleChunk& chunk);
-    void addScaled(const SampleChunk& chunk, float gain);
+    void write(const SampleChunk& chunk) noexcept;
+    void add(const SampleChunk& chunk) noexcept;
+    void addScaled(const SampleChunk& chunk, float gain) noexcept;
     // Tap t into channel t of out, replacing or adding; with gains, tap t is
     // multiplied by gains[t x gainStride] (gainCount must equal the tap count).
     void readTaps(SampleChunk& out, bool add, const float* gains = nullptr,
-                  unsigned gainCount = 0, unsigned gainStride = 1);
-    void readTaps(SampleChunk& out, bool add, const std::vector<float>& gains) {
+                  unsigned gainCount = 0, unsigned gainStride = 1) noexcept;
+    void readTaps(SampleChunk& out, bool add, const std::vector<float>& gains) noexcept {
         readTaps(out, add, gains.data(), static_cast<unsigned>(gains.size()), 1);
     }
     // Writes chunk, then replaces it with one channel per tap.
-    void process(SampleChunk& chunk);
+    void process(SampleChunk& chunk) noexcept;
     // Silence in every buffer; tap glides snap to their targets.
-    void reset();
+    void reset() noexcept;
 
-    unsigned tapCount() const { return static_cast<unsigned>(taps_.size()); }
-    unsigned bufferCount() const { return static_cast<unsigned>(buffers_.size()); }
-    bool hasTaps() const { return !taps_.empty(); }
-    const ParamSmoother& tapDelay(unsigned t) const { return taps_[t].delay; }
-    int blockSize() const { return blockSize_; }
+    unsigned tapCount() const noexcept { return static_cast<unsigned>(taps_.size()); }
+    unsigned bufferCount() const noexcept { return static_cast<unsigned>(buffers_.size()); }
+    bool hasTaps() const noexcept { return !taps_.empty(); }
+    const ParamSmoother& tapDelay(unsigned t) const noexcept { return taps_[t].delay; }
+    int blockSize() const noexcept { return blockSize_; }
 
 private:
     struct Tap {
         unsigned buffer = 0;
         ParamSmoother delay;
     };
-    void openBlock(bool zero);
-    void mix(const SampleChunk& chunk, float gain, bool replace);
+    void openBlock(bool zero) noexcept;
+    void mix(const SampleChunk& chunk, float gain, bool replace) noexcept;
 
     std::vector<DelayBuffer> buffers_;
     std::vector<Tap> taps_;

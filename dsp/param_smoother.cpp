@@ -9,13 +9,13 @@ namespace {
 constexpr float kSmallest = 1e-6f;
 }  // namespace
 
-void ParamSmoother::setValue(float value) {
+void ParamSmoother::setValue(float value) noexcept {
     current_ = target_ = value;
     step_ = 0.0f;
     stepsLeft_ = 0;
 }
 
-void ParamSmoother::setTargetLinear(float target, uint32_t n) {
+void ParamSmoother::setTargetLinear(float target, uint32_t n) noexcept {
     geometric_ = false;
     if (n == 0) {
         setValue(target);
@@ -26,7 +26,7 @@ void ParamSmoother::setTargetLinear(float target, uint32_t n) {
     stepsLeft_ = n;
 }
 
-void ParamSmoother::setTargetExponential(float target, uint32_t n) {
+void ParamSmoother::setTargetExponential(float target, uint32_t n) noexcept {
     geometric_ = true;
     // Zero counts as positive: a fade to or from 0 is a geometric glide.
     const bool signsDiffer = std::signbit(current_) != std::signbit(target) &&
@@ -46,7 +46,7 @@ void ParamSmoother::setTargetExponential(float target, uint32_t n) {
     stepsLeft_ = n;
 }
 
-float ParamSmoother::nextLinear() {
+float ParamSmoother::nextLinear() noexcept {
     const float value = current_;
     if (stepsLeft_ != 0) {
         --stepsLeft_;
@@ -55,20 +55,20 @@ float ParamSmoother::nextLinear() {
     return value;
 }
 
-void ParamSmoother::advanceExponential() {
+void ParamSmoother::advanceExponential() noexcept {
     if (stepsLeft_ != 0) {
         --stepsLeft_;
         current_ = stepsLeft_ == 0 ? target_ : current_ * step_;
     }
 }
 
-float ParamSmoother::nextExponential() {
+float ParamSmoother::nextExponential() noexcept {
     const float value = current_;
     advanceExponential();
     return value;
 }
 
-void ParamSmoother::advance(uint32_t n) {
+void ParamSmoother::advance(uint32_t n) noexcept {
     if (n >= stepsLeft_) {
         if (stepsLeft_ != 0) setValue(target_);
         return;

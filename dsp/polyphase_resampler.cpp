@@ -43,12 +43,12 @@ bool rationalApproximation(double x, int limit, int& p, int& q) {
 
 PQResampler::PQResampler() { setChannelCount(1); }
 
-uint64_t PQResampler::outputFrames(uint64_t inFrames, int p, int q) {
+uint64_t PQResampler::outputFrames(uint64_t inFrames, int p, int q) noexcept {
     return (inFrames * static_cast<uint64_t>(p) + static_cast<uint64_t>(q) - 1) / static_cast<uint64_t>(q);
 }
 
 bool PQResampler::setRatio(double ratio, int lengthFactor) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 52, lengthFactor >= 1 && lengthFactor <= 1000);
+    QNDL_ASSERT(lengthFactor >= 1 && lengthFactor <= 1000);
     int p = 1, q = 1;
     const bool ok = std::isfinite(ratio) && ratio > 0.0 && rationalApproximation(ratio, kMaxFactor, p, q);
     if (!ok) p = q = 1;
@@ -82,7 +82,7 @@ bool PQResampler::setRatio(double ratio, int lengthFactor) {
 }
 
 void PQResampler::setChannelCount(int channels) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 88, channels >= 1 && channels <= 1024);
+    QNDL_ASSERT(channels >= 1 && channels <= 1024);
     channels_ = channels;
     history_.resize(static_cast<unsigned>(channels) * 2u * taps_);
     silence_.resize(static_cast<unsigned>(channels));
@@ -90,7 +90,7 @@ void PQResampler::setChannelCount(int channels) {
     resetStream();
 }
 
-void PQResampler::resetStream() {
+void PQResampler::resetStream() noexcept {
     history_.clear();
     ringPos_ = 0;
     received_ = 0;
@@ -103,11 +103,11 @@ void PQResampler::resetStream() {
     stepPhase_ = static_cast<unsigned>(q_ % p_);
 }
 
-unsigned PQResampler::maxOutputFrames(unsigned inFrames) const {
+unsigned PQResampler::maxOutputFrames(unsigned inFrames) const noexcept {
     return static_cast<unsigned>(outputFrames(inFrames, p_, q_) + 1);
 }
 
-void PQResampler::pushFrame(const float* frame) {
+void PQResampler::pushFrame(const float* frame) noexcept {
     const unsigned ring = taps_;
     for (int c = 0; c < channels_; ++c) {
         float* hist = history_.data() + static_cast<size_t>(c) * 2u * ring;
@@ -117,11 +117,11 @@ void PQResampler::pushFrame(const float* frame) {
     ++received_;
 }
 
-bool PQResampler::outputReady() const { return needed_ == received_; }
+bool PQResampler::outputReady() const noexcept { return needed_ == received_; }
 
 // One output frame from the history (the newest input is the frame that
 // output needs last).
-void PQResampler::emit(float* out) {
+void PQResampler::emit(float* out) noexcept {
     const float* g = table_.data() + static_cast<size_t>(phase_) * taps_;
     for (int c = 0; c < channels_; ++c) {
         const float* x = history_.data() + static_cast<size_t>(c) * 2u * taps_ + ringPos_;
@@ -147,10 +147,10 @@ void PQResampler::emit(float* out) {
     }
 }
 
-unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) {
+unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) noexcept {
     const unsigned channels = static_cast<unsigned>(channels_);
     if (taps_ == 0) {  // 1:1
-        QNDL_SPEC_ASSERT("dsp/pqresample", 141, inFrames <= outCapacity);
+        QNDL_ASSERT(inFrames <= outCapacity);
         vops::copy(out, in, static_cast<size_t>(inFrames) * channels);
         received_ += inFrames;
         produced_ += inFrames;
@@ -161,7 +161,7 @@ unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* o
         pushFrame(in + static_cast<size_t>(f) * channels);
         // Every output whose newest input has now arrived.
         while (outputReady()) {
-            QNDL_SPEC_ASSERT("dsp/pqresample", 152, written < outCapacity);
+            QNDL_ASSERT(written < outCapacity);
             emit(out + static_cast<size_t>(written) * channels);
             ++written;
         }
@@ -170,13 +170,13 @@ unsigned PQResampler::processStream(const float* in, unsigned inFrames, float* o
 }
 
 void PQResampler::process(const SimdVector& in, SimdVector& out, int channels) {
-    QNDL_SPEC_ASSERT("dsp/pqresample", 159, &in != &out);
+    QNDL_ASSERT(&in != &out);
     if (channels != channels_) setChannelCount(channels);
     resetStream();
     const unsigned ch = static_cast<unsigned>(channels);
     const uint64_t inFrames = in.size() / ch;
     const uint64_t total = outputFrames(inFrames, p_, q_);
-    QNDL_SPEC_ASSERT("dsp/pqresample", 163, total * ch < (1ull << 32));
+    QNDL_ASSERT(total * ch < (1ull << 32));
     out.resize(static_cast<unsigned>(total * ch));
     if (taps_ == 0) {
         vops::copy(out.data(), in.data(), static_cast<size_t>(total) * ch);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Rational polyphase resampling of interleaved samples.
+// `PQResampler`: rational polyphase resampling of interleaved samples.
 //
 // The ratio (output rate / input rate) is approximated by p / q with
 // max(p, q) <= kMaxFactor. Conceptually the input is upsampled by p
@@ -13,6 +13,10 @@
 // processStream() converts a stream fed in pieces of any size, giving the
 // same samples in the same order as the whole buffer (without the flush).
 // Nothing is allocated by processStream().
+//
+// Threads: message or model-update for setRatio, setChannelCount and the
+// whole-buffer process (allocate); audio (no lock, no allocation) for the
+// streaming calls.
 #pragma once
 
 #include "dsp/simd_vector.h"
@@ -31,29 +35,29 @@ public:
     // Designs the filter for the ratio. A ratio that is not finite and
     // positive, or that needs factors above kMaxFactor even approximately,
     // is refused: false, and the resampler passes samples through (1:1).
-    bool setRatio(double ratio, int lengthFactor);
-    int up() const { return p_; }
-    int down() const { return q_; }
-    unsigned tapsPerPhase() const { return taps_; }
+    [[nodiscard]] bool setRatio(double ratio, int lengthFactor);
+    int up() const noexcept { return p_; }
+    int down() const noexcept { return q_; }
+    unsigned tapsPerPhase() const noexcept { return taps_; }
 
     // Whole-buffer conversion of interleaved frames into out (resized; a
     // vector other than in). Allocates: for load time, not the audio thread.
     void process(const SimdVector& in, SimdVector& out, int channels);
-    static uint64_t outputFrames(uint64_t inFrames, int p, int q);
+    static uint64_t outputFrames(uint64_t inFrames, int p, int q) noexcept;
 
     // Streaming: sets the channel count (allocates) and restarts the stream.
     void setChannelCount(int channels);
-    void resetStream();
+    void resetStream() noexcept;
     // Frames that processStream may produce for inFrames input frames.
-    unsigned maxOutputFrames(unsigned inFrames) const;
+    unsigned maxOutputFrames(unsigned inFrames) const noexcept;
     // Consumes inFrames interleaved frames and writes the output frames that
     // became available (at most outCapacity); returns their number.
-    unsigned processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity);
+    unsigned processStream(const float* in, unsigned inFrames, float* out, unsigned outCapacity) noexcept;
 
 private:
-    void pushFrame(const float* frame);
-    bool outputReady() const;
-    void emit(float* out);
+    void pushFrame(const float* frame) noexcept;
+    bool outputReady() const noexcept;
+    void emit(float* out) noexcept;
 
     int p_ = 1, q_ = 1;
     unsigned taps_ = 0;       // per phase, a multiple of 4

@@ -8,8 +8,10 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/schnk";
+
 int strideFor(int frames) { return (frames + 3) & ~3; }
 }  // namespace
 
@@ -21,60 +23,60 @@ SampleChunk::SampleChunk(unsigned channels, unsigned frames, float* storage)
       storage_(storage, channels * static_cast<unsigned>(strideFor(static_cast<int>(frames)))) {}
 
 void SampleChunk::resize(int channels, int frames) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 12, channels >= 0 && frames >= 0);
+    QNDL_ASSERT(channels >= 0 && frames >= 0);
     channels_ = channelCapacity_ = channels;
     frames_ = frames;
     stride_ = strideFor(frames);
     storage_.allocate(static_cast<unsigned>(channels) * static_cast<unsigned>(stride_));
 }
 
-void SampleChunk::setChannelCount(int n, bool zeroAdded) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 80, n >= 0 && n <= channelCapacity_);
+void SampleChunk::setChannelCount(int n, bool zeroAdded) noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 80, n >= 0 && n <= channelCapacity_);
     if (zeroAdded && n > channels_)
         vops::clear(channel(channels_), static_cast<size_t>(n - channels_) * stride_);
     channels_ = n;
 }
 
-void SampleChunk::clear() { vops::clear(data(), static_cast<size_t>(channels_) * stride_); }
+void SampleChunk::clear() noexcept { vops::clear(data(), static_cast<size_t>(channels_) * stride_); }
 
-void SampleChunk::clearChannel(int c) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 90, c >= 0 && c < channels_);
+void SampleChunk::clearChannel(int c) noexcept {
+    QNDL_ASSERT(c >= 0 && c < channels_);
     vops::clear(channel(c), frames_);
 }
 
-void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 95, c >= 0 && c < channels_ && sourceChannel >= 0 &&
+void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChannel) noexcept {
+    QNDL_ASSERT(c >= 0 && c < channels_ && sourceChannel >= 0 &&
                                      sourceChannel < source.channels_ && source.frames_ == frames_);
     vops::copy(channel(c), source.channel(sourceChannel), frames_);
 }
 
-void SampleChunk::checkSource(const SampleChunk& source) const {
-    QNDL_SPEC_ASSERT("dsp/schnk", 23,
+void SampleChunk::checkSource(const SampleChunk& source) const noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 23, 
                 (source.channels_ == channels_ || source.channels_ == 1) &&
                     source.frames_ == frames_);
 }
 
-void SampleChunk::addScaled(const SampleChunk& source, float gain) {
+void SampleChunk::addScaled(const SampleChunk& source, float gain) noexcept {
     checkSource(source);
     for (int c = 0; c < channels_; ++c)
         vops::addScaled(channel(c), source.channel(source.channels_ == 1 ? 0 : c), gain, frames_);
 }
 
-void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) {
+void SampleChunk::addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) noexcept {
     checkSource(source);
-    QNDL_SPEC_ASSERT("dsp/schnk", 41, gains.size() == static_cast<size_t>(channels_));
+    QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c)
         if (gains[c] != 0.0f)
             vops::addScaled(channel(c), source.channel(source.channels_ == 1 ? 0 : c), gains[c],
                             frames_);
 }
 
-void SampleChunk::scaleChannels(const std::vector<float>& gains) {
-    QNDL_SPEC_ASSERT("dsp/schnk", 50, gains.size() == static_cast<size_t>(channels_));
+void SampleChunk::scaleChannels(const std::vector<float>& gains) noexcept {
+    QNDL_ASSERT(gains.size() == static_cast<size_t>(channels_));
     for (int c = 0; c < channels_; ++c) vops::scale(channel(c), gains[c], frames_);
 }
 
-void SampleChunk::applyGain(ParamSmoother& gain) {
+void SampleChunk::applyGain(ParamSmoother& gain) noexcept {
     if (gain.isSteady()) {
         const float g = gain.current();
         if (g != 1.0f)
@@ -87,13 +89,13 @@ void SampleChunk::applyGain(ParamSmoother& gain) {
     }
 }
 
-bool SampleChunk::isBoundedBy(float bound) const {
+bool SampleChunk::isBoundedBy(float bound) const noexcept {
     for (int c = 0; c < channels_; ++c)
         if (!(vops::maxAbs(channel(c), frames_) <= bound)) return false;
     return true;
 }
 
-double SampleChunk::sumOfSquares() const {
+double SampleChunk::sumOfSquares() const noexcept {
     double sum = 0.0;
     for (int c = 0; c < channels_; ++c) sum += vops::sumOfSquares(channel(c), frames_);
     return sum;

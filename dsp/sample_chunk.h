@@ -3,6 +3,9 @@
 // channel after channel. Each channel takes the frame count rounded up to a
 // multiple of four (the stride), so every channel starts aligned: sample
 // (c, f) lives at c x stride + f.
+//
+// Threads: message or model-update for the owning constructor and resize
+// (allocate); audio (no lock, no allocation) for the rest.
 #pragma once
 
 #include "dsp/simd_vector.h"
@@ -25,39 +28,39 @@ public:
     void resize(int channels, int frames);
     // Changes the channel count within the capacity; added channels are
     // zeroed on request.
-    void setChannelCount(int n, bool zeroAdded = true);
+    void setChannelCount(int n, bool zeroAdded = true) noexcept;
 
-    int channels() const { return channels_; }
-    int channelCapacity() const { return channelCapacity_; }
-    int frames() const { return frames_; }
-    int stride() const { return stride_; }
-    float* data() { return storage_.data(); }
-    const float* data() const { return storage_.data(); }
-    float* channel(int c) { return storage_.data() + static_cast<size_t>(c) * stride_; }
-    const float* channel(int c) const { return storage_.data() + static_cast<size_t>(c) * stride_; }
-    float& at(int c, int f) { return channel(c)[f]; }
-    float at(int c, int f) const { return channel(c)[f]; }
-    bool isOwning() const { return storage_.isOwning(); }
+    int channels() const noexcept { return channels_; }
+    int channelCapacity() const noexcept { return channelCapacity_; }
+    int frames() const noexcept { return frames_; }
+    int stride() const noexcept { return stride_; }
+    float* data() noexcept { return storage_.data(); }
+    const float* data() const noexcept { return storage_.data(); }
+    float* channel(int c) noexcept { return storage_.data() + static_cast<size_t>(c) * stride_; }
+    const float* channel(int c) const noexcept { return storage_.data() + static_cast<size_t>(c) * stride_; }
+    float& at(int c, int f) noexcept { return channel(c)[f]; }
+    float at(int c, int f) const noexcept { return channel(c)[f]; }
+    bool isOwning() const noexcept { return storage_.isOwning(); }
 
-    void clear();
-    void clearChannel(int c);
+    void clear() noexcept;
+    void clearChannel(int c) noexcept;
     // Channel c of this chunk becomes channel sourceChannel of source.
-    void copyChannel(int c, const SampleChunk& source, int sourceChannel);
+    void copyChannel(int c, const SampleChunk& source, int sourceChannel) noexcept;
     // this += gain x source; source has the same channel count, or one
     // channel that is added to every channel. Frames must match.
-    void addScaled(const SampleChunk& source, float gain);
+    void addScaled(const SampleChunk& source, float gain) noexcept;
     // The same with one gain per channel of this chunk.
-    void addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains);
+    void addScaledPerChannel(const SampleChunk& source, const std::vector<float>& gains) noexcept;
     // Channel c times gains[c].
-    void scaleChannels(const std::vector<float>& gains);
+    void scaleChannels(const std::vector<float>& gains) noexcept;
     // All channels times the smoother's value: one factor when it is steady,
     // one value per frame (advancing it) while it glides.
-    void applyGain(ParamSmoother& gain);
-    bool isBoundedBy(float bound) const;
-    double sumOfSquares() const;
+    void applyGain(ParamSmoother& gain) noexcept;
+    bool isBoundedBy(float bound) const noexcept;
+    double sumOfSquares() const noexcept;
 
 private:
-    void checkSource(const SampleChunk& source) const;
+    void checkSource(const SampleChunk& source) const noexcept;
 
     int channels_ = 0;
     int channelCapacity_ = 0;

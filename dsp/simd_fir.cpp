@@ -22,12 +22,12 @@ void SimdFir::setTaps(const float* taps, unsigned n) {
     clearHistory();
 }
 
-void SimdFir::clearHistory() {
+void SimdFir::clearHistory() noexcept {
     history_.clear();
     pos_ = taps_.size() == 0 ? 0 : taps_.size() - 1;
 }
 
-void SimdFir::process4(float* samples) {
+void SimdFir::process4(float* samples) noexcept {
     const unsigned n = taps_.size();
     if (n == 0) return;
     float* hist = history_.data();
@@ -52,8 +52,8 @@ void SimdFir::process4(float* samples) {
     pos_ += 4;
 }
 
-void SimdFir::process(float* samples, unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/simd_fir", 53, (n & 3u) == 0);
+void SimdFir::process(float* samples, unsigned n) noexcept {
+    QNDL_ASSERT((n & 3u) == 0);
     for (unsigned i = 0; i < n; i += 4) process4(samples + i);
 }
 

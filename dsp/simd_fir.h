@@ -5,6 +5,9 @@
 // each output group is the sum over the taps of one tap times four
 // consecutive history samples, so the work is one 4-lane multiply-add per
 // tap for four outputs. No allocation after setTaps.
+//
+// Threads: message or model-update for setTaps (allocates); audio (no lock,
+// no allocation) for the rest.
 #pragma once
 
 #include "dsp/simd_vector.h"
@@ -18,14 +21,14 @@ public:
     // Loads the coefficients and clears the history.
     void setTaps(const std::vector<double>& taps);
     void setTaps(const float* taps, unsigned n);
-    void clearHistory();
+    void clearHistory() noexcept;
 
     // Filters four consecutive samples in place.
-    void process4(float* samples);
+    void process4(float* samples) noexcept;
     // Filters n samples in place, n a multiple of 4.
-    void process(float* samples, unsigned n);
+    void process(float* samples, unsigned n) noexcept;
 
-    unsigned length() const { return taps_.size(); }
+    unsigned length() const noexcept { return taps_.size(); }
 
 private:
     static constexpr unsigned kSpanGroups = 64;  // groups between history moves

@@ -6,18 +6,23 @@
 #include "dsp/vector_ops.h"
 
 namespace qndl {
+namespace {
 
-void SimdVector::clear() { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
+constexpr const char* kAssertSource = "dsp/simd_vector";
 
-void SimdVector::scale(float f) { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
+}  // namespace
 
-void SimdVector::add(const SimdVector& other) {
-    QNDL_SPEC_ASSERT("dsp/simd_vector", 155, other.size_ == size_);
+void SimdVector::clear() noexcept { vops::clear(data_, static_cast<size_t>(groups_) * 4u); }
+
+void SimdVector::scale(float f) noexcept { vops::scale(data_, f, static_cast<size_t>(groups_) * 4u); }
+
+void SimdVector::add(const SimdVector& other) noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 155, other.size_ == size_);
     vops::add(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 
-double SimdVector::sumOfSquares() const { return vops::sumOfSquares(data_, size_); }
+double SimdVector::sumOfSquares() const noexcept { return vops::sumOfSquares(data_, size_); }
 
-float SimdVector::maxAbs() const { return size_ ? vops::maxAbs(data_, size_) : 0.0f; }
+float SimdVector::maxAbs() const noexcept { return size_ ? vops::maxAbs(data_, size_) : 0.0f; }
 
 }  // namespace qndl

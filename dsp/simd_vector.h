@@ -7,6 +7,10 @@
 // groups it was given. Storage beyond the element count, up to the end of
 // the last group of four, is kept zero so that four-at-a-time loops can run
 // over whole groups.
+//
+// Threads: message or model-update for the owning constructors, copies,
+// allocate, resize and assign (allocate); audio (no lock, no allocation)
+// for the rest.
 #pragma once
 
 #include <cstddef>
@@ -34,23 +38,23 @@ public:
     // Takes the other's size and content.
     void assign(const SimdVector& other);
     // Exchanges the storage of two owning vectors.
-    void swap(SimdVector& other);
+    void swap(SimdVector& other) noexcept;
 
-    void clear();                          // zeroes all groups in use
-    void scale(float f);                   // every element times f
-    void add(const SimdVector& other);     // element by element; sizes must match
-    double sumOfSquares() const;
-    float maxAbs() const;                  // 0 when empty
+    void clear() noexcept;                          // zeroes all groups in use
+    void scale(float f) noexcept;                   // every element times f
+    void add(const SimdVector& other) noexcept;     // element by element; sizes must match
+    double sumOfSquares() const noexcept;
+    float maxAbs() const noexcept;                  // 0 when empty
 
-    float* data() { return data_; }
-    const float* data() const { return data_; }
-    unsigned size() const { return size_; }
-    bool empty() const { return size_ == 0; }
-    unsigned groups() const { return groups_; }
-    unsigned capacityGroups() const { return capacityGroups_; }
-    bool isOwning() const { return owning_; }
-    float& operator[](unsigned i) { return data_[i]; }
-    const float& operator[](unsigned i) const { return data_[i]; }
+    float* data() noexcept { return data_; }
+    const float* data() const noexcept { return data_; }
+    unsigned size() const noexcept { return size_; }
+    bool empty() const noexcept { return size_ == 0; }
+    unsigned groups() const noexcept { return groups_; }
+    unsigned capacityGroups() const noexcept { return capacityGroups_; }
+    bool isOwning() const noexcept { return owning_; }
+    float& operator[](unsigned i) noexcept { return data_[i]; }
+    const float& operator[](unsigned i) const noexcept { return data_[i]; }
 
 private:
     void release();
@@ -63,10 +67,10 @@ private:
 };
 
 // Copies whole groups of four floats.
-void simdCopy(float* dst, const float* src, unsigned groups);
+void simdCopy(float* dst, const float* src, unsigned groups) noexcept;
 
 // Groups of four needed for n floats.
-inline unsigned groupsFor(unsigned n) {
+inline unsigned groupsFor(unsigned n) noexcept {
     return static_cast<unsigned>((static_cast<size_t>(n) + 3u) / 4u);
 }
 

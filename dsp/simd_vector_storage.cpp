@@ -10,8 +10,9 @@
 #include <utility>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "dsp/sive";
 
 float* allocateGroups(unsigned groups) {
     if (groups == 0) return nullptr;
@@ -28,7 +29,7 @@ SimdVector::SimdVector(unsigned n) { allocate(n); }
 
 SimdVector::SimdVector(float* data, unsigned n)
     : data_(data), size_(n), groups_(groupsFor(n)), capacityGroups_(groupsFor(n)), owning_(false) {
-    QNDL_SPEC_ASSERT("dsp/sive", 72, (reinterpret_cast<uintptr_t>(data) & 15u) == 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 72, (reinterpret_cast<uintptr_t>(data) & 15u) == 0);
 }
 
 SimdVector::SimdVector(const SimdVector& other) { assign(other); }
@@ -71,7 +72,7 @@ void SimdVector::release() {
 }
 
 void SimdVector::allocate(unsigned n) {
-    QNDL_SPEC_ASSERT("dsp/sive", 45, owning_);
+    QNDL_ASSERT(owning_);
     float* fresh = allocateGroups(groupsFor(n));
     std::free(data_);
     data_ = fresh;
@@ -84,7 +85,7 @@ void SimdVector::resize(unsigned n) {
     const unsigned needed = groupsFor(n);
     if (needed > capacityGroups_) {
         // A view cannot grow.
-        QNDL_SPEC_ASSERT("dsp/sive", 58, owning_);
+        QNDL_ASSERT(owning_);
         float* fresh = allocateGroups(needed);
         vops::copy(fresh, data_, size_);
         std::free(data_);
@@ -105,16 +106,16 @@ void SimdVector::assign(const SimdVector& other) {
     vops::copy(data_, other.data_, static_cast<size_t>(groups_) * 4u);
 }
 
-void SimdVector::swap(SimdVector& other) {
-    QNDL_SPEC_ASSERT("dsp/sive", 90, owning_);
-    QNDL_SPEC_ASSERT("dsp/sive", 91, other.owning_);
+void SimdVector::swap(SimdVector& other) noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 90, owning_);
+    QNDL_SPEC_ASSERT(kAssertSource, 91, other.owning_);
     std::swap(data_, other.data_);
     std::swap(size_, other.size_);
     std::swap(groups_, other.groups_);
     std::swap(capacityGroups_, other.capacityGroups_);
 }
 
-void simdCopy(float* dst, const float* src, unsigned groups) {
+void simdCopy(float* dst, const float* src, unsigned groups) noexcept {
     vops::copy(dst, src, static_cast<size_t>(groups) * 4u);
 }
 

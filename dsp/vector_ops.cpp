@@ -9,22 +9,22 @@
 
 namespace qndl::vops {
 
-void clear(float* dst, size_t n) {
+void clear(float* dst, size_t n) noexcept {
     if (n) std::memset(dst, 0, n * sizeof(float));
 }
 
-void copy(float* dst, const float* src, size_t n) {
+void copy(float* dst, const float* src, size_t n) noexcept {
     if (n && dst != src) std::memmove(dst, src, n * sizeof(float));
 }
 
-void add(float* dst, const float* src, size_t n) {
+void add(float* dst, const float* src, size_t n) noexcept {
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] += src[i];
 }
 
-void addScaled(float* dst, const float* src, float g, size_t n) {
+void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
@@ -33,21 +33,21 @@ void addScaled(float* dst, const float* src, float g, size_t n) {
     for (; i < n; ++i) dst[i] += g * src[i];
 }
 
-void scale(float* dst, float g, size_t n) {
+void scale(float* dst, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;
     for (; i + 4 <= n; i += 4) _mm_storeu_ps(dst + i, _mm_mul_ps(gv, _mm_loadu_ps(dst + i)));
     for (; i < n; ++i) dst[i] *= g;
 }
 
-void multiply(float* dst, const float* src, size_t n) {
+void multiply(float* dst, const float* src, size_t n) noexcept {
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(dst + i, _mm_mul_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i)));
     for (; i < n; ++i) dst[i] *= src[i];
 }
 
-double sumOfSquares(const float* src, size_t n) {
+double sumOfSquares(const float* src, size_t n) noexcept {
     // Four double lanes (two registers) keep long sums accurate.
     __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
     size_t i = 0;
@@ -65,7 +65,7 @@ double sumOfSquares(const float* src, size_t n) {
     return sum;
 }
 
-float maxAbs(const float* src, size_t n) {
+float maxAbs(const float* src, size_t n) noexcept {
     // A NaN anywhere makes the result NaN, so that range checks fail on it.
     const __m128 signMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     __m128 m = _mm_setzero_ps();

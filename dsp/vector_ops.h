@@ -11,13 +11,13 @@
 
 namespace qndl::vops {
 
-void clear(float* dst, size_t n);
-void copy(float* dst, const float* src, size_t n);
-void add(float* dst, const float* src, size_t n);                 // dst += src
-void addScaled(float* dst, const float* src, float g, size_t n);  // dst += g src
-void scale(float* dst, float g, size_t n);                        // dst *= g
-void multiply(float* dst, const float* src, size_t n);            // dst *= src
-double sumOfSquares(const float* src, size_t n);
-float maxAbs(const float* src, size_t n);
+void clear(float* dst, size_t n) noexcept;
+void copy(float* dst, const float* src, size_t n) noexcept;
+void add(float* dst, const float* src, size_t n) noexcept;                 // dst += src
+void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
+void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
+void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
+double sumOfSquares(const float* src, size_t n) noexcept;
+float maxAbs(const float* src, size_t n) noexcept;
 
 }  // namespace qndl::vops

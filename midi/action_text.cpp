@@ -3,6 +3,7 @@
 // set digest hold it: "{Undo|0}", "{SetParameter|3|SustP|0:1}".
 #include "midi/mapping_action_data.h"
 
+#include "bas/notices.h"
 #include "bas/regex.h"
 #include "bas/string_utils.h"
 
@@ -25,12 +26,20 @@ bool isAcceptedParameter(const ParamRef& ref) {
     return kind == 1 || kind == 2 || kind == 3;
 }
 
+// Compiled once; matching is read-only.
+const Regex& rangePattern() {
+    static const struct Compiled {
+        Regex regex;
+        Compiled() { QNDL_ASSERT(regex.compile("(.*):(.*)", 0)); }
+    } compiled;
+    return compiled.regex;
+}
+
 // "min:max", split at the last ":"; both sides must convert whole, and a
 // range end that is not a finite number is refused (it could not be
 // ordered).
 bool parseRange(const std::string& text, float& min, float& max) {
-    Regex range;
-    if (!range.compile("(.*):(.*)", 0)) return false;
+    const Regex& range = rangePattern();
     float low = 0.0f;
     float high = 0.0f;
     if (!range.match(text, RegexArg(&low), RegexArg(&high))) return false;
@@ -98,6 +107,7 @@ std::string MidiMappingActionData::toString() const {
 
 MidiMappingActionData MidiMappingActionData::fromString(const std::string& text) {
     MidiMappingActionData parsed;
+    if (text.size() > kMaxActionTextLength) return parsed;
     std::string rest;
     bool good = text.size() >= 2 && text.front() == '{' && text.back() == '}';
     if (good) rest = text.substr(1, text.size() - 2);

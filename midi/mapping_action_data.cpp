@@ -100,7 +100,7 @@ int MidiMappingActionData::compare(const MidiMappingActionData& a, const MidiMap
                                    bool withRange) {
     if (int c = threeWay(rankOf(a.name), rankOf(b.name))) return c;
     if (int c = compareBytes(a.name, b.name)) return c;
-    QNDL_SPEC_ASSERT("midimappings", 212, a.flags == b.flags);
+    QNDL_ASSERT(a.flags == b.flags);
     if (a.flags & kUsesParam)
         if (int c = ParamRef::compare(a.param, b.param)) return c;
     if (a.flags & kUsesString1)

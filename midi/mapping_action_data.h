@@ -4,10 +4,14 @@
 
 #include "params/table/param_ref.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 namespace qndl {
+
+// The longest action text the parser reads.
+inline constexpr size_t kMaxActionTextLength = 2048;
 
 struct MidiMappingActionData {
     // Which fields an action uses.
@@ -56,7 +60,9 @@ struct MidiMappingActionData {
     static const char* knownActionName(int rank);
 
     // The text form "{Name|flags|param|min:max|s1|s2}" with only the used
-    // fields, and its parser (the cleared action when the text is not one).
+    // fields, and its parser (the cleared action when the text is not one,
+    // or when it is longer than kMaxActionTextLength, which no action the
+    // program writes reaches: the two strings name a bank and a preset).
     std::string toString() const;
     static MidiMappingActionData fromString(const std::string& text);
 };

@@ -15,12 +15,12 @@ void digestMappingSet(const MidiMappingSet& set, Archive& archive) {
     archive.writeInt32(MidiMappingSet::kVersion);
     archive.writeInt32(set.getChannel());
     if (!isValidChannelFilter(set.getChannel())) {
-        archive.setCorrupt("midimappings", 255);
+        archive.setCorrupt(kMappingCheckUnit, 255);
         return;
     }
     archive.writeInt32(set.getTranspose());
     if (!isValidTranspose(set.getTranspose())) {
-        archive.setCorrupt("midimappings", 257);
+        archive.setCorrupt(kMappingCheckUnit, 257);
         return;
     }
     digestMappings(set.mappings(), archive);

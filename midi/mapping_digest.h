@@ -26,11 +26,15 @@ public:
     Md5::Digest finish() { return md5_.finish(); }
 
 protected:
-    bool putBytes(const void* data, size_t size) override;
+    [[nodiscard]] bool putBytes(const void* data, size_t size) override;
 
 private:
     Md5 md5_;
 };
+
+// The check unit of a set's channel filter (255) and transpose (257):
+// "Corrupt Archive err#midimappings:255".
+inline constexpr const char* kMappingCheckUnit = "midimappings";
 
 // -1 (all channels) or 0..15.
 inline bool isValidChannelFilter(int32_t channel) { return static_cast<uint32_t>(channel) + 1u <= 16u; }

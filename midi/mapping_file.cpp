@@ -5,7 +5,11 @@
 #include "midi/mapping_digest.h"
 #include "midi/mapping_set.h"
 
+#include "bas/string_utils.h"
+
 #include <algorithm>
+#include <map>
+#include <string>
 
 namespace qndl {
 
@@ -28,13 +32,13 @@ void readVersion(Archive& archive) {
 
 // A known action always carries its own fixed flags, and one name never
 // appears with two different flags; a mapping that breaks either could
-// not be ordered and is dropped.
-bool flagsAreConsistent(const MidiMappingActionData& action, const std::vector<MidiMapping>& kept) {
+// not be ordered and is dropped. `seen` holds the flags of the unknown
+// names kept so far, so the test costs a lookup, not a pass over the list.
+bool flagsAreConsistent(const MidiMappingActionData& action, std::map<std::string, int32_t>& seen) {
     int fixed = MidiMappingActionData::fixedFlagsOf(action.name);
     if (fixed >= 0) return action.flags == fixed;
-    return std::none_of(kept.begin(), kept.end(), [&](const MidiMapping& m) {
-        return m.action.name == action.name && m.action.flags != action.flags;
-    });
+    const auto [it, added] = seen.emplace(action.name, action.flags);
+    return added || it->second == action.flags;
 }
 
 }  // namespace
@@ -56,9 +60,15 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
     uint32_t count = archive.readUInt32();
     if (archive.hasError()) return;
     if (count > Archive::kMaxCount) {
-        archive.setCorrupt("archive", 557);
+        archive.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
+    if (count > kMaxMappingsPerFile) {
+        archive.setError(formatString("Too many MIDI mappings in one file (%u; at most %u)", count,
+                                      static_cast<unsigned>(kMaxMappingsPerFile)));
+        return;
+    }
+    std::map<std::string, int32_t> seenFlags;
     list.clear();
     list.reserve(std::min<size_t>(count, kInitialReserve));
     for (uint32_t i = 0; i < count; ++i) {
@@ -69,7 +79,7 @@ void readMappings(std::vector<MidiMapping>& list, Archive& archive) {
             return;
         }
         if (mapping.event.type == MidiMsg::Invalid || mapping.action.isCleared()) continue;
-        if (!flagsAreConsistent(mapping.action, list)) continue;
+        if (!flagsAreConsistent(mapping.action, seenFlags)) continue;
         list.push_back(mapping);
     }
 }
@@ -79,10 +89,10 @@ bool readMidiMappingSet(MidiMappingSet& set, Archive& archive) {
     readVersion(archive);
 
     int32_t channel = archive.readInt32();
-    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt("midimappings", 255);
+    if (!archive.hasError() && !isValidChannelFilter(channel)) archive.setCorrupt(kMappingCheckUnit, 255);
     int32_t transpose = archive.readInt32();
     if (!archive.hasError() && !isValidTranspose(transpose))
-        archive.setCorrupt("midimappings", 257);
+        archive.setCorrupt(kMappingCheckUnit, 257);
 
     std::vector<MidiMapping> mappings;
     readMappings(mappings, archive);
@@ -111,7 +121,7 @@ void MidiMapping::serialize(Archive& archive) {
 
 void MidiMappingSet::serialize(Archive& archive) {
     if (archive.isReading())
-        readMidiMappingSet(*this, archive);
+        static_cast<void>(readMidiMappingSet(*this, archive));  // the archive holds the error
     else
         writeMidiMappingSet(*this, archive);
 }

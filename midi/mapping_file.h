@@ -18,6 +18,12 @@ class Archive;
 class MidiMappingSet;
 struct MidiMapping;
 
+// The most mappings one file may declare; a file that declares more is
+// refused with an error text that says so. With the bounded texts
+// (kMaxMidiMsgTextLength, kMaxActionTextLength) this bounds the work and
+// the memory a file can cost, whatever its bytes.
+inline constexpr unsigned kMaxMappingsPerFile = 16384;
+
 // The file's extension, without the dot.
 inline constexpr const char* kMidiMappingFileExtension = "snm";
 
@@ -25,7 +31,7 @@ inline constexpr const char* kMidiMappingFileExtension = "snm";
 // set nor computes its digest. Returns whether the archive holds no error;
 // on an error the set is unchanged and the archive's first-error text says
 // why.
-bool readMidiMappingSet(MidiMappingSet& set, Archive& archive);
+[[nodiscard]] bool readMidiMappingSet(MidiMappingSet& set, Archive& archive);
 
 // The mapping list: the count, then that many records; on an error the
 // list is emptied. Dropped records leave no trace.

@@ -43,7 +43,7 @@ void MidiMappingSet::setTranspose(int transpose) {
 }
 
 const MidiMapping& MidiMappingSet::getMapping(unsigned i) const {
-    QNDL_SPEC_ASSERT("midimappings", 88, i < mappings_.size());
+    QNDL_ASSERT(i < mappings_.size());
     return mappings_[i];
 }
 
@@ -114,7 +114,7 @@ MidiMappingSet::Digest MidiMappingSet::computeDigest() const {
 }
 
 bool MidiMappingSet::equals(const MidiMappingSet& other) const {
-    QNDL_SPEC_ASSERT("midimappings", 131, digestValid_ && other.digestValid_);
+    QNDL_ASSERT(digestValid_ && other.digestValid_);
     return digest_ == other.digest_ && name_ == other.name_;
 }
 

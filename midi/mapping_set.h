@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// MIDI mappings: a message pattern with its action, and named sets of them.
+// `MidiMapping`, `MidiMappingSet`: a message pattern with its action, and
+// named sets of them.
 //
 // A set is kept sorted by the mapping order whenever its digest is valid;
 // the digest is the MD5 of the set's content (channel filter, transpose
@@ -47,8 +48,25 @@ public:
     static constexpr uint32_t kChunkTag = 0x38E0A319;
     static constexpr int32_t kVersion = 1;
 
+    // The built-in sets (midi/builtin_mapping_sets.cpp).
+    static constexpr int kMinimalisticSet = 0;
+    static constexpr int kFullFeaturedSet = 1;
+    static constexpr const char* kMinimalisticName = "Minimalistic";
+    static constexpr const char* kFullFeaturedName = "Full-featured";
+
     // Empty name, all channels, no transpose, no mappings, valid digest.
     MidiMappingSet();
+
+    // Turns this set into built-in set `which` (kMinimalisticSet or
+    // kFullFeaturedSet), sorted with a valid digest; any other number
+    // leaves an empty set with an empty name (and a valid digest). The
+    // parameter table must exist.
+    void makeBuiltIn(int which);
+    // Appends controller `controller` on any channel, 7 bits, to a
+    // "SetParameter" on the reference over 0..1, only when the reference is
+    // one of the user parameters. No replacement test; the digest is left
+    // as it is.
+    void addControllerMapping(int controller, const ParamRef& ref);
 
     // Both do nothing; editors call them around a series of edits.
     void beginEdit() {}

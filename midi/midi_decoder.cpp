@@ -11,29 +11,49 @@ namespace {
 
 constexpr int kNullParameterNumber = 16383;
 
-// One warning per kind (note on, note off) in the life of the process.
-std::atomic<int> noteOnClockWarnings{0};
-std::atomic<int> noteOffClockWarnings{0};
+// One warning per kind (note on, note off) in the life of the process. The
+// audio thread only records the bytes; reportPendingMidiWarnings prints
+// them on the message thread (a notice formats text and writes to stderr).
+struct ClockWarning {
+    std::atomic<int> count{0};
+    std::atomic<uint32_t> bytes{0};
+    std::atomic<bool> pending{false};
+};
+ClockWarning noteOnClockWarnings;
+ClockWarning noteOffClockWarnings;
 
-void warnAboutClockByte(const uint8_t* bytes, size_t length, std::atomic<int>& counter) {
+void warnAboutClockByte(const uint8_t* bytes, size_t length, ClockWarning& warning) noexcept {
     if (bytes[1] != 0xF8 && bytes[2] != 0xF8) return;
-    if (counter.fetch_add(1) >= 1) return;
+    if (warning.count.fetch_add(1) >= 1) return;
     // A note event has three bytes; the fourth shown is 0 when absent.
-    unsigned fourth = length > 3 ? bytes[3] : 0;
+    const uint32_t fourth = length > 3 ? bytes[3] : 0;
+    warning.bytes.store(uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | fourth,
+                        std::memory_order_relaxed);
+    warning.pending.store(true, std::memory_order_release);
+}
+
+void report(ClockWarning& warning) {
+    if (!warning.pending.exchange(false, std::memory_order_acquire)) return;
+    const uint32_t b = warning.bytes.load(std::memory_order_relaxed);
     warningNotice("UNEXPECTED midi clock message %02x %02x %02x %02x ! Please report that issue to us",
-                  bytes[0], bytes[1], bytes[2], fourth);
+                  b >> 24, (b >> 16) & 0xFF, (b >> 8) & 0xFF, b & 0xFF);
 }
 
 }  // namespace
 
+void reportPendingMidiWarnings() {
+    report(noteOnClockWarnings);
+    report(noteOffClockWarnings);
+}
+
 void MidiDecoder::deliver(MidiMessageSink& sink, int type, int number, int value, int bits,
-                          int channel) {
+                          int channel) noexcept {
     MidiMsg msg(type, number, value, bits, channel);
     msg.secondByte = static_cast<uint8_t>(secondByte_ & 0xFF);
     sink.deliverMidiMessage(msg);
 }
 
-void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink) {
+void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink) noexcept {
     if (bytes == nullptr || length == 0) return;
     const uint8_t s = bytes[0];
     const int fixedLength = midiMessageLength(s);
@@ -81,7 +101,7 @@ void MidiDecoder::decode(const uint8_t* bytes, size_t length, MidiMessageSink& s
     lastData2_ = fixedLength >= 3 && length >= 3 ? bytes[2] : 0;
 }
 
-void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink) {
+void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink) noexcept {
     const int channel = bytes[0] & 0x0F;
     const int k = bytes[1] & 0x7F;
     const int d2 = bytes[2] & 0x7F;
@@ -105,7 +125,7 @@ void MidiDecoder::decodeControlChange(const uint8_t* bytes, MidiMessageSink& sin
 
 // A selection counts only when its second controller directly follows the
 // first on the same channel; the number is first value * 128 + second value.
-void MidiDecoder::selectParameterNumber(const uint8_t* bytes) {
+void MidiDecoder::selectParameterNumber(const uint8_t* bytes) noexcept {
     if (bytes[0] != lastStatus_) return;
     const int k = bytes[1] & 0x7F;
     const int d2 = bytes[2] & 0x7F;
@@ -128,7 +148,7 @@ void MidiDecoder::selectParameterNumber(const uint8_t* bytes) {
 // commands and single-note tuning changes. Every byte looked at lies
 // inside the event.
 void MidiDecoder::decodeSystemExclusive(const uint8_t* bytes, size_t length,
-                                        MidiMessageSink& sink) {
+                                        MidiMessageSink& sink) noexcept {
     if (length < 5 || bytes[1] != 0x7F || bytes[2] != 0x7F) return;
     if (bytes[3] == 0x06) {
         const int command = bytes[4];

@@ -5,6 +5,8 @@
 // needs (the previous event and the selected RPN or NRPN) and hands each
 // message it produces to a sink. It never reads beyond the event's length,
 // allocates nothing and takes no lock: it runs on the audio thread.
+//
+// Threads: audio (no lock, no allocation).
 #pragma once
 
 #include "midi/midi_message.h"
@@ -14,9 +16,14 @@
 
 namespace qndl {
 
+// Prints the warnings the decoder recorded on the audio thread (a note
+// event carrying a MIDI clock byte, once per kind in the process). The
+// MIDI filter calls it from its timer work, on the message thread.
+void reportPendingMidiWarnings();
+
 class MidiMessageSink {
 public:
-    virtual void deliverMidiMessage(const MidiMsg& msg) = 0;
+    virtual void deliverMidiMessage(const MidiMsg& msg) noexcept = 0;
 
 protected:
     ~MidiMessageSink() = default;
@@ -26,19 +33,19 @@ class MidiDecoder {
 public:
     // Decodes one complete event of `length` bytes (system exclusive from
     // 0xF0 to its closing 0xF7) and delivers 0 or more messages.
-    void decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink);
+    void decode(const uint8_t* bytes, size_t length, MidiMessageSink& sink) noexcept;
 
-    int rpnNumber() const { return rpnNumber_; }
-    int nrpnNumber() const { return nrpnNumber_; }
-    uint8_t lastStatus() const { return lastStatus_; }
-    uint8_t lastData1() const { return lastData1_; }
-    uint8_t lastData2() const { return lastData2_; }
+    int rpnNumber() const noexcept { return rpnNumber_; }
+    int nrpnNumber() const noexcept { return nrpnNumber_; }
+    uint8_t lastStatus() const noexcept { return lastStatus_; }
+    uint8_t lastData1() const noexcept { return lastData1_; }
+    uint8_t lastData2() const noexcept { return lastData2_; }
 
 private:
-    void decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink);
-    void selectParameterNumber(const uint8_t* bytes);
-    void decodeSystemExclusive(const uint8_t* bytes, size_t length, MidiMessageSink& sink);
-    void deliver(MidiMessageSink& sink, int type, int number, int value, int bits, int channel);
+    void decodeControlChange(const uint8_t* bytes, MidiMessageSink& sink) noexcept;
+    void selectParameterNumber(const uint8_t* bytes) noexcept;
+    void decodeSystemExclusive(const uint8_t* bytes, size_t length, MidiMessageSink& sink) noexcept;
+    void deliver(MidiMessageSink& sink, int type, int number, int value, int bits, int channel) noexcept;
 
     uint8_t lastStatus_ = 0;
     uint8_t lastData1_ = 0;

@@ -3,11 +3,11 @@
 
 namespace qndl {
 
-void MidiInputSignal::emitRawMessage(const uint8_t* bytes, size_t length, unsigned sampleOffset) {
+void MidiInputSignal::emitRawMessage(const uint8_t* bytes, size_t length, unsigned sampleOffset) noexcept {
     currentOffset_ = sampleOffset;
     decoder_.decode(bytes, length, *this);
 }
 
-void MidiInputSignal::deliverMidiMessage(const MidiMsg& msg) { emit(msg, currentOffset_); }
+void MidiInputSignal::deliverMidiMessage(const MidiMsg& msg) noexcept { emit(msg, currentOffset_); }
 
 }  // namespace qndl

@@ -6,8 +6,9 @@
 #include <cstdio>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "midimsg";
 
 struct TypeNames {
     const char* longName;
@@ -51,7 +52,7 @@ std::string formatTemplate(const char* nameTemplate, int argument) {
 }
 
 std::string composeText(const MidiMsg& msg, bool shortForm) {
-    QNDL_SPEC_ASSERT("midimsg", 118, msg.type < MidiMsg::kTypeCount);
+    QNDL_SPEC_ASSERT(kAssertSource, 118, msg.type < MidiMsg::kTypeCount);
     const TypeNames& names = kTypeNames[msg.type];
     const char* nameTemplate = shortForm ? names.shortName : names.longName;
     std::string text;
@@ -73,11 +74,11 @@ std::string composeText(const MidiMsg& msg, bool shortForm) {
 
 }  // namespace
 
-bool MidiMsg::hasChannel() const {
+bool MidiMsg::hasChannel() const noexcept {
     return type != Invalid && type != Mmc && type != NoteTuning;
 }
 
-bool MidiMsg::isMappableController(unsigned n) {
+bool MidiMsg::isMappableController(unsigned n) noexcept {
     return n <= 31 || (n >= 64 && n <= 95) || (n >= 102 && n <= 119);
 }
 
@@ -92,7 +93,7 @@ std::string MidiMsg::toString() const { return composeText(*this, false); }
 
 std::string MidiMsg::toShortString() const { return composeText(*this, true); }
 
-bool MidiMsg::matches(const MidiMsg& event) const {
+bool MidiMsg::matches(const MidiMsg& event) const noexcept {
     return type == event.type && (channel == kAnyChannel || channel == event.channel) &&
            (secondByte == kAnySecondByte || secondByte == event.secondByte) &&
            (number == kAnyNumber || number == event.number);
@@ -103,7 +104,7 @@ const char* mmcCommandName(int number) {
     return kMmcNames[number];
 }
 
-int midiMessageLength(uint8_t status) {
+int midiMessageLength(uint8_t status) noexcept {
     if (status < 0x80) return 0;
     if (status < 0xC0) return 3;
     if (status < 0xE0) return 2;

@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One MIDI message as the rest of the program sees it, and its texts.
+// `MidiMsg`: one MIDI message as the rest of the program sees it, and its
+// texts.
 //
 // The same value serves as a received message and as a mapping pattern:
 // in a pattern, channel 255, second byte 255 and number -1 are wildcards.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -38,18 +40,18 @@ public:
     static constexpr int kMmcCommandCount = 9;
 
     // The Invalid message.
-    MidiMsg() = default;
-    MidiMsg(int type, int number, int value, int bits, int channel)
+    MidiMsg() noexcept = default;
+    MidiMsg(int type, int number, int value, int bits, int channel) noexcept
         : type(static_cast<uint8_t>(type)),
           channel(static_cast<uint8_t>(channel)),
           bits(static_cast<uint8_t>(bits)),
           number(number),
           value(value) {}
 
-    bool hasChannel() const;
+    bool hasChannel() const noexcept;
 
     // Controllers that exist as Controller messages: 0..31, 64..95, 102..119.
-    static bool isMappableController(unsigned n);
+    static bool isMappableController(unsigned n) noexcept;
 
     // "C-2" for 0, "C3" for 60, "G8" for 127.
     static std::string noteName(int n);
@@ -59,11 +61,14 @@ public:
     std::string toShortString() const;
 
     // Reads the long text; the Invalid message when the text is not one.
+    // Runs of white space count as one blank; a text longer than
+    // kMaxMidiMsgTextLength is refused without being read, so the work per
+    // text is bounded.
     static MidiMsg fromString(const std::string& text);
 
     // Pattern matching with this message as the pattern: the types are
     // equal and channel, second byte and number match or are wildcards.
-    bool matches(const MidiMsg& event) const;
+    bool matches(const MidiMsg& event) const noexcept;
 
     // Field by field, every field (used by tests and the mapping order).
     bool operator==(const MidiMsg& other) const = default;
@@ -78,7 +83,11 @@ public:
 
 // Bytes of a MIDI message from its first byte; 0 for system exclusive,
 // its end byte, 0xFF and data bytes (no fixed length).
-int midiMessageLength(uint8_t status);
+int midiMessageLength(uint8_t status) noexcept;
+
+// The longest long text the parser reads ("NRPN Controller 16383 / Channel16"
+// has 33 bytes).
+inline constexpr size_t kMaxMidiMsgTextLength = 64;
 
 // The name of an MMC command number 0..8 ("Stop" .. "Pause"), or nullptr.
 const char* mmcCommandName(int number);

@@ -43,7 +43,7 @@ void buildPianoModel(PianoModel& model, const Param& set, const SampleSet& sampl
         note.update(set, recordings);
     }
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     model.instrumentCode = data->info.category;
     model.instrumentName = data->info.name;
     model.micPaths.build(set, model);

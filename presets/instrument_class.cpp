@@ -6,8 +6,9 @@
 #include <algorithm>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "instrument_class";
 
 struct ClassRow {
     int rank;
@@ -33,17 +34,17 @@ bool isClass(int instrumentClass) {
 }  // namespace
 
 int instrumentClassRank(int instrumentClass) {
-    QNDL_SPEC_ASSERT("instrument_class", 66, isClass(instrumentClass));
+    QNDL_SPEC_ASSERT(kAssertSource, 66, isClass(instrumentClass));
     return kClasses[static_cast<unsigned>(instrumentClass)].rank;
 }
 
 bool instrumentClassLess(int a, int b) {
-    QNDL_SPEC_ASSERT("instrument_class", 66, isClass(a) && isClass(b));
+    QNDL_SPEC_ASSERT(kAssertSource, 66, isClass(a) && isClass(b));
     return instrumentClassRank(a) < instrumentClassRank(b);
 }
 
 int getInstrumentFamily(int instrumentClass) {
-    QNDL_SPEC_ASSERT("instrument_class", 106, static_cast<unsigned>(instrumentClass) <= 13u);
+    QNDL_SPEC_ASSERT(kAssertSource, 106, static_cast<unsigned>(instrumentClass) <= 13u);
     return kClasses[static_cast<unsigned>(instrumentClass)].family;
 }
 
@@ -52,7 +53,7 @@ std::string getInstrumentFamilyName(int family, bool plural) {
     if (static_cast<unsigned>(family) < kInstrumentFamilyCount) {
         name = kFamilyNames[static_cast<unsigned>(family)];
     }
-    QNDL_SPEC_ASSERT("instrument_class", 119, !name.empty());
+    QNDL_SPEC_ASSERT(kAssertSource, 119, !name.empty());
     if (plural && family != kFamilyWithoutPlural) {
         name += "s";
     }

@@ -6,7 +6,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
-          libgmm-dev libflac-dev juce-modules-source locales)
+          libgmm-dev libflac-dev juce-modules-source locales
+          python3)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The test command: installs what is missing, builds everything with all
-# cores and runs every unit test; then the same tests again under
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# The test command: installs what is missing, checks the include layering,
+# builds everything with all cores and runs every unit test; then the same
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
 
 bash scripts/install-deps.sh
+bash scripts/check-layering.sh
 
 status=0
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release

@@ -87,7 +87,7 @@ bool usesSourceGroups(const Param& set) {
     const int mode = set.userValues().outputMode;
     if (mode == 3 || mode == 4) return true;
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     return definesListeningPositions(*data, mode) || !hasStoredPaths(*data);
 }
 

@@ -63,7 +63,7 @@ bool definesListeningPositions(const InstrumentData& data, int outputMode) {
 std::vector<float> outputPosition(const Param& set, unsigned output) {
     const UserValues& user = set.userValues();
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT(kParamAssertSource, 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     const bool listener = user.outputMode != 3 && user.outputMode != 4;
     if (!listener || definesListeningPositions(*data, user.outputMode)) return set.outputSourcePosition(output);
     const InstrumentSubModel& board = data->subModels.empty() ? builtInBoard() : data->subModels[0];
@@ -78,7 +78,7 @@ std::vector<float> outputPosition(const Param& set, unsigned output) {
 RayModelParams RayModelParams::fromParam(const Param& set, unsigned subModel) {
     const std::vector<unsigned>& sources = set.outputSources();  // "marap" 1072 when not prepared
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT(kParamAssertSource, 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     QNDL_SPEC_ASSERT(kParamAssertSource, 1091, subModel < data->subModels.size());
     const InstrumentSubModel& board = data->subModels[subModel];
     const UserValues& user = set.userValues();

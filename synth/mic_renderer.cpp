@@ -3,7 +3,7 @@
 
 #include "bas/notices.h"
 #include "dsp/filter_design.h"
-#include "dsp/render_profile.h"
+#include "synth/render_profile.h"
 #include "dsp/sample_chunk.h"
 #include "dsp/vector_ops.h"
 #include "params/engine/engine_settings.h"
@@ -21,6 +21,7 @@ namespace qndl {
 namespace {
 
 inline constexpr const char* kAssertSource = "foobar";
+inline constexpr const char* kParamAssertSource = "marap";
 constexpr int kMaxFirLength = 4096;
 constexpr float kGuard = 1e-16f;
 
@@ -182,8 +183,8 @@ void MicRenderer::configure(const Param& set, const MicPathConfig& config) {
     lines_.resize(n);
     QNDL_SPEC_ASSERT(kAssertSource, 535, n == config.paths.size());
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, data != nullptr);
-    QNDL_SPEC_ASSERT("marap", 1091,
+    QNDL_ASSERT(data != nullptr);
+    QNDL_SPEC_ASSERT(kParamAssertSource, 1091,
                      config.subModelIndex >= 0 && static_cast<size_t>(config.subModelIndex) < data->subModels.size());
     const InstrumentSubModel& board = data->subModels[static_cast<size_t>(config.subModelIndex)];
 
@@ -229,7 +230,7 @@ void MicRenderer::reset() noexcept {
 void BodyRenderer::configure(const Param& set) {
     const size_t outputs = set.outputSources().size();  // "marap" 1072 when not prepared
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     const MicRendererSettings& body = data->micRendererSettings;
     lines_.resize(std::min<size_t>(outputs, 2));
 

@@ -2,7 +2,7 @@
 #include "synth/room_reverb.h"
 
 #include "bas/notices.h"
-#include "dsp/render_profile.h"
+#include "synth/render_profile.h"
 #include "dsp/sample_chunk.h"
 #include "dsp/vector_ops.h"
 #include "params/engine/engine_settings.h"
@@ -29,7 +29,7 @@ constexpr float kMinDistance = 0.01f;
 void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomFactors) {
     const size_t n = set.outputSources().size();  // "marap" 1072 when not prepared
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, data != nullptr);
+    QNDL_ASSERT(data != nullptr);
     QNDL_ASSERT(roomFactors.size() >= n);
     const UserValues& user = set.userValues();
     const InstrumentExtras& extras = data->instrumentExtras;

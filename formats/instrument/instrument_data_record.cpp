@@ -160,7 +160,7 @@ void serializeInstrumentData(InstrumentData& data, Archive& ar) {
 }
 
 void writeInstrumentData(const InstrumentData& data, Archive& ar) {
-    QNDL_SPEC_ASSERT(kRecordCheckUnit, 905, !ar.isReading());
+    QNDL_ASSERT(!ar.isReading());
     InstrumentData copy(data);
     serializeInstrumentData(copy, ar);
 }

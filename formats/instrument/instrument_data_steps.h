@@ -17,14 +17,14 @@ void transferEarlyScalars(Archive& ar, InstrumentData& d);
 void transferComplexAndTables(Archive& ar, InstrumentData& d);
 // Members 60 to 63, 67 and 68 (when stored; emptied otherwise), 64 (greater
 // than 0, dorevuv:826), 65 and 66.
-bool transferInharmonicity(Archive& ar, InstrumentData& d, bool vectorsStored);
+[[nodiscard]] bool transferInharmonicity(Archive& ar, InstrumentData& d, bool vectorsStored);
 // Members 71, 72 and 73; 72 and 73 greater than 0 (847, 848).
-bool transferPositiveScalars(Archive& ar, InstrumentData& d);
+[[nodiscard]] bool transferPositiveScalars(Archive& ar, InstrumentData& d);
 // The nested records of members 105 to 109.
 void transferNestedRecords(Archive& ar, InstrumentData& d);
 // Members 74 to 94 (member 77 emptied when not stored), with the section
 // checks 882, 884, 897, 898, 900, 901 and 904.
-bool transferSectionTables(Archive& ar, InstrumentData& d, bool member77Stored);
+[[nodiscard]] bool transferSectionTables(Archive& ar, InstrumentData& d, bool member77Stored);
 
 // The reference frequencies of instruments that store none: 46 values of a
 // stretched chromatic scale whose 14th value is 440 Hz.

@@ -29,15 +29,15 @@ inline bool isPositive(float v) { return v > 0.0f && v <= std::numeric_limits<fl
 // (at least one value, a value count that is a whole multiple of the key
 // count, ascending finite keys, finite values); otherwise records the error
 // with the number and leaves the curve as it was.
-bool buildCurvePoints(Archive& ar, InterpolatedData& curve, const std::vector<float>& keys,
+[[nodiscard]] bool buildCurvePoints(Archive& ar, InterpolatedData& curve, const std::vector<float>& keys,
                       const std::vector<float>& values, int number);
 // The same with integer keys, each read as an unsigned 32-bit number.
-bool buildCurveIntPoints(Archive& ar, InterpolatedData& curve, const std::vector<int32_t>& keys,
+[[nodiscard]] bool buildCurveIntPoints(Archive& ar, InterpolatedData& curve, const std::vector<int32_t>& keys,
                          const std::vector<float>& values, int number);
 // A key-independent curve of the values; non-finite values record the error.
-bool buildConstantCurve(Archive& ar, InterpolatedData& curve, const std::vector<float>& values, int number);
+[[nodiscard]] bool buildConstantCurve(Archive& ar, InterpolatedData& curve, const std::vector<float>& values, int number);
 // Records the error unless the curve is valid.
-bool checkBuiltCurve(Archive& ar, const InterpolatedData& curve, int number);
+[[nodiscard]] bool checkBuiltCurve(Archive& ar, const InterpolatedData& curve, int number);
 
 // Lists of float vectors and of curves.
 void serializeFloatVectorList(Archive& ar, std::vector<std::vector<float>>& list);

@@ -13,7 +13,7 @@ namespace {
 // The version of a small record; the fields follow in either case.
 uint32_t transferSettingsVersion(Archive& ar, uint32_t newest) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, newest, version);
+    static_cast<void>(serializeRecordVersion(ar, newest, version));  // a version error stays in the archive
     return version;
 }
 

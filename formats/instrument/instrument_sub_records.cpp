@@ -179,7 +179,7 @@ void serializeInstrumentSubModel(InstrumentSubModel& m, Archive& ar) {
     else
         transferCurrentSubModel(m, ar);
     if (!checkRecordValue(ar, m.curve5.dimension == 3, 550)) return;
-    checkRecordValue(ar, m.curve5.keys.size() == 3, 551);
+    static_cast<void>(checkRecordValue(ar, m.curve5.keys.size() == 3, 551));  // the last check
 }
 
 void readInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& list) {
@@ -200,6 +200,8 @@ void serializeInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive
     uint32_t version = 0;
     if (!openRecord(ar, kInstrumentSubModelListVersion, version)) return;
     serializeInstrumentSubModelList(ar, list);
+    if (ar.isReading() && !checkRecordValue(ar, list.size() <= kMaxInstrumentSubModels, kTooManySubModelsCheck))
+        list.clear();
 }
 
 }  // namespace qndl

@@ -47,6 +47,7 @@
 #include "params/records/instrument_records.h"
 #include "params/records/instrument_sub_model.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace qndl {
@@ -75,6 +76,10 @@ void serializeInstrumentSubModel(InstrumentSubModel& model, Archive& ar);
 // The bare list (count and sub-models) and the versioned list.
 void readInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& list);
 void serializeInstrumentSubModelList(Archive& ar, std::vector<InstrumentSubModel>& list);
+// An instrument has at most this many sub-models; a record with more is
+// refused with check 4110 (the list is emptied).
+inline constexpr size_t kMaxInstrumentSubModels = 4;
+inline constexpr int kTooManySubModelsCheck = 4110;
 void readInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive& ar);
 void serializeInstrumentSubModels(std::vector<InstrumentSubModel>& list, Archive& ar);
 

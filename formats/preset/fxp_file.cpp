@@ -15,8 +15,9 @@
 #include <vector>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "pst";
 
 // 'Sn3m' (the plug-in's code), 'Sn3p' and 'Sn2q': earlier generations.
 constexpr uint32_t kFormerFxpIds[] = {0x536E336D, 0x536E3370, 0x536E3271};
@@ -123,7 +124,7 @@ bool isAcceptedFxpId(uint32_t fxID) {
 
 void loadFxp(Preset& preset, UStream& stream, std::string& error) {
     if (preset.info.filePath.isEmpty()) {
-        QNDL_SPEC_ASSERT("pst", 169, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 169, 0);
     }
     if (stream.hasError() || stream.endReached()) {
         // A stream at its end without an error text has nothing to give.
@@ -142,7 +143,7 @@ void saveFxp(const Preset& preset, const std::string& path, std::string& error) 
     FilePath folder(path, true);
     folder.toParent();
     if (!folder.components.empty()) {
-        folder.createFolders();
+        static_cast<void>(folder.createFolders());  // a folder that cannot be made fails the open below
     }
 
     Preset copy = preset;
@@ -155,7 +156,7 @@ void saveFxp(const Preset& preset, const std::string& path, std::string& error) 
     }
     const std::vector<unsigned char>& chunk = archiveStream.bytes();
     if (chunk.size() > kMaxArchiveBytes) {
-        QNDL_SPEC_ASSERT("pst", 250, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 250, 0);
     }
 
     ReplacingFileWriter file;

@@ -5,6 +5,11 @@
 #include "formats/preset/preset_names.h"
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "pst";
+
+}  // namespace
 
 bool canBeLibraryPreset(const UserValues& values) {
     return !values.instrument.name.empty();
@@ -13,10 +18,10 @@ bool canBeLibraryPreset(const UserValues& values) {
 void setFilePath(PresetInfo& info, const FilePath& path) {
     info.filePath = path;
     if (path.isFolder()) {
-        QNDL_SPEC_ASSERT("pst", 52, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 52, 0);
     }
     if (info.kind == PresetInfo::kUser && !path.isEmpty() && !path.hasExtension("fxp")) {
-        QNDL_SPEC_ASSERT("pst", 53, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 53, 0);
     }
 }
 
@@ -58,11 +63,11 @@ void initLibraryPreset(Preset& preset, uint8_t kind, const FilePath& path, int32
     info.filePath = path;
     info.order = order;
     if (!canBeLibraryPreset(newValues)) {
-        QNDL_SPEC_ASSERT("pst", 33, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 33, 0);
     }
     preset.values = newValues;
     if (kind != PresetInfo::kBuiltInLibrary && kind != PresetInfo::kAddOnLibrary) {
-        QNDL_SPEC_ASSERT("pst", 35, 0);
+        QNDL_SPEC_ASSERT(kAssertSource, 35, 0);
     }
     stampVersion(info);
     info.name = name;

@@ -29,7 +29,7 @@ void readV2PresetPayload(Preset& preset, Archive& ar) {
     // No digest was stored: the first save stamps the preset anew.
     info.digest.fill(0);
     uint32_t version = 0;
-    readRecordVersion(ar, kV2PayloadVersion, version);
+    static_cast<void>(readRecordVersion(ar, kV2PayloadVersion, version));  // a version error stays in the archive
     std::string legacyName;
     std::string dropped;
     std::string label;

@@ -23,7 +23,7 @@ float softLevelFromOldValue(float x) {
 
 void serializeHammerRecord(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kHammerRecordVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kHammerRecordVersion, version));  // a version error stays in the archive
     transferFloat(ar, values.hammerNoise);
     transferFloat(ar, values.hammerHardnessPiano);
     transferFloat(ar, values.hammerHardnessMezzo);

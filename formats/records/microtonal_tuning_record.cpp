@@ -7,7 +7,7 @@ namespace qndl {
 
 void serializeKeyboardMappingRecord(KeyboardMapping& mapping, Archive& ar) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kKeyboardMappingVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kKeyboardMappingVersion, version));  // a version error stays in the archive
     transferFloat(ar, mapping.referenceFrequency);
     transferInt32(ar, mapping.middleNote);
     transferInt32(ar, mapping.referenceNote);
@@ -23,7 +23,7 @@ void readKeyboardMappingRecord(KeyboardMapping& mapping, Archive& ar) {
 
 void serializeMicrotonalTuningRecord(MicrotonalTuning& tuning, Archive& ar) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kMicrotonalTuningVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kMicrotonalTuningVersion, version));  // a version error stays in the archive
     transferInt32(ar, tuning.enabled);
     if (tuning.enabled == kDefaultTuningMarker) {
         // The marker carries no tables in either direction, so a record

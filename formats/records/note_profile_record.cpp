@@ -31,7 +31,7 @@ void readNoteProfileList(Archive& ar, ProfilData& list) {
 
 void serializeNoteProfileList(Archive& ar, ProfilData& list) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kNoteProfileListVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kNoteProfileListVersion, version));  // a version error stays in the archive
     serializeNoteProfiles(ar, list);
 }
 

@@ -30,7 +30,7 @@ bool isHeadAngle(float v) { return v > -1000.0f && v < 1000.0f; }
 
 void serializeMicrophone(Archive& ar, MicSettings& mic) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kMicrophoneVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kMicrophoneVersion, version));  // a version error stays in the archive
     transferInt32(ar, mic.enabled);
     if (!transferFixedFloatVector(ar, mic.position, kCoordinates, kMicPositionCheck)) {
         return;
@@ -48,7 +48,7 @@ void serializeMicrophones(Archive& ar, std::vector<MicSettings>& mics) {
 
 void serializeMicrophoneList(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kMicrophoneListVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kMicrophoneListVersion, version));  // a version error stays in the archive
     serializeMicrophones(ar, values.mics);
     if (transferCheckedInt32(ar, values.micLevelCompensation, isSwitch, kLevelCompensationCheck)) {
         transferCheckedInt32(ar, values.micDelayCompensation, isSwitch, kDelayCompensationCheck);
@@ -62,16 +62,16 @@ void serializeMicrophoneList(Archive& ar, UserValues& values) {
 
 void serializeHeadRecord(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kHeadRecordVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kHeadRecordVersion, version));  // a version error stays in the archive
     if (transferFixedFloatVector(ar, values.head, kCoordinates, kHeadPositionCheck) &&
         transferCheckedFloat(ar, values.headDiameter, isHeadDiameter, kHeadDiameterCheck)) {
-        transferCheckedFloat(ar, values.headAngle, isHeadAngle, kHeadAngleCheck);
+        static_cast<void>(transferCheckedFloat(ar, values.headAngle, isHeadAngle, kHeadAngleCheck));  // the last field
     }
 }
 
 void serializeOutputRecord(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kOutputRecordVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kOutputRecordVersion, version));  // a version error stays in the archive
     if (!transferCheckedInt32(ar, values.outputMode, isOutputMode, kOutputModeCheck)) {
         return;
     }

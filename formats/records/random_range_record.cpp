@@ -13,7 +13,7 @@ constexpr int kModeCheck = 1001;
 
 void readRandomRange(Archive& ar, AutoRandomizeRange& range) {
     uint32_t version = 0;
-    readRecordVersion(ar, kRandomRangeVersion, version);
+    static_cast<void>(readRecordVersion(ar, kRandomRangeVersion, version));  // a version error stays in the archive
     range.enabled = ar.readInt32();
     // A stored mode other than 1 is refused and not taken over: the strike
     // point's range stays multiplicative in memory.

@@ -33,7 +33,7 @@ bool openRecord(Archive& ar, uint32_t newest, uint32_t& version) {
 }
 
 void requireReadingArchive(const Archive& ar) {
-    QNDL_SPEC_ASSERT(kRecordCheckUnit, 40, ar.isReading());
+    QNDL_ASSERT(ar.isReading());
 }
 
 void transferInt32(Archive& ar, int32_t& value) {

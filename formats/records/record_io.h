@@ -28,16 +28,16 @@ void raiseVersionError(Archive& ar);
 
 // Reads the version into `version` (0 once the archive holds an error).
 // Returns false when it raised the version error.
-bool readRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
+[[nodiscard]] bool readRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
 
 // Writing: writes `newest` and sets version to it. Reading: as
 // readRecordVersion.
-bool serializeRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
+[[nodiscard]] bool serializeRecordVersion(Archive& ar, uint32_t newest, uint32_t& version);
 
 // The opening of a record that stops at the first error: the version as
 // serializeRecordVersion, true only when the archive then holds no error
 // (neither a version error nor an earlier one).
-bool openRecord(Archive& ar, uint32_t newest, uint32_t& version);
+[[nodiscard]] bool openRecord(Archive& ar, uint32_t newest, uint32_t& version);
 
 // The read-only operations take a reading archive (broken invariant
 // otherwise).
@@ -52,16 +52,16 @@ void transferFloat(Archive& ar, float& value);
 // checks it; reading checks the stored value and takes it over only when it
 // passes. A failed check records dorevuv:<number> and gives false.
 bool transferCheckedInt32(Archive& ar, int32_t& value, bool (*valid)(int32_t), int number);
-bool transferCheckedFloat(Archive& ar, float& value, bool (*valid)(float), int number);
+[[nodiscard]] bool transferCheckedFloat(Archive& ar, float& value, bool (*valid)(float), int number);
 // A value vector that must hold exactly `size` values.
-bool transferFixedFloatVector(Archive& ar, std::vector<float>& values, size_t size, int number);
+[[nodiscard]] bool transferFixedFloatVector(Archive& ar, std::vector<float>& values, size_t size, int number);
 
 // Records "Corrupt Archive err#dorevuv:<number>" unless ok (nothing new
 // when the archive already holds an error); returns ok.
-bool checkSubRecordValue(Archive& ar, bool ok, int number);
+[[nodiscard]] bool checkSubRecordValue(Archive& ar, bool ok, int number);
 // The same, true only when ok and the archive holds no error, so that a
 // reader can stop on false.
-bool checkRecordValue(Archive& ar, bool ok, int number);
+[[nodiscard]] bool checkRecordValue(Archive& ar, bool ok, int number);
 
 // A list of sub-records: uint32 count (at most 1,000,000), then the
 // records. Writing stops after the record during which the archive first
@@ -89,7 +89,7 @@ void serializeRecordList(Archive& ar, std::vector<T>& list, SerializeOne seriali
         return;
     }
     if (count > Archive::kMaxCount) {
-        ar.setCorrupt("archive", 557);
+        ar.setCorrupt(kArchiveCheckUnit, kCountLimitCheck);
         return;
     }
     std::vector<T> read;

@@ -8,7 +8,7 @@ namespace qndl {
 
 void serializeStringRecord(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kStringRecordVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kStringRecordVersion, version));  // a version error stays in the archive
     transferFloat(ar, values.impedance);
     transferFloat(ar, values.cutoff);
     transferFloat(ar, values.qFactor);

@@ -8,7 +8,7 @@ namespace qndl {
 
 void serializeUnisonRecord(Archive& ar, UserValues& values) {
     uint32_t version = 0;
-    serializeRecordVersion(ar, kUnisonRecordVersion, version);
+    static_cast<void>(serializeRecordVersion(ar, kUnisonRecordVersion, version));  // a version error stays in the archive
     transferFloat(ar, values.unisonWidth);
     transferFloat(ar, values.unisonExtra);
     transferFloat(ar, values.directSoundDuration);

@@ -69,7 +69,7 @@ public:
 
     // A float with a range check: the value is taken over (or written)
     // first, then checked; a failure records dorevuv:number and gives false.
-    bool checkedField(float& value, bool (*valid)(float), int number);
+    [[nodiscard]] bool checkedField(float& value, bool (*valid)(float), int number);
 
 private:
     Archive& ar_;

@@ -34,6 +34,6 @@ inline constexpr uint32_t kLastOldLayoutVersion = 9;
 
 // Reads the fields after the version word. False when a check stopped the
 // record (the fields not yet reached keep what they held).
-bool readOldUserValuesLayout(UserValues& values, Archive& ar, uint32_t version);
+[[nodiscard]] bool readOldUserValuesLayout(UserValues& values, Archive& ar, uint32_t version);
 
 }  // namespace qndl

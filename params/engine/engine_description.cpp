@@ -10,6 +10,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "maraq";
+
 constexpr float kLowestRate = 11000.0f;
 constexpr int32_t kHighestRequestedRate = 192000;
 constexpr float kPi = 3.14159265358979f;
@@ -32,7 +34,7 @@ void Param::clampEngineSettings(Param& set) {
 
 std::vector<float> Param::outputSourcePosition(unsigned output) const {
     const std::vector<unsigned>& sources = outputSources();
-    QNDL_SPEC_ASSERT("maraq", 540, output < sources.size());
+    QNDL_SPEC_ASSERT(kAssertSource, 540, output < sources.size());
     const unsigned source = sources[output];
     const UserValues& v = userValues();
     std::vector<float> position;
@@ -41,11 +43,11 @@ std::vector<float> Param::outputSourcePosition(unsigned output) const {
         position = data().monoPosition;
         break;
     case 3:
-        QNDL_SPEC_ASSERT("maraq", 548, source < v.mics.size());
+        QNDL_SPEC_ASSERT(kAssertSource, 548, source < v.mics.size());
         position = v.mics[source].position;
         break;
     case 4: {
-        QNDL_SPEC_ASSERT("maraq", 552, v.head.size() == 3);
+        QNDL_SPEC_ASSERT(kAssertSource, 552, v.head.size() == 3);
         const float radius = v.headDiameter * 0.01f / 2.0f;
         const float angle = v.headAngle * kPi / 180.0f;
         const float side = output == 0 ? -1.0f : 1.0f;
@@ -57,7 +59,7 @@ std::vector<float> Param::outputSourcePosition(unsigned output) const {
         position = data().stereoPositions[source < 2 ? source : 1];
         break;
     }
-    QNDL_SPEC_ASSERT("maraq", 563, position.size() == 3);
+    QNDL_SPEC_ASSERT(kAssertSource, 563, position.size() == 3);
     return position;
 }
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The engine description the plug-in builds and the engine front applies:
+// `RParam`: the engine description the plug-in builds and the engine front applies:
 // a parameter set that owns its user values and engine settings and points
 // to instrument data it does not own.
 #pragma once

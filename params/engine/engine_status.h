@@ -2,6 +2,9 @@
 // The engine-to-editor status record: level 3 of the all-user-parameters
 // record. The engine writes the real-time copy under that level's lock;
 // parameter sync carries it to the editor-side copy.
+//
+// Threads: audio (the engine writes the real-time copy under the level-3
+// lock); message (parameter sync and the editor read their copies).
 #pragma once
 
 #include <cstdint>

@@ -12,6 +12,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "marap";
+
 constexpr int kOutputStereo = 1, kOutputMono = 2, kOutputMicrophones = 3;
 
 // The response map of a curve over 0..1; an identity line when the curve
@@ -45,17 +47,17 @@ Param::~Param() = default;
 
 const InstrumentData& Param::data() const {
     const InstrumentData* d = instrumentData();
-    QNDL_SPEC_ASSERT("marap", 1050, d != nullptr);
+    QNDL_ASSERT(d != nullptr);
     return *d;
 }
 
 const std::array<float, Param::kResponseMapSize>& Param::responseMap(int selector) const {
-    QNDL_SPEC_ASSERT("marap", 1060, selector >= 0 && selector < 3);
+    QNDL_ASSERT(selector >= 0 && selector < 3);
     return responseMaps_[static_cast<size_t>(selector)];
 }
 
 const std::vector<unsigned>& Param::outputSources() const {
-    QNDL_SPEC_ASSERT("marap", 1072, prepared_);
+    QNDL_SPEC_ASSERT(kAssertSource, 1072, prepared_);
     return outputSources_;
 }
 
@@ -75,7 +77,7 @@ void Param::buildOutputList() {
 }
 
 void Param::updateCaches() {
-    QNDL_SPEC_ASSERT("marap", 1080, prepared_);
+    QNDL_ASSERT(prepared_);
     lowestNote_ = -1;
     highestNote_ = 127;
     if (const InstrumentData* d = instrumentData()) {

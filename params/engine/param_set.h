@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A parameter set: an instrument's data seen through a preset's user values
+// `Param`: a parameter set, an instrument's data seen through a preset's user values
 // and the engine settings, with the caches the engine reads and the
 // per-note values the model builder asks for.
 //

@@ -11,6 +11,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "marap";
+
 // A curve at the note, holding its end values; `neutral` when it cannot be
 // evaluated.
 float curveAt(const InterpolatedData& curve, float note, float neutral) {
@@ -265,7 +267,7 @@ void Param::curveSetBAt(float note, std::vector<float>& frequencies, std::vector
 
 float Param::subModelCurveAt(unsigned subModel, float note) const {
     const InstrumentData& d = data();
-    QNDL_SPEC_ASSERT("marap", 1091, subModel < d.subModels.size());
+    QNDL_SPEC_ASSERT(kAssertSource, 1091, subModel < d.subModels.size());
     return offsetAt(d.subModels[subModel].curve1, note);
 }
 

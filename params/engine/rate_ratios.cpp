@@ -9,6 +9,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "maraq.cc";
+
 constexpr int kHostParts[] = {1, 3, 2, 3, 4, 5};
 constexpr int kEngineParts[] = {1, 2, 1, 1, 1, 1};
 constexpr int kCount = 6;
@@ -18,12 +20,12 @@ constexpr int kCount = 6;
 int rateRatioCount() { return kCount; }
 
 int rateRatioHostPart(int index) {
-    QNDL_SPEC_ASSERT("maraq.cc", 500, static_cast<unsigned>(index) < static_cast<unsigned>(kCount));
+    QNDL_SPEC_ASSERT(kAssertSource, 500, static_cast<unsigned>(index) < static_cast<unsigned>(kCount));
     return kHostParts[index];
 }
 
 int rateRatioEnginePart(int index) {
-    QNDL_SPEC_ASSERT("maraq.cc", 504, static_cast<unsigned>(index) < static_cast<unsigned>(kCount));
+    QNDL_SPEC_ASSERT(kAssertSource, 504, static_cast<unsigned>(index) < static_cast<unsigned>(kCount));
     return kEngineParts[index];
 }
 

@@ -9,8 +9,10 @@
 #include <numeric>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kPointsAssertSource = "interpolated_data";
+constexpr const char* kAssertSource = "ipdata";
 
 constexpr int32_t kMaxPointId = 999999;
 
@@ -152,7 +154,7 @@ void InterpolatedData::setLine(float x0, float x1, float y0, float y1) {
 }
 
 void InterpolatedData::setFloatPoints(const std::vector<float>& newKeys, const std::vector<float>& newValues) {
-    QNDL_SPEC_ASSERT("interpolated_data", 158,
+    QNDL_SPEC_ASSERT(kPointsAssertSource, 158, 
                 !newValues.empty() && (newKeys.empty() || newValues.size() % newKeys.size() == 0));
     keys = newKeys;
     values = newValues;
@@ -168,7 +170,7 @@ void InterpolatedData::setPoints(const std::vector<int32_t>& newKeys, const std:
 }
 
 void InterpolatedData::setAscendingPoints(const std::vector<float>& newKeys, const std::vector<float>& newValues) {
-    QNDL_SPEC_ASSERT("interpolated_data", 171, !newKeys.empty() && newKeys.size() == newValues.size());
+    QNDL_ASSERT(!newKeys.empty() && newKeys.size() == newValues.size());
     keys.clear();
     values.clear();
     for (size_t i = 0; i < newKeys.size(); ++i) {
@@ -189,7 +191,7 @@ int InterpolatedData::insertPoint(float key, float value) {
         dimension = 1;
         return 0;
     }
-    QNDL_SPEC_ASSERT("ipdata", 120, values.size() == keys.size() && ids.size() == keys.size());
+    QNDL_ASSERT(values.size() == keys.size() && ids.size() == keys.size());
     const size_t at = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
     const int32_t id = smallestUnusedId(ids);
     keys.insert(keys.begin() + static_cast<std::ptrdiff_t>(at), key);
@@ -213,7 +215,7 @@ void InterpolatedData::removePoint(int index) {
 }
 
 float& InterpolatedData::keyAt(int index) {
-    QNDL_SPEC_ASSERT("ipdata", 140, index >= 0 && static_cast<size_t>(index) < keys.size());
+    QNDL_ASSERT(index >= 0 && static_cast<size_t>(index) < keys.size());
     return keys[static_cast<size_t>(index)];
 }
 
@@ -222,7 +224,7 @@ float InterpolatedData::keyAt(int index) const {
 }
 
 float& InterpolatedData::valueAt(int index) {
-    QNDL_SPEC_ASSERT("ipdata", 146, index >= 0 && static_cast<size_t>(index) < keys.size() &&
+    QNDL_ASSERT(index >= 0 && static_cast<size_t>(index) < keys.size() &&
                                    values.size() == keys.size());
     return values[static_cast<size_t>(index)];
 }
@@ -243,7 +245,7 @@ int InterpolatedData::indexOfId(int id) const {
 }
 
 float InterpolatedData::getConstantValue() const {
-    QNDL_SPEC_ASSERT("ipdata", 152, isConstant());
+    QNDL_ASSERT(isConstant());
     return values[0];
 }
 
@@ -271,8 +273,8 @@ void InterpolatedData::resetIds() {
 }
 
 void InterpolatedData::updateDimension() {
-    QNDL_SPEC_ASSERT("ipdata", 221, keys.empty() || values.size() % keys.size() == 0);
-    QNDL_SPEC_ASSERT("ipdata", 222, ids.size() == keys.size());
+    QNDL_SPEC_ASSERT(kAssertSource, 221, keys.empty() || values.size() % keys.size() == 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 222, ids.size() == keys.size());
     dimension = static_cast<int32_t>(impliedDimension(*this));
 }
 
@@ -282,19 +284,19 @@ bool InterpolatedData::isValid() const {
 }
 
 void InterpolatedData::checkValid() const {
-    QNDL_SPEC_ASSERT("ipdata", 193, valueCountMatches(*this));
-    QNDL_SPEC_ASSERT("ipdata", 196, ids.size() == keys.size());
-    QNDL_SPEC_ASSERT("ipdata", 199, allFinite(keys));
-    QNDL_SPEC_ASSERT("ipdata", 202, allFinite(values));
-    QNDL_SPEC_ASSERT("ipdata", 205, idsInRange(ids));
-    QNDL_SPEC_ASSERT("ipdata", 209, keysAreSorted());
-    QNDL_SPEC_ASSERT("ipdata", 213, idsUnique(ids));
+    QNDL_SPEC_ASSERT(kAssertSource, 193, valueCountMatches(*this));
+    QNDL_SPEC_ASSERT(kAssertSource, 196, ids.size() == keys.size());
+    QNDL_SPEC_ASSERT(kAssertSource, 199, allFinite(keys));
+    QNDL_SPEC_ASSERT(kAssertSource, 202, allFinite(values));
+    QNDL_SPEC_ASSERT(kAssertSource, 205, idsInRange(ids));
+    QNDL_SPEC_ASSERT(kAssertSource, 209, keysAreSorted());
+    QNDL_SPEC_ASSERT(kAssertSource, 213, idsUnique(ids));
 }
 
 float InterpolatedData::evaluate(float x, int mode) const {
     if (values.empty())
         return 0.0f;
-    QNDL_SPEC_ASSERT("ipdata", 270, isScalarCurve());
+    QNDL_ASSERT(isScalarCurve());
     if (keys.empty())
         return values[0];
     return valueAtSegment(*this, locate(*this, x), 1, 0, mode);
@@ -307,12 +309,12 @@ void InterpolatedData::evaluateMany(const std::vector<float>& xs, std::vector<fl
 }
 
 void InterpolatedData::evaluateVector(float x, std::vector<float>& out, int n, int mode) const {
-    QNDL_SPEC_ASSERT("ipdata", 290, n >= 0);
+    QNDL_ASSERT(n >= 0);
     out.assign(static_cast<size_t>(n), 0.0f);
     if (values.empty())
         return;
     const size_t dim = static_cast<size_t>(n);
-    QNDL_SPEC_ASSERT("ipdata", 295, dim > 0 && values.size() == dim * (keys.empty() ? 1u : keys.size()));
+    QNDL_ASSERT(dim > 0 && values.size() == dim * (keys.empty() ? 1u : keys.size()));
     if (keys.empty()) {
         std::copy(values.begin(), values.end(), out.begin());
         return;

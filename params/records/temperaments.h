@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Tuning records: the seven built-in temperaments, the keyboard mapping and
-// the microtonal scale of a preset.
+// Tuning records: the seven built-in temperaments, the keyboard mapping
+// (`KeyboardMapping`) and the microtonal scale (`MicrotonalTuning`) of a preset.
 #pragma once
 
 #include <cstdint>

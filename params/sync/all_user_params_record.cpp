@@ -8,9 +8,15 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "./aup";
+
 constexpr int kLevel0 = 0, kLevel1 = 1, kLevel2 = 2, kLevel3 = 3;
 
 bool hasLevel(int mask, int level) { return (mask & (1 << level)) != 0; }
+
+LockRank valueLevelRank(AupCopy copy) {
+    return copy == AupCopy::kRealTime ? LockRank::kAupValueLevels : LockRank::kNone;
+}
 
 }  // namespace
 
@@ -29,7 +35,10 @@ void AupData::copyLevels(const AupData& from, int mask) {
     if (hasLevel(mask, kLevel3)) engineStatus = from.engineStatus;
 }
 
-Aup::Aup() : levels_{Mutex(true), Mutex(true), Mutex(true), Mutex(true)} {
+Aup::Aup(AupCopy copy)
+    : levels_{Mutex(true, valueLevelRank(copy)), Mutex(true, valueLevelRank(copy)),
+              Mutex(true, valueLevelRank(copy)),
+              Mutex(true, copy == AupCopy::kRealTime ? LockRank::kStatus : LockRank::kNone)} {
     data_.engineStatus.clear();
 }
 
@@ -46,13 +55,13 @@ void Aup::unlock(int mask) const {
 int Aup::lockCount(int level) const { return levelMutex(level).lockCount(); }
 
 Mutex& Aup::levelMutex(int level) const {
-    QNDL_SPEC_ASSERT("./aup", 110, level >= 0 && level < aup_level::kCount);
+    QNDL_ASSERT(level >= 0 && level < aup_level::kCount);
     return levels_[level];
 }
 
 void Aup::requireLevel(int level, unsigned line) const {
     if (levels_[level].lockCount() <= 0)
-        assertionFailure("./aup", line, "lockCount > 0");
+        assertionFailure(kAssertSource, line, "lockCount > 0");
 }
 
 // Each part asserts its level in the const accessor; the other one reuses it.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The all-user-parameters record of one instance, in four lock levels:
+// `Aup`: the all-user-parameters record of one instance, in four lock levels:
 //   level 0 (mask 1): user values, engine settings, preset information
 //   level 1 (mask 2): the user-parameter list and the MIDI-mapping set
 //   level 2 (mask 4): the pedal values
@@ -17,6 +17,16 @@
 // holds level 2 alone must not take level 0 of the same record: it writes
 // through the records directly (the ParamRef forms over ParamRecords), or
 // the two orders deadlock.
+//
+// The real-time copy's level mutexes are ranked (docs/locks.md): levels 0
+// to 2 as LockRank::kAupValueLevels, level 3, the engine's status lock, as
+// LockRank::kStatus. The editor-side copy, and any record that only the
+// message thread locks, is unranked, so parameter sync may hold the
+// real-time copy's levels while it takes the same levels of the others.
+//
+// Threads: audio (the real-time copy's level 2, and level 3 with a try-lock);
+// message (parameter sync and the editor-side copy); every part only under
+// its level's lock.
 #pragma once
 
 #include "bas/mutex.h"
@@ -60,9 +70,13 @@ struct EngineStatusLink {
     Mutex* lock = nullptr;
 };
 
+// Which record an Aup is, for the lock order: only the real-time copy is
+// locked by more than one thread.
+enum class AupCopy { kMessageThreadOnly, kRealTime };
+
 class Aup {
 public:
-    Aup();
+    explicit Aup(AupCopy copy = AupCopy::kMessageThreadOnly);
     Aup(const Aup&) = delete;
     Aup& operator=(const Aup&) = delete;
 

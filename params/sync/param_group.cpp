@@ -6,6 +6,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "param_group";
+
 using LeafSet = std::array<bool, group::kLeafCount>;
 
 constexpr void addRange(LeafSet& set, int first, int last) {
@@ -62,7 +64,7 @@ constexpr std::array<LeafSet, kComposites> kCompositeLeaves = buildComposites();
 // Calls fn(leaf) for every leaf of a code.
 template <typename Fn>
 void forEachLeaf(int code, Fn&& fn) {
-    QNDL_SPEC_ASSERT("param_group", 180, code != 86);
+    QNDL_SPEC_ASSERT(kAssertSource, 180, code != 86);
     const unsigned u = static_cast<unsigned>(code);
     if (u < static_cast<unsigned>(group::kLeafCount)) {
         fn(code);
@@ -109,7 +111,7 @@ bool ParamGroupMask::equals(const ParamGroupMask& other) const {
 }
 
 bool ParamGroupMask::leaf(int g) const {
-    QNDL_SPEC_ASSERT("param_group", 214, g >= 0 && g < group::kLeafCount);
+    QNDL_ASSERT(g >= 0 && g < group::kLeafCount);
     return flags_[g] != 0;
 }
 

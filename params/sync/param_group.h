@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameter groups: the unit of change notification, freezing, group-wise
-// copy and merge.
+// `ParamGroupMask`: parameter groups, the unit of change notification,
+// freezing, group-wise copy and merge.
 //
 // A mask holds one flag per leaf group (codes 0 to 85). Composite codes 87
 // to 107 stand for fixed sets of leaves; code 86 is a broken invariant and

@@ -8,6 +8,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "./param_sync";
+
 // Holds one level of the three copies, real-time first.
 class LevelLock {
 public:
@@ -27,14 +29,14 @@ bool samePedals(const PedalValues& a, const PedalValues& b) {
 }  // namespace
 
 ParamSync::ParamSync(Aup* realTime) : realTime_(realTime), last_(std::make_unique<Aup>()) {
-    QNDL_SPEC_ASSERT("./param_sync", 30, realTime_ != nullptr);
+    QNDL_ASSERT(realTime_ != nullptr);
 }
 
 ParamSync::~ParamSync() = default;
 
 void ParamSync::attachEditor(Aup* editor) {
-    QNDL_SPEC_ASSERT("./param_sync", 39, editor_ == nullptr);
-    QNDL_SPEC_ASSERT("./param_sync", 40, editor != nullptr && editor != realTime_);
+    QNDL_SPEC_ASSERT(kAssertSource, 39, editor_ == nullptr);
+    QNDL_ASSERT(editor != nullptr && editor != realTime_);
     editor_ = editor;
     Aup::copyLevelsFrom(*editor_, *realTime_, aup_level::kAll);
     Aup::copyLevelsFrom(*last_, *editor_, aup_level::kAll);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Parameter sync: the three-way merge of the editor-side and the real-time
+// `ParamSync`: parameter sync, the three-way merge of the editor-side and the real-time
 // copies of the all-user-parameters record against the state both had when
 // they were last merged. Runs on the message thread at every processor tick.
 //
@@ -7,6 +7,9 @@
 // side; a group changed on both sides takes the real-time side's value
 // (see params/DESIGN-groups.md). The engine status goes one way, from the
 // real-time side to the editor side, with the three load words exchanged.
+//
+// Threads: message (it takes the real-time copy's level locks, which the
+// audio thread takes too).
 #pragma once
 
 #include "params/sync/param_group.h"

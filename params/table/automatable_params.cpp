@@ -7,6 +7,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "all_user_params";
+
 std::vector<uint16_t> makeIds() {
     std::vector<uint16_t> ids = {1, 2, 3, 4, 5, 6, 8, 35, 36, 51, 55, 56, 61, 63, 64};
     for (uint16_t id = 68; id <= 87; ++id) ids.push_back(id);
@@ -29,11 +31,11 @@ const std::vector<uint16_t>& AllUserParams::parameterIds() {
 
 void AllUserParams::build(AllUserParams& list) {
     const ParamTable* table = ParamTable::get();
-    QNDL_SPEC_ASSERT("all_user_params", 160, table != nullptr);
+    QNDL_ASSERT(table != nullptr);
     list.entries_.clear();
     for (uint16_t id : parameterIds()) {
         const ParamTableEntry* entry = table->entry(id);
-        QNDL_SPEC_ASSERT("all_user_params", 165, entry != nullptr);
+        QNDL_ASSERT(entry != nullptr);
         UserParamEntry e;
         e.index = static_cast<int32_t>(list.entries_.size());
         e.ref = ParamRef(id);
@@ -41,11 +43,11 @@ void AllUserParams::build(AllUserParams& list) {
         e.shortName = hostShortName(*entry);
         list.entries_.push_back(std::move(e));
     }
-    QNDL_SPEC_ASSERT("all_user_params", 171, list.entries_.size() == kCount);
+    QNDL_SPEC_ASSERT(kAssertSource, 171, list.entries_.size() == kCount);
 }
 
 const UserParamEntry& AllUserParams::getEntry(const AllUserParams& list, int index) {
-    QNDL_SPEC_ASSERT("all_user_params", 180, static_cast<size_t>(index) < list.entries_.size());
+    QNDL_ASSERT(static_cast<size_t>(index) < list.entries_.size());
     return list.entries_[static_cast<size_t>(index)];
 }
 

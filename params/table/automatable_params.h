@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The ordered list of the 35 host-automatable parameters. An entry's index
+// `AllUserParams`: the ordered list of the 35 host-automatable parameters. An entry's index
 // is its host automation index, saved in the host's projects: the order is
 // ascending parameter id and must never change.
 #pragma once

@@ -5,7 +5,7 @@
 #include "params/table/param_interpolators.h"
 #include "params/table/param_key.h"
 #include "params/table/param_records.h"
-#include "params/table/param_ref.h"
+#include "params/table/param_access.h"
 #include "params/records/pedal_values.h"
 #include "params/records/user_values.h"
 
@@ -13,8 +13,9 @@
 #include <cmath>
 
 namespace qndl {
-
 namespace {
+
+constexpr const char* kAssertSource = "param_ref.hh";
 
 // Where the value of a key lives, once its elements are found.
 struct ParamSlot {
@@ -123,7 +124,7 @@ ParamSlot resolve(const ParamRef& ref, const ParamRecords& records) {
 // A typed accessor called with a key of another kind is a caller's error.
 // Keys that address nothing (kind 9) simply do not resolve.
 void checkKind(const ParamKeyInfo& info, bool kindMatches) {
-    QNDL_SPEC_ASSERT("param_ref.hh", 368, kindMatches || info.kind == kParamKindInvalid);
+    QNDL_SPEC_ASSERT(kAssertSource, 368, kindMatches || info.kind == kParamKindInvalid);
 }
 
 bool isIntKind(ParamKind kind) { return kind == kParamKindInt || kind == kParamKindSwitch; }
@@ -161,15 +162,6 @@ bool readNumber(const ParamSlot& slot, double* out) {
     return false;
 }
 
-}  // namespace
-
-bool ParamRef::getFloat(const ParamRef& ref, const ParamRecords& records, float* out) {
-    const ParamSlot slot = resolve(ref, records);
-    checkKind(slot.info, slot.info.kind == kParamKindFloat);
-    if (!slot.exists || slot.info.kind != kParamKindFloat) return false;
-    *out = readFloat(slot);
-    return true;
-}
 
 // A number the records can hold: finite, and above 0 for a point key of a
 // curve whose keys are logarithms. Anything else would make the record
@@ -179,7 +171,19 @@ bool isStorable(const ParamSlot& slot, float value) {
     return slot.info.form != ParamKeyForm::CurvePointKey || !slot.curve->logKeys || value > 0.0f;
 }
 
-bool ParamRef::setFloat(const ParamRef& ref, const ParamRecords& records, float value) {
+}  // namespace
+
+namespace param_access {
+
+bool getFloat(const ParamRef& ref, const ParamRecords& records, float* out) {
+    const ParamSlot slot = resolve(ref, records);
+    checkKind(slot.info, slot.info.kind == kParamKindFloat);
+    if (!slot.exists || slot.info.kind != kParamKindFloat) return false;
+    *out = readFloat(slot);
+    return true;
+}
+
+bool setFloat(const ParamRef& ref, const ParamRecords& records, float value) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, slot.info.kind == kParamKindFloat);
     if (!slot.exists || slot.info.kind != kParamKindFloat || !isStorable(slot, value)) return false;
@@ -187,7 +191,7 @@ bool ParamRef::setFloat(const ParamRef& ref, const ParamRecords& records, float 
     return true;
 }
 
-bool ParamRef::getInt(const ParamRef& ref, const ParamRecords& records, int* out) {
+bool getInt(const ParamRef& ref, const ParamRecords& records, int* out) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, isIntKind(slot.info.kind));
     if (!slot.exists || !isIntKind(slot.info.kind)) return false;
@@ -195,7 +199,7 @@ bool ParamRef::getInt(const ParamRef& ref, const ParamRecords& records, int* out
     return true;
 }
 
-bool ParamRef::setInt(const ParamRef& ref, const ParamRecords& records, int value) {
+bool setInt(const ParamRef& ref, const ParamRecords& records, int value) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, isIntKind(slot.info.kind));
     if (!slot.exists || !isIntKind(slot.info.kind)) return false;
@@ -203,7 +207,7 @@ bool ParamRef::setInt(const ParamRef& ref, const ParamRecords& records, int valu
     return true;
 }
 
-bool ParamRef::getCurve(const ParamRef& ref, const ParamRecords& records, InterpolatedData* out) {
+bool getCurve(const ParamRef& ref, const ParamRecords& records, InterpolatedData* out) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, slot.info.kind == kParamKindCurve);
     if (!slot.exists || slot.info.kind != kParamKindCurve) return false;
@@ -211,24 +215,24 @@ bool ParamRef::getCurve(const ParamRef& ref, const ParamRecords& records, Interp
     return true;
 }
 
-bool ParamRef::setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve) {
+bool setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve) {
     const ParamSlot slot = resolve(ref, records);
     checkKind(slot.info, slot.info.kind == kParamKindCurve);
-    QNDL_SPEC_ASSERT("param_ref.hh", 380, curve.keysAreSorted());
+    QNDL_ASSERT(curve.keysAreSorted());
     if (!slot.exists || slot.info.kind != kParamKindCurve) return false;
     *slot.curve = curve;
     return true;
 }
 
-bool ParamRef::getValueAsDouble(const ParamRef& ref, const ParamRecords& records, double* out) {
+bool getValueAsDouble(const ParamRef& ref, const ParamRecords& records, double* out) {
     return readNumber(resolve(ref, records), out);
 }
 
-bool ParamRef::existsIn(const ParamRef& ref, const ParamRecords& records) {
+bool existsIn(const ParamRef& ref, const ParamRecords& records) {
     return resolve(ref, records).exists;
 }
 
-bool ParamRef::getUnitValue(const ParamRef& ref, const ParamRecords& records, float* out) {
+bool getUnitValue(const ParamRef& ref, const ParamRecords& records, float* out) {
     const ParamSlot slot = resolve(ref, records);
     double value = 0.0;
     if (!slot.info.descriptor || !readNumber(slot, &value)) {
@@ -239,7 +243,7 @@ bool ParamRef::getUnitValue(const ParamRef& ref, const ParamRecords& records, fl
     return true;
 }
 
-bool ParamRef::setUnitValue(const ParamRef& ref, const ParamRecords& records, float unit) {
+bool setUnitValue(const ParamRef& ref, const ParamRecords& records, float unit) {
     const ParamSlot slot = resolve(ref, records);
     if (!slot.exists || !slot.info.descriptor) return false;
     const Param01Interpolator& scale = *slot.info.descriptor->first;
@@ -262,18 +266,68 @@ bool ParamRef::setUnitValue(const ParamRef& ref, const ParamRecords& records, fl
     }
 }
 
-bool ParamRef::getAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
+bool getAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
                                      AutoRandomizeRange* out) {
     if (!ref.hasAutoRandomizeRange() || !records.user) return false;
     *out = records.user->strikePointRandomRange;
     return true;
 }
 
-bool ParamRef::setAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
+bool setAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
                                      const AutoRandomizeRange& range) {
     if (!ref.hasAutoRandomizeRange() || !records.user) return false;
     records.user->strikePointRandomRange = range;
     return true;
+}
+
+}  // namespace param_access
+
+bool ParamRef::getFloat(const ParamRef& ref, const ParamRecords& records, float* out) {
+    return param_access::getFloat(ref, records, out);
+}
+
+bool ParamRef::setFloat(const ParamRef& ref, const ParamRecords& records, float value) {
+    return param_access::setFloat(ref, records, value);
+}
+
+bool ParamRef::getInt(const ParamRef& ref, const ParamRecords& records, int* out) {
+    return param_access::getInt(ref, records, out);
+}
+
+bool ParamRef::setInt(const ParamRef& ref, const ParamRecords& records, int value) {
+    return param_access::setInt(ref, records, value);
+}
+
+bool ParamRef::getCurve(const ParamRef& ref, const ParamRecords& records, InterpolatedData* out) {
+    return param_access::getCurve(ref, records, out);
+}
+
+bool ParamRef::setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve) {
+    return param_access::setCurve(ref, records, curve);
+}
+
+bool ParamRef::getValueAsDouble(const ParamRef& ref, const ParamRecords& records, double* out) {
+    return param_access::getValueAsDouble(ref, records, out);
+}
+
+bool ParamRef::existsIn(const ParamRef& ref, const ParamRecords& records) {
+    return param_access::existsIn(ref, records);
+}
+
+bool ParamRef::getUnitValue(const ParamRef& ref, const ParamRecords& records, float* out) {
+    return param_access::getUnitValue(ref, records, out);
+}
+
+bool ParamRef::setUnitValue(const ParamRef& ref, const ParamRecords& records, float unit) {
+    return param_access::setUnitValue(ref, records, unit);
+}
+
+bool ParamRef::getAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records, AutoRandomizeRange* out) {
+    return param_access::getAutoRandomizeRange(ref, records, out);
+}
+
+bool ParamRef::setAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records, const AutoRandomizeRange& range) {
+    return param_access::setAutoRandomizeRange(ref, records, range);
 }
 
 }  // namespace qndl

@@ -38,7 +38,7 @@ double Param01Interpolator::valueToUnitChecked(double value, bool clamp) const {
             } else {
                 std::fprintf(stderr, "ouch V2U ! value %.17g gives unit %.17g on %.17g..%.17g\n", value,
                              unit, lo, hi);
-                QNDL_SPEC_ASSERT("param_interpolators", 52, unit >= 0.0 && unit <= 1.0);
+                QNDL_ASSERT(unit >= 0.0 && unit <= 1.0);
             }
         }
     }
@@ -62,7 +62,7 @@ double Param01Interpolator::unitToValueChecked(double unit, bool clamp) const {
         if (unit > 0.0 && unit < 1.0 && !(value >= lo - kValueSlack && value <= hi + kValueSlack)) {
             std::fprintf(stderr, "ouch U2V ! unit %.17g gives value %.17g on %.17g..%.17g\n", unit, value,
                          lo, hi);
-            QNDL_SPEC_ASSERT("param_interpolators", 76, value >= lo - kValueSlack && value <= hi + kValueSlack);
+            QNDL_ASSERT(value >= lo - kValueSlack && value <= hi + kValueSlack);
         }
     }
     if (clamp) {
@@ -76,8 +76,8 @@ double Param01Interpolator::unitToValueChecked(double unit, bool clamp) const {
 
 ParamPowInterpolator::ParamPowInterpolator(double min, double max, double exponent)
     : min_(min), max_(max), exponent_(exponent) {
-    QNDL_SPEC_ASSERT("param_interpolators", 89, max > min);
-    QNDL_SPEC_ASSERT("param_interpolators", 90, std::isfinite(exponent) && exponent > 0.0);
+    QNDL_ASSERT(max > min);
+    QNDL_ASSERT(std::isfinite(exponent) && exponent > 0.0);
 }
 
 std::unique_ptr<Param01Interpolator> ParamPowInterpolator::createLinear(double min, double max) {
@@ -91,7 +91,7 @@ std::unique_ptr<Param01Interpolator> ParamPowInterpolator::createPow(double min,
 
 std::unique_ptr<Param01Interpolator> ParamPowInterpolator::createCentred(double min, double mid,
                                                                          double max) {
-    QNDL_SPEC_ASSERT("param_interpolators", 104, mid > min && mid < max);
+    QNDL_ASSERT(mid > min && mid < max);
     const double exponent = std::log((mid - min) / (max - min)) / std::log(0.5);
     return std::make_unique<ParamPowInterpolator>(min, max, exponent);
 }
@@ -111,7 +111,7 @@ double ParamPowInterpolator::unitToValue(double unit) const {
 
 ParamLogInterpolator::ParamLogInterpolator(double min, double max)
     : min_(min), max_(max), logRatio_(std::log(max / min)) {
-    QNDL_SPEC_ASSERT("param_interpolators", 123, min > 0.0 && max > min);
+    QNDL_ASSERT(min > 0.0 && max > min);
 }
 
 std::unique_ptr<Param01Interpolator> ParamLogInterpolator::create(double min, double max) {
@@ -131,11 +131,11 @@ double ParamLogInterpolator::unitToValue(double unit) const {
 
 ParamSignedPowInterpolator::ParamSignedPowInterpolator(double mid, double max, double slope)
     : max_(max), slope_(slope) {
-    QNDL_SPEC_ASSERT("param_interpolators", 143, max > 0.0 && slope >= 0.0 && slope < max);
+    QNDL_ASSERT(max > 0.0 && slope >= 0.0 && slope < max);
     double k = std::log2((max - slope) / (mid - slope / 2.0));
-    QNDL_SPEC_ASSERT("param_interpolators", 145, std::isfinite(k));
+    QNDL_ASSERT(std::isfinite(k));
     if (std::fabs(k - 1.0) <= 1e-5) k = 1.0;
-    QNDL_SPEC_ASSERT("param_interpolators", 147, k > 0.0);
+    QNDL_ASSERT(k > 0.0);
     exponent_ = k;
 }
 

@@ -155,7 +155,7 @@ private:
 
 ParamKeyInfo decodeParamKey(const ParamRef& ref) {
     const ParamTable* table = ParamTable::get();
-    QNDL_SPEC_ASSERT("param_key", 150, table != nullptr);
+    QNDL_ASSERT(table != nullptr);
     return Decoder(*table, ref).run();
 }
 

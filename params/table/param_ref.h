@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The key of one value in a parameter set: six unsigned 16-bit components
-// ending at the first 0. The first is the parameter id (1 to 103); the
+// `ParamRef`: the key of one value in a parameter set, six unsigned 16-bit
+// components ending at the first 0. The first is the parameter id (1 to 103); the
 // others select a list element or curve point (4096 + n) or a field of the
 // element (91 to 96, 104, 105; see params/table/param_key.h).
+//
+// The value itself (params/table/param_ref.cpp) needs nothing else. What a
+// key addresses is looked up in the parameter table
+// (params/table/param_ref_lookup.cpp, over the key grammar of
+// params/table/param_key.h), and the typed access forwards to
+// params/table/param_access.h.
 #pragma once
 
 #include "params/table/param_descriptor.h"
@@ -70,7 +76,7 @@ public:
     std::string getPathName(unsigned maxLength) const;
     // Sets every component from a long or short path text; false (the key
     // left as it was) when a name is unknown or the text does not parse.
-    static bool parsePath(ParamRef& out, std::string_view text);
+    [[nodiscard]] static bool parsePath(ParamRef& out, std::string_view text);
 
     // One of the 35 host-automatable parameters: a bare key of ids 1 to 6,
     // 8, 35, 36, 51, 55, 56, 61, 63, 64, 68 to 87.
@@ -93,51 +99,36 @@ public:
     bool textToValue(std::string_view text, double* out) const;
 
     // ----- typed access into the records of a parameter set -----
-    // The key resolves when the element it names exists. Reads leave out
-    // untouched and writes change nothing when it does not. Reading or
-    // writing a key of another kind is a broken invariant ("param_ref.hh"
-    // line 368). Writing a curve point keeps its curve sorted by key.
+    // The functions of params/table/param_access.h under the names the rest
+    // of the program uses; each forwards to the one of the same name there.
 
-    static bool getFloat(const ParamRef& ref, const ParamRecords& records, float* out);
-    // Also false, writing nothing, for a value that is not finite (or not
-    // above 0 for a point key of a curve with logarithmic keys).
-    static bool setFloat(const ParamRef& ref, const ParamRecords& records, float value);
-    // Int and switch keys.
-    static bool getInt(const ParamRef& ref, const ParamRecords& records, int* out);
-    static bool setInt(const ParamRef& ref, const ParamRecords& records, int value);
-    // Whole curves; writing a curve whose keys do not ascend is a broken
-    // invariant.
-    static bool getCurve(const ParamRef& ref, const ParamRecords& records, InterpolatedData* out);
-    static bool setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve);
-    // Float, int and switch keys as a double.
-    static bool getValueAsDouble(const ParamRef& ref, const ParamRecords& records, double* out);
+    [[nodiscard]] static bool getFloat(const ParamRef& ref, const ParamRecords& records, float* out);
+    [[nodiscard]] static bool setFloat(const ParamRef& ref, const ParamRecords& records, float value);
+    [[nodiscard]] static bool getInt(const ParamRef& ref, const ParamRecords& records, int* out);
+    [[nodiscard]] static bool setInt(const ParamRef& ref, const ParamRecords& records, int value);
+    [[nodiscard]] static bool getCurve(const ParamRef& ref, const ParamRecords& records, InterpolatedData* out);
+    [[nodiscard]] static bool setCurve(const ParamRef& ref, const ParamRecords& records, const InterpolatedData& curve);
+    [[nodiscard]] static bool getValueAsDouble(const ParamRef& ref, const ParamRecords& records, double* out);
     static bool existsIn(const ParamRef& ref, const ParamRecords& records);
-    // The value of a float, int or switch key on its 0..1 scale (clamped);
-    // false and 0 when it does not resolve.
-    static bool getUnitValue(const ParamRef& ref, const ParamRecords& records, float* out);
-    // Writes a key from a unit value: a switch is on from 0.5; an int is the
-    // scaled value clamped at 0 and truncated; a float is left alone when
-    // its current unit value is the same (still true).
-    static bool setUnitValue(const ParamRef& ref, const ParamRecords& records, float unit);
-    static bool getAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
-                                      AutoRandomizeRange* out);
-    static bool setAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
-                                      const AutoRandomizeRange& range);
-
-    // The same over an `Aup`, taking its levels 0 and 2 around the access
-    // (defined with the Aup, params/table/param_ref_locked_access.cpp).
-    static bool getFloat(const ParamRef& ref, Aup* aup, float* out);
-    static bool setFloat(const ParamRef& ref, Aup* aup, float value);
-    static bool getInt(const ParamRef& ref, Aup* aup, int* out);
-    static bool setInt(const ParamRef& ref, Aup* aup, int value);
-    static bool getCurve(const ParamRef& ref, Aup* aup, InterpolatedData* out);
-    static bool setCurve(const ParamRef& ref, Aup* aup, const InterpolatedData& curve);
-    static bool getValueAsDouble(const ParamRef& ref, Aup* aup, double* out);
+    [[nodiscard]] static bool getUnitValue(const ParamRef& ref, const ParamRecords& records, float* out);
+    [[nodiscard]] static bool setUnitValue(const ParamRef& ref, const ParamRecords& records, float unit);
+    [[nodiscard]] static bool getAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
+                                                    AutoRandomizeRange* out);
+    [[nodiscard]] static bool setAutoRandomizeRange(const ParamRef& ref, const ParamRecords& records,
+                                                    const AutoRandomizeRange& range);
+    // Over an Aup: the record's value levels are taken around the access.
+    [[nodiscard]] static bool getFloat(const ParamRef& ref, Aup* aup, float* out);
+    [[nodiscard]] static bool setFloat(const ParamRef& ref, Aup* aup, float value);
+    [[nodiscard]] static bool getInt(const ParamRef& ref, Aup* aup, int* out);
+    [[nodiscard]] static bool setInt(const ParamRef& ref, Aup* aup, int value);
+    [[nodiscard]] static bool getCurve(const ParamRef& ref, Aup* aup, InterpolatedData* out);
+    [[nodiscard]] static bool setCurve(const ParamRef& ref, Aup* aup, const InterpolatedData& curve);
+    [[nodiscard]] static bool getValueAsDouble(const ParamRef& ref, Aup* aup, double* out);
     static bool existsIn(const ParamRef& ref, Aup* aup);
-    static bool getUnitValue(const ParamRef& ref, Aup* aup, float* out);
-    static bool setUnitValue(const ParamRef& ref, Aup* aup, float unit);
-    static bool getAutoRandomizeRange(const ParamRef& ref, Aup* aup, AutoRandomizeRange* out);
-    static bool setAutoRandomizeRange(const ParamRef& ref, Aup* aup, const AutoRandomizeRange& range);
+    [[nodiscard]] static bool getUnitValue(const ParamRef& ref, Aup* aup, float* out);
+    [[nodiscard]] static bool setUnitValue(const ParamRef& ref, Aup* aup, float unit);
+    [[nodiscard]] static bool getAutoRandomizeRange(const ParamRef& ref, Aup* aup, AutoRandomizeRange* out);
+    [[nodiscard]] static bool setAutoRandomizeRange(const ParamRef& ref, Aup* aup, const AutoRandomizeRange& range);
 
 private:
     std::array<std::uint16_t, kComponentCount> components_{};

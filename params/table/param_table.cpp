@@ -38,7 +38,7 @@ const ParamTable* ParamTable::acquire() {
 
 void ParamTable::release() {
     ScopedLock lock(globalMutex());
-    QNDL_SPEC_ASSERT("param_table", 46, sHolders > 0);
+    QNDL_ASSERT(sHolders > 0);
     if (--sHolders == 0) {
         delete sTable.exchange(nullptr, std::memory_order_acq_rel);
     }

@@ -3,6 +3,9 @@
 // (0 to 105) with names, descriptors and flags. It is reference counted:
 // created by the first acquire and deleted by the last release, both under
 // the process-wide singleton mutex.
+//
+// Threads: any (acquire and release under the global mutex; get() is an
+// atomic load).
 #pragma once
 
 #include "params/table/param_descriptor.h"

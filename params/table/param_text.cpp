@@ -30,6 +30,8 @@ constexpr int kWahThresholdId = 80;
 constexpr int kOutputModeId = 87;
 constexpr float kMicLevelOffDb = -60.0f;
 constexpr double kVelocityCurveScale = 127.0;
+// Magnitudes below this round to a long long exactly (and NaN compares false).
+constexpr double kLargestRoundedText = 1e15;
 
 // The special-text roles of a key.
 enum class TextRole { Number, Switch, MicLevel, TremoloSync, Temperament, OutputMode, WahThreshold,
@@ -58,7 +60,8 @@ TextRole roleOf(const ParamKeyInfo& info) {
 }
 
 std::string fixed(double value, int decimals, bool showSign) {
-    char buffer[64];
+    // Room for the largest finite double in fixed notation with decimals.
+    char buffer[400];
     const auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed,
                                          decimals < 0 ? 0 : decimals);
     if (ec != std::errc()) return std::string();
@@ -169,7 +172,10 @@ std::string ParamRef::valueToText(double value, bool withUnit) const {
             break;
         }
         case TextRole::OutputMode: {
-            const char* name = value == std::floor(value) ? outputModeName(static_cast<int>(value)) : "";
+            // Checked before the conversion: a value outside int (or not
+            // finite) would make it undefined.
+            const bool isMode = value >= 1.0 && value <= 4.0 && value == std::floor(value);
+            const char* name = isMode ? outputModeName(static_cast<int>(value)) : "";
             if (*name) return name;
             break;
         }
@@ -177,11 +183,14 @@ std::string ParamRef::valueToText(double value, bool withUnit) const {
             if (value == 0.0) return "Off";
             break;
         case TextRole::StrikePoint:
-            if (value > 0.0 && std::isfinite(value)) return "1/" + fixed(1.0 / value, 1, false);
+            if (value > 0.0 && std::isfinite(1.0 / value)) return "1/" + fixed(1.0 / value, 1, false);
             break;
-        case TextRole::VelocityPoint:
-            if (std::isfinite(value)) return std::to_string(std::lround(value * kVelocityCurveScale));
+        case TextRole::VelocityPoint: {
+            // Whole numbers only within the range llround can give.
+            const double scaled = value * kVelocityCurveScale;
+            if (std::fabs(scaled) < kLargestRoundedText) return std::to_string(std::llround(scaled));
             break;
+        }
         case TextRole::Number: break;
     }
     return numberText(value, d, withUnit);
@@ -221,6 +230,8 @@ bool ParamRef::textToValue(std::string_view text, double* out) const {
     double value = 0.0;
     if (!readValue(text, info.descriptor, &value)) return false;
     if (role == TextRole::VelocityPoint) value /= kVelocityCurveScale;
+    // A quotient of two finite numbers can still overflow ("1e300/1e-300").
+    if (!std::isfinite(value)) return false;
     *out = value;
     return true;
 }

@@ -107,7 +107,7 @@ TEST(FilePath, ExtensionTable) {
     EXPECT_EQ(p.componentFromEnd(1), "p");
     EXPECT_EQ(p.componentFromEnd(2), "");
     EXPECT_EQ(p.baseNameFromEnd(5), "");
-    EXPECT_DEATH(p.addExtension(".fxp"), "bas/sftolos:212: failed assertion");
+    EXPECT_DEATH(p.addExtension(".fxp"), "bas/file_path\\.cpp:[0-9]+: failed assertion `extension\\.empty\\(\\) \\|\\| extension\\[0\\] != '\\.''");
 }
 
 TEST(FilePath, ComparisonPrefixAndNames) {
@@ -137,29 +137,7 @@ TEST(FilePath, FileUrlEscapesControlHighAndPercent) {
     EXPECT_EQ(FilePath(std::string("/\0", 2), false).toFileUrl(), "");
 }
 
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : name_(name) {
-        const char* old = std::getenv(name);
-        had_ = old != nullptr;
-        if (had_) old_ = old;
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (had_)
-            setenv(name_, old_.c_str(), 1);
-        else
-            unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    bool had_;
-    std::string old_;
-};
+using test::ScopedEnv;
 
 TEST(SpecialFolders, EnvironmentChoosesTheFolders) {
     ScopedEnv data("LUMO_USER_DATA_DIR", "/tmp/lumo-data/");

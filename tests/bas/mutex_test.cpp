@@ -4,7 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
+#include <pthread.h>
+#include <sched.h>
+#include <string>
 #include <thread>
+#include <vector>
 
 using namespace qndl;
 
@@ -64,6 +69,68 @@ TEST(MutexDeathTest, UnlockOfUnheldMutexIsFatal) {
     Mutex mutex;
     EXPECT_DEATH(mutex.unlock(), "bas/mutex:157: failed assertion");
 }
+
+// Orders that keep to the ranks: each step locks one mutex of the list
+// (or, with `relock`, one already held) while the earlier ones stay held.
+struct RankOrderCase {
+    const char* name;
+    std::vector<LockRank> ranks;
+    int relockIndex;  // -1: none; else that mutex is locked again last
+};
+
+class LockRankOrder : public ::testing::TestWithParam<RankOrderCase> {};
+
+TEST_P(LockRankOrder, IsAllowed) {
+    const RankOrderCase& c = GetParam();
+    std::vector<std::unique_ptr<Mutex>> mutexes;
+    for (LockRank rank : c.ranks) mutexes.push_back(std::make_unique<Mutex>(true, rank));
+    for (auto& m : mutexes) m->lock();
+    if (c.relockIndex >= 0) {
+        ASSERT_TRUE(mutexes[c.relockIndex]->tryLock());
+        mutexes[c.relockIndex]->lock();
+        mutexes[c.relockIndex]->unlock();
+        mutexes[c.relockIndex]->unlock();
+    }
+    for (auto it = mutexes.rbegin(); it != mutexes.rend(); ++it) (*it)->unlock();
+    // Everything released: the lowest rank may be taken again.
+    Mutex lowest(false, LockRank::kCallback);
+    lowest.lock();
+    lowest.unlock();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Ranks, LockRankOrder,
+    ::testing::Values(
+        RankOrderCase{"AudioRoad", {LockRank::kRender, LockRank::kEventQueue, LockRank::kWorkerJob,
+                                    LockRank::kVoiceRender, LockRank::kVoiceRing, LockRank::kStatus}, -1},
+        RankOrderCase{"SameRankTwice", {LockRank::kVoiceRender, LockRank::kVoiceRender}, -1},
+        RankOrderCase{"UnrankedAnywhere", {LockRank::kEngine, LockRank::kNone, LockRank::kNone}, -1},
+        RankOrderCase{"RecursiveRelockUnderAHigherRank", {LockRank::kRender, LockRank::kEngine}, 0}),
+    [](const ::testing::TestParamInfo<RankOrderCase>& info) { return std::string(info.param.name); });
+
+TEST(LockRank, ReleasingTheHigherLockAllowsTheLowerOneAgain) {
+    Mutex render(false, LockRank::kRender), engine(false, LockRank::kEngine);
+    EXPECT_EQ(engine.rank(), LockRank::kEngine);
+    engine.lock();
+    engine.unlock();
+    render.lock();
+    engine.lock();
+    render.unlock();  // released out of order
+    engine.unlock();
+    render.lock();
+    render.unlock();
+    EXPECT_EQ(globalMutex().rank(), LockRank::kGlobal);
+}
+
+#ifndef NDEBUG
+TEST(LockRankDeathTest, LowerRankUnderAHigherOneIsABrokenInvariantInDebugBuilds) {
+    const char* message = "bas/mutex.cpp:[0-9]+: failed assertion `noHigherRankHeld\\(this\\)'";
+    Mutex render(false, LockRank::kRender), engine(false, LockRank::kEngine);
+    ScopedLock holdEngine(engine);
+    EXPECT_DEATH(render.lock(), message);
+    EXPECT_DEATH(static_cast<void>(render.tryLock()), message);
+}
+#endif
 
 TEST(GlobalMutex, IsOneRecursiveMutex) {
     Mutex& global = globalMutex();
@@ -155,4 +222,57 @@ TEST(Thread, DestroyingARunningThreadDoesNotWait) {
     job.gate.unlock();
     for (int i = 0; i < 5000 && job.runs.load() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     EXPECT_EQ(job.runs.load(), 1);
+}
+
+namespace {
+
+// Holds its thread inside the entry until released, and records the policy
+// the thread saw itself running with.
+struct SchedulingProbe {
+    Mutex gate;
+    std::atomic<int> policy{-1};
+};
+
+void probeScheduling(void* argument) {
+    SchedulingProbe* probe = static_cast<SchedulingProbe*>(argument);
+    ScopedLock lock(probe->gate);
+    int policy = 0;
+    sched_param param{};
+    pthread_getschedparam(pthread_self(), &policy, &param);
+    probe->policy = policy;
+}
+
+}  // namespace
+
+// Whether the system grants a real-time policy depends on its permissions;
+// either way the answer is the policy the thread really runs with.
+TEST(Thread, SchedulingReportsThePolicyInForce) {
+    for (bool beforeStart : {true, false}) {
+        SCOPED_TRACE(beforeStart ? "asked before the start" : "asked while running");
+        SchedulingProbe probe;
+        Thread thread;
+        thread.setEntry(probeScheduling, &probe);
+        probe.gate.lock();
+        if (beforeStart) {
+            EXPECT_EQ(thread.setScheduling(ThreadScheduling::kRealTime, 1000), ThreadScheduling::kDefault);
+        }
+        ASSERT_TRUE(thread.start());
+        const ThreadScheduling used =
+            beforeStart ? thread.scheduling() : thread.setScheduling(ThreadScheduling::kRealTime, -5);
+        EXPECT_EQ(used, thread.scheduling());
+        probe.gate.unlock();
+        thread.join();
+        EXPECT_EQ(probe.policy.load(), used == ThreadScheduling::kRealTime ? SCHED_FIFO : SCHED_OTHER);
+        EXPECT_EQ(thread.scheduling(), ThreadScheduling::kDefault);  // not running
+    }
+    SchedulingProbe probe;
+    Thread thread;
+    thread.setEntry(probeScheduling, &probe);
+    probe.gate.lock();
+    ASSERT_TRUE(thread.start());
+    thread.setScheduling(ThreadScheduling::kRealTime);
+    EXPECT_EQ(thread.setScheduling(ThreadScheduling::kDefault), ThreadScheduling::kDefault);
+    probe.gate.unlock();
+    thread.join();
+    EXPECT_EQ(probe.policy.load(), SCHED_OTHER);
 }

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/rsa_public_key.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,15 +12,7 @@
 namespace qndl {
 namespace {
 
-std::string hex(const Md5::Digest& d) {
-    std::string s;
-    char b[3];
-    for (uint8_t byte : d) {
-        std::snprintf(b, sizeof b, "%02x", byte);
-        s += b;
-    }
-    return s;
-}
+std::string hex(const std::array<uint8_t, 16>& digest) { return test::hexText(digest); }
 
 std::string md5Of(const std::string& text) {
     Md5 md5;
@@ -59,7 +53,7 @@ TEST(Md5, PiecewiseUpdatesEqualOneUpdate) {
 TEST(Md5, HugeUpdateIsABrokenInvariant) {
     Md5 md5;
     char byte = 0;
-    EXPECT_DEATH(md5.update(&byte, 2147483647u), "bas/crypto:92: failed assertion");
+    EXPECT_DEATH(md5.update(&byte, 2147483647u), "bas/md5\\.cpp:[0-9]+: failed assertion `length < 2147483647u'");
 }
 
 vlong fromVector(const std::vector<uint32_t>& words) {

@@ -39,7 +39,7 @@ TEST(MemUStream, ReadsUntilNothingIsLeftThenSetsEnd) {
 TEST(MemUStream, WriteIsABrokenInvariant) {
     const char data[] = "x";
     MemUStream s(data, 1);
-    EXPECT_DEATH(s.write(data, 1), "bas/mem_ustream:61: failed assertion `false'");
+    EXPECT_DEATH(s.write(data, 1), "bas/mem_ustream\\.cpp:[0-9]+: failed assertion `false'");
 }
 
 TEST(UStream, ReadAllTakesEveryChunk) {

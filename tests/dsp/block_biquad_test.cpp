@@ -115,7 +115,7 @@ TEST(BlockBiquad, ResetGivesTheSameOutputAsAFreshFilter) {
     f.process(a.data(), 64);
     fresh.process(b.data(), 64);
     EXPECT_EQ(a, b);
-    EXPECT_DEATH(f.process(a.data(), 6), "dsp/block_biquad:77: failed assertion");
+    EXPECT_DEATH(f.process(a.data(), 6), "dsp/block_biquad\\.cpp:[0-9]+: failed assertion `\\(n & 3u\\) == 0'");
 }
 
 TEST(BlockBiquad, SilenceAfterASoundEndsInZeroNotInDenormals) {

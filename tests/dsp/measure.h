@@ -9,6 +9,13 @@
 
 namespace qndl::test {
 
+// n samples of silence with a single 1 at index at.
+inline std::vector<float> impulseAt(size_t n, size_t at) {
+    std::vector<float> v(n, 0.0f);
+    v[at] = 1.0f;
+    return v;
+}
+
 // Least-squares fit of a cos + b sin (frequency in cycles per sample) to
 // x[begin .. end); residual is the RMS of what the sine leaves, relative
 // to the sine's RMS.

@@ -115,9 +115,9 @@ TEST(PQResampler, FilterDelayIsCompensated) {
 TEST(PQResampler, StreamInOddPiecesEqualsTheWholeStream) {
     for (double ratio : {1.5, 0.5, 48000.0 / 44100.0}) {
         PQResampler whole, pieces, buffer;
-        whole.setRatio(ratio, 10);
-        pieces.setRatio(ratio, 10);
-        buffer.setRatio(ratio, 10);
+        ASSERT_TRUE(whole.setRatio(ratio, 10));
+        ASSERT_TRUE(pieces.setRatio(ratio, 10));
+        ASSERT_TRUE(buffer.setRatio(ratio, 10));
         whole.setChannelCount(2);
         pieces.setChannelCount(2);
         const unsigned frames = 5000;

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The per-block operations allocate nothing: the audio thread calls them.
-// Every operator new of this test program is counted (and served by
-// malloc); the set-up before the counted blocks may allocate freely.
+// The allocations of the counted blocks are counted; the set-up before
+// them may allocate freely.
 #include "dsp/block_biquad.h"
 #include "dsp/delay_buffer.h"
 #include "dsp/multi_tap_delay.h"
@@ -31,13 +31,13 @@ TEST(RealTime, PerBlockOperationsAllocateNothing) {
     SimdFir fir;
     fir.setTaps(designHammingLowpass(31, 0.3));
     PQResampler resampler;
-    resampler.setRatio(48000.0 / 44100.0, 10);
+    ASSERT_TRUE(resampler.setRatio(48000.0 / 44100.0, 10));
     resampler.setChannelCount(2);
     std::vector<float> in(2 * kBlock, 0.25f), out(2 * resampler.maxOutputFrames(kBlock));
     ParamSmoother delay(10.0f), gain(1.0f), master(1.0f);
     SimdVector a(kBlock), b(kBlock);
 
-    const long before = test::allocationCount();
+    test::AllocationCounter counter;
     for (int block = 0; block < 3; ++block) {
         line.writeBlock(bus.channel(0));
         line.writeChannel(bus, 1);
@@ -74,5 +74,5 @@ TEST(RealTime, PerBlockOperationsAllocateNothing) {
     line.reset();
     taps.reset();
     biquad.reset();
-    EXPECT_EQ(test::allocationCount() - before, 0);
+    EXPECT_EQ(counter.allocations(), 0);
 }

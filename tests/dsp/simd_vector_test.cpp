@@ -91,7 +91,7 @@ TEST(SimdVector, ViewsWorkOnCallerMemoryAndNeverGrow) {
     view.scale(2.0f);
     EXPECT_EQ(storage[5], 12.0f);
     view.resize(8);  // inside the two groups it was given
-    EXPECT_DEATH(view.resize(9), "dsp/sive:58: failed assertion");
+    EXPECT_DEATH(view.resize(9), "dsp/simd_vector_storage\\.cpp:[0-9]+: failed assertion `owning_'");
     EXPECT_DEATH(SimdVector(storage + 1, 4), "dsp/sive:72: failed assertion");
     SimdVector owner(4);
     EXPECT_DEATH(view.swap(owner), "dsp/sive:90: failed assertion");

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/curve_record.h"
 
-#include "record_test.h"
+#include "tests/formats/record_test.h"
 
 #include <cmath>
 #include <limits>

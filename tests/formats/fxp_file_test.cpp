@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/preset/fxp_file.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "bas/cfile_ustream.h"
 #include "bas/file_path.h"
 #include "bas/mem_ustream.h"
 #include "formats/preset/preset_archive.h"
 #include "formats/records/user_values_record.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "tests/support/test_support.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -125,7 +125,7 @@ std::string loadBytes(Preset& p, const std::vector<unsigned char>& bytes) {
 
 std::string loadFile(Preset& p, const std::string& path) {
     CFileUStream stream;
-    stream.open(path, "rb");
+    static_cast<void>(stream.open(path, "rb"));  // a failed open shows in the load
     std::string error = "unset";
     loadFxp(p, stream, error);
     return error;

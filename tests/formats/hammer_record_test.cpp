@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/hammer_record.h"
 
-#include "curve_fixtures.h"
-#include "record_test.h"
+#include "tests/formats/curve_fixtures.h"
+#include "tests/formats/record_test.h"
 
 namespace qndl {
 namespace {

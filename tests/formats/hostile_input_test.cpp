@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Damaged and hostile files: every reader is fed truncations and a few
-// hundred seeded corruptions of a valid file. None may crash, abort or run
+// hundred seeded corruptions of a valid file (data files made by the
+// data-file writer, resource stores by the packer). None may crash, abort or run
 // away with memory; each either reads the bytes or reports an error, and
 // the all-or-nothing readers leave their target untouched on an error.
 #include "formats/preset/fxp_file.h"
@@ -8,16 +9,22 @@
 #include "formats/preset/preset_archive.h"
 #include "formats/preset/preset_payload.h"
 #include "formats/records/user_values_record.h"
+#include "params/table/param_ref.h"
+#include "params/table/param_table.h"
 
-#include "archive_fixture.h"
-#include "instrument_record_bytes.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/data_file_fixture.h"
+#include "tools/store_packer/resource_store_packer.h"
+#include "tests/formats/instrument_record_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "tests/support/test_support.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <random>
 #include <string>
@@ -88,6 +95,75 @@ struct Source {
     Reader reader;
 };
 
+// A key of the checked form but a small modulus, so that every damaged
+// body can be signed again quickly and the reader gets past the check.
+const RsaKeyPair& quickKeyPair() {
+    static const RsaKeyPair pair = [] {
+        RsaKeyPair p;
+        std::string error;
+        EXPECT_TRUE(generateRsaKeyPair(p, error, 256)) << error;
+        return p;
+    }();
+    return pair;
+}
+
+std::string readStore(const Bytes& b) {
+    PResources store(std::make_unique<test::BytesMapper>(b));
+    if (!store.isValid()) return store.failureText();
+    for (const char* name : {"layout.xml", "pictures/grand.png"}) {
+        auto stream = store.openStream(name);
+        if (stream == nullptr) return "entry missing";
+        std::vector<unsigned char> buf(64);
+        while (stream->read(buf.data(), buf.size()) > 0) {
+        }
+        (void)stream->seek(-10, 2);
+        (void)stream->read(buf.data(), buf.size());
+    }
+    return "";
+}
+
+std::string readDataFileBytes(const Bytes& b, const DataFileKey& key) {
+    const DataFileContents c = test::readWithTestKey(b, false, "hostile.snv", &key);
+    for (const SampleEntry& e : c.samples) {
+        EXPECT_GE(e.location.offset, 0);
+        EXPECT_LE(int64_t{e.location.offset} + e.location.byteCount, static_cast<int64_t>(b.size()));
+    }
+    return c.statusText;
+}
+
+void addStoreSources(std::vector<Source>& s) {
+    Bytes picture(300);
+    for (size_t i = 0; i < picture.size(); ++i) picture[i] = static_cast<unsigned char>(i);
+    s.push_back({"resource store",
+                 encodeResourceStore({{"layout.xml", Bytes(40, 'x')}, {"pictures/grand.png", picture}}), readStore});
+    // One instrument, one preset, small samples: every structure, few bytes.
+    DataFileSpec spec = test::sampleSpec();
+    spec.instruments.resize(1);
+    spec.presets.resize(1);
+    for (DataFileSample& sample : spec.sampleSets[0].perNote)
+        if (!sample.interleaved.empty()) sample.interleaved = test::testSound(40, 2, 3);
+    for (DataFileSample& sample : spec.sampleSets[0].fixed) sample.interleaved = test::testSound(30, 1, 4);
+    Bytes body;
+    std::string error;
+    EXPECT_TRUE(writeDataFileBody(spec, body, error)) << error;
+    Bytes signedFile = body;
+    EXPECT_TRUE(appendDataFileSignature(signedFile, quickKeyPair(), error)) << error;
+    s.push_back({"signed data file", signedFile, [](const Bytes& b) {
+                     MemUStream stream(b.data(), b.size());
+                     const DataFileKey key = dataFileKeyOf(quickKeyPair());
+                     return std::string(verifyDataFileSignature(stream, &key, 1) ? "" : "signature refused");
+                 }});
+    s.push_back({"data file, signed again after the damage", body, [](const Bytes& b) {
+                     Bytes file = b;
+                     std::string e;
+                     EXPECT_TRUE(appendDataFileSignature(file, quickKeyPair(), e));
+                     return readDataFileBytes(file, dataFileKeyOf(quickKeyPair()));
+                 }});
+    s.push_back({"version-2 data file",
+                 test::v2File(6, {"Old Grand"}, {{"Warm", 1, "Old Grand", "s"}, {"Bright", 0, "Old Grand", "s"}}),
+                 [](const Bytes& b) { return readDataFileBytes(b, dataFileKeyOf(quickKeyPair())); }});
+}
+
 std::vector<Source> sources() {
     const Preset preset = samplePreset();
     UserValues values = preset.values;
@@ -134,6 +210,7 @@ std::vector<Source> sources() {
                  test::writeRecord([&](Archive& ar) { writeInstrumentData(instrument, ar); }).bytes, readInstrument});
     s.push_back({"instrument-data record, version 8", test::currentLayoutBytes(instrument, 8).bytes, readInstrument});
     s.push_back({"instrument-data record, version-2 layout", test::v2LayoutBytes(4).bytes, readInstrument});
+    addStoreSources(s);
     return s;
 }
 
@@ -200,6 +277,38 @@ TEST(HostileInputTest, CorruptionsNeverCrash) {
         SCOPED_TRACE(s.name);
         for (int i = 0; i < kFuzzRounds; ++i) {
             (void)s.reader(corrupted(s.valid, rng));
+        }
+    }
+}
+
+// Typed value texts: whatever the user types reads as a finite value or is
+// refused, and every value a key can be shown with (finite or not, far
+// outside any range) gives a text without an undefined conversion.
+TEST(HostileInputTest, TypedValueTextsReadFiniteAndShowSafely) {
+    ParamTableHolder table;
+    std::vector<ParamRef> keys;
+    for (uint16_t id = 1; id <= ParamTable::kLastTopLevelId; ++id) keys.push_back(ParamRef(id));
+    keys.push_back(ParamRef{88, 4097, 95, 4098});  // a microphone level
+    keys.push_back(ParamRef{101, 4097, 92});       // a velocity-curve point
+    const char* typed[] = {"2555551111", "-2555551111", "1e300/1e-300", "-1e300/1e-300", "1e308/0.1", "1e309",
+                           "9.3e18", "-9.3e18", "1/1e-310", "1e-320", "4.0000000001", "2147483648", "nan",
+                           "inf", "-inf", "1e300/1e-300 dB", "0x10", "4", " 3 / 2 ", "\xff\xfe"};
+    const double shown[] = {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                            -std::numeric_limits<double>::infinity(), 1e300, -1e300, 2555551111.0, -2555551111.0,
+                            2147483648.0, 9.3e18, -9.3e18, std::numeric_limits<double>::denorm_min(), -0.0, 4.0,
+                            1e15, 5e-324};
+    for (const ParamRef& key : keys) {
+        SCOPED_TRACE(key.getPathName(255));
+        for (const char* text : typed) {
+            double value = 0.0;
+            if (key.textToValue(text, &value)) {
+                EXPECT_TRUE(std::isfinite(value)) << text;
+                (void)key.valueToText(value, true);
+            }
+        }
+        for (double value : shown) {
+            (void)key.valueToText(value, false);
+            (void)key.valueToText(value, true);
         }
     }
 }

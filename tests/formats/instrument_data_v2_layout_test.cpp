@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_data_record.h"
 
-#include "archive_fixture.h"
-#include "instrument_record_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/instrument_record_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "instrument_record_bytes.h"
+#include "tests/formats/instrument_record_bytes.h"
 
 namespace qndl::test {
 

@@ -5,8 +5,8 @@
 // fixture can replace by other bytes.
 #pragma once
 
-#include "curve_fixtures.h"
-#include "record_bytes.h"
+#include "tests/formats/curve_fixtures.h"
+#include "tests/formats/record_bytes.h"
 #include "params/records/instrument_data.h"
 
 #include <gtest/gtest.h>

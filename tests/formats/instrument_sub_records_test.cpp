@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/instrument/instrument_sub_records.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "formats/instrument/instrument_record_io.h"
-#include "instrument_record_bytes.h"
+#include "tests/formats/instrument_record_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -178,6 +178,18 @@ TEST(InstrumentSubModelRecord, VersionedListRoundTripAndVersionError) {
     EXPECT_EQ(readInto(RecordBytes().u32(2), back, readInstrumentSubModels).error, test::kUpgrade);
     InstrumentSubModel m;
     EXPECT_EQ(readInto(RecordBytes().u32(4).u32(0), m, readInstrumentSubModel).consumed, 4);
+}
+
+TEST(InstrumentSubModelRecord, AtMostFourSubModels) {
+    for (size_t count : {size_t{4}, size_t{5}}) {
+        std::vector<InstrumentSubModel> list(count, test::makeSampleSubModel(2.0f));
+        RecordBytes bytes;
+        bytes.bytes = test::subModelListBytes(list).bytes;
+        std::vector<InstrumentSubModel> back;
+        EXPECT_EQ(readInto(bytes, back, readInstrumentSubModels).error,
+                  count == 4 ? "" : "Corrupt Archive err#dorevuv:4110");
+        EXPECT_EQ(back.size(), count == 4 ? 4u : 0u);
+    }
 }
 
 }  // namespace

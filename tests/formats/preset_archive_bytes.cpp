@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "preset_archive_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 
 #include "bas/md5.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 namespace qndl::test {
 

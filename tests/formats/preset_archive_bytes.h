@@ -4,7 +4,7 @@
 
 #include "bas/mem_ustream.h"
 #include "formats/preset/preset_ops.h"
-#include "record_bytes.h"
+#include "tests/formats/record_bytes.h"
 
 #include <array>
 #include <cstdint>

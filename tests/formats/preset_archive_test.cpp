@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/preset/preset_archive.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "tests/support/test_support.h"
 #include "formats/preset/preset_names.h"
 #include "formats/records/user_values_record.h"
-#include "preset_archive_bytes.h"
+#include "tests/formats/preset_archive_bytes.h"
 #include "presets/instrument_identity.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -284,13 +284,15 @@ TEST(PresetArchiveTest, WriteErrors) {
     }
 
     test::NoticeCapture quiet;
+    // Counted, not captured: only a process's first warnings reach the sink.
+    const int warningsBefore = warningCount();
     Preset bad = samplePreset();
     bad.values.diapason = 0.0f;
     EXPECT_EQ(writeArchive(bad).error, "Corrupt Archive err#dorevuv:1315");
     Preset invalid = samplePreset();
     invalid.values.temperament = 9;
     EXPECT_EQ(writeArchive(invalid).error, "Corrupt Archive err#pio:126");
-    EXPECT_FALSE(quiet.texts.empty());  // the values were reported before writing
+    EXPECT_GT(warningCount(), warningsBefore);  // the values were reported before writing
 }
 
 }  // namespace

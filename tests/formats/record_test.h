@@ -3,8 +3,8 @@
 // writers and the expected error texts, under their short names.
 #pragma once
 
-#include "archive_fixture.h"
-#include "record_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/record_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "formats/records/string_record.h"
 #include "formats/records/unison_record.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 
 #include <gtest/gtest.h>
 

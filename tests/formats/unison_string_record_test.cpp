@@ -2,8 +2,8 @@
 #include "formats/records/string_record.h"
 #include "formats/records/unison_record.h"
 
-#include "curve_fixtures.h"
-#include "record_test.h"
+#include "tests/formats/curve_fixtures.h"
+#include "tests/formats/record_test.h"
 
 namespace qndl {
 namespace {

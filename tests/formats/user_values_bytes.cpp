@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "formats/records/user_values_record.h"
 
 namespace qndl::test {

@@ -4,10 +4,10 @@
 // the layouts and not against the writers.
 #pragma once
 
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "params/records/user_values.h"
-#include "curve_fixtures.h"
-#include "record_bytes.h"
+#include "tests/formats/curve_fixtures.h"
+#include "tests/formats/record_bytes.h"
 
 #include <cstdint>
 #include <string>

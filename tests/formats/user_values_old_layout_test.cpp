@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "formats/records/user_values_record.h"
 
-#include "archive_fixture.h"
-#include "user_values_bytes.h"
+#include "tests/formats/archive_fixture.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

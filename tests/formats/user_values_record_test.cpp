@@ -2,9 +2,9 @@
 #include "formats/records/user_values_record.h"
 
 #include "formats/records/microtonal_tuning_record.h"
-#include "archive_fixture.h"
+#include "tests/formats/archive_fixture.h"
 #include "presets/instrument_identity.h"
-#include "user_values_bytes.h"
+#include "tests/formats/user_values_bytes.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "midi/mapping_set.h"
 #include "params/table/param_table.h"
 #include "tests/support/test_support.h"
+#include "mapping_file_bytes.h"
 
 #include <gtest/gtest.h>
 
@@ -20,14 +21,8 @@ namespace {
 
 using Bytes = std::vector<unsigned char>;
 
-void putInt(Bytes& bytes, int32_t v) {
-    for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>(static_cast<uint32_t>(v) >> (8 * i)));
-}
-
-void putString(Bytes& bytes, const std::string& s) {
-    putInt(bytes, static_cast<int32_t>(s.size()));
-    bytes.insert(bytes.end(), s.begin(), s.end());
-}
+using test::putInt;
+using test::putString;
 
 struct Record {
     std::string event;
@@ -208,7 +203,10 @@ TEST_F(MappingFile, CorruptFilesGiveTheirErrorAndNoSet) {
         {"bytes left in the payload", leftOver, "corrupt chunk 38e0a319"},
         {"payload shorter than its length", shortPayload, "corrupt chunk 38e0a319"},
         {"count above the records", makeFile({good}, -1, 0, 1, 2), "invalid stream"},
-        {"huge declared count", makeFile({good}, -1, 0, 1, 999999), "invalid stream"},
+        {"huge declared count", makeFile({good}, -1, 0, 1, 999999),
+         "Too many MIDI mappings in one file (999999; at most 16384)"},
+        {"one mapping too many", makeFile({good}, -1, 0, 1, kMaxMappingsPerFile + 1),
+         "Too many MIDI mappings in one file (16385; at most 16384)"},
         {"count above a million", makeFile({good}, -1, 0, 1, 1000001), "Corrupt Archive err#archive:557"},
         {"string above a million bytes", hugeString, "Corrupt Archive err#archive:557"},
         {"channel 16", makeFile({good}, 16), "Corrupt Archive err#midimappings:255"},
@@ -273,6 +271,31 @@ TEST_F(MappingFile, UnreadableMappingsAreDroppedAndTheRestLoads) {
     r.set.sortAndUpdateDigest();
     EXPECT_EQ(r.set.getMapping(0).action.name, "SetParameter");
     EXPECT_EQ(r.set.getMapping(1).action.name, "LoadPreset");
+}
+
+// Texts longer than any the program writes are dropped like unreadable
+// ones, without being parsed, so a file of long blank runs loads at once.
+TEST_F(MappingFile, OverlongTextsDropTheirMappingAndTheFileAtTheCountBoundLoads) {
+    const std::string action = "{Undo|0}";
+    const std::string paddedAction = "{LoadPreset|12|" + std::string(kMaxActionTextLength - 18, 'b') + "|P}";
+    ASSERT_EQ(paddedAction.size(), kMaxActionTextLength);
+    Bytes file = makeFile({
+        {"Controller 7", action},
+        {std::string(kMaxMidiMsgTextLength + 1, ' '), action},
+        {std::string(200000, ' '), action},
+        {"Controller 8", paddedAction},
+        {"Controller 9", paddedAction.substr(0, 15) + "b" + paddedAction.substr(15)},
+    });
+    ReadResult r = readSet(file);
+    ASSERT_TRUE(r.ok) << r.error;
+    std::vector<int> numbers;
+    for (const MidiMapping& m : r.set.mappings()) numbers.push_back(m.event.number);
+    EXPECT_EQ(numbers, (std::vector<int>{7, 8}));
+
+    std::vector<Record> many(kMaxMappingsPerFile, Record{"Controller 7", action});
+    r = readSet(makeFile(many));
+    ASSERT_TRUE(r.ok) << r.error;
+    EXPECT_EQ(r.set.size(), kMaxMappingsPerFile);
 }
 
 TEST_F(MappingFile, OutOfRangeValuesAreNotWritten) {

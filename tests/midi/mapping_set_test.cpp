@@ -3,6 +3,8 @@
 
 #include "params/table/param_table.h"
 
+#include "tests/support/test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,15 +13,7 @@
 namespace qndl {
 namespace {
 
-std::string hex(const MidiMappingSet::Digest& digest) {
-    static const char* digits = "0123456789abcdef";
-    std::string text;
-    for (uint8_t b : digest) {
-        text += digits[b >> 4];
-        text += digits[b & 15];
-    }
-    return text;
-}
+std::string hex(const std::array<uint8_t, 16>& digest) { return test::hexText(digest); }
 
 MidiMsg controller(int number, int channel = 255) { return MidiMsg(MidiMsg::Controller, number, 0, 7, channel); }
 
@@ -230,14 +224,14 @@ using MidiMappingSetDeathTest = MidiMappingSetTest;
 
 TEST_F(MidiMappingSetDeathTest, BrokenInvariantsAssert) {
     MidiMappingSet set;
-    EXPECT_DEATH(set.getMapping(0), "midimappings:88: failed assertion");
+    EXPECT_DEATH(set.getMapping(0), "midi/mapping_set\\.cpp:[0-9]+: failed assertion `i < mappings_\\.size\\(\\)'");
     MidiMappingSet edited;
     edited.addMapping(command("Undo", 1), false);
-    EXPECT_DEATH(set.equals(edited), "midimappings:131: failed assertion");
+    EXPECT_DEATH(set.equals(edited), "midi/mapping_set\\.cpp:[0-9]+: failed assertion `digestValid_ && other\\.digestValid_'");
     MidiMappingActionData odd = MidiMappingActionData::makeNamed("Undo");
     odd.flags = 4;
     EXPECT_DEATH(MidiMappingActionData::compare(odd, MidiMappingActionData::makeNamed("Undo"), true),
-                 "midimappings:212: failed assertion");
+                 "midi/mapping_action_data\\.cpp:[0-9]+: failed assertion `a\\.flags == b\\.flags'");
 }
 
 }  // namespace

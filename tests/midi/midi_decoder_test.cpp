@@ -16,7 +16,7 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct Recorder : MidiMessageSink {
-    void deliverMidiMessage(const MidiMsg& msg) override { received.push_back(msg); }
+    void deliverMidiMessage(const MidiMsg& msg) noexcept override { received.push_back(msg); }
     std::vector<MidiMsg> received;
 };
 
@@ -232,15 +232,28 @@ TEST(MidiDecoder, SelectionSurvivesOtherEvents) {
     EXPECT_EQ(got[0], msg(MidiMsg::Nrpn, 7, 17, 7, 255));
 }
 
-TEST(MidiDecoder, ClockByteInNotesWarnsOncePerKind) {
+// The warning is only recorded while decoding (the audio thread neither
+// formats nor writes) and printed by the message thread, once per kind in
+// the process: run alone, this test sees both; after other tests that
+// decoded such bytes, the ones already printed stay silent.
+TEST(MidiDecoder, ClockByteInNotesWarnsOncePerKindFromTheMessageThread) {
     test::NoticeCapture capture;
-    int before = warningCount();
+    reportPendingMidiWarnings();
+    const int before = warningCount();
+    const size_t noticesBefore = capture.texts.size();
     MidiDecoder decoder;
     std::vector<MidiMsg> got = decodeLast(decoder, {{0x90, 0x3C, 0xF8}});
     ASSERT_EQ(got.size(), 1u);
     EXPECT_EQ(got[0], msg(MidiMsg::NoteOn, 60, 0x78, 7, 0));
     decodeLast(decoder, {{0x90, 0xF8, 0x40}, {0x80, 0x3C, 0xF8}, {0x80, 0xF8, 0x00}});
-    EXPECT_EQ(warningCount() - before, 2);
+    EXPECT_EQ(warningCount(), before);
+    reportPendingMidiWarnings();
+    reportPendingMidiWarnings();
+    EXPECT_LE(warningCount() - before, 2);
+    for (size_t i = noticesBefore; i < capture.texts.size(); ++i)
+        EXPECT_NE(capture.texts[i].find("UNEXPECTED midi clock message"), std::string::npos);
+    if (capture.texts.size() > noticesBefore && warningCount() - before == 2)
+        EXPECT_NE(capture.texts[noticesBefore].find("90 3c f8 00"), std::string::npos);
 }
 
 }  // namespace

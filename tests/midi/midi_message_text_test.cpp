@@ -76,7 +76,28 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"All Controllers Off", kInvalid},
         ParseCase{"Invalid", kInvalid},
         ParseCase{"", kInvalid},
-        ParseCase{"Controller 7 / Channel1%n%s", kInvalid}));
+        ParseCase{"Controller 7 / Channel1%n%s", kInvalid},
+        // Runs of white space count as one blank.
+        ParseCase{"Controller\t\t7   /   Channel\t2", m(MidiMsg::Controller, 7, 0, 7, 1)},
+        ParseCase{"MMC Deferred    Play", m(MidiMsg::Mmc, 2, 0, 0, 255)},
+        ParseCase{"Note 60 On / Channel99999999999", kInvalid},
+        ParseCase{"Note 60 On / Chann", kInvalid},
+        ParseCase{"Note 60 On / Cha1", kInvalid},
+        ParseCase{"Note 60 On / Channe1", kInvalid},
+        ParseCase{"Note 60 On // C1", kInvalid},
+        ParseCase{"/C1", kInvalid}));
+
+// The length bound: blanks a text may carry count, even when they would
+// collapse; nothing beyond the bound is read.
+TEST(MidiMsgText, TextsAboveTheBoundAreRefusedUnread) {
+    const std::string head = "Controller";
+    const std::string tail = "64";
+    const std::string atBound = head + std::string(kMaxMidiMsgTextLength - head.size() - tail.size(), ' ') + tail;
+    ASSERT_EQ(atBound.size(), kMaxMidiMsgTextLength);
+    EXPECT_EQ(MidiMsg::fromString(atBound), m(MidiMsg::Controller, 64, 0, 7, 255));
+    EXPECT_EQ(MidiMsg::fromString(head + " " + atBound.substr(head.size())), kInvalid);
+    EXPECT_EQ(MidiMsg::fromString(std::string(1000000, ' ')), kInvalid);
+}
 
 // The long text reads back as the same type, number and channel, with the
 // value and bits that the parser gives.

@@ -118,6 +118,29 @@ TEST(Aup, EngineStatusLinkIsTheLevelThreeMutex) {
     EXPECT_EQ(aup.engineStatus().totalVoices, 9);
 }
 
+// Parameter sync holds the real-time copy's levels while it takes the same
+// levels of the message-thread copies; the real-time copy's own masks nest.
+TEST(Aup, RealTimeCopyIsRankedAndTheOthersAreNot) {
+    Aup realTime(AupCopy::kRealTime), editor;
+    EXPECT_EQ(realTime.levelMutex(0).rank(), LockRank::kAupValueLevels);
+    EXPECT_EQ(realTime.levelMutex(2).rank(), LockRank::kAupValueLevels);
+    EXPECT_EQ(realTime.levelMutex(3).rank(), LockRank::kStatus);
+    EXPECT_EQ(editor.levelMutex(3).rank(), LockRank::kNone);
+    AupLock outer(realTime, aup_level::kValues | aup_level::kPedals);
+    AupLock inner(realTime, aup_level::kAll);
+    AupLock other(editor, aup_level::kAll);
+    Aup::copyLevelsFrom(editor, realTime, aup_level::kAll);
+    EXPECT_EQ(realTime.lockCount(3), 1);
+}
+
+#ifndef NDEBUG
+TEST(AupDeathTest, ValueLevelsUnderTheStatusLockBreakTheLockOrder) {
+    Aup realTime(AupCopy::kRealTime);
+    AupLock status(realTime, aup_level::kStatus);
+    EXPECT_DEATH(realTime.lock(aup_level::kValues), "bas/mutex.cpp:[0-9]+: failed assertion `noHigherRankHeld");
+}
+#endif
+
 TEST(AupDeathTest, AccessorWithoutItsLevelIsFatal) {
     Aup aup;
     EXPECT_DEATH(aup.userValues(), "\\./aup:122: failed assertion");

@@ -55,6 +55,6 @@ TEST(AllUserParamsDeathTest, EntryPastTheEndIsFatal) {
     ParamTableHolder table;
     AllUserParams list;
     AllUserParams::build(list);
-    EXPECT_DEATH(AllUserParams::getEntry(list, 35), "all_user_params:180: failed assertion");
-    EXPECT_DEATH(AllUserParams::getEntry(list, -1), "all_user_params:180: failed assertion");
+    EXPECT_DEATH(AllUserParams::getEntry(list, 35), "params/table/automatable_params\\.cpp:[0-9]+: failed assertion `static_cast<size_t>\\(index\\) < list\\.entries_\\.size\\(\\)'");
+    EXPECT_DEATH(AllUserParams::getEntry(list, -1), "params/table/automatable_params\\.cpp:[0-9]+: failed assertion `static_cast<size_t>\\(index\\) < list\\.entries_\\.size\\(\\)'");
 }

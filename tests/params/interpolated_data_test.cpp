@@ -183,7 +183,7 @@ TEST(InterpolatedDataDeath, MalformedCurvesBuiltByCodeAreFatal) {
     InterpolatedData c;
     EXPECT_DEATH(c.setFloatPoints({1.0f, 2.0f}, {}), "interpolated_data:158: failed assertion");
     EXPECT_DEATH(c.setFloatPoints({1.0f, 2.0f}, {1.0f, 2.0f, 3.0f}), "interpolated_data:158");
-    EXPECT_DEATH(c.setAscendingPoints({1.0f}, {1.0f, 2.0f}), "interpolated_data:171");
+    EXPECT_DEATH(c.setAscendingPoints({1.0f}, {1.0f, 2.0f}), "params/records/interpolated_data\\.cpp:[0-9]+: failed assertion `!newKeys\\.empty\\(\\) && newKeys\\.size\\(\\) == newValues\\.size\\(\\)'");
 
     InterpolatedData d = threePoints();
     d.values.push_back(1.0f);
@@ -200,13 +200,13 @@ TEST(InterpolatedDataDeath, MalformedCurvesBuiltByCodeAreFatal) {
     d.ids[2] = 1;
     EXPECT_DEATH(d.checkValid(), "ipdata:213");
 
-    EXPECT_DEATH(d.keyAt(3), "ipdata:140");
-    EXPECT_DEATH(threePoints().getConstantValue(), "ipdata:152");
+    EXPECT_DEATH(d.keyAt(3), "params/records/interpolated_data\\.cpp:[0-9]+: failed assertion `index >= 0 && static_cast<size_t>\\(index\\) < keys\\.size\\(\\)'");
+    EXPECT_DEATH(threePoints().getConstantValue(), "params/records/interpolated_data\\.cpp:[0-9]+: failed assertion `isConstant\\(\\)'");
     InterpolatedData v;
     v.setConstantVector({1.0f, 2.0f});
-    EXPECT_DEATH(v.evaluate(0.0f), "ipdata:270");
+    EXPECT_DEATH(v.evaluate(0.0f), "params/records/interpolated_data\\.cpp:[0-9]+: failed assertion `isScalarCurve\\(\\)'");
     std::vector<float> out;
-    EXPECT_DEATH(v.evaluateVector(0.0f, out, 3), "ipdata:295");
+    EXPECT_DEATH(v.evaluateVector(0.0f, out, 3), "params/records/interpolated_data\\.cpp:[0-9]+: failed assertion `dim > 0 && values\\.size\\(\\) == dim \\* \\(keys\\.empty\\(\\) \\? 1u : keys\\.size\\(\\)\\)'");
 }
 
 TEST(InterpolatedSurfaceData, FindBracketBetweenAndBeyondKeys) {

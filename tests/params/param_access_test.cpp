@@ -250,10 +250,10 @@ TEST_F(ParamAccessDeathTest, WrongKindIsABrokenInvariant) {
     float f = 0;
     int i = 0;
     InterpolatedData curve;
-    EXPECT_DEATH(ParamRef::getFloat(ParamRef(9), records, &f), "param_ref.hh:368: failed assertion");
-    EXPECT_DEATH(ParamRef::setInt(ParamRef(6), records, 1), "param_ref.hh:368: failed assertion");
-    EXPECT_DEATH(ParamRef::getCurve(ParamRef(6), records, &curve), "param_ref.hh:368: failed assertion");
-    EXPECT_DEATH(ParamRef::getInt(ParamRef(100), records, &i), "param_ref.hh:368: failed assertion");
+    EXPECT_DEATH(static_cast<void>(ParamRef::getFloat(ParamRef(9), records, &f)), "param_ref.hh:368: failed assertion");
+    EXPECT_DEATH(static_cast<void>(ParamRef::setInt(ParamRef(6), records, 1)), "param_ref.hh:368: failed assertion");
+    EXPECT_DEATH(static_cast<void>(ParamRef::getCurve(ParamRef(6), records, &curve)), "param_ref.hh:368: failed assertion");
+    EXPECT_DEATH(static_cast<void>(ParamRef::getInt(ParamRef(100), records, &i)), "param_ref.hh:368: failed assertion");
 }
 
 TEST_F(ParamAccessDeathTest, UnsortedCurveIsABrokenInvariant) {
@@ -262,7 +262,8 @@ TEST_F(ParamAccessDeathTest, UnsortedCurveIsABrokenInvariant) {
     curve.values = {0, 0};
     curve.ids = {1, 2};
     curve.dimension = 1;
-    EXPECT_DEATH(ParamRef::setCurve(ParamRef(100), records, curve), "failed assertion");
+    EXPECT_DEATH(static_cast<void>(ParamRef::setCurve(ParamRef(100), records, curve)),
+                 "params/table/param_access\\.cpp:[0-9]+: failed assertion `curve\\.keysAreSorted\\(\\)'");
 }
 
 }  // namespace

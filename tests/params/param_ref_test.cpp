@@ -32,7 +32,7 @@ TEST(ParamRefBasics, ComponentsEndAtTheFirstZero) {
 
 TEST(ParamRefBasicsDeathTest, WithChildOnAFullKey) {
     const ParamRef full{1, 2, 3, 4, 5, 6};
-    EXPECT_DEATH(full.withChild(7), "param_ref:30: failed assertion");
+    EXPECT_DEATH(full.withChild(7), "params/table/param_ref\\.cpp:[0-9]+: failed assertion `n < kComponentCount'");
 }
 
 TEST(ParamRefBasics, ComparesUnsignedComponentByComponent) {

@@ -393,7 +393,7 @@ TEST(ParamDeathTest, BrokenInvariants) {
     RParam set;
     set.setInstrumentData(&instrument);
     EXPECT_DEATH(set.outputSources(), "marap:1072: failed assertion");
-    EXPECT_DEATH(set.updateCaches(), "marap:1080: failed assertion");
+    EXPECT_DEATH(set.updateCaches(), "params/engine/param_set\\.cpp:[0-9]+: failed assertion `prepared_'");
     EXPECT_DEATH(set.subModelCurveAt(1, 60), "marap:1091: failed assertion");
     set.buildOutputList();
     EXPECT_DEATH(set.outputSourcePosition(2), "maraq:540: failed assertion");
@@ -402,7 +402,7 @@ TEST(ParamDeathTest, BrokenInvariants) {
     EXPECT_DEATH(rateRatioHostPart(6), "maraq.cc:500: failed assertion");
     EXPECT_DEATH(rateRatioEnginePart(6), "maraq.cc:504: failed assertion");
     RParam empty;
-    EXPECT_DEATH(empty.hammerNoiseAt(60), "marap:1050: failed assertion");
+    EXPECT_DEATH(empty.hammerNoiseAt(60), "params/engine/param_set\\.cpp:[0-9]+: failed assertion `d != nullptr'");
 }
 
 TEST(ParamDeathTest, CorruptedGuardWordIsFatal) {

@@ -233,7 +233,7 @@ TEST(ParamTableLifetime, ReferenceCounted) {
 }
 
 TEST(ParamTableLifetimeDeathTest, ReleaseWithoutHolder) {
-    EXPECT_DEATH(ParamTable::release(), "param_table:46: failed assertion");
+    EXPECT_DEATH(ParamTable::release(), "params/table/param_table\\.cpp:[0-9]+: failed assertion `sHolders > 0'");
 }
 
 TEST(ParamTableLifetimeDeathTest, DescriptorNeedsTable) {

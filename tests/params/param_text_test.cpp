@@ -126,12 +126,35 @@ TEST_F(ParamTextTest, ReadingNumbers) {
         EXPECT_DOUBLE_EQ(v, c.value) << c.text;
     }
     const char* refused[] = {"", "  ", "abc", "3 Hz", "3dBx", "1/0", "1/", "/2", "nan", "inf", "--3", "+-3",
-                             "3,5", "1/2/3"};
+                             "3,5", "1/2/3", "1e300/1e-300", "-1e308/0.01"};
     for (const char* text : refused) {
         double v = -999;
         EXPECT_FALSE(ParamRef(70).textToValue(text, &v)) << text;
         EXPECT_EQ(v, -999) << text;
     }
+}
+
+// Output Mode names only the four whole modes; values outside int show as
+// numbers, never through an undefined conversion.
+TEST_F(ParamTextTest, OutputModeTextsOfValuesOutsideTheModes) {
+    const ParamRef mode(87);
+    struct Case {
+        double value;
+        bool named;
+    } cases[] = {{1.0, true}, {4.0, true}, {0.0, false}, {5.0, false}, {2.5, false}, {2555551111.0, false},
+                 {-2555551111.0, false}, {1e300, false}, {HUGE_VAL, false}, {-HUGE_VAL, false}};
+    for (const Case& c : cases) {
+        const std::string text = mode.valueToText(c.value, false);
+        if (c.named) {
+            EXPECT_EQ(text, outputModeName(static_cast<int>(c.value)));
+            continue;
+        }
+        for (int m = 1; m <= 4; ++m) EXPECT_NE(text, outputModeName(m)) << c.value;
+        EXPECT_EQ(text.empty(), !std::isfinite(c.value)) << c.value;
+    }
+    double v = 0;
+    ASSERT_TRUE(mode.textToValue("2555551111", &v));
+    EXPECT_EQ(mode.valueToText(v, false), mode.valueToText(2555551111.0, false));
 }
 
 TEST_F(ParamTextTest, TextsIgnoreTheProcessLocale) {

@@ -10,14 +10,24 @@
 namespace {
 
 std::atomic<long> gAllocations{0};
+// Plain thread-local words: no constructor runs when a thread first
+// touches them, so operator new may read them at any time.
+thread_local int tCountingDepth = 0;
+thread_local long tAllocations = 0;
+thread_local long tFrees = 0;
+
+void count() noexcept {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    if (tCountingDepth > 0) ++tAllocations;
+}
 
 void* allocate(size_t n) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count();
     return std::malloc(n ? n : 1);
 }
 
 void* allocateAligned(size_t n, std::align_val_t alignment) noexcept {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    count();
     const size_t a = static_cast<size_t>(alignment);
     const size_t rounded = ((n ? n : 1) + a - 1) / a * a;
     return std::aligned_alloc(a, rounded);
@@ -28,6 +38,11 @@ void* orThrow(void* p) {
         throw std::bad_alloc();
     }
     return p;
+}
+
+void release(void* p) noexcept {
+    if (p != nullptr && tCountingDepth > 0) ++tFrees;
+    std::free(p);
 }
 
 }  // namespace
@@ -41,21 +56,30 @@ void* operator new[](size_t n, std::align_val_t a) { return orThrow(allocateAlig
 void* operator new(size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAligned(n, a); }
 void* operator new[](size_t n, std::align_val_t a, const std::nothrow_t&) noexcept { return allocateAligned(n, a); }
 
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t) noexcept { std::free(p); }
-void operator delete(void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete[](void* p, size_t, std::align_val_t) noexcept { std::free(p); }
-void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
-void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, size_t) noexcept { release(p); }
+void operator delete[](void* p, size_t) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
 
 namespace qndl::test {
 
 long allocationCount() { return gAllocations.load(std::memory_order_relaxed); }
+
+AllocationCounter::AllocationCounter() : allocationsAtStart_(tAllocations), freesAtStart_(tFrees) {
+    ++tCountingDepth;
+}
+
+AllocationCounter::~AllocationCounter() { --tCountingDepth; }
+
+long AllocationCounter::allocations() const { return tAllocations - allocationsAtStart_; }
+long AllocationCounter::frees() const { return tFrees - freesAtStart_; }
 
 }  // namespace qndl::test

@@ -26,9 +26,9 @@ public:
     void advanceSeconds(double seconds) { advanceTicks(static_cast<std::uint64_t>(seconds * 1e9 + 0.5)); }
     double elapsedSeconds() const { return static_cast<double>(ticks_.load(std::memory_order_relaxed)) * 1e-9; }
 
-    std::uint64_t monotonicTicks() override { return ticks_.load(std::memory_order_relaxed); }
-    double coarseSeconds() override { return elapsedSeconds(); }
-    std::time_t wallTime() override { return wallStart_ + static_cast<std::time_t>(elapsedSeconds()); }
+    std::uint64_t monotonicTicks() noexcept override { return ticks_.load(std::memory_order_relaxed); }
+    double coarseSeconds() noexcept override { return elapsedSeconds(); }
+    std::time_t wallTime() noexcept override { return wallStart_ + static_cast<std::time_t>(elapsedSeconds()); }
 
 private:
     std::atomic<std::uint64_t> ticks_{0};

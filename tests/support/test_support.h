@@ -4,6 +4,8 @@
 
 #include "bas/notices.h"
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,28 @@ public:
 private:
     std::string path_;
 };
+
+// Sets (or, with nullptr, removes) an environment variable while it lives,
+// then restores what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const char* value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* name_;
+    bool had_ = false;
+    std::string old_;
+};
+
+// Lower-case hexadecimal text of bytes (digests in expectations).
+std::string hexText(const unsigned char* bytes, size_t size);
+template <size_t N>
+std::string hexText(const std::array<unsigned char, N>& bytes) {
+    return hexText(bytes.data(), N);
+}
 
 // Reads and writes whole files as bytes.
 std::vector<unsigned char> readFileBytes(const std::string& path);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dsp/render_profile.h"
+#include "synth/render_profile.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "dsp/render_profile.h"
+#include "synth/render_profile.h"
 
 namespace qndl {
 
-RenderProfile& renderProfile() {
+RenderProfile& renderProfile() noexcept {
     static RenderProfile profile;
     return profile;
 }

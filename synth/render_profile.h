@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The renderer's per-stage profiling record: one stopwatch and one count
 // for each timed stage of the synthesis engine.
+//
+// Threads: any (atomics only): the audio and worker threads write, displays
+// read.
 #pragma once
 
 #include "bas/timing.h"
@@ -31,6 +34,6 @@ struct RenderProfile {
     ProfileCounter voiceBlocksOnAudioThread;
 };
 
-RenderProfile& renderProfile();
+RenderProfile& renderProfile() noexcept;
 
 }  // namespace qndl

@@ -1,0 +1,179 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "model/engine_front.h"
+
+#include "bas/notices.h"
+#include "bas/scoped_denormals_off.h"
+#include "bas/thread_role.h"
+#include "dsp/sample_chunk.h"
+#include "model/piano_model.h"
+#include "params/engine/engine_status.h"
+#include "params/engine/param_set.h"
+#include "params/records/user_values.h"
+#include "params/table/param_records.h"
+#include "params/table/param_ref.h"
+#include "synth/engine_warnings.h"
+#include "synth/synth_manager.h"
+
+#include <cstdio>
+
+namespace qndl {
+
+namespace {
+// Parameter ids of the live user values.
+constexpr std::uint16_t kMuteId = 61;
+constexpr std::uint16_t kStrikePointId = 27;
+constexpr std::uint16_t kWahPedalId = 79;
+
+// Ordered comparison: a NaN counts as equal.
+bool differs(float a, float b) { return a < b || a > b; }
+}  // namespace
+
+VPiano::VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFactory& voices)
+    : current_(std::make_unique<PianoModel>()),
+      spare_(std::make_unique<PianoModel>()),
+      pool_(std::make_unique<NoteGeneratorPool>(voices)),
+      manager_(std::make_unique<SynthManager>(*pool_)),
+      samples_(samples),
+      status_(status.status),
+      statusLock_(status.lock) {
+    QNDL_ASSERT(status_ != nullptr && statusLock_ != nullptr);
+    ScopedLock lock(*statusLock_);
+    status_->clear();
+    ++status_->changeCounter;
+}
+
+VPiano::~VPiano() { shutdown(); }
+
+void VPiano::shutdown() {
+    manager_.reset();
+    pool_.reset();
+    current_.reset();
+    spare_.reset();
+    (void)samples_;
+}
+
+bool VPiano::postEvent(EngineEvent event) noexcept {
+    if (!isRunning() || !manager_) return false;
+    if (!engineLock_.tryLock()) {
+        if (realTime_.load(std::memory_order_relaxed)) {
+            droppedEvents_.fetch_add(1, std::memory_order_relaxed);
+            return false;
+        }
+        engineLock_.lock();
+    }
+    event.model = current_.get();
+    const bool queued = manager_->postEvent(event);
+    engineLock_.unlock();
+    if (!queued) droppedEvents_.fetch_add(1, std::memory_order_relaxed);
+    return queued;
+}
+
+void VPiano::postLiveControllerChanges(PedalValues& pedals, UserValues& user) noexcept {
+    if (!manager_) return;
+    const ControllerState& c = manager_->controllers();
+    const ParamRecords records{&user, &pedals};
+    struct Live {
+        float source;
+        float last;
+        float engine;
+        std::int32_t type;
+        std::uint16_t id;  // where the engine's value is written back; 0: never
+    };
+    const Live live[] = {
+        {pedals.sustainPedal, lastPedals_.sustainPedal, c.sustainRaw, kEngineEventSustain, 1},
+        {pedals.harmonicPedal, lastPedals_.harmonicPedal, c.harmonicRaw, kEngineEventHarmonic, 4},
+        {pedals.softPedal, lastPedals_.softPedal, c.soft, kEngineEventSoft, 2},
+        {pedals.sostenutoPedal, lastPedals_.sostenutoPedal, c.sostenuto, kEngineEventSostenuto, 3},
+        {pedals.pitchBend, lastPedals_.pitchBend, c.globalPitchBend, kEngineEventPitchBend, 0},
+        {user.wahPedal, lastWah_, c.wahPedal, kEngineEventWahPedal, kWahPedalId},
+        {user.mute, lastMute_, c.mute, kEngineEventMute, kMuteId},
+        {user.strikePoint, lastStrikePoint_, c.strikePoint, kEngineEventStrikePoint, kStrikePointId},
+    };
+    for (const Live& v : live) {
+        if (differs(v.source, v.last) && differs(v.source, v.engine)) {
+            EngineEvent event;
+            event.type = v.type;
+            event.value = v.source;
+            (void)postEvent(event);
+        } else if (v.id != 0) {
+            // The record's level 2 is held alone: write through the records.
+            (void)ParamRef::setFloat(ParamRef(v.id), records, v.engine);
+        }
+    }
+    lastPedals_ = pedals;
+    lastMute_ = user.mute;
+    lastWah_ = user.wahPedal;
+    lastStrikePoint_ = user.strikePoint;
+}
+
+void VPiano::render(SampleChunk& buffer, const RenderInfo& info, int mustBeZero) noexcept {
+    ScopedDenormalsOff denormalsOff;
+    realTime_.store(info.realTime, std::memory_order_relaxed);
+    if (const std::int32_t count = inRender_.load(std::memory_order_relaxed); count != 0)
+        std::fprintf(stderr, "OULA ON EST MAL = %d\n", count);
+    bool locked = renderLock_.tryLock();
+    if (!locked && !info.realTime) {
+        renderLock_.lock();
+        locked = true;
+    }
+    if (locked && renderEnabled_.load(std::memory_order_acquire) && isRunning() && manager_) {
+        inRender_.fetch_add(1, std::memory_order_relaxed);
+        manager_->renderHostBlock(buffer, info, mustBeZero);
+        readyForUpdate_.store(manager_->isReadyForUpdate(), std::memory_order_relaxed);
+        inRender_.fetch_sub(1, std::memory_order_relaxed);
+        refreshStatus(info, buffer.frames());
+        renderLock_.unlock();
+        return;
+    }
+    buffer.clear();
+    readyForUpdate_.store(true, std::memory_order_relaxed);
+    if (locked) renderLock_.unlock();
+}
+
+// Every second rendered block: a block that finds the countdown at 0 arms
+// it with its frame count, the next one refreshes the record.
+void VPiano::refreshStatus(const RenderInfo& info, int frames) noexcept {
+    if (statusCountdown_ != 0) {
+        bool locked = statusLock_->tryLock();
+        if (!locked && !info.realTime) {
+            statusLock_->lock();
+            locked = true;
+        }
+        if (locked) {
+            manager_->fillStatus(*status_);
+            status_->realTime = info.realTime;
+            ++status_->changeCounter;
+            statusLock_->unlock();
+        }
+        statusCountdown_ = 0;
+    } else {
+        statusCountdown_ = frames;
+    }
+}
+
+void VPiano::reset() noexcept {
+    if (!isRunning() || !manager_) return;
+    manager_->clearEventQueues();
+    manager_->stopAllVoices();
+}
+
+int VPiano::deliverWarnings() { return deliverEngineWarnings(); }
+
+double VPiano::getEngineTime() const noexcept { return manager_ ? manager_->engineClock() : 0.0; }
+
+void VPiano::swapInSpareModel(const Param& params, const SampleSet& samples) {
+    if (!isRunning() || !manager_) return;
+    ScopedLock render(renderLock_);
+    {
+        ScopedLock engine(engineLock_);
+        current_.swap(spare_);
+        manager_->updateFromParams(params, samples, *current_);
+        ScopedLock status(*statusLock_);
+        manager_->initStatus(*status_, *current_);
+        ++status_->changeCounter;
+    }
+    renderEnabled_.store(true, std::memory_order_release);
+    (void)deliverEngineWarnings();
+}
+
+}  // namespace qndl

@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Checks that every include follows the layering, bottom up:
+#   bas, dsp, params, model + synth (one level), midi, formats, presets, gui,
+#   editor, plugin.
+# A file under folder F may include F and the folders below it. tests/X may
+# include what X may, tests/X and the helpers of tests/support whose own
+# includes X may use. tests/support, tools/ and bench/ may include anything
+# below plugin. No JUCE header in
+# bas/ to formats/ (nor in their tests); no JUCE GUI module in presets/.
+#
+#   scripts/check-layering.sh [root]     check a tree (default: the project)
+#   scripts/check-layering.sh --self-test
+# Prints one line per broken include and exits 1 when there is any.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+
+check() {
+  python3 - "$1" <<'PY'
+import os, re, sys
+
+root = sys.argv[1]
+order = ["bas", "dsp", "params", "model", "synth", "midi", "formats", "presets", "gui", "editor", "plugin"]
+level = {f: i for i, f in enumerate(order)}
+level["synth"] = level["model"]  # one target: they call each other
+for f in ["midi", "formats", "presets", "gui", "editor", "plugin"]:
+    level[f] -= 1
+no_juce_up_to = level["formats"]
+gui_modules = re.compile(r"juce_(gui_\w+|graphics|audio_processors|audio_utils|audio_plugin_client|opengl|video)\b")
+# Instrument identities are read and written by the records of formats/;
+# these headers hold no JUCE and build below lumo_formats.
+allowed = {("formats", "presets/instrument_identity.h"), ("formats", "presets/instrument_class.h"),
+           ("formats", "presets/legacy_instrument_names.h")}
+include = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+
+def rules(rel):
+    """(level of the file, folder the allowances are named by, kind) or None when unchecked."""
+    parts = rel.split("/")
+    if parts[0] in level:
+        return level[parts[0]], parts[0], "source"
+    if parts[0] == "tests" and len(parts) > 2:
+        if parts[1] == "support":
+            return level["plugin"] - 1, "support", "tool"
+        if parts[1] in level:
+            return level[parts[1]], parts[1], "test"
+    if parts[0] in ("tools", "bench"):
+        return level["plugin"] - 1, parts[0], "tool"
+    return None
+
+def includes_of(path):
+    with open(path, encoding="utf-8", errors="replace") as text:
+        for number, line in enumerate(text, 1):
+            m = include.match(line)
+            if m:
+                yield number, m.group(1), m.group(2)
+
+# The level a helper of tests/support needs: the highest folder it includes,
+# directly or through other helpers.
+support_levels = {}
+def support_level(target, seen=()):
+    if target in support_levels:
+        return support_levels[target]
+    path = os.path.join(root, target)
+    need = level["bas"]
+    if os.path.exists(path) and target not in seen:
+        for _, bracket, inc in includes_of(path):
+            top = inc.split("/")[0]
+            if inc.startswith("tests/support/"):
+                need = max(need, support_level(inc, seen + (target,)))
+            elif bracket == '"' and top in level:
+                need = max(need, level[top])
+    support_levels[target] = need
+    return need
+
+failures = []
+for dirpath, dirnames, filenames in os.walk(root):
+    dirnames[:] = [d for d in dirnames if not d.startswith(".") and not d.startswith("build")]
+    for name in filenames:
+        if not name.endswith((".h", ".hpp", ".cpp", ".cc", ".inl")):
+            continue
+        path = os.path.join(dirpath, name)
+        rel = os.path.relpath(path, root).replace(os.sep, "/")
+        r = rules(rel)
+        if r is None:
+            continue
+        own, folder, kind = r
+        for number, bracket, target in includes_of(path):
+                top = target.split("/")[0]
+                where = f"{rel}:{number}: includes {target}"
+                if target.startswith("juce_") or top.startswith("juce_"):
+                    if own <= no_juce_up_to and kind != "tool":
+                        failures.append(f"{where}: no JUCE below presets/")
+                    elif own == level["presets"] and kind != "tool" and gui_modules.match(target):
+                        failures.append(f"{where}: no JUCE GUI module in presets/")
+                    continue
+                if top == "tests":
+                    helper = target.split("/")[1] if "/" in target else ""
+                    if helper == "support" and kind == "test" and support_level(target) > own:
+                        failures.append(f"{where}: the helper needs folders after {folder}/")
+                        continue
+                    if kind == "tool" or helper == "support" or (kind == "test" and helper == folder):
+                        continue
+                    failures.append(f"{where}: a test includes only its own helpers and tests/support")
+                    continue
+                if top not in level or bracket == "<":
+                    continue
+                if level[top] > own and (folder, target) not in allowed:
+                    failures.append(f"{where}: {top}/ comes after {folder}/ in the layering")
+for f in sorted(failures):
+    print(f)
+sys.exit(1 if failures else 0)
+PY
+}
+
+self_test() {
+  local tree
+  tree="$(mktemp -d)"
+  trap 'rm -rf "$tree"' RETURN
+  mkdir -p "$tree"/{bas,dsp,params,synth,model,midi,formats,presets,gui,plugin,tools,tests/dsp,tests/support}
+  printf '#include "bas/a.h"\n#include <vector>\n' > "$tree/dsp/good.cpp"
+  printf '#include "synth/voice.h"\n' > "$tree/model/same_level.cpp"
+  printf '#include "presets/instrument_identity.h"\n' > "$tree/formats/allowed.cpp"
+  printf '#include <juce_core/juce_core.h>\n' > "$tree/presets/core_is_fine.cpp"
+  printf '#include <juce_gui_basics/juce_gui_basics.h>\n#include "plugin/p.h"\n' > "$tree/plugin/gui_is_fine.cpp"
+  printf '#include "formats/f.h"\n#include <juce_gui_basics/juce_gui_basics.h>\n' > "$tree/tools/tool.cpp"
+  printf '#include "dsp/x.h"\n#include "tests/dsp/measure.h"\n#include "tests/support/s.h"\n' > "$tree/tests/dsp/ok_test.cpp"
+  if ! check "$tree" > "$tree/out.txt"; then
+    echo "self-test: a clean tree was refused:"; cat "$tree/out.txt"; return 1
+  fi
+  printf '#include "dsp/x.h"\n' > "$tree/bas/up.h"
+  printf '#include "midi/m.h"\n' > "$tree/synth/up.cpp"
+  printf '#include "juce_core/juce_core.h"\n' > "$tree/formats/juce.cpp"
+  printf '#include <juce_graphics/juce_graphics.h>\n' > "$tree/presets/gui.cpp"
+  printf '#include "formats/f.h"\n#include "tests/params/p.h"\n' > "$tree/tests/dsp/up_test.cpp"
+  printf '#include "plugin/p.h"\n' > "$tree/tools/plugin.cpp"
+  printf '#include "midi/m.h"\n' > "$tree/tests/support/up.h"
+  printf '#include "tests/support/up.h"\n' > "$tree/tests/support/via.h"
+  printf '#include "tests/support/via.h"\n' > "$tree/tests/dsp/helper_test.cpp"
+  mkdir -p "$tree/tests/midi"
+  printf '#include "tests/support/via.h"\n' > "$tree/tests/midi/helper_test.cpp"
+  local expected=(
+    "bas/up.h:1: includes dsp/x.h"
+    "formats/juce.cpp:1: includes juce_core/juce_core.h"
+    "presets/gui.cpp:1: includes juce_graphics/juce_graphics.h"
+    "synth/up.cpp:1: includes midi/m.h"
+    "tests/dsp/helper_test.cpp:1: includes tests/support/via.h"
+    "tests/dsp/up_test.cpp:1: includes formats/f.h"
+    "tests/dsp/up_test.cpp:2: includes tests/params/p.h"
+    "tools/plugin.cpp:1: includes plugin/p.h"
+  )
+  if check "$tree" > "$tree/out.txt"; then
+    echo "self-test: a broken tree passed"; return 1
+  fi
+  local found
+  found="$(cut -d: -f1-3 "$tree/out.txt")"
+  if [ "$found" != "$(printf '%s\n' "${expected[@]}")" ]; then
+    echo "self-test: unexpected findings:"; cat "$tree/out.txt"; return 1
+  fi
+  echo "self-test passed"
+}
+
+if [ "${1:-}" = "--self-test" ]; then
+  self_test
+else
+  check "${1:-$here/..}"
+fi

@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The internal block: its stages in order, the update and restart fades,
+// the output check, the output meter and the silence detection.
+#include "bas/notices.h"
+#include "synth/engine_warnings.h"
+#include "synth/render_profile.h"
+#include "synth/synth_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+inline constexpr const char* kAssertSource = "manager";
+// Fades around a model update, in seconds.
+constexpr float kUpdateFadeSeconds = 0.04f;
+// Output magnitudes: above the first a warning, above the second (or not
+// finite) the engine cannot trust its state.
+constexpr float kLoudOutput = 10000.0f;
+constexpr float kRunawayOutput = 100000.0f;
+constexpr float kRunawayVoiceBus = 301.0f;
+constexpr float kAudible = 1e-6f;
+
+// The largest magnitude of a chunk; NaN when a sample is not finite.
+float largestMagnitude(const SampleChunk& chunk) noexcept {
+    float largest = 0.0f;
+    for (int c = 0; c < chunk.channels(); ++c) {
+        const float* x = chunk.channel(c);
+        for (int f = 0; f < chunk.frames(); ++f) {
+            const float a = std::fabs(x[f]);
+            if (!std::isfinite(a)) return NAN;
+            largest = std::max(largest, a);
+        }
+    }
+    return largest;
+}
+}  // namespace
+
+bool SynthManager::isReadyForUpdate() const noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 1630, engineRate_ > 8000.0f && engineRate_ < 300000.0f);
+    return static_cast<float>(silentSamples_) > 0.5f * engineRate_ || updateFade_.current() == 0.0f ||
+           overloadMute_ != 0;
+}
+
+void SynthManager::beginUpdateFadeOut() noexcept {
+    updateFade_.setTargetExponential(
+        0.0f, static_cast<std::uint32_t>(std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
+}
+
+void SynthManager::beginFadeIn() noexcept {
+    restartFade_.setTargetExponential(
+        1.0f, static_cast<std::uint32_t>(std::max(0.0f, std::ceil(kUpdateFadeSeconds * engineRate_))));
+}
+
+void SynthManager::silenceOutput() noexcept { restartFade_.setValue(0.0f); }
+
+void SynthManager::applyOutputGain(SampleChunk& chunk) noexcept {
+    if (updateFade_.isSteady() || chunk.frames() == 0) return;
+    for (int f = 0; f < chunk.frames(); ++f) {
+        const float g = updateFade_.nextExponential();
+        for (int c = 0; c < chunk.channels(); ++c) chunk.at(c, f) *= g;
+    }
+}
+
+// The output check. A block whose samples are not finite or beyond
+// anything a sound can reach means a stage ran away: the block is
+// silenced and the engine starts again from rest, with one warning.
+bool SynthManager::outputIsSound(const SampleChunk& chunk) noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 1820, chunk.frames() != 0);
+    const float largest = largestMagnitude(chunk);
+    if (largest <= kLoudOutput) return true;
+    if (largest <= kRunawayOutput) {
+        raiseEngineWarning(EngineWarning::kLoudOutput, largest);
+        return true;
+    }
+    raiseEngineWarning(EngineWarning::kRunawayOutput, largest);
+    return false;
+}
+
+void SynthManager::updateMeter(const SampleChunk& chunk) noexcept {
+    StopwatchScope timing(&renderProfile().outputMeter.stopwatch);
+    std::uint32_t quads = 0;
+    for (int c = 0; c < chunk.channels() && quads < meterWindow_; ++c) {
+        const float* x = chunk.channel(c);
+        for (int f = 0; f + 3 < chunk.frames() && quads < meterWindow_; f += 4, ++quads) {
+            for (int lane = 0; lane < 4; ++lane) {
+                meterMax_[lane] = std::max(meterMax_[lane], x[f + lane]);
+                meterMin_[lane] = std::min(meterMin_[lane], x[f + lane]);
+            }
+        }
+    }
+    meterFrames_ += static_cast<std::uint32_t>(chunk.frames());
+    if (meterFrames_ < meterWindow_) return;
+    meterFrames_ = 0;
+    float peak = 0.0f;
+    for (int lane = 0; lane < 4; ++lane) {
+        peak = std::max({peak, meterMax_[lane], -meterMin_[lane]});
+        meterMax_[lane] = meterMin_[lane] = 0.0f;
+    }
+    outputLevel_ = peak;
+}
+
+void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
+    (void)info;  // the tremolo reads the host tempo once it arrives
+    const int b = mainBus_.frames();
+    const float r = engineRate_;
+    enginePosition_ += static_cast<std::uint32_t>(b);
+    advanceTime(static_cast<float>(b) / r);
+    QNDL_SPEC_ASSERT(kAssertSource, 1630, r > 8000.0f && r < 300000.0f);
+
+    const bool silent =
+        static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f || overloadMute_ != 0;
+    if (silent) {
+        overloadMute_ -= std::min(overloadMute_, static_cast<std::uint32_t>(b));
+        if (!masterVolume_.isSteady()) masterVolume_.jumpToTarget();
+        output_->clear();
+    } else {
+        voiceBus_.clear();
+        micSourceBus_.clear();
+        renderVoices();
+        const float probe = voiceBus_.at(0, 0);
+        bool sound = std::fabs(probe) < kRunawayVoiceBus;
+        if (!sound) raiseEngineWarning(EngineWarning::kRunawayOutput, probe);
+        // The resonance path is off until the resonance bank arrives: its
+        // delayed bus stays silent and the body renderer does not run.
+        delayedResonanceBus_.clear();
+        mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
+        mainBus_.clear();
+        // Pedal noise, the source-distribution delay and the microphone
+        // renderers join here with their stages.
+        mainBus_.addScaled(keyDelayBus_, 1.0f);
+        // Wah, tremolo, room reverb and the head filter join here.
+        mixer_.process(mainBus_, hostChannels_);
+        hostChannels_.applyGain(masterVolume_);
+        sound = sound && outputIsSound(hostChannels_);
+        if (!sound) {
+            stopAllVoices();
+            hostChannels_.clear();
+        }
+        applyOutputGain(hostChannels_);
+        if (stopPending_ && updateFade_.current() < 1e-5f) {
+            stopAllVoices();
+            updateFade_.setValue(1.0f);
+            stopPending_ = false;
+        }
+        // The output chunk is the host-channel chunk: the engine and host
+        // rates are equal (the resampler and the limiter join here).
+    }
+    if (restartFade_.current() != 1.0f || !restartFade_.isSteady()) restartFade_.advance(static_cast<std::uint32_t>(b));
+    updateMeter(*output_);
+    if (outputLevel_ >= kAudible)
+        silentSamples_ = 0;
+    else
+        silentSamples_ += static_cast<std::uint32_t>(b);
+    ++internalBlocks_;
+}
+
+}  // namespace qndl

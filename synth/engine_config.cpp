@@ -1,0 +1,192 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The synthesis manager's configuration from a parameter set and a new
+// model, and the status it publishes for the editor. The stages that are
+// not built yet (resonance bank, microphone paths and renderers, pedal
+// noise, effects, limiter, resampler, worker) add their steps here; until
+// then the per-key delays carry every key to every output source at once,
+// and instrument values that only those stages read keep their defaults.
+#include "bas/notices.h"
+#include "model/piano_model.h"
+#include "params/engine/engine_settings.h"
+#include "params/engine/engine_status.h"
+#include "params/engine/param_set.h"
+#include "params/records/instrument_data.h"
+#include "params/records/user_values.h"
+#include "synth/voice_allocator.h"
+#include "synth/synth_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+inline constexpr const char* kAssertSource = "manager";
+// Master volume glides at 60 dB per second, for at most 1 s.
+constexpr float kVolumeGlideDbPerSecond = 60.0f;
+}  // namespace
+
+void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels) {
+    const int s = std::max(sources, 1);
+    voiceBus_.resize(1, blockSize);
+    micSourceBus_.resize(1, blockSize);
+    for (SampleChunk& chunk : scratch_) chunk.resize(1, blockSize);
+    delayedResonanceBus_.resize(s, blockSize);
+    mainBus_.resize(s, blockSize);
+    keyDelayBus_.resize(s, blockSize);
+    hostChannels_.resize(hostChannels, blockSize);
+    output_ = &hostChannels_;
+    outputSources_ = sources;
+    readPosition_ = 0;
+}
+
+void SynthManager::updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model) {
+    (void)samples;  // the pedal-noise recordings, read by the pedal noise
+    const EngineSettings& settings = params.engineSettings();
+    const UserValues& user = params.userValues();
+    const InstrumentData* instrument = params.instrumentData();
+
+    // 1. Model, block size, rates, note range, mapping, voice caps, curves.
+    model_ = &model;
+    const int b = settings.blockSize;
+    QNDL_ASSERT(b > 0 && b % 16 == 0);
+    const float r = params.engineSampleRate();
+    QNDL_SPEC_ASSERT(kAssertSource, 1630, r > 8000.0f && r < 300000.0f);
+    lowestNote_ = params.lowestNote();
+    highestNote_ = params.highestNote();
+    if (user.microtonalTuning.enabled && !user.microtonalTuning.keyboardMapping.keyMap.empty())
+        mapping_ = user.microtonalTuning.keyboardMapping;
+    else
+        mapping_.setDefault();
+    keyOffset_ = model.notesBelowBase;
+    if (settings.polyphony == EngineSettings::kPolyphonyAutoOptimistic ||
+        settings.polyphony == EngineSettings::kPolyphonyAutoPessimistic) {
+        limits_.voiceCap = engine_limits::kAutoPolyphonyVoiceCap;
+        limits_.autoPolyphony = settings.polyphony;
+    } else {
+        limits_.voiceCap = static_cast<unsigned>(std::clamp<int>(settings.polyphony, 1, engine_limits::kVoiceCount));
+        limits_.autoPolyphony = 0;
+    }
+    engineRate_ = r;
+    hostRate_ = settings.hostSampleRate;
+    for (int i = 0; i < 3; ++i) {
+        const auto& map = params.responseMap(i);
+        std::copy(map.begin(), map.end(), curves_[static_cast<size_t>(i)].begin());
+    }
+
+    // 2. Quiet test, pedal threshold, counters, live Mute and Strike Point.
+    const bool quiet =
+        static_cast<float>(silentSamples_) > 0.5f * r || updateFade_.current() == 0.0f || overloadMute_ != 0;
+    sustainThreshold_ = params.pedalThreshold();
+    enginePosition_ = 0;
+    lastNoteOnPosition_ = 0;
+    onOffSustain_ = model.shared.isModelTypeThree;
+    controllers_.mute = user.mute;
+    controllers_.strikePoint = user.strikePoint;
+
+    // 4. Master volume.
+    const float targetDb = user.volume;
+    const float currentDb = 20.0f * std::log10(std::max(masterVolume_.current(), 1e-6f));
+    const float glide = quiet ? 0.0f : std::min(std::fabs(targetDb - currentDb) / kVolumeGlideDbPerSecond, 1.0f);
+    masterVolume_.setTargetExponential(std::pow(10.0f, targetDb * 0.05f), static_cast<std::uint32_t>(glide * r));
+
+    // 5. Buffers, rebuilt only when their shape changes.
+    const int sources = static_cast<int>(params.outputSources().size());
+    const int hostChannels = OutputMixer::hostChannelsFor(params);
+    if (!configured_ || b != mainBus_.frames() || sources != outputSources_ || hostChannels != hostChannels_.channels())
+        configureBuffers(b, sources, hostChannels);
+    outputLevelGains_.assign(static_cast<size_t>(std::max(sources, 1)), 1.0f);
+
+    // 7. Mixer.
+    mixer_.configure(params, b, r);
+
+    // 11. Key records.
+    if (model.notes.size() != keys_.size()) {
+        stopAllVoices();
+        keys_.resize(model.notes.size());
+    }
+    float lastDamper = user.lastDamper;
+    if (lastDamper == -1.0f) lastDamper = instrument != nullptr ? instrument->instrumentExtras.lastDamperNote : 127.0f;
+    for (size_t i = 0; i < model.notes.size(); ++i) {
+        KeyRecord& key = keys_[i];
+        const int k = model.notes[i].key;
+        key.midiNote = k;
+        key.hasDamper = lastDamper >= static_cast<float>(k);
+        key.muteOffset =
+            user.muteFine.isScalarCurve() ? user.muteFine.evaluate(static_cast<float>(k), kCurveHoldEnds) : 0.0f;
+        // 12. Per-key delays: one tap per output source.
+        const std::vector<float> delays(static_cast<size_t>(std::max(sources, 1)), 0.0f);
+        const bool glide = key.voiceCount > 0;
+        key.directDelay.setTaps(b, delays, r, glide);
+        key.bodyDelay.setTaps(b, delays, r, glide);
+    }
+
+    // 15. Damper state without time passing.
+    advanceTime(0.0f);
+
+    // 17. Meter: a 10 ms window at the host rate.
+    meterWindow_ = static_cast<std::uint32_t>(std::ceil(0.01f * hostRate_));
+    meterFrames_ = 0;
+    std::fill(std::begin(meterMax_), std::end(meterMax_), 0.0f);
+    std::fill(std::begin(meterMin_), std::end(meterMin_), 0.0f);
+    outputLevel_ = 0.0f;
+
+    // 19. Update fade, overload detection.
+    updateFade_.setValue(1.0f);
+    overloadDetection_ = settings.cpuOverloadDetection != 0;
+    configured_ = true;
+}
+
+void SynthManager::initStatus(EngineStatus& status, const PianoModel& model) {
+    const size_t n = model.notes.size();
+    status.pitchPerKey.resize(n);
+    status.frequencyPerKey.resize(n);
+    status.inharmonicityPerKey.resize(n);
+    status.keyActivity.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        const NoteModel& note = model.notes[i];
+        status.pitchPerKey[i] = note.pitch;
+        status.frequencyPerKey[i] = note.frequency.value();
+        status.inharmonicityPerKey[i] = note.inharmonicity.value();
+        status.keyActivity[i].marker = false;
+    }
+    status.noteToKey.resize(128);
+    for (int note = 0; note < 128; ++note) status.noteToKey[static_cast<size_t>(note)] = noteToKey(note);
+    status.scaleSize = model.scaleSize;
+    status.notesBelowBase = model.notesBelowBase;
+    status.workerThreads = 0;
+    status.instrumentCode = model.instrumentCode;
+    status.instrumentName = model.instrumentName;
+    fillStatus(status);
+}
+
+void SynthManager::fillStatus(EngineStatus& status) noexcept {
+    status.outputLevel = outputLevel_;
+    status.limiterGain = 1.0f;
+    status.engineClock = engineClock_;
+    status.renderTime = renderTime_;
+    if (loadSamples_ != 0) {
+        if (status.loadSamples != 0) {
+            status.loadMax = std::max(status.loadMax, loadMax_);
+            status.loadMin = std::min(status.loadMin, loadMin_);
+        } else {
+            status.loadMax = loadMax_;
+            status.loadMin = loadMin_;
+        }
+        status.loadSamples += static_cast<std::int32_t>(loadSamples_);
+        loadSamples_ = 0;
+        loadMin_ = loadMax_ = 0.0f;
+    }
+    if (status.keyActivity.size() == keys_.size()) {
+        std::int32_t total = 0;
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            status.keyActivity[k].voices = static_cast<std::int32_t>(keys_[k].voiceCount);
+            status.keyActivity[k].held = keys_[k].anyHeld();
+            total += status.keyActivity[k].voices;
+        }
+        status.totalVoices = total;
+    }
+    getHostBlockStats(&status.hostBlockMin, &status.hostBlockMax, &status.hostBlockMean);
+}
+
+}  // namespace qndl

@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Key records of the synthesis manager (`KeyRecord`, `ChannelSlot`): per
+// key its voice list, its sixteen damper slots (one per MIDI channel) with
+// the list of slots whose dampers are tracked, and its microphone delays.
+// The manager's note-to-key lookup, damper update and sostenuto capture
+// (synth/keyboard_state.cpp) work on them.
+//
+// Units: damper lift 0 (resting) .. 1 (lifted); release value 0..1.
+// Threads: model-update; audio (no lock, no allocation)
+// The configuration sizes the records with the engine locks held; the audio
+// thread uses them.
+#pragma once
+
+#include "dsp/multi_tap_delay.h"
+#include "synth/engine_limits.h"
+
+#include <cstdint>
+
+namespace qndl {
+
+class GeneratorBase;
+
+struct ChannelSlot {
+    enum : std::uint8_t { kHeld = 1, kLinked = 2 };
+    float lift = 0.0f;          // 1 lifted, 0 resting
+    float releaseValue = 1.0f;  // note-off velocity after its curve
+    std::uint8_t flags = 0;
+    std::int32_t channel = 0;  // its own index
+    std::int32_t next = -1;    // next slot of the active list, -1 at the end
+
+    bool held() const noexcept { return (flags & kHeld) != 0; }
+    bool linked() const noexcept { return (flags & kLinked) != 0; }
+};
+
+struct KeyRecord {
+    GeneratorBase* voices = nullptr;  // newest first
+    std::uint32_t voiceCount = 0;
+    float lastVelocity = 0.0f;
+    std::int32_t midiNote = 0;
+    bool hasDamper = true;
+    bool sostenutoHeld = false;
+    ChannelSlot slots[engine_limits::kMidiChannels];
+    std::int32_t activeHead = engine_limits::kRestingSlot;
+    float muteOffset = 0.0f;
+    MultiTapDelay directDelay;
+    MultiTapDelay bodyDelay;
+    // Frames the direct delay still has to give out after its last input;
+    // a key whose delay has run dry is skipped.
+    std::uint32_t delayTail = 0;
+
+    KeyRecord();
+    // The lift of a slot at rest: 0 with a damper, 1 without.
+    float restLift() const noexcept { return hasDamper ? 0.0f : 1.0f; }
+    bool anyHeld() const noexcept;
+    // Active list back to the resting slot alone, every slot released.
+    void resetSlots() noexcept;
+    // The frames a block written into the direct delay takes to come out.
+    std::uint32_t directDelayReach() const noexcept;
+};
+
+}  // namespace qndl

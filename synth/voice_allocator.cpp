@@ -1,0 +1,249 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Voices of the synthesis manager: the pool, note on with re-strikes, voice
+// allocation and stealing, the voice rendering of an internal block and
+// the stop and reset operations.
+#include "synth/voice_allocator.h"
+
+#include "bas/notices.h"
+#include "model/piano_model.h"
+#include "synth/engine_warnings.h"
+#include "synth/synth_manager.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+inline constexpr const char* kAssertSource = "manager";
+inline constexpr const char* kNoteListSource = "frrbmp";
+// A voice younger than this (seconds) is never stolen.
+constexpr float kStealMinimumAge = 0.1f;
+}  // namespace
+
+NoteGeneratorPool::NoteGeneratorPool(const VoiceFactory& factory, int voiceCount) {
+    all_.reserve(static_cast<size_t>(voiceCount));
+    for (int i = 0; i < voiceCount; ++i) {
+        std::unique_ptr<GeneratorBase> voice = factory(i);
+        QNDL_ASSERT(voice != nullptr);
+        all_.push_back(voice.get());
+        bag_.add(voice.release());
+    }
+}
+
+void SynthManager::unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept {
+    GeneratorBase** link = &key.voices;
+    while (*link != nullptr && *link != voice) link = &(*link)->nextVoice;
+    QNDL_ASSERT(*link == voice);
+    *link = voice->nextVoice;
+    voice->nextVoice = nullptr;
+    --key.voiceCount;
+}
+
+void SynthManager::retireVoice(GeneratorBase* voice) noexcept {
+    voice->kill();
+    pool_.bag().release(voice);
+}
+
+GeneratorBase* SynthManager::allocateVoice() noexcept {
+    if (AbstractVoice* free = pool_.bag().acquire()) return static_cast<GeneratorBase*>(free);
+    raiseEngineWarning(EngineWarning::kNotEnoughVoices);
+    KeyRecord* oldestKey = nullptr;
+    GeneratorBase* oldest = nullptr;
+    for (KeyRecord& key : keys_) {
+        GeneratorBase* last = key.voices;
+        if (last == nullptr) continue;
+        while (last->nextVoice != nullptr) last = last->nextVoice;
+        if (oldest == nullptr || last->samplesRendered() > oldest->samplesRendered()) {
+            oldest = last;
+            oldestKey = &key;
+        }
+    }
+    QNDL_SPEC_ASSERT(kAssertSource, 1015, oldest != nullptr);
+    unlinkVoice(*oldestKey, oldest);
+    retireVoice(oldest);
+    AbstractVoice* voice = pool_.bag().acquire();
+    QNDL_SPEC_ASSERT(kAssertSource, 1019, voice != nullptr);
+    return static_cast<GeneratorBase*>(voice);
+}
+
+void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint, const PianoModel* model) noexcept {
+    KeyRecord& key = keys_[static_cast<size_t>(k)];
+    key.lastVelocity = velocity;
+    GeneratorBase* voice = allocateVoice();
+
+    NoteStart start;
+    GeneratorBase* previous = nullptr;
+    for (GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice)
+        if (v->channel() == channel) {
+            previous = v;
+            break;
+        }
+    const float window = limits_.restrikeWindow;
+    const bool sustainDown = controllers_.sustain > sustainThreshold_;
+    if (previous != nullptr && previous->samplesRendered() > 0 &&
+        static_cast<float>(previous->samplesRendered()) < window * engineRate_ && velocity <= previous->velocity() &&
+        (sustainDown || previous->releaseProgress() != 0.0f)) {
+        start.restrike = true;
+        start.timeSincePrevious = static_cast<float>(previous->samplesRendered()) / engineRate_;
+        const float share = (window - start.timeSincePrevious) / window;
+        start.restrikeAmount = share * share;
+        if (!sustainDown) start.restrikeAmount *= std::max(0.0f, 1.0f - previous->releaseProgress());
+        start.previousVelocity = previous->velocity();
+    }
+
+    QNDL_SPEC_ASSERT(kAssertSource, 1123, channel >= 0 && channel < engine_limits::kMidiChannels);
+    QNDL_SPEC_ASSERT(kNoteListSource, 372, static_cast<size_t>(k) < model->notes.size());
+    start.model = &model->notes[static_cast<size_t>(k)];
+    start.random = &random_;
+    start.velocity = velocity;
+    start.softPedal = controllers_.soft;
+    start.pitchCents = controllers_.pitchBend[static_cast<size_t>(channel)];
+    // Clamped to [0.001, 0.5]; a value that is not a number takes the low end.
+    start.strikePoint = strikePoint > 0.001f ? std::min(strikePoint, 0.5f) : 0.001f;
+    start.channel = channel;
+    voice->start(start);
+    if (voice->finished()) {
+        retireVoice(voice);
+        return;
+    }
+    voice->startDelay = 0;
+    linkSlot(key, channel);
+    voice->nextVoice = key.voices;
+    key.voices = voice;
+    ++key.voiceCount;
+    checkKeyLists(key);
+
+    GeneratorBase* candidate = nullptr;
+    unsigned older = 0;
+    for (GeneratorBase* v = voice->nextVoice; v != nullptr; v = v->nextVoice) {
+        if (v->channel() != channel) continue;
+        v->beginRestrikeFade();
+        candidate = pickStealCandidate(candidate, v);
+        ++older;
+        if (candidate == nullptr && older == limits_.sameChannelLimit) candidate = v;
+    }
+    if (older >= limits_.sameChannelLimit && candidate != nullptr) candidate->beginFinalDecay();
+
+    if (pool_.inUseCount() > limits_.voiceCap) stealOneVoice();
+}
+
+GeneratorBase* SynthManager::pickStealCandidate(GeneratorBase* current, GeneratorBase* candidate) const noexcept {
+    if (candidate == nullptr || candidate->isInFinalDecay() ||
+        static_cast<float>(candidate->samplesRendered()) < kStealMinimumAge * engineRate_)
+        return current;
+    if (current == nullptr) return candidate;
+    auto priority = [this](const GeneratorBase* v) {
+        const KeyRecord& key = keys_[static_cast<size_t>(v->modelIndex())];
+        return ((108.0f - static_cast<float>(v->key())) / 127.0f + v->velocityGain() + v->rms()) /
+               static_cast<float>(std::max<std::uint32_t>(key.voiceCount, 1));
+    };
+    return priority(candidate) < priority(current) ? candidate : current;
+}
+
+void SynthManager::stealOneVoice() noexcept {
+    if (pool_.inUseCount() == 0) return;
+    GeneratorBase* candidate = nullptr;
+    for (KeyRecord& key : keys_)
+        for (GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice)
+            candidate = pickStealCandidate(candidate, v);
+    if (candidate == nullptr) return;
+    QNDL_SPEC_ASSERT(kAssertSource, 994, !candidate->isInFinalDecay());
+    candidate->beginFastDecay();
+}
+
+void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
+    KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
+    const SampleChunk& main = scratch_[0];
+    const SampleChunk& second = scratch_[1];
+    const SampleChunk& mix = scratch_[2];
+    // One block into the key's direct delay. (The body delay, with the
+    // voice's first raw send weight, feeds the body renderer's group: it
+    // joins with that renderer.)
+    key.directDelay.add(second);
+    key.directDelay.addScaled(main, outputLevelGains_.empty() ? 1.0f : outputLevelGains_[0]);
+    key.delayTail = key.directDelayReach();
+    voiceBus_.addScaled(mix, voice.resonanceSend());
+    micSourceBus_.addScaled(mix, voice.sympatheticSend());
+}
+
+void SynthManager::renderVoices() noexcept {
+    renderList_.clear();
+    const unsigned block = static_cast<unsigned>(mainBus_.frames());
+    const unsigned inUse = pool_.inUseCount();
+    for (unsigned i = 0; i < inUse; ++i) {
+        GeneratorBase* voice = pool_.inUse(i);
+        if (voice->startDelay >= block)
+            voice->startDelay -= block;
+        else
+            renderList_.push_back(voice);
+    }
+    QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+
+    while (!renderList_.empty()) {
+        // Round robin from the previous pick; every listed voice renders
+        // once, and a voice the worker holds is retried after the others.
+        const size_t n = renderList_.size();
+        const size_t at = renderPick_ % n;
+        GeneratorBase* voice = renderList_[at];
+        QNDL_SPEC_ASSERT(kAssertSource, 1479,
+                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
+        scratch_[0].clear();
+        if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
+            renderPick_ = static_cast<std::uint32_t>(at + 1);
+            continue;
+        }
+        if (!restartFade_.isSteady() || restartFade_.current() != 1.0f) {
+            // Each output from a copy of the fade, so every voice sees one ramp.
+            ParamSmoother mainFade = restartFade_;
+            ParamSmoother secondFade = restartFade_;
+            scratch_[0].applyGain(mainFade);
+            scratch_[1].applyGain(secondFade);
+        }
+        renderList_[at] = renderList_.back();
+        renderList_.pop_back();
+        renderPick_ = static_cast<std::uint32_t>(at);
+        mixVoice(*voice);
+        if (voice->finished()) {
+            unlinkVoice(keys_[static_cast<size_t>(voice->modelIndex())], voice);
+            retireVoice(voice);
+        }
+    }
+    keyDelayBus_.clear();
+    const auto block32 = static_cast<std::uint32_t>(block);
+    for (KeyRecord& key : keys_) {
+        if (key.delayTail == 0) continue;
+        if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
+        key.delayTail -= std::min(key.delayTail, block32);
+    }
+}
+
+void SynthManager::stopAllVoices() noexcept {
+    for (KeyRecord& key : keys_) {
+        key.resetSlots();
+        while (GeneratorBase* voice = key.voices) {
+            unlinkVoice(key, voice);
+            retireVoice(voice);
+        }
+    }
+    resetProcessingState();
+}
+
+void SynthManager::resetProcessingState() noexcept {
+    readPosition_ = 0;
+    output_->clear();
+    advanceTime(0.0f);
+    delayedResonanceBus_.clear();
+    mixer_.reset();
+    for (KeyRecord& key : keys_) {
+        key.directDelay.reset();
+        key.bodyDelay.reset();
+        key.delayTail = 0;
+    }
+    controllers_.pitchBend.fill(0.0f);
+    controllers_.globalPitchBend = 0.0f;
+    controllers_.wahPedal = 0.0f;
+    stealCountdown_ = 0;
+}
+
+}  // namespace qndl

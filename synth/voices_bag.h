@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The voices bag (`VoicesBag`): a fixed pool of voice objects whose voices
+// in use always form a prefix of its list, and `AbstractVoice`, the base of
+// every pooled voice.
+//
+// Threads: message; audio (no lock, no allocation)
+// add() and the destructor run at set-up and teardown, the rest on the
+// audio thread once the bag is filled.
+// Broken invariants (adding a voice in use, releasing a free one, reading
+// past the end) are assertions; acquire() on a full bag returns null.
+//     VoicesBag bag;  bag.add(new MyVoice);        // set-up, all free
+//     AbstractVoice* v = bag.acquire();           // null when all are busy
+//     bag.release(v);                             // the last in-use voice takes its place
+#pragma once
+
+#include <vector>
+
+namespace qndl {
+
+class AbstractVoice {
+public:
+    AbstractVoice() = default;
+    virtual ~AbstractVoice() = default;
+    AbstractVoice(const AbstractVoice&) = delete;
+    AbstractVoice& operator=(const AbstractVoice&) = delete;
+
+    bool inUse() const noexcept { return inUse_; }
+    // The list position the voice was added at; later swaps leave it.
+    int bagIndex() const noexcept { return bagIndex_; }
+
+private:
+    friend class VoicesBag;
+    bool inUse_ = false;
+    int bagIndex_ = -1;
+};
+
+class VoicesBag {
+public:
+    VoicesBag();
+    // Deletes every voice.
+    ~VoicesBag();
+    VoicesBag(const VoicesBag&) = delete;
+    VoicesBag& operator=(const VoicesBag&) = delete;
+
+    // Takes ownership of a free voice and appends it; it stays free.
+    void add(AbstractVoice* voice);
+    // The first free voice, now in use; null when every voice is in use.
+    AbstractVoice* acquire() noexcept;
+    // The voice must be in use; the last voice in use takes its position.
+    void release(AbstractVoice* voice) noexcept;
+    void releaseAll() noexcept;
+
+    unsigned inUseCount() const noexcept { return inUseCount_; }
+    unsigned size() const noexcept { return static_cast<unsigned>(voices_.size()); }
+    AbstractVoice* at(unsigned i) const noexcept;
+
+private:
+    std::vector<AbstractVoice*> voices_;
+    unsigned inUseCount_ = 0;
+};
+
+}  // namespace qndl

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "dsp/delay_buffer.h"
+#include "dsp/param_smoother.h"
+#include "tests/dsp/measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace qndl;
+using test::impulseAt;
+
+namespace {
+
+constexpr int kBlock = 16;
+
+// Runs blocks through a line: writes input block b, reads it at delay d.
+std::vector<float> runLine(DelayBuffer& line, const std::vector<float>& in, unsigned delay) {
+    std::vector<float> out(in.size());
+    for (size_t b = 0; b * kBlock < in.size(); ++b) {
+        line.writeBlock(in.data() + b * kBlock);
+        line.readDelayed(delay, out.data() + b * kBlock);
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(DelayBuffer, ImpulseComesOutAtTheDelay) {
+    // Delays inside the block, at its edge, across blocks and at the limit
+    // (the line wraps many times over 512 samples).
+    for (unsigned delay : {0u, 1u, 3u, 15u, 16u, 21u, 47u, 100u}) {
+        DelayBuffer line;
+        line.setDelayRange(kBlock, 100);
+        const auto out = runLine(line, impulseAt(512, 37), delay);
+        for (size_t n = 0; n < out.size(); ++n)
+            ASSERT_EQ(out[n], n == 37 + delay ? 1.0f : 0.0f) << delay << " at " << n;
+    }
+}
+
+TEST(DelayBuffer, GrowingKeepsTheSamplesInFlight) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 20);
+    std::vector<float> out(kBlock);
+    auto in = impulseAt(kBlock, 5);
+    line.writeBlock(in.data());
+    line.setDelayRange(kBlock, 200);  // reallocates
+    EXPECT_GE(line.capacity(), 200u + kBlock);
+    std::vector<float> silent(kBlock, 0.0f);
+    int found = -1;
+    for (int b = 1; b < 10; ++b) {
+        line.writeBlock(silent.data());
+        line.readDelayed(70u, out.data());
+        for (int f = 0; f < kBlock; ++f)
+            if (out[f] != 0.0f) found = b * kBlock + f;
+    }
+    EXPECT_EQ(found, 5 + 70);
+    line.setDelayRange(-1, 10);  // only lowers the limit
+    EXPECT_EQ(line.maxDelay(), 10u);
+    EXPECT_GE(line.capacity(), 200u + kBlock);
+}
+
+TEST(DelayBuffer, ResetGivesSilence) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 64);
+    const auto noisy = std::vector<float>(kBlock, 0.5f);
+    for (int b = 0; b < 6; ++b) line.writeBlock(noisy.data());
+    line.reset();
+    std::vector<float> out(kBlock, 9.0f);
+    for (unsigned delay : {0u, 17u, 64u}) {
+        line.readDelayed(delay, out.data());
+        for (float v : out) EXPECT_EQ(v, 0.0f);
+    }
+}
+
+TEST(DelayBuffer, FeedbackIntoItsOwnBlockIsACombFilter) {
+    // y[n] = x[n] + 0.5 y[n - D] with D shorter than the block and shorter
+    // than a group of four, against a scalar comb.
+    for (unsigned d : {1u, 3u, 5u, 16u, 23u}) {
+        DelayBuffer line;
+        line.setDelayRange(kBlock, 40);
+        const auto x = impulseAt(256, 2);
+        std::vector<float> ref(x.size()), got(x.size());
+        for (size_t n = 0; n < x.size(); ++n) ref[n] = x[n] + (n >= d ? 0.5f * ref[n - d] : 0.0f);
+        for (size_t b = 0; b * kBlock < x.size(); ++b) {
+            float* y = line.writeBlock(x.data() + b * kBlock);
+            line.addDelayedScaled(d, 0.5f, y);
+            std::copy(y, y + kBlock, got.begin() + b * kBlock);
+        }
+        for (size_t n = 0; n < x.size(); ++n) ASSERT_FLOAT_EQ(got[n], ref[n]) << d << " at " << n;
+    }
+}
+
+TEST(DelayBuffer, SmoothedReadsInterpolateAndMultiply) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 64);
+    std::vector<float> ramp(kBlock), out(kBlock, 2.0f);
+    for (int b = 0; b < 4; ++b) {
+        for (int f = 0; f < kBlock; ++f) ramp[f] = float(b * kBlock + f);
+        line.writeBlock(ramp.data());
+    }
+    ParamSmoother half(10.5f), steady(10.0f), gain(2.0f);
+    half.setTargetLinear(10.5f, 8);  // gliding (in value) at 10.5
+    line.readDelayed(half, out.data());
+    EXPECT_FLOAT_EQ(out[0], 48.0f - 10.5f);
+    line.multiplyByDelayed(steady, out.data());
+    EXPECT_FLOAT_EQ(out[3], (51.0f - 10.5f) * (51.0f - 10.0f));
+    std::fill(out.begin(), out.end(), 0.0f);
+    gain.setTargetLinear(0.0f, kBlock);
+    line.addDelayedSmoothed(steady, gain, out.data());
+    EXPECT_FLOAT_EQ(out[0], 2.0f * 38.0f);
+    EXPECT_FLOAT_EQ(out[8], 1.0f * 46.0f);
+    EXPECT_TRUE(gain.isSteady());
+}

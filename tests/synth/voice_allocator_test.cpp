@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Note on, re-strikes, the pool running out, stealing and dampers.
+#include "bas/notices.h"
+#include "tests/support/engine_rig.h"
+
+#include <gtest/gtest.h>
+
+using namespace qndl;
+using namespace qndl::test;
+
+namespace {
+const KeyRecord& keyOf(const EngineRig& rig, int midi) {
+    return rig.manager().keys()[static_cast<size_t>(midi - kRigFirstNote)];
+}
+
+int voicesInFinalDecay(const KeyRecord& key) {
+    int n = 0;
+    for (const GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice) n += v->isInFinalDecay() ? 1 : 0;
+    return n;
+}
+}  // namespace
+
+TEST(Voices, ASecondStrikeWithinTheWindowIsARestrikeUnlessLouder) {
+    struct Case {
+        float second;
+        bool restrike;
+    };
+    // (Velocities are dithered by less than 1/127: 0.49 stays below 0.5.)
+    for (const Case c : {Case{0.49f, true}, Case{0.3f, true}, Case{0.8f, false}}) {
+        EngineRig rig;
+        ASSERT_TRUE(rig.post(kEngineEventSustain, 1.0f));
+        ASSERT_TRUE(rig.note(60, 0.5f));
+        rig.renderSeconds(0.03);
+        ASSERT_TRUE(rig.note(60, c.second));
+        rig.render(64);
+        const TestVoice* newest = rig.voiceOf(60);
+        EXPECT_EQ(newest->lastStart.restrike, c.restrike) << c.second;
+        EXPECT_EQ(keyOf(rig, 60).voiceCount, 2u);
+        if (c.restrike) {
+            EXPECT_GT(newest->lastStart.restrikeAmount, 0.0f);
+            EXPECT_LT(newest->lastStart.restrikeAmount, 1.0f);
+        }
+        EXPECT_TRUE(static_cast<const TestVoice*>(newest->nextVoice)->restruck);
+    }
+}
+
+TEST(Voices, TheSameChannelLimitEndsAnOlderVoice) {
+    EngineRig rig;
+    for (float velocity : {0.7f, 0.6f, 0.5f}) {
+        ASSERT_TRUE(rig.note(60, velocity));
+        rig.renderSeconds(0.02);
+    }
+    // Two older voices on the channel reach the limit of 2: one of them
+    // starts its final decay.
+    EXPECT_EQ(keyOf(rig, 60).voiceCount, 3u);
+    EXPECT_EQ(voicesInFinalDecay(keyOf(rig, 60)), 1);
+}
+
+TEST(Voices, The321stNoteCutsTheLongestSoundingVoiceAndWarnsOnce) {
+    EngineRig::Options options;
+    options.polyphony = 320;
+    EngineRig rig(options);
+    const int before = warningCount();
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 321; ++i)
+            ASSERT_TRUE(
+                rig.note(kRigFirstNote + i % kRigNotes, 0.5f + 0.001f * static_cast<float>(round), 0, i / kRigNotes));
+        rig.render(64);
+        EXPECT_EQ(rig.voicesInUse(), 320u);
+    }
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(rig.piano.deliverWarnings(), 1);
+    EXPECT_EQ(rig.piano.deliverWarnings(), 0);
+    EXPECT_NE(::testing::internal::GetCapturedStderr().find("WARNING: Not enough voices!"), std::string::npos);
+    EXPECT_EQ(warningCount() - before, 1);
+    unsigned listed = 0;
+    for (const KeyRecord& key : rig.manager().keys()) listed += key.voiceCount;
+    EXPECT_EQ(listed, 320u);
+}
+
+TEST(Voices, StealingTakesTheVoiceOfLeastPriority) {
+    EngineRig::Options options;
+    options.polyphony = 3;
+    EngineRig rig(options);
+    // Low keys, loud voices and single voices are kept longest.
+    ASSERT_TRUE(rig.note(30, 0.9f));
+    ASSERT_TRUE(rig.note(100, 0.2f));
+    ASSERT_TRUE(rig.note(60, 0.5f));
+    rig.renderSeconds(0.15);
+    ASSERT_TRUE(rig.note(70, 0.5f));  // one over the cap; too young to be taken itself
+    rig.render(64);
+    EXPECT_EQ(TestVoice::fastDecays, 1);
+    EXPECT_TRUE(rig.voiceOf(100)->isInFinalDecay());
+    EXPECT_FALSE(rig.voiceOf(30)->isInFinalDecay());
+    EXPECT_FALSE(rig.voiceOf(70)->isInFinalDecay());
+    rig.renderSeconds(0.1);
+    EXPECT_EQ(rig.voicesInUse(), 3u);
+}
+
+TEST(Dampers, AReleaseValueOf1DropsTheDamperIn10Milliseconds) {
+    EngineRig rig;
+    ASSERT_TRUE(rig.note(60, 0.5f));
+    rig.render(64);  // the first block is the engine's latency
+    rig.render(64);
+    ASSERT_TRUE(rig.noteOff(60, 1.0f));
+    const ChannelSlot& slot = keyOf(rig, 60).slots[0];
+    const float release = rig.manager().applyResponseCurve(1.0f, 1);
+    ASSERT_EQ(release, 1.0f);
+    for (int block = 1; block <= 7; ++block) {
+        rig.render(64);
+        EXPECT_NEAR(slot.lift, std::max(0.0f, 1.0f - block * 64.0f / 441.0f), 1e-4f) << block;
+    }
+    EXPECT_TRUE(rig.voiceOf(60)->engaged());
+    rig.renderSeconds(0.2);
+    EXPECT_EQ(rig.voicesInUse(), 0u);
+}
+
+TEST(Dampers, KeysWithoutDamperAndMutedKeys) {
+    EngineRig rig;
+    rig.params.userValues().lastDamper = 80.0f;
+    rig.params.userValues().mute = 0.5f;
+    rig.apply();
+    ASSERT_TRUE(rig.note(90, 0.5f));
+    ASSERT_TRUE(rig.note(60, 0.5f));
+    rig.render(64);
+    rig.render(64);
+    // Mute 0.5 lifts a held damper only halfway.
+    EXPECT_FLOAT_EQ(keyOf(rig, 60).slots[0].lift, 0.5f);
+    EXPECT_TRUE(rig.voiceOf(60)->engaged());
+    ASSERT_TRUE(rig.noteOff(90, 1.0f));
+    rig.renderSeconds(0.1);
+    EXPECT_FALSE(keyOf(rig, 90).hasDamper);
+    EXPECT_FALSE(rig.voiceOf(90)->engaged());
+}
+
+TEST(Dampers, StoppingEveryVoiceLeavesTheRestingSlotAlone) {
+    EngineRig rig;
+    for (int channel = 0; channel < 4; ++channel) ASSERT_TRUE(rig.note(60 + channel, 0.5f, 0, channel));
+    rig.render(64);
+    rig.piano.reset();
+    EXPECT_EQ(rig.voicesInUse(), 0u);
+    for (const KeyRecord& key : rig.manager().keys()) {
+        EXPECT_EQ(key.voices, nullptr);
+        EXPECT_EQ(key.activeHead, 7);
+        for (int s = 0; s < 16; ++s) {
+            EXPECT_EQ(key.slots[s].linked(), s == 7);
+            EXPECT_EQ(key.slots[s].next, -1);
+            EXPECT_FALSE(key.slots[s].held());
+        }
+    }
+}
+
+TEST(Keys, NotesOutsideTheKeyboardHaveNoKey) {
+    EngineRig rig;
+    const SynthManager& m = rig.manager();
+    EXPECT_EQ(m.noteToKey(21), 0);
+    EXPECT_EQ(m.noteToKey(108), 87);
+    EXPECT_EQ(m.noteToKey(20), -1);
+    EXPECT_EQ(m.noteToKey(109), -1);
+    EXPECT_EQ(m.noteToKey(-40), -1);
+    ASSERT_TRUE(rig.note(10, 0.5f));
+    rig.render(64);
+    EXPECT_EQ(rig.voicesInUse(), 0u);
+}

@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// data_file_writer: writes a signed preset data file from a manifest.
+//   data_file_writer <manifest> <private-key-file> <output.snv>
+#include "tools/data_file_writer/data_file_manifest.h"
+#include "tools/store_packer/resource_store_packer.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+int main(int argc, char** argv) {
+    using namespace qndl;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: data_file_writer <manifest> <private-key-file> <output.snv>\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "data_file_writer: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    DataFileSpec spec;
+    RsaKeyPair key;
+    std::vector<unsigned char> file;
+    std::string error;
+    const std::string folder = std::filesystem::path(argv[1]).parent_path().string();
+    if (!parseDataFileManifest(text, folder.empty() ? "." : folder, spec, error) || !readKeyFile(argv[2], key, error) ||
+        !writeSignedDataFile(spec, key, file, error) ||
+        !writeWholeFile(argv[3], std::string(file.begin(), file.end()), error)) {
+        std::fprintf(stderr, "data_file_writer: %s\n", error.c_str());
+        return 1;
+    }
+    return 0;
+}

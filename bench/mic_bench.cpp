@@ -31,7 +31,8 @@ struct Studio {
         b.vector7.assign(48, 1.0f);
         b.curve6.setConstantVector({0.0013f, 0.0029f, 0.0041f});
         b.curve7.setConstantVector({0.6f, -0.5f, 0.4f});
-        for (int k = 0; k < 64; ++k) data.referenceFrequencies.push_back(60.0f * std::pow(1.08f, static_cast<float>(k)));
+        for (int k = 0; k < 64; ++k)
+            data.referenceFrequencies.push_back(60.0f * std::pow(1.08f, static_cast<float>(k)));
         InstrumentExtras& e = data.instrumentExtras;
         e.micPathNotes = {21.0f, 108.0f};
         e.reverbEarlyGain = 0.5f;

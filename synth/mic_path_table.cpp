@@ -156,7 +156,8 @@ void MicPathTable::buildStoredPaths(const Param& set, MicPathConfig& config) {
         QNDL_SPEC_ASSERT(kAssertSource, 114, e.micPathNotes.size() == e.micPathSecond.size());
         p.keyDelays.resize(128);
         for (int m = 0; m < 128; ++m)
-            p.keyDelays[static_cast<size_t>(m)] = piecewiseLinear<float>(e.micPathNotes, keyTable, static_cast<float>(m), true);
+            p.keyDelays[static_cast<size_t>(m)] =
+                piecewiseLinear<float>(e.micPathNotes, keyTable, static_cast<float>(m), true);
         p.refDelay = first ? 0.0003f : 0.0f;
         p.earliestDelay = i == 1 ? 0.0002f : 0.0f;
         p.roomFactor = 1.0f;

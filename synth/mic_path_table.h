@@ -43,15 +43,15 @@ struct InstrumentData;
 
 // One output in one configuration.
 struct MicPath {
-    float earliestDelay = 0.0f;  // s, the earliest path (gain 1)
-    float refDelay = 0.0f;       // s
+    float earliestDelay = 0.0f;          // s, the earliest path (gain 1)
+    float refDelay = 0.0f;               // s
     std::vector<float> keyDelays;        // s, MIDI keys 0..127 (readers accept 31 to 128 entries)
     std::vector<float> pathDelays;       // s, the later paths, ascending
     std::vector<float> pathEchoFactors;  // per later path
     std::vector<float> pathGains;        // per later path, relative to the earliest
-    float roomFactor = 0.0f;   // 1 for stored paths
-    float refDistance = 0.0f;  // m, to the board's reference point
-    unsigned sourceId = 0;     // microphone index, or 0 / 1
+    float roomFactor = 0.0f;             // 1 for stored paths
+    float refDistance = 0.0f;            // m, to the board's reference point
+    unsigned sourceId = 0;               // microphone index, or 0 / 1
     // 1, or 0 when no path of this board reaches the output (the ray model
     // found none): the engine then plays no direct sound of this board there.
     float directGain = 1.0f;

@@ -155,8 +155,7 @@ void MicRayModel::buildGrid(const RayModelParams& p) {
 bool MicRayModel::isInsideOutline(const RayModelParams& p, const std::vector<float>& position) {
     QNDL_SPEC_ASSERT(kAssertSource, 206, position.size() == 2 || position.size() == 3);
     const float x = position[0], y = position[1];
-    return x >= 0.0f && x <= p.length && y >= 0.0f && y <= p.width &&
-           0.8f * x / p.length + 0.6f * y / p.width <= 1.0f;
+    return x >= 0.0f && x <= p.length && y >= 0.0f && y <= p.width && 0.8f * x / p.length + 0.6f * y / p.width <= 1.0f;
 }
 
 void MicRayModel::computeKeyDelays(const RayModelParams& p, MicRays& out) const {
@@ -234,9 +233,9 @@ void MicRayModel::tracePaths(const RayModelParams& p, MicRays& out) {
         out.pathGains.push_back(f * gains_[order_[i]]);
         out.pathEchoFactors.push_back(echoes_[order_[i]]);
     }
-    QNDL_SPEC_ASSERT(kAssertSource, 148,
-                     out.pathGains.size() == out.pathDelays.size() &&
-                         out.pathEchoFactors.size() == out.pathDelays.size());
+    QNDL_SPEC_ASSERT(
+        kAssertSource, 148,
+        out.pathGains.size() == out.pathDelays.size() && out.pathEchoFactors.size() == out.pathDelays.size());
 }
 
 void MicRayModel::compute(const RayModelParams& p) {

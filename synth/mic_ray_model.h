@@ -42,12 +42,12 @@ enum RayPathKind : int { kRayDirect = 0, kRayLid = 1, kRayFloor = 2, kRayKindCou
 
 // The inputs of one computation.
 struct RayModelParams {
-    float length = 0.0f;      // L along x
-    float width = 0.0f;       // W along y (board width x Piano Size)
-    float boardHeight = 0.0f; // zb
-    float keyLineY = 0.0f;    // y of the keys' sound sources
+    float length = 0.0f;       // L along x
+    float width = 0.0f;        // W along y (board width x Piano Size)
+    float boardHeight = 0.0f;  // zb
+    float keyLineY = 0.0f;     // y of the keys' sound sources
     float soundSpeed = 340.0f;
-    float lidAngle = 0.0f;  // radians
+    float lidAngle = 0.0f;              // radians
     std::vector<float> referencePoint;  // 3 values
     float spread[kRayKindCount] = {1.0f, 1.0f, 1.0f};
     float pathGain[kRayKindCount] = {1.0f, 1.0f, 1.0f};

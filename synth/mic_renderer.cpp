@@ -253,7 +253,8 @@ void BodyRenderer::configure(const Param& set) {
     modulation_.setDelayRange(s.blockSize, longest);
 }
 
-void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus, const SampleChunk& modulationBus) noexcept {
+void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
+                          const SampleChunk& modulationBus) noexcept {
     SynthStats& stats = renderProfile().bodyRenderer;
     StopwatchScope timing(&stats.stopwatch);
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());

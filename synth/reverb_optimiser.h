@@ -40,12 +40,12 @@ struct ReverbOptimizerOutput {
 struct ReverbOptimizerInput {
     float sampleRate = 0.0f;  // converts delays to whole samples
     std::vector<ReverbOptimizerOutput> outputs;
-    std::vector<float> allpassDelays;    // s, per stage
-    std::vector<float> allpassGains;     // per stage
-    std::vector<float> candidateOffsets; // percent, tried in order
-    float ceiling = 0.0f;                // starting best roughness of every group
-    std::vector<float> frequencies;      // evaluation frequencies
-    int configIndex = 0;                 // informative only
+    std::vector<float> allpassDelays;     // s, per stage
+    std::vector<float> allpassGains;      // per stage
+    std::vector<float> candidateOffsets;  // percent, tried in order
+    float ceiling = 0.0f;                 // starting best roughness of every group
+    std::vector<float> frequencies;       // evaluation frequencies
+    int configIndex = 0;                  // informative only
 
     // Every field but configIndex equal; floats compare equal unless one is
     // less or greater than the other (so NaN equals anything).

@@ -42,7 +42,8 @@ void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomF
     const float k = static_cast<float>(extras.reverbLevelConstant);
     const double x = heldInRange(extras.reverbTimeExponent, -100.0f, 100.0f, 0.0f);
     const double duration = std::max(heldInRange(user.reverbDuration, 0.0f, 1.0e6f, 0.0f), 0.000001f);
-    reverbTime_ = static_cast<float>(std::min(duration * std::pow(room / 21.0, x), static_cast<double>(kMaxReverbTime)));
+    reverbTime_ =
+        static_cast<float>(std::min(duration * std::pow(room / 21.0, x), static_cast<double>(kMaxReverbTime)));
     if (!(reverbTime_ >= 0.000001f)) reverbTime_ = 0.000001f;
 
     float weight = user.reverbWeight > -49.999f ? std::pow(10.0f, 0.05f * std::min(user.reverbWeight, 100.0f)) : 0.0f;
@@ -75,12 +76,14 @@ void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomF
         send_[i] = levelCompensation ? cw * b : cw * b / w;
 
         const bool even = i % 2 == 0;
-        const std::vector<float>& pattern = even ? extras.reverbEarlyReflectionsFirst : extras.reverbEarlyReflectionsSecond;
+        const std::vector<float>& pattern =
+            even ? extras.reverbEarlyReflectionsFirst : extras.reverbEarlyReflectionsSecond;
         const std::vector<float>& combs = even ? extras.reverbCombDelaysFirst : extras.reverbCombDelaysSecond;
         EarlyReflections& r = reflections_[i];
         std::vector<float> distances(pattern.size());
         for (size_t j = 0; j < pattern.size(); ++j)
-            distances[j] = heldInRange(((1.0f - q) * pattern[j] + q) * room, kMinDistance, 100.0f * kMaxGeometry, kMinDistance);
+            distances[j] =
+                heldInRange(((1.0f - q) * pattern[j] + q) * room, kMinDistance, 100.0f * kMaxGeometry, kMinDistance);
         std::sort(distances.begin(), distances.end());
         r.delays.resize(distances.size());
         r.gains.resize(distances.size());

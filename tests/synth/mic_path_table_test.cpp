@@ -124,8 +124,8 @@ TEST(MicPathTable, SourceGroupsAreAlignedToZero) {
         int mode;
         size_t outputs;
     };
-    for (const Case& c : {Case{"stereo positions", 1, 2}, Case{"mono position", 2, 1}, Case{"microphones", 3, 3},
-                          Case{"head", 4, 2}}) {
+    for (const Case& c :
+         {Case{"stereo positions", 1, 2}, Case{"mono position", 2, 1}, Case{"microphones", 3, 3}, Case{"head", 4, 2}}) {
         SCOPED_TRACE(c.what);
         Fixture f(c.mode);
         EXPECT_TRUE(usesSourceGroups(f.piano.param));

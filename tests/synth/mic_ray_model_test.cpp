@@ -235,7 +235,7 @@ TEST(MicRayModel, KeySourcesLieOnTheKeyLine) {
 TEST(MicRayModel, OutlineIsTheCutCorner) {
     const RayModelParams p = board({});
     EXPECT_TRUE(MicRayModel::isInsideOutline(p, {0.0f, 0.0f}));
-    EXPECT_TRUE(MicRayModel::isInsideOutline(p, {1.0f, 0.5f, 9.0f}));  // 0.4 + 0.25
+    EXPECT_TRUE(MicRayModel::isInsideOutline(p, {1.0f, 0.5f, 9.0f}));   // 0.4 + 0.25
     EXPECT_FALSE(MicRayModel::isInsideOutline(p, {1.9f, 1.1f, 0.0f}));  // the cut corner
     EXPECT_FALSE(MicRayModel::isInsideOutline(p, {-0.1f, 0.5f}));
     EXPECT_FALSE(MicRayModel::isInsideOutline(p, {std::nanf(""), 0.5f}));
@@ -246,10 +246,10 @@ TEST(MicRayModel, ParametersFromTheSetHoldFileGeometryInRange) {
     test::SyntheticInstrument piano;
     InstrumentSubModel& b = piano.data.subModels[0];
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    b.scalar2 = nan;          // length
-    b.scalar1 = 1.0e30f;      // width
-    b.scalar3 = -1.0e30f;     // board height
-    b.vector1 = {1.0f, 2.0f};  // reference point of two values
+    b.scalar2 = nan;             // length
+    b.scalar1 = 1.0e30f;         // width
+    b.scalar3 = -1.0e30f;        // board height
+    b.vector1 = {1.0f, 2.0f};    // reference point of two values
     b.vector2 = {60.0f, 50.0f};  // keys not ascending
     piano.data.stereoPositions[0] = {nan, 1.0e20f, -5.0f};
     piano.param.userValues().outputMode = 1;

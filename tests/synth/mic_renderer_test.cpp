@@ -80,8 +80,10 @@ TEST_P(MicLineResponse, EqualsTheRecurrences) {
     MicLine line;
     line.configure(settingsOf(c));
     ASSERT_EQ(line.tapCount(), c.tapDelays.size());
-    for (size_t i = 0; i < c.tapDelays.size(); ++i) EXPECT_EQ(line.tapDelay(i), static_cast<unsigned>(std::max(c.tapDelays[i], 1)));
-    for (size_t k = 0; k < c.stageDelays.size(); ++k) EXPECT_EQ(line.stageDelay(k), static_cast<unsigned>(std::max(c.stageDelays[k], 1)));
+    for (size_t i = 0; i < c.tapDelays.size(); ++i)
+        EXPECT_EQ(line.tapDelay(i), static_cast<unsigned>(std::max(c.tapDelays[i], 1)));
+    for (size_t k = 0; k < c.stageDelays.size(); ++k)
+        EXPECT_EQ(line.stageDelay(k), static_cast<unsigned>(std::max(c.stageDelays[k], 1)));
     EXPECT_EQ(line.outputDelay(), static_cast<unsigned>(c.outputDelay));
 
     const int blocks = 24;

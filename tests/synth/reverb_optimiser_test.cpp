@@ -94,8 +94,7 @@ TEST(ReverbOptimiser, NothingChangesWithoutAcceptableCandidates) {
         std::vector<float> candidates;
         float ceiling;
     };
-    for (const Case& c : {Case{"very low ceiling", {10.0f, -10.0f, 3.0f}, -1.0f},
-                          Case{"no candidates", {}, 1.0e30f}}) {
+    for (const Case& c : {Case{"very low ceiling", {10.0f, -10.0f, 3.0f}, -1.0f}, Case{"no candidates", {}, 1.0e30f}}) {
         SCOPED_TRACE(c.what);
         ReverbOptimizerInput in = oneOutput(c.candidates, c.ceiling);
         const ReverbOptimizerInput original = in;

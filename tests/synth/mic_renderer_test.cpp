@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/mic_renderer.h"
 
+#include "dsp/filter_design.h"
 #include "dsp/sample_chunk.h"
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
@@ -171,6 +172,41 @@ TEST(MicLine, FileNumbersAreHeldInRange) {
         const float* out = line.renderAllpass();
         for (int n = 0; n < 64; ++n) ASSERT_TRUE(std::isfinite(out[n]));
     }
+}
+
+TEST(MicLine, LowPassFiltersTheTapSumAndResetClearsEverything) {
+    MicLineSettings s;
+    s.rate = 44100.0f;
+    s.blockSize = 16;
+    s.tapDelays = {0.5f / 44100.0f};  // one sample
+    s.tapGains = {1.0f};
+    s.echoFactors = {0.5f};
+    s.cutoff = 3000.0f;
+    s.firLength = 9;
+    MicLine line;
+    line.configure(s);
+    ASSERT_TRUE(line.hasLowPass());
+    const std::vector<double> h = designHammingLowpass(9, 2.0 * 3000.0 / 44100.0);
+    std::vector<float> got;
+    for (int b = 0; b < 4; ++b) {
+        float* in = line.nextInputBlock();
+        if (b == 0) in[0] = 1.0f;
+        line.renderTaps(nullptr);
+        const float* out = line.renderAllpass();
+        got.insert(got.end(), out, out + 16);
+    }
+    // The comb y[n] = x[n - 1] + 0.5 y[n - 1] is 0.5^(n - 1) from n = 1 on.
+    for (size_t n = 0; n < got.size(); ++n) {
+        double want = 0.0;
+        for (size_t k = 0; k < h.size() && k < n; ++k) want += h[k] * std::pow(0.5, static_cast<double>(n - k - 1));
+        ASSERT_NEAR(got[n], want, 1e-5) << "sample " << n;
+    }
+    line.reset();
+    EXPECT_EQ(line.frameCount(), 0u);
+    line.nextInputBlock();
+    line.renderTaps(nullptr);
+    const float* out = line.renderAllpass();
+    for (int n = 0; n < 16; ++n) EXPECT_EQ(out[n], 0.0f);
 }
 
 // The synthetic instrument's stereo outputs with one hand-made board

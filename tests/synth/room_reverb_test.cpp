@@ -239,6 +239,20 @@ TEST(RoomReverb, NoReflectionsLeavesTheDrySound) {
     EXPECT_EQ(bus.at(1, 10), 0.0f);
 }
 
+TEST(RoomReverb, ResetSilencesTheTail) {
+    Room r;
+    r.configure();
+    std::vector<float> tail = impulseResponse(r.reverb, 4800);
+    EXPECT_GT(std::fabs(tail.back()), 1e-6f);
+    r.reverb.reset();
+    SampleChunk bus(2, 64);
+    for (int b = 0; b < 20; ++b) {
+        bus.clear();
+        r.reverb.render(bus);
+        for (int n = 0; n < 64; ++n) ASSERT_LT(std::fabs(bus.at(0, n)), 1e-12f);  // the guard alone
+    }
+}
+
 TEST(RoomReverb, SilenceStaysNormalAndRenderingAllocatesNothing) {
     Room r;
     r.configure();

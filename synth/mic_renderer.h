@@ -42,14 +42,13 @@ namespace qndl {
 
 class Param;
 class SampleChunk;
+struct InstrumentData;
+struct MicLineSettings;
 struct MicPathConfig;
 
 inline constexpr float kMaxLineDelaySeconds = 2.0f;
 inline constexpr float kMaxEchoFactor = 0.9999f;
 inline constexpr float kMaxTapGain = 9999.0f;
-
-struct InstrumentData;
-struct MicLineSettings;
 
 // The instrument body's allpass delays and gains (shared by the body
 // renderer and the room reverb), cut to their common length with a warning.

@@ -21,12 +21,14 @@ function(lumo_add_library target)
   endif()
 endfunction()
 
-# lumo_add_tests(<folder> DEPS <target>...)
+# lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN])
 #
 # One GoogleTest executable for tests/<folder>; every test is registered
-# with ctest under a name that begins with "<folder>.".
+# with ctest under a name that begins with "<folder>.". With OWN_MAIN the
+# folder brings its main() among DEPS (the GUI tests start JUCE there)
+# instead of GoogleTest's.
 function(lumo_add_tests folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   if(NOT test_sources)
@@ -34,8 +36,13 @@ function(lumo_add_tests folder)
   endif()
   set(exe test_${folder})
   add_executable(${exe} ${test_sources})
+  if(ARG_OWN_MAIN)
+    set(gtest_main_target "")
+  else()
+    set(gtest_main_target GTest::gtest_main)
+  endif()
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} lumo_test_support
-                        GTest::gtest GTest::gmock GTest::gtest_main)
+                        GTest::gtest GTest::gmock ${gtest_main_target})
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

@@ -7,6 +7,10 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libgmm-dev libflac-dev juce-modules-source locales
+          # GUI toolkit: picture codecs and fonts it links, and a virtual
+          # display with the typeface its tests and tools draw in.
+          libpng-dev libjpeg-dev libfreetype-dev libx11-dev
+          xvfb xauth fonts-dejavu-core
           python3)
 
 missing=()

@@ -10,13 +10,21 @@ cd "$root"
 bash scripts/install-deps.sh
 bash scripts/check-layering.sh
 
+# The tests run on a virtual display (xvfb-run), as the GUI toolkit's tests
+# and the layout gallery expect; the other tests do not mind it.
+display=(xvfb-run -a -s "-screen 0 1280x1024x24")
+if ! command -v xvfb-run > /dev/null; then
+  echo "note: xvfb-run is missing; the GUI tests run without a display"
+  display=()
+fi
+
 status=0
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-(cd build/release && ctest --output-on-failure --parallel "$(nproc)" --timeout 300) || status=1
+(cd build/release && "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 300) || status=1
 
 if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
   bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON -DLUMO_BUILD_BENCH=OFF
   (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-     ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+     "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
 fi
 exit $status

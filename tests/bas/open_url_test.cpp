@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/open_url.h"
 #include "tests/support/test_support.h"
+#include "tests/support/url_opener_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +16,14 @@ using namespace qndl;
 
 namespace {
 
-std::string readText(const std::string& path) {
-    const std::vector<unsigned char> bytes = test::readFileBytes(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
-// Waits (at most ten seconds) until the file holds the given number of lines.
-std::string waitForLines(const std::string& path, size_t lines) {
-    std::string text;
-    for (int i = 0; i < 2000; ++i) {
-        text = readText(path);
-        if (static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) >= lines) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return text;
-}
+using test::waitForLines;
 
 // An opener that logs its argument count and each argument on one line.
 class OpenUrlTest : public testing::Test {
 protected:
-    void SetUp() override {
-        script_ = scratch_.file("opener.sh");
-        log_ = scratch_.file("calls.log");
-        std::ofstream(script_) << "#!/bin/sh\nprintf '%s|%s\\n' \"$#\" \"$*\" >> '" << log_ << "'\n";
-        chmod(script_.c_str(), 0755);
-        setenv("LUMO_URL_OPENER", script_.c_str(), 1);
-    }
-    void TearDown() override { unsetenv("LUMO_URL_OPENER"); }
-
-    test::ScratchDir scratch_;
-    std::string script_;
-    std::string log_;
+    test::UrlOpenerRecorder opener_;
+    test::ScratchDir& scratch_ = opener_.scratch();
+    const std::string& log_ = opener_.logPath();
 };
 
 }  // namespace

@@ -1,0 +1,71 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What a GUI test stands on (GuiTestWorld): a fresh picture cache reading
+// from an in-memory resource source, the shared look and feel with DejaVu
+// Sans as its typeface, the shared 40 ms animation timer, and a presenter
+// that records every box instead of showing it. Everything goes when the
+// world goes, so each test starts clean.
+//     GuiTestWorld world;
+//     world.resources().add("ui/interface.build.xml", layoutText);
+//     XUIDescription description;
+#pragma once
+
+#include "gui/memory_resource_source.h"
+#include "gui/message_presenter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <string>
+#include <vector>
+
+namespace qndl::test {
+
+class RecordingPresenter : public MessagePresenter {
+public:
+    RecordingPresenter() : previous_(setMessagePresenter(this)) {}
+    ~RecordingPresenter() override { setMessagePresenter(previous_); }
+    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
+        titles.push_back(title.toStdString());
+        texts.push_back(text.toStdString());
+    }
+    std::vector<std::string> titles;
+    std::vector<std::string> texts;
+
+private:
+    MessagePresenter* previous_;
+};
+
+// Which parts a world brings up (the look and feel needs the cache).
+struct GuiTestWorldOptions {
+    bool lookAndFeel = true;
+    bool animationTimer = true;
+};
+
+class GuiTestWorld {
+public:
+    explicit GuiTestWorld(GuiTestWorldOptions options = {});
+    ~GuiTestWorld();
+    GuiTestWorld(const GuiTestWorld&) = delete;
+    GuiTestWorld& operator=(const GuiTestWorld&) = delete;
+
+    MemoryResourceSource& resources() { return *resources_; }
+    RecordingPresenter& boxes() { return boxes_; }
+
+private:
+    RecordingPresenter boxes_;
+    MemoryResourceSource* resources_;  // owned by the picture cache
+    GuiTestWorldOptions options_;
+};
+
+// "color" entries for the six colours the look and feel takes from a theme,
+// so that a layout's first theme leaves no colour missing.
+std::string lookAndFeelColourEntries();
+
+// The typeface every test and tool draws text in.
+void useTestTypeface(juce::LookAndFeel& lookAndFeel);
+
+// PNG bytes of a picture (for resources and registered pictures).
+std::string pngBytes(const juce::Image& picture);
+// A picture filled with one colour.
+juce::Image solidImage(int width, int height, juce::Colour colour);
+
+}  // namespace qndl::test

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// What the layout gallery shows (GalleryScene): every layout element under
+// the root of a layout folder, built generically (sections, windows and
+// rails as themed sections, buttons as themed buttons, with their
+// children), in each theme of the layout. A button's "text" and "option"
+// attributes, a gallery convention, give its text and the option it shows.
+// Sliders are not shown yet.
+// Threads: message
+// Failure: the layout's own fatal errors (the layout description's).
+//     GalleryScene scene("tests/gui/fixtures/gallery");
+//     scene.setTheme("night");
+//     juce::Image shot = scene.snapshot();
+#pragma once
+
+#include "gui/xui_description.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qndl {
+
+class GalleryScene {
+public:
+    // Reads the layout from folder (which holds "ui/interface.build.xml").
+    explicit GalleryScene(const std::string& folder);
+    ~GalleryScene();
+
+    juce::Component& content() { return *content_; }
+    juce::StringArray themeNames() const;
+    void setTheme(const juce::String& name);
+    juce::Image snapshot();
+
+private:
+    void buildChildren(const XUIElement& parent, juce::Component& into);
+
+    std::unique_ptr<XUIDescription> description_;
+    std::unique_ptr<juce::Component> content_;
+    std::vector<std::unique_ptr<juce::Component>> parts_;  // children before parents
+};
+
+// Writes "<theme>.png" for every theme into outFolder; false with the
+// reason in error when a picture cannot be written.
+bool writeGalleryShots(const std::string& layoutFolder, const std::string& outFolder, std::string& error);
+
+}  // namespace qndl

@@ -1,0 +1,125 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// ui_gallery: shows the sections and buttons of a layout folder in a window
+// with a theme switch, or with --shots writes one picture per theme.
+//     ui_gallery LAYOUT_FOLDER
+//     ui_gallery --shots OUT_FOLDER LAYOUT_FOLDER
+#include "gui/message_presenter.h"
+#include "tools/ui_gallery/gallery_scene.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+
+namespace {
+
+// Boxes of the gallery go to standard error: a tool run in CI has nobody
+// to click them away.
+class StderrPresenter : public qndl::MessagePresenter {
+public:
+    void showMessage(qndl::MessageIcon, const juce::String& title, const juce::String& text) override {
+        std::fprintf(stderr, "%s: %s\n", title.toRawUTF8(), text.toRawUTF8());
+    }
+};
+
+class GalleryContent : public juce::Component {
+public:
+    explicit GalleryContent(qndl::GalleryScene& scene) : scene_(scene) {
+        const juce::StringArray themes = scene_.themeNames();
+        for (int i = 0; i < themes.size(); ++i) themeBox_.addItem(themes[i].isEmpty() ? "(unnamed)" : themes[i], i + 1);
+        themeBox_.setSelectedId(1, juce::dontSendNotification);
+        themeBox_.onChange = [this, themes] { scene_.setTheme(themes[themeBox_.getSelectedId() - 1]); };
+        addAndMakeVisible(themeBox_);
+        addAndMakeVisible(scene_.content());
+        setSize(juce::jmax(240, scene_.content().getWidth()), scene_.content().getHeight() + kBarHeight);
+    }
+    void resized() override {
+        themeBox_.setBounds(4, 4, 160, kBarHeight - 8);
+        scene_.content().setTopLeftPosition(0, kBarHeight);
+    }
+    void paint(juce::Graphics& g) override { g.fillAll(juce::Colours::darkgrey); }
+
+private:
+    static constexpr int kBarHeight = 32;
+    qndl::GalleryScene& scene_;
+    juce::ComboBox themeBox_;
+};
+
+class GalleryWindow : public juce::DocumentWindow {
+public:
+    explicit GalleryWindow(juce::Component* content)
+        : DocumentWindow("ui_gallery", juce::Colours::darkgrey, DocumentWindow::closeButton) {
+        // JUCE's own title bar: the bare virtual displays of CI have no
+        // window manager to draw one.
+        setUsingNativeTitleBar(false);
+        setContentNonOwned(content, true);
+        setVisible(true);
+    }
+    void closeButtonPressed() override { juce::JUCEApplication::getInstance()->systemRequestedQuit(); }
+};
+
+// A JUCE application, so that JUCE sets up the X connection for a program
+// of its own (thread support, error handlers that survive a display
+// without window manager).
+class GalleryApplication : public juce::JUCEApplication {
+public:
+    const juce::String getApplicationName() override { return "ui_gallery"; }
+    const juce::String getApplicationVersion() override { return "1"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+
+    void initialise(const juce::String&) override {
+        qndl::setMessagePresenter(&presenter_);
+        const juce::StringArray args = getCommandLineParameterArray();
+        juce::String shots, layout;
+        for (int i = 0; i < args.size(); ++i) {
+            if (args[i] == "--shots" && i + 1 < args.size()) {
+                shots = args[++i];
+            } else if (args[i].startsWith("-")) {
+                layout.clear();
+                break;
+            } else {
+                layout = args[i];
+            }
+        }
+        if (layout.isEmpty()) {
+            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] LAYOUT_FOLDER\n");
+            finish(2);
+            return;
+        }
+        if (shots.isNotEmpty()) {
+            std::string error;
+            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
+            return;
+        }
+        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+        content_ = std::make_unique<GalleryContent>(*scene_);
+        window_ = std::make_unique<GalleryWindow>(content_.get());
+    }
+
+    void shutdown() override {
+        window_.reset();
+        content_.reset();
+        scene_.reset();
+        qndl::setMessagePresenter(nullptr);
+    }
+
+    void systemRequestedQuit() override { quit(); }
+
+private:
+    void finish(int status) {
+        setApplicationReturnValue(status);
+        quit();
+    }
+
+    StderrPresenter presenter_;
+    std::unique_ptr<qndl::GalleryScene> scene_;
+    std::unique_ptr<GalleryContent> content_;
+    std::unique_ptr<GalleryWindow> window_;
+};
+
+}  // namespace
+
+START_JUCE_APPLICATION(GalleryApplication)

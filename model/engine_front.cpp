@@ -6,6 +6,7 @@
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
+#include "model/piano_model_builder.h"
 #include "params/engine/engine_settings.h"
 #include "params/engine/engine_status.h"
 #include "params/engine/param_set.h"
@@ -57,7 +58,9 @@ VPiano::VPiano(SampleManager* samples, EngineStatusLink status, std::unique_ptr<
 VPiano::~VPiano() { shutdown(); }
 
 std::unique_ptr<VPiano> makeEngineFront(SampleManager* samples, EngineStatusLink status) {
-    return std::make_unique<VPiano>(samples, status);
+    auto piano = std::make_unique<VPiano>(samples, status);
+    piano->setModelBuilder(&buildPianoModel);
+    return piano;
 }
 
 void VPiano::shutdown() {

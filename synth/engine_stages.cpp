@@ -33,10 +33,6 @@ std::atomic<bool> gManyBoardsWarned{false};
 std::atomic<bool> gNoPedalNoiseWarned{false};
 }  // namespace
 
-bool instrumentDefinesListeningPositions(const InstrumentData& data, int outputMode) {
-    return definesListeningPositions(data, outputMode);
-}
-
 void EngineStages::sourceGroups(const Param& set, bool& groupMode, int& groupCount) {
     const InstrumentData* data = set.instrumentData();
     const int mode = set.userValues().outputMode;

@@ -36,9 +36,6 @@ struct SampleSet;
 // The four source-group records of the engine.
 inline constexpr int kEngineGroupRecords = 4;
 
-// The instrument defines the listening positions of the Output Mode: a mono
-// position (mode 2) or both stereo positions (mode 1) of exactly 3 values.
-bool instrumentDefinesListeningPositions(const InstrumentData& data, int outputMode);
 
 struct EngineStages {
     // Source-group mode and the group count of a parameter set (at most the

@@ -120,18 +120,6 @@ TEST(EngineConfig, SourceGroupsFollowTheOutputModeAndStopAtFourBoards) {
     }
 }
 
-TEST(EngineConfig, ListeningPositionsNeedThreeValuesEach) {
-    InstrumentData data;
-    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 1));
-    data.monoPosition = {0.0f, 1.0f};
-    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 2));
-    data.monoPosition = {0.0f, 1.0f, 2.0f};
-    EXPECT_TRUE(instrumentDefinesListeningPositions(data, 2));
-    data.stereoPositions = {std::vector<float>{0, 0, 1}, std::vector<float>{1, 0}};
-    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 1));
-    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 3));
-}
-
 TEST(EngineConfig, TheLimiterAndTheResonanceFollowTheirSwitches) {
     EngineRig::Options options;
     options.limiter = true;

@@ -302,6 +302,7 @@ TEST(MicRayModel, ListenerWithoutInstrumentPositionsStandsBeforeTheKeyboard) {
     piano.data.monoPosition = {0.0f, 2.0f, 1.2f};
     piano.refresh();
     EXPECT_TRUE(definesListeningPositions(piano.data, 2));
+    EXPECT_FALSE(definesListeningPositions(piano.data, 3));  // the microphone modes have none
     EXPECT_EQ(outputPosition(piano.param, 0), piano.data.monoPosition);
 }
 

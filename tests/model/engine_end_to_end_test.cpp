@@ -1,0 +1,167 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The program's engine from parameters to sound: the synthetic instrument
+// through the engine front's model update and build driver, played by the
+// note generators and rendered offline, single core and with the worker.
+#include "bas/cpu_info.h"
+#include "bas/thread_role.h"
+#include "model/engine_front.h"
+#include "model/piano_model.h"
+#include "params/engine/engine_settings.h"
+#include "synth/sample_manager.h"
+#include "synth/synth_manager.h"
+#include "tests/support/measure.h"
+#include "tests/support/synthetic_instrument.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace qndl {
+namespace {
+
+constexpr int kNote = 60;
+constexpr int kBlock = 256;
+constexpr double kRate = test::SyntheticInstrument::kSampleRate;
+constexpr double kHeldSeconds = 2.0;
+
+// One note held, released and rendered to its end, channel 0 and what the
+// front reports about it.
+struct NoteTake {
+    std::vector<float> left;
+    size_t releaseAt = 0;        // frame of the note off
+    double fundamental = 0.0;    // the model's first partial of the key (Hz)
+    double releaseSeconds = 0.0; // the key's damping time
+    int workerThreads = 0;
+    bool allNormal = true;       // every sample finite and not denormal
+};
+
+NoteTake playNote(bool multicore) {
+    test::SyntheticInstrument piano;
+    // A bridge a thousand times the string's impedance: the note rings for
+    // seconds. No sympathetic resonance: the undamped treble strings would
+    // ring on after the release, as they should.
+    piano.data.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
+    piano.param.userValues().sympatheticResonance = 0.0f;
+    EngineSettings& settings = piano.param.engineSettings();
+    settings.hostOutputChannels = 2;
+    settings.hostSampleRate = static_cast<float>(kRate);
+    settings.requestedEngineRate = static_cast<int>(kRate);
+    settings.multicore = multicore ? 1 : 0;
+    piano.refresh();
+    std::srand(1);  // the model's coupling and the notes' detune draw from it: every take alike
+
+    SampleManager samples;
+    Aup aup{AupCopy::kRealTime};
+    std::unique_ptr<VPiano> front = makeEngineFront(&samples, aup.engineStatusLink());
+    front->submitParams(piano.param, piano.samples);
+    front->applyPendingParamsNow();
+    EXPECT_EQ(front->updateState().lastGrade.load(), 3);
+
+    NoteTake take;
+    const SynthManager& manager = front->manager();
+    take.workerThreads = manager.workerThreads();
+    const int key = manager.noteToKey(kNote);
+    EXPECT_GE(key, 0);
+    const NoteModel& note = front->currentModel().notes[static_cast<size_t>(key)];
+    const ModeMatrix& f = note.modes.frequencies;
+    EXPECT_GT(f.columns, 0);
+    for (int row = 0; row < f.rows; ++row) take.fundamental += f.at(row, 0) / f.rows;
+    take.releaseSeconds = note.dampingDuration;
+
+    auto post = [&](std::int32_t type, float value) {
+        EngineEvent e;
+        e.type = type;
+        e.value = value;
+        e.note = kNote;
+        EXPECT_TRUE(front->postEvent(e));
+    };
+    RenderInfo info;
+    info.realTime = false;
+    SampleChunk host(2, kBlock);
+    ScopedThreadRole audio(ThreadRole::kAudio);
+    auto renderFor = [&](double seconds) {
+        const int blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
+        for (int b = 0; b < blocks; ++b) {
+            front->render(host, info, 0);
+            for (int c = 0; c < host.channels(); ++c)
+                for (int n = 0; n < kBlock; ++n) {
+                    const int kind = std::fpclassify(host.at(c, n));
+                    take.allNormal = take.allNormal && (kind == FP_NORMAL || kind == FP_ZERO);
+                }
+            take.left.insert(take.left.end(), host.channel(0), host.channel(0) + kBlock);
+        }
+    };
+    post(kEngineEventNoteOn, 0.8f);
+    renderFor(kHeldSeconds);
+    take.releaseAt = take.left.size();
+    post(kEngineEventNoteOff, 0.5f);
+    renderFor(take.releaseSeconds + 0.5);
+    front->shutdown();
+    return take;
+}
+
+// The frequency of the strongest component of x[from, to) above 20 Hz:
+// Hann window, zero-padded FFT, parabolic peak.
+double strongestFrequency(const std::vector<float>& x, size_t from, size_t to) {
+    const size_t n = to - from, size = size_t{1} << 20;
+    std::vector<double> w(n);
+    for (size_t i = 0; i < n; ++i) w[i] = x[from + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1)));
+    const std::vector<double> mag = test::magnitudeSpectrum(w, size);
+    const size_t low = static_cast<size_t>(20.0 * size / kRate);
+    const size_t peak = static_cast<size_t>(std::max_element(mag.begin() + low, mag.end() - 1) - mag.begin());
+    const double a = std::log(mag[peak - 1]), b = std::log(mag[peak]), c = std::log(mag[peak + 1]);
+    return (peak + 0.5 * (a - c) / (a - 2.0 * b + c)) * kRate / size;
+}
+
+double peakDb(const std::vector<float>& x, size_t from, size_t to) {
+    float peak = 0.0f;
+    for (size_t i = from; i < to && i < x.size(); ++i) peak = std::max(peak, std::fabs(x[i]));
+    return test::toDb(peak);
+}
+
+TEST(EngineEndToEnd, AKeySoundsAtItsFundamentalDecaysAndFallsSilentAfterRelease) {
+    const NoteTake take = playNote(false);
+    ASSERT_GT(take.fundamental, 0.0);
+    ASSERT_GT(take.releaseSeconds, 0.0);
+    EXPECT_TRUE(take.allNormal);
+
+    // The strongest partial of the held note is the key's first partial
+    // (measured 4 cents sharp of the model's first mode, at any velocity).
+    const size_t s = static_cast<size_t>(kRate);
+    const double found = strongestFrequency(take.left, s / 5, s / 5 + s);
+    EXPECT_NEAR(1200.0 * std::log2(found / take.fundamental), 0.0, 5.0) << found << " Hz";
+
+    // The held note decays: its last 0.2 s lie well below its first.
+    const double early = peakDb(take.left, s / 10, 3 * s / 10);
+    const double late = peakDb(take.left, take.releaseAt - s / 5, take.releaseAt);
+    EXPECT_GT(early, -40.0);
+    EXPECT_LT(late, early - 1.0);
+
+    // Released, it falls below -90 dB within the key's damping time.
+    const size_t end = take.releaseAt + static_cast<size_t>(take.releaseSeconds * kRate) + 2 * kBlock;
+    EXPECT_LT(peakDb(take.left, end, take.left.size()), -90.0);
+}
+
+TEST(EngineEndToEnd, TheWorkerRendersTheHeldNoteBitForBit) {
+    if (cpuCount() < 2) GTEST_SKIP() << "one processor: the engine starts no worker";
+    const NoteTake single = playNote(false);
+    const NoteTake multi = playNote(true);
+    EXPECT_EQ(single.workerThreads, 0);
+    EXPECT_EQ(multi.workerThreads, 1);
+    EXPECT_TRUE(multi.allNormal);
+    // Identical while the key is held; after the note off the worker's ring
+    // may hold blocks computed before the damper fell, so the release is
+    // measured, not compared.
+    ASSERT_EQ(single.left.size(), multi.left.size());
+    EXPECT_EQ(std::memcmp(single.left.data(), multi.left.data(), single.releaseAt * sizeof(float)), 0);
+    const size_t end = multi.releaseAt + static_cast<size_t>(multi.releaseSeconds * kRate) + 2 * kBlock;
+    EXPECT_LT(peakDb(multi.left, end, multi.left.size()), -90.0);
+}
+
+}  // namespace
+}  // namespace qndl

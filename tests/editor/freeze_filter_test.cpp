@@ -3,6 +3,8 @@
 
 #include "bas/notices.h"
 
+#include "tests/editor/group_leaves.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,13 +36,6 @@ FreezeFilterNode& nodeAt(FreezeFilterNode& root, const std::vector<const char*>&
 void flatten(const FreezeFilterNode& node, std::vector<std::string>& out) {
     out.push_back(node.id.toStdString() + (node.selected ? ":1" : ":0"));
     for (const FreezeFilterNode& child : node.children) flatten(child, out);
-}
-
-std::vector<int> leaves(const ParamGroupMask& mask) {
-    std::vector<int> set;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (mask.leaf(g)) set.push_back(g);
-    return set;
 }
 
 std::vector<int> range(int from, int to, std::vector<int> without = {}) {

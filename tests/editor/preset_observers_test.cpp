@@ -6,6 +6,8 @@
 #include "tests/editor/editor_rig.h"
 #include "tests/support/manual_clock.h"
 
+#include "tests/editor/group_leaves.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -24,13 +26,6 @@ public:
     int count = 0;
     std::function<void()> onHeard;
 };
-
-std::vector<int> leaves(const ParamGroupMask& mask) {
-    std::vector<int> set;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (mask.leaf(g)) set.push_back(g);
-    return set;
-}
 
 // The edited preset starts as the library's "Mine/Warm".
 class ObserverTest : public ::testing::Test {

@@ -12,6 +12,7 @@
 #include "params/table/param_records.h"
 #include "params/table/param_ref.h"
 #include "synth/engine_warnings.h"
+#include "synth/sample_manager.h"
 #include "synth/synth_manager.h"
 
 #include <cstdio>
@@ -35,7 +36,8 @@ VPiano::VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFacto
       manager_(std::make_unique<SynthManager>(*pool_)),
       samples_(samples),
       status_(status.status),
-      statusLock_(status.lock) {
+      statusLock_(status.lock),
+      update_(std::make_unique<ModelUpdateState>()) {
     QNDL_ASSERT(status_ != nullptr && statusLock_ != nullptr);
     ScopedLock lock(*statusLock_);
     status_->clear();
@@ -45,6 +47,9 @@ VPiano::VPiano(SampleManager* samples, EngineStatusLink status, const VoiceFacto
 VPiano::~VPiano() { shutdown(); }
 
 void VPiano::shutdown() {
+    stopUpdateThread();
+    if (update_->samplesHeld && samples_ != nullptr) samples_->releaseSampleSet(update_->appliedSamples);
+    update_->samplesHeld = false;
     manager_.reset();
     pool_.reset();
     current_.reset();
@@ -122,12 +127,18 @@ void VPiano::render(SampleChunk& buffer, const RenderInfo& info, int mustBeZero)
         readyForUpdate_.store(manager_->isReadyForUpdate(), std::memory_order_relaxed);
         inRender_.fetch_sub(1, std::memory_order_relaxed);
         refreshStatus(info, buffer.frames());
+        if (waitingForRender_.load(std::memory_order_acquire)) (void)renderDone_.signal();
         renderLock_.unlock();
         return;
     }
     buffer.clear();
-    readyForUpdate_.store(true, std::memory_order_relaxed);
-    if (locked) renderLock_.unlock();
+    // A block skipped because the render lock is busy says nothing about
+    // the fade: only a block that renders nothing reports ready.
+    if (locked) {
+        readyForUpdate_.store(true, std::memory_order_relaxed);
+        if (waitingForRender_.load(std::memory_order_acquire)) (void)renderDone_.signal();
+        renderLock_.unlock();
+    }
 }
 
 // Every second rendered block: a block that finds the countdown at 0 arms

@@ -15,16 +15,18 @@
 // lock drops the event (counted); offline both wait. While disabled the
 // front takes no event and renders silence.
 //
-// Applying a model: the model update (a later part of the engine front)
-// builds the spare model from a parameter set and calls swapInSpareModel;
-// until it exists, the set-up code and tests fill spareModel() themselves
-// and call that same entry point. Nothing is rendered before the first one.
+// Applying a model: submitParams hands a parameter set to the model
+// update (model/model_update_thread), which builds the spare model with the
+// model builder and swaps it in by grade; set-up code and tests may also
+// fill spareModel() themselves and call swapInSpareModel. Nothing is
+// rendered before the first application.
 //     VPiano piano(samples, aup.engineStatusLink(), makeVoice);
 //     fill(piano.spareModel());  piano.swapInSpareModel(params, samples);
 //     piano.postEvent(noteOn);  piano.render(hostChunk, info, 0);
 #pragma once
 
 #include "bas/mutex.h"
+#include "model/model_update_thread.h"
 #include "params/engine/engine_event.h"
 #include "params/records/pedal_values.h"
 #include "params/sync/all_user_params_record.h"
@@ -40,6 +42,7 @@ namespace qndl {
 
 class Param;
 class PianoModel;
+class RParam;
 class SampleChunk;
 class SampleManager;
 class SynthManager;
@@ -87,6 +90,19 @@ public:
     // freed, on any thread.
     void swapInSpareModel(const Param& params, const SampleSet& samples);
 
+    // ----- model update (model/model_update_thread.cpp) -----
+    // The builder of the spare model (the instrument model build driver).
+    void setModelBuilder(ModelBuilder builder) noexcept { update_->builder = builder; }
+    // Copies the set (prepared) and its sample set for the model update and
+    // wakes the update thread.
+    void submitParams(const RParam& params, const SampleSet& samples);
+    // Applies what was submitted on the calling thread, without fades or
+    // waits; while the update thread is not running (preparation).
+    void applyPendingParamsNow();
+    void startUpdateThread();
+    void stopUpdateThread();
+    const ModelUpdateState& updateState() const noexcept { return *update_; }
+
     // Shows the warnings the audio thread raised (each once per process);
     // the plug-in core's timer calls it. Returns how many were shown.
     int deliverWarnings();
@@ -103,6 +119,15 @@ public:
 
 private:
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
+    void applyPendingParams(bool fromUpdateThread);
+    void takePendingParams(int& grade);
+    bool applyParams(int grade, bool fromUpdateThread, bool renderLockHeld);
+    // Waits (render lock held) for the update fade-out; false when newer
+    // parameters arrived meanwhile.
+    bool waitForFadeOut(bool renderLockTaken);
+    void setStatusFlags(bool starting);
+    void updateThreadLoop();
+    static void updateThreadMain(void* piano);
 
     // The live values are written back through the parameter table.
     ParamTableHolder table_;
@@ -126,6 +151,11 @@ private:
     float lastMute_ = 0.0f;
     float lastWah_ = 0.0f;
     float lastStrikePoint_ = 0.0f;
+    // Model update: while waitingForRender_ is set the audio thread signals
+    // renderDone_ after each block (the waiter holds the render lock).
+    std::unique_ptr<ModelUpdateState> update_;
+    std::atomic<bool> waitingForRender_{false};
+    Condition renderDone_;
 };
 
 }  // namespace qndl

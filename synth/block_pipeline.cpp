@@ -2,6 +2,7 @@
 // The internal block: its stages in order, the update and restart fades,
 // the output check, the output meter and the silence detection.
 #include "bas/notices.h"
+#include "synth/engine_stages.h"
 #include "synth/engine_warnings.h"
 #include "synth/render_profile.h"
 #include "synth/synth_manager.h"
@@ -102,8 +103,8 @@ void SynthManager::updateMeter(const SampleChunk& chunk) noexcept {
 }
 
 void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
-    (void)info;  // the tremolo reads the host tempo once it arrives
     const int b = mainBus_.frames();
+    EngineStages& stages = *stages_;
     const float r = engineRate_;
     enginePosition_ += static_cast<std::uint32_t>(b);
     advanceTime(static_cast<float>(b) / r);
@@ -118,19 +119,45 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     } else {
         voiceBus_.clear();
         micSourceBus_.clear();
+        // 5. The sustain pedal, smoothed for the renderers.
+        stages.sustainSmoother.setTarget(controllers_.sustain);
+        stages.sustainSmoother.process(static_cast<unsigned>(b));
         renderVoices();
         const float probe = voiceBus_.at(0, 0);
         bool sound = std::fabs(probe) < kRunawayVoiceBus;
         if (!sound) raiseEngineWarning(EngineWarning::kRunawayOutput, probe);
-        // The resonance path is off until the resonance bank arrives: its
-        // delayed bus stays silent and the body renderer does not run.
-        delayedResonanceBus_.clear();
+        // 8. The pedal damper value of the block, smoothed.
+        stages.damperSmoother.setTarget(
+            stages.pedalDamper.update(controllers_.sustain, controllers_.harmonic, sustainThreshold_, b, r));
+        stages.damperSmoother.process(static_cast<unsigned>(b));
+        // 9. Resonance: the bank rings from the voices' sum; until the
+        // microphone paths give it a delay it reaches every output source
+        // at once.
+        stages.resonance.clear();
+        if (!stages.resonanceOff) {
+            stages.harpBank.process(stages.resonance, voiceBus_, stages.damperSmoother.output().at(0, 0));
+            for (int c = 0; c < delayedResonanceBus_.channels(); ++c)
+                delayedResonanceBus_.copyChannel(c, stages.resonance, 0);
+            micSourceBus_.addScaled(stages.resonance, stages.resonanceSendLevel);
+        } else {
+            delayedResonanceBus_.clear();
+        }
         mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
         mainBus_.clear();
-        // Pedal noise, the source-distribution delay and the microphone
-        // renderers join here with their stages.
+        // 11. Pedal noise, down with the pedal value, up with its complement.
+        const float pedal = stages.pedalDamper.value();
+        stages.pedalDown.process(mainBus_, pedal);
+        stages.pedalUp.process(mainBus_, 1.0f - pedal);
+        // 12. The resonance joins with the per-output level gains (the
+        // source-distribution delay and the microphone renderers join here).
+        if (!stages.resonanceOff && mainBus_.channels() > 0)
+            mainBus_.addScaledPerChannel(delayedResonanceBus_, outputLevelGains_);
+        // 14. The keys' delay lines.
         mainBus_.addScaled(keyDelayBus_, 1.0f);
-        // Wah, tremolo, room reverb and the head filter join here.
+        // 15.-17. Wah, tremolo (room reverb joins here), head filter, mixer.
+        stages.wah.process(mainBus_, controllers_.wahPedal);
+        stages.tremolo.process(mainBus_, info.tempo);
+        stages.headFilter.process(mainBus_);
         mixer_.process(mainBus_, hostChannels_);
         hostChannels_.applyGain(masterVolume_);
         sound = sound && outputIsSound(hostChannels_);
@@ -144,8 +171,9 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
             updateFade_.setValue(1.0f);
             stopPending_ = false;
         }
-        // The output chunk is the host-channel chunk: the engine and host
-        // rates are equal (the resampler and the limiter join here).
+        // 21. To the host rate, then the limiter on the output chunk.
+        if (output_ != &hostChannels_) stages.resampler.process(hostChannels_, *output_);
+        stages.limiter.process(*output_);
     }
     if (restartFade_.current() != 1.0f || !restartFade_.isSteady()) restartFade_.advance(static_cast<std::uint32_t>(b));
     updateMeter(*output_);

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis manager's configuration from a parameter set and a new
-// model, and the status it publishes for the editor. The stages that are
-// not built yet (resonance bank, microphone paths and renderers, pedal
-// noise, effects, limiter, resampler, worker) add their steps here; until
-// then the per-key delays carry every key to every output source at once,
-// and instrument values that only those stages read keep their defaults.
+// model, and the status it publishes for the editor. The microphone paths
+// and renderers and the worker add their steps here; until then the
+// per-key delays carry every key to every output source at once.
 #include "bas/notices.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
@@ -12,6 +10,7 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
+#include "synth/engine_stages.h"
 #include "synth/voice_allocator.h"
 #include "synth/synth_manager.h"
 
@@ -41,7 +40,6 @@ void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels
 }
 
 void SynthManager::updateFromParams(const Param& params, const SampleSet& samples, const PianoModel& model) {
-    (void)samples;  // the pedal-noise recordings, read by the pedal noise
     const EngineSettings& settings = params.engineSettings();
     const UserValues& user = params.userValues();
     const InstrumentData* instrument = params.instrumentData();
@@ -67,6 +65,13 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         limits_.voiceCap = static_cast<unsigned>(std::clamp<int>(settings.polyphony, 1, engine_limits::kVoiceCount));
         limits_.autoPolyphony = 0;
     }
+    // The per-key voice limit and the re-strike time of note dispatch.
+    if (instrument != nullptr) {
+        const float perKey = instrument->sevenValueBlock[6];
+        if (perKey >= 1.0f && perKey <= static_cast<float>(engine_limits::kVoiceCount))
+            limits_.sameChannelLimit = static_cast<unsigned>(perKey);
+        if (instrument->restrikeTime > 0.0f) limits_.restrikeWindow = instrument->restrikeTime;
+    }
     engineRate_ = r;
     hostRate_ = settings.hostSampleRate;
     for (int i = 0; i < 3; ++i) {
@@ -81,11 +86,15 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     enginePosition_ = 0;
     lastNoteOnPosition_ = 0;
     onOffSustain_ = model.shared.isModelTypeThree;
+    muteScale_ = instrument != nullptr ? 1.0f - instrument->instrumentExtras.muteFactor : 1.0f;
     controllers_.mute = user.mute;
     controllers_.strikePoint = user.strikePoint;
 
     // 4. Master volume.
-    const float targetDb = user.volume;
+    float targetDb = user.volume;
+    if (instrument != nullptr && user.levelOffsetIndex >= 0 &&
+        static_cast<size_t>(user.levelOffsetIndex) < instrument->volumeOffsetsDb.size())
+        targetDb += instrument->volumeOffsetsDb[static_cast<size_t>(user.levelOffsetIndex)];
     const float currentDb = 20.0f * std::log10(std::max(masterVolume_.current(), 1e-6f));
     const float glide = quiet ? 0.0f : std::min(std::fabs(targetDb - currentDb) / kVolumeGlideDbPerSecond, 1.0f);
     masterVolume_.setTargetExponential(std::pow(10.0f, targetDb * 0.05f), static_cast<std::uint32_t>(glide * r));
@@ -93,8 +102,22 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     // 5. Buffers, rebuilt only when their shape changes.
     const int sources = static_cast<int>(params.outputSources().size());
     const int hostChannels = OutputMixer::hostChannelsFor(params);
-    if (!configured_ || b != mainBus_.frames() || sources != outputSources_ || hostChannels != hostChannels_.channels())
+    EngineStages& stages = *stages_;
+    const int hostRateFrames = stages.hostRate.frames();
+    const bool groupMode = stages.groupMode;
+    const int groups = stages.groups;
+    // 6.-10., 16., 18. Head filter, limiter, pedal noise, resonance bank,
+    // resampler, tremolo and wah (the mixer follows below).
+    stages.configure(params, samples, model, b, hostChannels);
+    if (!configured_ || b != mainBus_.frames() || sources != outputSources_ ||
+        hostChannels != hostChannels_.channels() || hostRateFrames != stages.hostRate.frames() ||
+        groupMode != stages.groupMode || groups != stages.groups)
         configureBuffers(b, sources, hostChannels);
+    SampleChunk* output = stages.hostPart != 1 ? &stages.hostRate : &hostChannels_;
+    if (output != output_) {
+        output_ = output;
+        readPosition_ = 0;
+    }
     outputLevelGains_.assign(static_cast<size_t>(std::max(sources, 1)), 1.0f);
 
     // 7. Mixer.
@@ -162,7 +185,7 @@ void SynthManager::initStatus(EngineStatus& status, const PianoModel& model) {
 
 void SynthManager::fillStatus(EngineStatus& status) noexcept {
     status.outputLevel = outputLevel_;
-    status.limiterGain = 1.0f;
+    status.limiterGain = stages_->limiter.minimumGain();
     status.engineClock = engineClock_;
     status.renderTime = renderTime_;
     if (loadSamples_ != 0) {

@@ -6,6 +6,7 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "synth/generator_base.h"
+#include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
         }
         s = next;
     }
-    // The resonance bank takes the key's lift when it arrives.
+    stages_->harpBank.setNoteDamper(k, maxLift);
     const bool sustainDown = controllers_.sustain > 0.5f;
 
     bool firstSeen[kChannels] = {};
@@ -174,7 +175,6 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
             v->beginFinalDecay();
         }
     }
-    (void)maxLift;
 }
 
 }  // namespace qndl

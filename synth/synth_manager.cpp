@@ -4,6 +4,7 @@
 
 #include "bas/notices.h"
 #include "model/piano_model.h"
+#include "synth/engine_stages.h"
 #include "synth/event_queue.h"
 #include "synth/generator_base.h"
 #include "synth/voice_allocator.h"
@@ -22,7 +23,8 @@ constexpr float kLongSoundsOffFade = 0.1f;
 constexpr float kShortSoundsOffFade = 0.006f;
 }  // namespace
 
-SynthManager::SynthManager(NoteGeneratorPool& pool) : pool_(pool), queue_(std::make_unique<SynthEventQueue>()) {
+SynthManager::SynthManager(NoteGeneratorPool& pool)
+    : pool_(pool), queue_(std::make_unique<SynthEventQueue>()), stages_(std::make_unique<EngineStages>()) {
     renderList_.reserve(engine_limits::kVoiceCount);
     mapping_.setDefault();
     controllers_.mute = 0.0f;

@@ -50,6 +50,7 @@ class NoteGeneratorPool;
 class Param;
 class PianoModel;
 class SynthEventQueue;
+struct EngineStages;
 struct SampleSet;
 struct EngineStatus;
 struct RenderProfile;
@@ -156,6 +157,10 @@ public:
     const ParamSmoother& updateFade() const noexcept { return updateFade_; }
     const TauswortheState& random() const noexcept { return random_; }
     float outputLevel() const noexcept { return outputLevel_; }
+    // The stages after the voices: resonance, pedal noise, effects, resampler, limiter.
+    const EngineStages& stages() const noexcept { return *stages_; }
+    const ParamSmoother& masterVolume() const noexcept { return masterVolume_; }
+    float muteScale() const noexcept { return muteScale_; }
 
 private:
     void handleNoteOff(const EngineEvent& event) noexcept;
@@ -222,6 +227,7 @@ private:
 
     // Stages
     OutputMixer mixer_;
+    std::unique_ptr<EngineStages> stages_;
     const PianoModel* model_ = nullptr;
 
     // Meter

@@ -7,6 +7,7 @@
 #include "bas/notices.h"
 #include "model/piano_model.h"
 #include "synth/engine_warnings.h"
+#include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -235,6 +236,7 @@ void SynthManager::resetProcessingState() noexcept {
     advanceTime(0.0f);
     delayedResonanceBus_.clear();
     mixer_.reset();
+    stages_->reset();
     for (KeyRecord& key : keys_) {
         key.directDelay.reset();
         key.bodyDelay.reset();

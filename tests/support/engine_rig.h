@@ -50,6 +50,7 @@ struct EngineRigOptions {
     float rate = 44100.0f;
     int outputMode = 1;
     bool overloadDetection = true;
+    bool limiter = false;  // the output limiter ("Limiter Switch")
 };
 
 class EngineRig {
@@ -72,6 +73,7 @@ public:
         s.cpuOverloadDetection = options.overloadDetection ? 1 : 0;
         params.userValues().strikePoint = 0.125f;
         params.userValues().outputMode = options.outputMode;
+        params.userValues().limiterSwitch = options.limiter ? 1 : 0;
         apply();
         piano.reset();
     }

@@ -24,6 +24,8 @@ public:
     static inline bool runAway = false;
     static inline int fastDecays = 0;
     static inline int starts = 0;
+    // The share of the voice that excites the resonance bank.
+    static inline float resonanceSendLevel = 0.0f;
 
     static std::unique_ptr<GeneratorBase> make(int) { return std::make_unique<TestVoice>(); }
 
@@ -43,7 +45,8 @@ public:
         finished_ = amplitude_ <= 0.0f;
         finalDecay_ = fast_ = engaged_ = false;
         rawSendWeights_[0] = sendWeights_[0] = 1.0f;
-        resonanceSend_ = sympatheticSend_ = 0.0f;
+        resonanceSend_ = resonanceSendLevel;
+        sympatheticSend_ = 0.0f;
         rms_ = amplitude_;
         damperLevel_ = 1.0f;
         releaseProgress_ = 0.0f;

@@ -19,6 +19,7 @@ struct FadeBench {
     FadeBench() : pool(&TestVoice::make), manager(pool) {
         params.engineSettings().hostOutputChannels = 2;
         params.userValues().strikePoint = 0.125f;
+        params.userValues().limiterSwitch = 0;  // levels measured unlimited
         params.buildOutputList();
         params.updateCaches();
         fillTestModel(model, 44100.0f);

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "synth/engine_stages.h"
+
+#include "bas/notices.h"
+#include "model/piano_model.h"
+#include "params/engine/engine_settings.h"
+#include "params/engine/param_set.h"
+#include "params/engine/rate_ratios.h"
+#include "params/records/instrument_data.h"
+#include "params/records/user_values.h"
+#include "synth/sample_set.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+// The pedal-noise recordings: sample kinds 2 (pedal down) and 3 (pedal up).
+constexpr int kPedalDownKind = 2;
+constexpr int kPedalUpKind = 3;
+// The level of the pedal noise at a velocity of 32/127, times this.
+constexpr float kPedalNoiseScale = 9.560229445506693f;
+constexpr float kPedalNoiseOffDb = -90.0f;
+
+void warnOnce(std::atomic<bool>& warned, const char* text) {
+    if (!warned.exchange(true)) warningNotice("%s", text);
+}
+std::atomic<bool> gManyBoardsWarned{false};
+std::atomic<bool> gNoPedalNoiseWarned{false};
+}  // namespace
+
+bool instrumentDefinesListeningPositions(const InstrumentData& data, int outputMode) {
+    if (outputMode == 2) return data.monoPosition.size() == 3;
+    if (outputMode == 1) return data.stereoPositions[0].size() == 3 && data.stereoPositions[1].size() == 3;
+    return false;
+}
+
+void EngineStages::sourceGroups(const Param& set, bool& groupMode, int& groupCount) {
+    const InstrumentData* data = set.instrumentData();
+    const int mode = set.userValues().outputMode;
+    groupMode = mode == 3 || mode == 4 ||
+                ((mode == 1 || mode == 2) && data != nullptr && instrumentDefinesListeningPositions(*data, mode));
+    groupCount = 1;
+    if (!groupMode || data == nullptr) return;
+    groupCount = static_cast<int>(data->subModels.size());
+    if (groupCount > kEngineGroupRecords) {
+        warnOnce(gManyBoardsWarned,
+                 "The instrument has more than four radiating boards; the first four are rendered.");
+        groupCount = kEngineGroupRecords;
+    }
+    groupCount = std::max(groupCount, 1);
+}
+
+void EngineStages::configure(const Param& set, const SampleSet& samples, const PianoModel& model, int blockSize,
+                             int hostChannels) {
+    const UserValues& user = set.userValues();
+    const InstrumentData* data = set.instrumentData();
+    const float r = set.engineSampleRate();
+    const unsigned b = static_cast<unsigned>(blockSize);
+    sourceGroups(set, groupMode, groups);
+
+    // Pedal smoothing windows.
+    const float smoothing = data != nullptr ? data->instrumentExtras.pedalSmoothingTime * r : 0.0f;
+    const unsigned window = ((smoothing > 0.0f ? static_cast<unsigned>(smoothing) : 0u) + 7u) / 8u * 8u;
+    sustainSmoother.configure(window, b);
+    damperSmoother.configure(window, b);
+    resonance.resize(1, blockSize);
+
+    // Head filter, limiter.
+    headFilter.configure(HeadFilterConfig::fromParams(set));
+    limiter.configure(LimiterSettings::fromParams(set, hostChannels));
+
+    // Pedal noise.
+    const float noiseDb = user.pedalNoise;
+    const bool noiseOn = noiseDb > kPedalNoiseOffDb && user.actionNoisesSwitch != 0;
+    const float velocityGain = model.shared.velocityGain(32.0f / 127.0f);
+    const float noiseTime = data != nullptr ? data->instrumentExtras.pedalNoiseTime : 0.0f;
+    const int kinds[2] = {kPedalDownKind, kPedalUpKind};
+    PedalWoosh* woosh[2] = {&pedalDown, &pedalUp};
+    for (int i = 0; i < 2; ++i) {
+        const SampleBuffer* recording = samples.findBuffer(kinds[i], 0);
+        if (recording == nullptr && data != nullptr)
+            warnOnce(gNoPedalNoiseWarned, "The instrument's pedal noise recordings are missing; pedal noise is off.");
+        float level = 0.0f;
+        if (noiseOn && data != nullptr && static_cast<size_t>(i) < data->instrumentExtras.pedalNoiseLevels.size())
+            level = data->instrumentExtras.pedalNoiseLevels[static_cast<size_t>(i)] * std::pow(10.0f, noiseDb * 0.05f);
+        woosh[i]->setup(r, noiseTime, recording, level * velocityGain * kPedalNoiseScale);
+    }
+
+    // Resonance bank.
+    harpBank.configure(set, model);
+    const float amount = data != nullptr ? data->sevenValueBlock[2] : 0.0f;
+    resonanceSendLevel = data != nullptr ? data->sevenValueBlock[3] : 0.0f;
+    resonanceOff = user.sympatheticResonance == 0.0f && amount == 0.0f;
+
+    // Host-rate resampler.
+    const int ratio = rateRatioIndex(set.engineSettings());
+    hostPart = rateRatioHostPart(ratio);
+    enginePart = rateRatioEnginePart(ratio);
+    resampler.configure(hostPart, enginePart, hostChannels, blockSize);
+    if (hostPart != 1)
+        hostRate.resize(hostChannels, blockSize * hostPart / enginePart);
+    else
+        hostRate.resize(0, 0);
+
+    // Tremolo and wah (the output delays join with the microphone paths).
+    tremolo.configure(TremoloSettings::fromParams(set, {}));
+    wah.configure(set);
+}
+
+void EngineStages::reset() noexcept {
+    harpBank.reset();
+    pedalDown.reset();
+    pedalUp.reset();
+    pedalDamper.reset();
+    resampler.clear();
+    resonance.clear();
+}
+
+}  // namespace qndl

@@ -1,0 +1,25 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Measurements of test signals: the level and residual of a sine fitted at
+// a known frequency, the magnitude at one frequency and peak levels.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace qndl::test {
+
+struct SineFit {
+    double amplitude = 0.0;
+    double residualRms = 0.0;  // what the fitted sine leaves
+};
+
+// Least-squares fit of a sin + b cos (+ c) at frequency f (Hz) over x.
+SineFit fitSine(const std::vector<float>& x, double f, double rate);
+// The magnitude of x at frequency f (a Goertzel sum scaled to the amplitude
+// of a sine at that frequency).
+double magnitudeAt(const std::vector<float>& x, double f, double rate);
+double peakOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
+double rmsOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
+double toDb(double linear);
+
+}  // namespace qndl::test

@@ -1,0 +1,136 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The engine configuration measured through a running engine: output at
+// the host rate for every ratio, the master volume's glide limits, the
+// source-group rule and the stages a parameter set switches.
+#include "synth/engine_stages.h"
+
+#include "bas/notices.h"
+#include "params/records/instrument_data.h"
+#include "tests/support/engine_rig.h"
+#include "tests/support/signal_measure.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace qndl {
+namespace {
+
+using test::EngineRig;
+
+struct RateCase {
+    float hostRate;
+    int requestedRate;
+    float engineRate;
+};
+
+class HostRateTest : public ::testing::TestWithParam<RateCase> {};
+
+// A held A4 (a steady sine of the test voice) rendered in 256-frame host
+// blocks: the host-rate output keeps its level and frequency, with no
+// image and no frame dropped or repeated over the run.
+TEST_P(HostRateTest, AHeldNoteReachesTheHostRateClean) {
+    const RateCase c = GetParam();
+    EngineRig::Options options;
+    options.rate = c.hostRate;
+    EngineRig rig(options);
+    rig.params.engineSettings().requestedEngineRate = c.requestedRate;
+    rig.params.buildOutputList();
+    rig.params.updateCaches();
+    test::fillTestModel(rig.piano.spareModel(), rig.params.engineSampleRate());
+    rig.piano.swapInSpareModel(rig.params, rig.samples);
+    ASSERT_FLOAT_EQ(rig.manager().engineRate(), c.engineRate);
+    rig.note(69, 0.5f);
+    std::vector<float> out;
+    for (int b = 0; b < 400; ++b) {
+        const SampleChunk& host = rig.render(256);
+        out.insert(out.end(), host.channel(0), host.channel(0) + 256);
+    }
+    ASSERT_NE(rig.voiceOf(69), nullptr);
+    const double amplitude = rig.voiceOf(69)->lastStart.velocity;  // the dithered velocity
+    const std::vector<float> steady(out.begin() + 4096, out.end());
+    const test::SineFit fit = test::fitSine(steady, 440.0, c.hostRate);
+    EXPECT_NEAR(test::toDb(fit.amplitude / amplitude), 0.0, 0.1);
+    EXPECT_LT(test::toDb(fit.residualRms / (fit.amplitude / std::sqrt(2.0))), -60.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ratios, HostRateTest,
+                         ::testing::Values(RateCase{48000.0f, 48000, 48000.0f}, RateCase{48000.0f, 32000, 32000.0f},
+                                           RateCase{48000.0f, 24000, 24000.0f}, RateCase{48000.0f, 44100, 48000.0f},
+                                           RateCase{96000.0f, 32000, 32000.0f}));
+
+TEST(EngineConfig, TheMasterVolumeGlidesAt60DbPerSecondForAtMostOneSecondAndJumpsWhileQuiet) {
+    struct Case {
+        bool sounding;
+        float volumeDb;
+        float glideSeconds;
+    } cases[] = {{true, -30.0f, 0.5f}, {true, -90.0f, 1.0f}, {false, -30.0f, 0.0f}};
+    for (const Case& c : cases) {
+        EngineRig rig;
+        if (c.sounding) {
+            rig.note(69, 0.5f);
+            rig.renderSeconds(0.05);
+        }
+        rig.params.userValues().volume = c.volumeDb;
+        rig.apply();
+        const float r = rig.manager().engineRate();
+        EXPECT_NEAR(rig.manager().masterVolume().stepsLeft(), c.glideSeconds * r, 1.0) << c.volumeDb;
+        EXPECT_NEAR(rig.manager().masterVolume().target(), std::pow(10.0f, c.volumeDb / 20.0f), 1e-6f);
+    }
+}
+
+TEST(EngineConfig, SourceGroupsFollowTheOutputModeAndStopAtFourBoards) {
+    struct Case {
+        int outputMode;
+        int boards;
+        bool listeningPositions;
+        bool groupMode;
+        int groups;
+    } cases[] = {{1, 2, false, false, 1}, {1, 2, true, true, 2}, {2, 3, false, false, 1},
+                 {3, 3, false, true, 3},  {4, 6, false, true, 4}, {3, 5, false, true, 4}};
+    for (const Case& c : cases) {
+        InstrumentData data;
+        data.subModels.resize(static_cast<size_t>(c.boards));
+        if (c.listeningPositions) data.stereoPositions = {std::vector<float>{0, 0, 1}, std::vector<float>{1, 0, 1}};
+        RParam set;
+        set.setInstrumentData(&data);
+        set.userValues().outputMode = c.outputMode;
+        bool groupMode = false;
+        int groups = 0;
+        const int before = warningCount();
+        EngineStages::sourceGroups(set, groupMode, groups);
+        EXPECT_EQ(groupMode, c.groupMode) << c.outputMode << " " << c.boards;
+        EXPECT_EQ(groups, c.groups) << c.outputMode << " " << c.boards;
+        if (c.boards <= 4) {
+            EXPECT_EQ(warningCount(), before);
+        }
+    }
+}
+
+TEST(EngineConfig, ListeningPositionsNeedThreeValuesEach) {
+    InstrumentData data;
+    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 1));
+    data.monoPosition = {0.0f, 1.0f};
+    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 2));
+    data.monoPosition = {0.0f, 1.0f, 2.0f};
+    EXPECT_TRUE(instrumentDefinesListeningPositions(data, 2));
+    data.stereoPositions = {std::vector<float>{0, 0, 1}, std::vector<float>{1, 0}};
+    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 1));
+    EXPECT_FALSE(instrumentDefinesListeningPositions(data, 3));
+}
+
+TEST(EngineConfig, TheLimiterAndTheResonanceFollowTheirSwitches) {
+    EngineRig::Options options;
+    options.limiter = true;
+    EngineRig rig(options);
+    EXPECT_TRUE(rig.manager().stages().limiter.isActive());
+    EXPECT_FALSE(rig.manager().stages().resonanceOff);
+    rig.params.userValues().limiterSwitch = 0;
+    rig.params.userValues().sympatheticResonance = 0.0f;
+    rig.apply();
+    EXPECT_FALSE(rig.manager().stages().limiter.isActive());
+    EXPECT_TRUE(rig.manager().stages().resonanceOff);
+}
+
+}  // namespace
+}  // namespace qndl

@@ -68,11 +68,22 @@ void UIParamHub::addListener(UIParamChangeListener* listener) {
 
 void UIParamHub::removeListener(UIParamChangeListener* listener) {
     const auto found = std::find(listeners_.begin(), listeners_.end(), listener);
-    QNDL_SPEC_ASSERT(kAssertSource, 30, found != listeners_.end());
-    // A pass walks the list by position: removing behind its back would skip
-    // or repeat listeners.
-    QNDL_ASSERT(passes_ == 0);
-    listeners_.erase(found);
+    QNDL_SPEC_ASSERT(kAssertSource, 30, listener != nullptr && found != listeners_.end());
+    // A pass walks the list by position: during one the entry only goes
+    // blank, and the list closes up when the last pass ends.
+    if (passes_ > 0)
+        *found = nullptr;
+    else
+        listeners_.erase(found);
+}
+
+std::size_t UIParamHub::listenerCount() const {
+    return static_cast<std::size_t>(std::count_if(listeners_.begin(), listeners_.end(),
+                                                  [](const UIParamChangeListener* l) { return l != nullptr; }));
+}
+
+void UIParamHub::endPass() {
+    if (--passes_ == 0) listeners_.erase(std::remove(listeners_.begin(), listeners_.end(), nullptr), listeners_.end());
 }
 
 PParam& UIParamHub::getParam(const AupLock&) {
@@ -96,10 +107,10 @@ void UIParamHub::notifyParamsChanged(UIParamChangeListener* sender, bool exclude
     ++passes_;
     for (std::size_t i = 0; i < listeners_.size(); ++i) {
         UIParamChangeListener* listener = listeners_[i];
-        if (excludeSender && listener == sender) continue;
+        if (listener == nullptr || (excludeSender && listener == sender)) continue;
         listener->paramsChanged(groups);
     }
-    --passes_;
+    endPass();
 }
 
 void UIParamHub::notifyMidiEvents(UIParamChangeListener* sender, const std::vector<TimedMidiMsg>& events,
@@ -107,16 +118,17 @@ void UIParamHub::notifyMidiEvents(UIParamChangeListener* sender, const std::vect
     ++passes_;
     for (std::size_t i = 0; i < listeners_.size(); ++i) {
         UIParamChangeListener* listener = listeners_[i];
-        if (!includeSender && listener == sender) continue;
+        if (listener == nullptr || (!includeSender && listener == sender)) continue;
         listener->midiEventsReceived(events);
     }
-    --passes_;
+    endPass();
 }
 
 void UIParamHub::notifyKeyboardMidi(const EngineEvent& event) {
     ++passes_;
-    for (std::size_t i = 0; i < listeners_.size(); ++i) listeners_[i]->keyboardMidiSent(event);
-    --passes_;
+    for (std::size_t i = 0; i < listeners_.size(); ++i)
+        if (listeners_[i] != nullptr) listeners_[i]->keyboardMidiSent(event);
+    endPass();
 }
 
 }  // namespace qndl

@@ -9,7 +9,8 @@
 // in seconds.
 //
 // Listeners are called in registration order; a listener is in the list at
-// most once; one added during a pass is called later in the same pass.
+// most once; one added during a pass is called later in the same pass, one
+// removed during a pass is not called after its removal.
 // Removing a listener that is not registered, attaching one twice,
 // destroying a hub that still has listeners and reading the parameter set
 // without instrument data are broken invariants (fatal assertions).
@@ -115,7 +116,7 @@ public:
 
     void addListener(UIParamChangeListener* listener);
     void removeListener(UIParamChangeListener* listener);
-    std::size_t listenerCount() const { return listeners_.size(); }
+    std::size_t listenerCount() const;
 
     // The parameter set pointed at the editor-side Aup; the caller holds
     // level 0 of it (the lock) for as long as it uses the set.
@@ -135,6 +136,8 @@ public:
     const InstrumentId& cachedInstrument() const { return instrument_; }
 
 private:
+    void endPass();
+
     Aup* aup_ = nullptr;
     UndoManager* undo_ = nullptr;
     PresetLibraryView* presets_ = nullptr;

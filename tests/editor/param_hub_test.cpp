@@ -30,13 +30,19 @@ TEST(ParamHub, ListenersHearInRegistrationOrderAndTheSenderCanBeSkipped) {
     EXPECT_EQ(rig.hub.listenerCount(), 3u);
 }
 
-TEST(ParamHub, ListenerAddedDuringAPassIsCalledInTheSamePass) {
+TEST(ParamHub, ListenersAddedOrRemovedDuringAPass) {
     EditorRig rig;
     std::unique_ptr<RecordingListener> late;
     RecordingListener a(&rig.manager, "A", rig.log);
+    auto closing = std::make_unique<RecordingListener>(&rig.manager, "closing", rig.log);
     a.onParams = [&] {
         if (!late) late = std::make_unique<RecordingListener>(&rig.manager, "late", rig.log);
+        closing.reset();  // a window that closes on the news
     };
+    rig.manager.notifyParamGroupChanged(false, 0);
+    EXPECT_EQ(rig.callOrder(), (Names{"manager", "A", "late"}));
+    EXPECT_EQ(rig.hub.listenerCount(), 3u);
+    rig.log.clear();
     rig.manager.notifyParamGroupChanged(false, 0);
     EXPECT_EQ(rig.callOrder(), (Names{"manager", "A", "late"}));
 }

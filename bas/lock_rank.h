@@ -26,6 +26,7 @@ enum class LockRank : int {
     kBlackboard = 1000,     // the editor's MIDI blackboard mutex
     kPending = 1100,        // the engine front's pending lock (always taken alone)
     kGlobal = 1200,         // the process-wide mutex of shared singletons
+    kPresetLibrary = 1230,  // the shared preset library's recursive mutex
     kInstrumentDataStore = 1250,  // the instrument-data store's recursive mutex
     kMappingStore = 1300,   // the MIDI-mapping store's own mutex
     kUserFolder = 1400,     // the user-folder manager's lock

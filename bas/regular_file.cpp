@@ -54,4 +54,10 @@ bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsig
     return true;
 }
 
+bool isRegularFile(const std::string& path) {
+    if (path.find('\0') != std::string::npos) return false;
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
 }  // namespace qndl

@@ -19,4 +19,8 @@ namespace qndl {
 [[nodiscard]] bool readRegularFile(const std::string& path, size_t maxBytes, std::vector<unsigned char>& bytes,
                                    std::string* reason = nullptr);
 
+// Whether the path names a regular file (after links), asked without
+// opening it, so a FIFO or a device never blocks the caller.
+bool isRegularFile(const std::string& path);
+
 }  // namespace qndl

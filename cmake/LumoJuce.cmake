@@ -50,7 +50,10 @@ function(lumo_juce_library target)
   # JUCE's own code is not ours to warn about.
   target_compile_options(${target} PRIVATE -w)
   if(LUMO_SANITIZE)
-    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-omit-frame-pointer)
+    # Without the array-bounds check: JUCE's GIF decoder (its built-in
+    # dragging-hand cursor) reads its code table at a negative index.
+    target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=bounds
+                                             -fno-omit-frame-pointer)
   endif()
 endfunction()
 

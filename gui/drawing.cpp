@@ -83,6 +83,35 @@ void addRoundedRectangle(juce::Path& path, float x, float y, float w, float h, f
     path.closeSubPath();
 }
 
+void addBubbleOutline(juce::Path& path, juce::Rectangle<float> body, float cornerSize, juce::Point<float> tip,
+                      int side, float arrowPosition, float arrowWidth) {
+    constexpr float kPi = juce::MathConstants<float>::pi;
+    const float x = body.getX(), y = body.getY(), w = body.getWidth(), h = body.getHeight();
+    const float c = std::min({cornerSize, w * 0.5f, h * 0.5f});
+    const float half = arrowWidth * 0.5f;
+    const float alongX = x + arrowPosition * w;
+    const float alongY = y + arrowPosition * h;
+    const auto arrow = [&](float x1, float y1, float x2, float y2) {
+        path.lineTo(x1, y1);
+        path.lineTo(tip);
+        path.lineTo(x2, y2);
+    };
+    path.startNewSubPath(x + c, y);
+    if (side == 0) arrow(alongX - half, y, alongX + half, y);
+    path.lineTo(x + w - c, y);
+    path.addArc(x + w - 2 * c, y, 2 * c, 2 * c, 0.0f, 0.5f * kPi);
+    if (side == 3) arrow(x + w, alongY - half, x + w, alongY + half);
+    path.lineTo(x + w, y + h - c);
+    path.addArc(x + w - 2 * c, y + h - 2 * c, 2 * c, 2 * c, 0.5f * kPi, kPi);
+    if (side == 2) arrow(alongX + half, y + h, alongX - half, y + h);
+    path.lineTo(x + c, y + h);
+    path.addArc(x, y + h - 2 * c, 2 * c, 2 * c, kPi, 1.5f * kPi);
+    if (side == 1) arrow(x, alongY + half, x, alongY - half);
+    path.lineTo(x, y + c);
+    path.addArc(x, y, 2 * c, 2 * c, 1.5f * kPi, 2.0f * kPi);
+    path.closeSubPath();
+}
+
 juce::Path createOffsetPath(const juce::Path& path, float distance) {
     juce::Path result;
     std::vector<juce::Line<float>> segments;

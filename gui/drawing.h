@@ -17,6 +17,12 @@ void drawListRowSelection(juce::Graphics& g, juce::ListBox& list, int y, int row
 void addRoundedRectangle(juce::Path& path, float x, float y, float w, float h, float topLeft, float topRight,
                          float bottomLeft, float bottomRight);
 
+// One closed, clockwise rounded box with an arrow on one edge (side 0 top,
+// 1 left, 2 bottom, 3 right): the arrow's base of arrowWidth is centred at
+// arrowPosition (0..1) along that edge, its point at tip.
+void addBubbleOutline(juce::Path& path, juce::Rectangle<float> body, float cornerSize, juce::Point<float> tip,
+                      int side, float arrowPosition, float arrowWidth);
+
 // Every closed sub-path of straight lines with each edge moved to its right
 // (on screen) by distance: a clockwise outline shrinks for a positive one.
 // Sub-paths that are never closed give nothing.

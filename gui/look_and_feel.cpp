@@ -8,6 +8,8 @@
 #include "gui/ui_res.h"
 #include "gui/xui_description.h"
 
+#include <algorithm>
+
 namespace qndl {
 namespace {
 
@@ -145,6 +147,28 @@ void SnvLookAndFeel::drawTickCircle(juce::Graphics& g, float x, float y, float d
     g.fillEllipse(x, y, diameter, diameter);
     g.setColour(colour);
     g.drawEllipse(x, y, diameter, diameter, outlineWidth);
+}
+
+void SnvLookAndFeel::drawBalloonBubble(juce::Graphics& g, juce::LookAndFeel& colours, float tipX, float tipY,
+                                       float boxX, float boxY, float boxW, float boxH) {
+    int side = 0;
+    if (tipX < boxX) {
+        side = 1;
+    } else if (tipX > boxX + boxW) {
+        side = 3;
+    } else if (tipY > boxY + boxH) {
+        side = 2;
+    }
+    const float along = (side == 1 || side == 3) ? (tipY - boxY) / boxH : (tipX - boxX) / boxW;
+    const float position = juce::jlimit(0.1f, 0.9f, along);
+    const float arrowWidth = std::min({15.0f, boxW * 0.3f, boxH * 0.3f});
+    juce::Path bubble;
+    addBubbleOutline(bubble, {boxX + 2.0f, boxY + 2.0f, boxW - 4.0f, boxH - 4.0f}, 5.0f, {tipX, tipY}, side,
+                     position, arrowWidth);
+    g.setColour(colours.findColour(juce::TooltipWindow::backgroundColourId));
+    g.fillPath(bubble);
+    g.setColour(colours.findColour(juce::TooltipWindow::textColourId).withAlpha(0.4f));
+    g.strokePath(bubble, juce::PathStrokeType(1.33f));
 }
 
 juce::TextLayout SnvLookAndFeel::createTooltipTextLayout(const juce::String& text) {

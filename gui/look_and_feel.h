@@ -50,6 +50,11 @@ public:
                                 bool connectedRight, bool connectedTop, bool connectedBottom);
     static void drawTickCircle(juce::Graphics& g, float x, float y, float diameter, juce::Colour colour,
                                float outlineWidth);
+    // A balloon's bubble with its arrow at the tip: the side follows from
+    // where the tip lies against the box (on a left or right edge counts as
+    // above or below). Colours are the look and feel's tooltip colours.
+    static void drawBalloonBubble(juce::Graphics& g, juce::LookAndFeel& colours, float tipX, float tipY, float boxX,
+                                  float boxY, float boxW, float boxH);
     static juce::TextLayout createTooltipTextLayout(const juce::String& text);
     // Width and height of a tooltip box for the text.
     static juce::Rectangle<int> getTooltipSize(const juce::String& text);

@@ -155,6 +155,14 @@ bool InstrumentDataStore::copyBlob(const std::string& name, std::vector<char>& b
     return true;
 }
 
+std::vector<std::string> InstrumentDataStore::blobNames() const {
+    ScopedLock lock(mutex_);
+    std::vector<std::string> names;
+    names.reserve(blobs_.size());
+    for (const auto& entry : blobs_) names.push_back(entry.first);
+    return names;
+}
+
 size_t InstrumentDataStore::instrumentDataCount() const {
     ScopedLock lock(mutex_);
     return instrumentData_.size();

@@ -69,6 +69,8 @@ public:
 
     // A copy of the named blob; false when there is none.
     bool copyBlob(const std::string& name, std::vector<char>& bytes) const;
+    // The names of every blob, ascending.
+    std::vector<std::string> blobNames() const;
 
     size_t instrumentDataCount() const;
     size_t sampleCount() const;

@@ -2,7 +2,7 @@
 #include "dsp/block_biquad.h"
 #include "dsp/filter_design.h"
 
-#include "tests/dsp/measure.h"
+#include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/delay_buffer.h"
 #include "dsp/param_smoother.h"
-#include "tests/dsp/measure.h"
+#include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "dsp/filter_design.h"
 #include "dsp/simd_fir.h"
 
-#include "tests/dsp/measure.h"
+#include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 

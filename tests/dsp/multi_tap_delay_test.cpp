@@ -2,7 +2,7 @@
 #include "dsp/multi_tap_delay.h"
 #include "dsp/param_smoother.h"
 #include "dsp/sample_chunk.h"
-#include "tests/dsp/measure.h"
+#include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 

@@ -13,23 +13,6 @@
 
 namespace qndl::test {
 
-const RsaKeyPair& testKeyPair() {
-    static const RsaKeyPair pair = [] {
-        RsaKeyPair p;
-        std::string error;
-        // Smaller than the built-in keys (the check takes any size), so that
-        // each test program makes its key quickly also under the sanitizers.
-        if (!generateRsaKeyPair(p, error, 512)) ADD_FAILURE() << error;
-        return p;
-    }();
-    return pair;
-}
-
-const DataFileKey& testKey() {
-    static const DataFileKey key = dataFileKeyOf(testKeyPair());
-    return key;
-}
-
 InstrumentData instrumentNamed(const std::string& name, const std::string& variant) {
     InstrumentData d = makeSampleInstrument();
     d.info.name = name;

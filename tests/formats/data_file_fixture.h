@@ -7,6 +7,7 @@
 #include "formats/store/instrument_data_store.h"
 #include "formats/store/preset_data_file.h"
 #include "formats/store/resource_store.h"
+#include "tests/support/test_key_pair.h"
 #include "tools/data_file_writer/data_file_writer.h"
 
 #include <cstdint>
@@ -17,10 +18,6 @@ namespace qndl::test {
 
 using Bytes = std::vector<unsigned char>;
 
-// One key pair for the whole test program (a 512-bit modulus), and its
-// public half.
-const RsaKeyPair& testKeyPair();
-const DataFileKey& testKey();
 
 InstrumentData instrumentNamed(const std::string& name, const std::string& variant);
 // Values of a library preset of that instrument (complete, valid).

@@ -5,6 +5,7 @@
 #include "tests/gui/support/image_compare.h"
 #include "tests/support/test_support.h"
 #include "tools/ui_gallery/gallery_scene.h"
+#include "tools/ui_gallery/toolkit_pages.h"
 
 #include <gtest/gtest.h>
 
@@ -34,6 +35,17 @@ TEST(GalleryGolden, ShotsAreTheThemePictures) {
         const juce::Image golden = test::readPng(test::goldenPath(std::string("gallery_") + theme));
         EXPECT_TRUE(test::imagesMatch(shot, golden, std::string("shot_") + theme)) << theme;
     }
+}
+
+TEST(GalleryGolden, ToolkitPagesMatchTheirGoldens) {
+    test::GuiTestWorld world;
+    for (const juce::String& name : toolkitPageNames()) {
+        const std::unique_ptr<juce::Component> page = makeToolkitPage(name);
+        ASSERT_NE(page, nullptr) << name;
+        const juce::Image shot = page->createComponentSnapshot(page->getLocalBounds(), true, 1.0f);
+        EXPECT_TRUE(test::matchesGolden(shot, "toolkit_" + name.toStdString())) << name;
+    }
+    EXPECT_EQ(makeToolkitPage("none"), nullptr);
 }
 
 }  // namespace

@@ -101,11 +101,7 @@ protected:
         button.paintButton(g, over, down);
         return image;
     }
-    static juce::MouseEvent mouseEventFor(juce::Component& c) {
-        const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                                &c, &c, now, {}, now, 0, false);
-    }
+    static juce::MouseEvent mouseEventFor(juce::Component& c) { return test::mouseEventOn(c, {}, {}); }
 
     test::GuiTestWorld world_;
     std::unique_ptr<XUIDescription> description_;

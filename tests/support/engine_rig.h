@@ -16,8 +16,10 @@
 #include "synth/engine_warnings.h"
 #include "synth/sample_set.h"
 #include "synth/synth_manager.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/test_voice.h"
 
+#include <optional>
 #include <cmath>
 
 namespace qndl::test {
@@ -59,6 +61,10 @@ public:
 
     EngineRig() : EngineRig(Options{}) {}
     explicit EngineRig(const Options& options) : options_(options) {
+        // The load measurement reads the clock: unless the test set a clock
+        // of its own, the rig's clock stands still, so a busy machine never
+        // looks like an overloaded engine and stops the voices under test.
+        if (clockSource() == nullptr) stillClock_.emplace();
         rearmEngineWarnings();
         TestVoice::renderHook = nullptr;
         TestVoice::runAway = false;
@@ -135,6 +141,7 @@ public:
     SampleChunk host;
 
 private:
+    std::optional<ManualClock> stillClock_;
     Options options_;
 };
 

@@ -4,7 +4,7 @@
 // rails as themed sections, buttons as themed buttons, with their
 // children), in each theme of the layout. A button's "text" and "option"
 // attributes, a gallery convention, give its text and the option it shows.
-// Sliders are not shown yet.
+// Sliders are not shown here; the toolkit pages (toolkit_pages.h) show them.
 // Threads: message
 // Failure: the layout's own fatal errors (the layout description's).
 //     GalleryScene scene("tests/gui/fixtures/gallery");

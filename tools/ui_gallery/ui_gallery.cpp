@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ui_gallery: shows the sections and buttons of a layout folder in a window
-// with a theme switch, or with --shots writes one picture per theme.
+// with a theme switch, or with --shots writes one picture per theme; with
+// --toolkit-shots it writes the toolkit's widget pages instead.
 //     ui_gallery LAYOUT_FOLDER
 //     ui_gallery --shots OUT_FOLDER LAYOUT_FOLDER
+//     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/gallery_scene.h"
+#include "tools/ui_gallery/toolkit_pages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -71,10 +74,12 @@ public:
     void initialise(const juce::String&) override {
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
-        juce::String shots, layout;
+        juce::String shots, toolkitShots, layout;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
+            } else if (args[i] == "--toolkit-shots" && i + 1 < args.size()) {
+                toolkitShots = args[++i];
             } else if (args[i].startsWith("-")) {
                 layout.clear();
                 break;
@@ -83,8 +88,17 @@ public:
             }
         }
         if (layout.isEmpty()) {
-            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER] LAYOUT_FOLDER\n");
+            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER | --toolkit-shots OUT_FOLDER] LAYOUT_FOLDER\n");
             finish(2);
+            return;
+        }
+        if (toolkitShots.isNotEmpty()) {
+            // The scene brings up the look and feel and the timer the pages draw with.
+            scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+            std::string error;
+            const bool written = qndl::writeToolkitShots(toolkitShots.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
             return;
         }
         if (shots.isNotEmpty()) {

@@ -5,7 +5,24 @@
 #include "gui/look_and_feel.h"
 #include "gui/ui_res.h"
 
+namespace juce {
+// JUCE's own one-message step of its event loop (not in its headers).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}  // namespace juce
+
 namespace qndl::test {
+
+juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> at, juce::ModifierKeys mods) {
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, at, now, 1, false);
+}
+
+void runPendingMessages() {
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
+    }
+}
+
 
 GuiTestWorld::GuiTestWorld(GuiTestWorldOptions options) : options_(options) {
     UIRes::createInstance();

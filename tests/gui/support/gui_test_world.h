@@ -63,6 +63,15 @@ std::string lookAndFeelColourEntries();
 // The typeface every test and tool draws text in.
 void useTestTypeface(juce::LookAndFeel& lookAndFeel);
 
+// Delivers every message already waiting on the message loop (async
+// calls, posted commands) and returns; tests only, never the program.
+void runPendingMessages();
+
+// A mouse event on the component at a point in its own coordinates, by the
+// main mouse source at this moment.
+juce::MouseEvent mouseEventOn(juce::Component& component, juce::Point<float> at = {},
+                              juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier));
+
 // PNG bytes of a picture (for resources and registered pictures).
 std::string pngBytes(const juce::Image& picture);
 // A picture filled with one colour.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Measurement helpers of the DSP tests: sine fits, spectra, noise.
+// Measurement helpers of the DSP and engine tests: sine fits, spectra, noise.
 #pragma once
 
 #include <cmath>

@@ -1,0 +1,70 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Speed of the oscillator banks: partial-samples per second on one core for
+// the scalar bank, the SSE path and the AVX2 path, at 64, 512 and 2048
+// partials, rendering 64-frame blocks (the "items_per_second" column; the
+// "ns_per_partial_sample" counter is its inverse, in nanoseconds).
+#include "synth/oscillator_bank.h"
+
+#include "dsp/sample_chunk.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+constexpr int kFrames = 64;
+
+// Slowly decaying partials spread over the band, so that none dies during
+// the run.
+void loadPartials(SGenImpl_Base& bank, int n) {
+    bank.count = n;
+    bank.prepare();
+    for (int i = 0; i < n; ++i) {
+        const double w = 0.001 + 2.8 * i / n, r = 1.0 - 1e-7;
+        const double twoCos = 2.0 * std::cos(w);
+        if (bank.hornerForm)
+            bank.setCoefficients(i, static_cast<float>(-r / twoCos), static_cast<float>(twoCos * r));
+        else
+            bank.setCoefficients(i, static_cast<float>(-r * r), static_cast<float>(twoCos * r));
+        bank.setState(i, 0.0f, static_cast<float>(r * std::sin(w) / n));
+    }
+}
+
+void runBank(benchmark::State& state, int variant, BankPath path) {
+    if (path == BankPath::kAvx2 && !bankAvx2Available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    std::unique_ptr<SGenImpl_Base> bank;
+    createBank(bank, variant);
+    bank->setCapacity(2048);
+    if (auto* vector = dynamic_cast<SGenImpl_SSE*>(bank.get())) vector->setPath(path);
+    loadPartials(*bank, n);
+    SampleChunk out(1, kFrames);
+    for (auto _ : state) {
+        bank->render(out);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+        // Keep the output bounded without touching the partials.
+        if (out.at(0, 0) > 1e6f || out.at(0, 0) < -1e6f) out.clear();
+    }
+    const double items = static_cast<double>(state.iterations()) * n * kFrames;
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters["ns_per_partial_sample"] =
+        benchmark::Counter(items * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_BankScalar(benchmark::State& state) { runBank(state, 0, BankPath::kSse); }
+void BM_BankSse(benchmark::State& state) { runBank(state, 3, BankPath::kSse); }
+void BM_BankAvx2(benchmark::State& state) { runBank(state, 3, BankPath::kAvx2); }
+
+}  // namespace
+
+BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_BankAvx2)->Arg(64)->Arg(512)->Arg(2048);

@@ -1,0 +1,225 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "presets/preferences.h"
+
+#include "bas/file_path.h"
+#include "bas/known_folders.h"
+#include "bas/notices.h"
+#include "bas/regular_file.h"
+#include "bas/replacing_file_writer.h"
+#include "bas/timing.h"
+
+#include <cstdio>
+#include <vector>
+
+namespace qndl {
+namespace {
+
+inline constexpr const char* kAssertSource = "plugin/pcfg";
+inline constexpr uint32_t kGuard = 0x27442acd;
+inline constexpr uint32_t kDeadGuard = 0xd8442acd;
+inline constexpr int kPollMilliseconds = 1000;
+// Far above any real preferences file.
+inline constexpr size_t kMaxPreferencesBytes = 16u << 20;
+inline constexpr const char* kRootTag = "PROPERTIES";
+inline constexpr const char* kValueTag = "VALUE";
+
+Preferences* gPreferences = nullptr;
+
+// The document JUCE's XML properties files hold: a "VALUE" per key with
+// "name" and "val", or the value's own XML document as its child.
+std::string documentOf(juce::PropertySet& set) {
+    juce::XmlElement doc(kRootTag);
+    const juce::ScopedLock lock(set.getLock());
+    const juce::StringPairArray& all = set.getAllProperties();
+    for (int i = 0; i < all.size(); ++i) {
+        juce::XmlElement* value = doc.createNewChildElement(kValueTag);
+        value->setAttribute("name", all.getAllKeys()[i]);
+        if (auto child = juce::parseXML(all.getAllValues()[i]))
+            value->addChildElement(child.release());
+        else
+            value->setAttribute("val", all.getAllValues()[i]);
+    }
+    return doc.toString().toStdString();
+}
+
+// Moves a broken file aside so that the next save does not destroy it.
+std::string keepAside(const std::string& path) {
+    std::string aside = path + ".broken";
+    for (int n = 2; juce::File(aside).exists() && n < 100; ++n) aside = path + ".broken-" + std::to_string(n);
+    return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+}
+
+}  // namespace
+
+// The JUCE properties file, which tells the preferences of every change and
+// never saves by itself.
+class Preferences::File : public juce::PropertiesFile {
+public:
+    File(const juce::File& file, const Options& options, Preferences& owner)
+        : juce::PropertiesFile(file, options), owner_(owner) {}
+
+protected:
+    void propertyChanged() override {
+        juce::PropertiesFile::propertyChanged();
+        owner_.onPropertyChanged();
+    }
+
+private:
+    Preferences& owner_;
+};
+
+class Preferences::SaveTimer : public juce::Timer {
+public:
+    explicit SaveTimer(Preferences& owner) : owner_(owner) {}
+    ~SaveTimer() override { stopTimer(); }
+    void timerCallback() override { owner_.saveIfDue(); }
+
+private:
+    Preferences& owner_;
+};
+
+Preferences* Preferences::acquire() {
+    ScopedLock global(globalMutex());
+    if (gPreferences == nullptr) gPreferences = new Preferences();
+    ScopedLock count(gPreferences->countLock_);
+    ++gPreferences->referenceCount_;
+    return gPreferences;
+}
+
+void Preferences::release() {
+    ScopedLock global(globalMutex());
+    {
+        ScopedLock count(countLock_);
+        if (referenceCount_-- != 1) return;
+    }
+    if (this != gPreferences) QNDL_SPEC_ASSERT(kAssertSource, 35, 0);
+    gPreferences = nullptr;
+    delete this;
+}
+
+Preferences* Preferences::instanceIfAny() {
+    ScopedLock global(globalMutex());
+    return gPreferences;
+}
+
+Preferences::Preferences() : guard_(kGuard), timer_(std::make_unique<SaveTimer>(*this)) {}
+
+Preferences::~Preferences() {
+    timer_.reset();
+    {
+        ScopedLock lock(fileLock_);
+        if (properties_ != nullptr && properties_->needsToBeSaved()) writeFile();
+        // Nothing is left for JUCE's own save on deletion.
+        if (properties_ != nullptr) properties_->setNeedsToBeSaved(false);
+        properties_.reset();
+    }
+    if (guard_ != kGuard) fatalError("corrupted %08x:%08x!!\n", kGuard, guard_);
+    guard_ = kDeadGuard;
+}
+
+std::string Preferences::filePath() {
+    const std::string folder = specialFolderPath(kUserPreferencesFolder);
+    if (folder.empty()) return std::string();
+    return FilePath(folder, std::string(kPreferencesFolderName) + "/" + kPreferencesFileName, true).toString();
+}
+
+void Preferences::open() {
+    std::string path = filePath();
+    if (path.empty()) {
+        std::fprintf(stderr, "JUCE Assertion failure in %s, line %d\n", kAssertSource, 115);
+    } else if (juce::File(path).exists()) {
+        std::vector<unsigned char> bytes;
+        if (!isRegularFile(path)) {
+            warningNotice("The preferences file %s is not a regular file; preferences are not saved.", path.c_str());
+            path.clear();
+        } else {
+            const bool read = readRegularFile(path, kMaxPreferencesBytes, bytes);
+            const juce::String text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes.data()),
+                                                             static_cast<int>(bytes.size()));
+            const auto doc = read ? juce::parseXML(text) : nullptr;
+            if (doc == nullptr || !doc->hasTagName(kRootTag)) {
+                const std::string aside = keepAside(path);
+                if (aside.empty()) {
+                    warningNotice("The preferences file %s could not be read; preferences are not saved.",
+                                  path.c_str());
+                    path.clear();
+                } else {
+                    warningNotice("The preferences file %s could not be read and was kept as %s; the defaults apply.",
+                                  path.c_str(), aside.c_str());
+                }
+            }
+        }
+    }
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;  // the delay is ours
+    options.ignoreCaseOfKeyNames = true;
+    options.doNotSave = path.empty();
+    properties_ = std::make_unique<File>(path.empty() ? juce::File() : juce::File(path), options, *this);
+}
+
+juce::PropertiesFile& Preferences::getProperties() {
+    ScopedLock lock(fileLock_);
+    if (properties_ == nullptr) open();
+    if (properties_ == nullptr) QNDL_SPEC_ASSERT(kAssertSource, 66, 0);
+    return *properties_;
+}
+
+void Preferences::onPropertyChanged() {
+    lastChange_ = coarseClockSeconds();
+    auto* messages = juce::MessageManager::getInstanceWithoutCreating();
+    if (messages != nullptr && messages->isThisTheMessageThread() && !timer_->isTimerRunning())
+        timer_->startTimer(kPollMilliseconds);
+}
+
+void Preferences::saveIfDue() {
+    ScopedLock lock(fileLock_);
+    if (properties_ == nullptr || !properties_->needsToBeSaved()) {
+        timer_->stopTimer();
+        return;
+    }
+    if (coarseClockSeconds() - lastChange_ < kPreferencesSaveDelaySeconds) return;
+    writeFile();
+    timer_->stopTimer();
+}
+
+bool Preferences::save() {
+    ScopedLock lock(fileLock_);
+    return properties_ == nullptr || writeFile();
+}
+
+bool Preferences::writeFile() {
+    const juce::File& file = properties_->getFile();
+    if (file == juce::File()) {
+        properties_->setNeedsToBeSaved(false);
+        return false;
+    }
+    const std::string text = documentOf(*properties_);
+    file.getParentDirectory().createDirectory();
+    ReplacingFileWriter writer;
+    const bool ok = writer.open(file.getFullPathName().toStdString()) && writer.write(text.data(), text.size()) &&
+                    writer.commit();
+    if (!ok) {
+        // Warn once; the change stays pending and the next save tries again.
+        if (!saveWarned_) warningNotice("The preferences could not be saved: %s", writer.reason().c_str());
+        saveWarned_ = true;
+        return false;
+    }
+    properties_->setNeedsToBeSaved(false);
+    return true;
+}
+
+bool Preferences::getBool(const juce::String& key, bool defaultValue) {
+    juce::PropertiesFile& set = getProperties();
+    if (!set.containsKey(key)) return defaultValue;
+    const juce::String text = set.getValue(key).trimStart();
+    const juce::juce_wchar first = text.isEmpty() ? 0 : text[0];
+    return first == '1' || first == 't' || first == 'T' || first == 'y' || first == 'Y';
+}
+
+int32_t Preferences::referenceCount() const {
+    ScopedLock count(countLock_);
+    return referenceCount_;
+}
+
+}  // namespace qndl

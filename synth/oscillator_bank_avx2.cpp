@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The vector bank's AVX2 Horner render. Only this file's functions
+// carry the AVX2 target, so the rest of the build stays SSE2; the bank calls
+// them only after the processor check. The multiply and the add stay
+// separate (no FMA contraction, see CMakeLists.txt): the result is then bit
+// for bit the SSE path's for every partial, and measured faster on this
+// machine than the fused form (8.8 against 8.3 G partial-samples/s).
+#include "synth/oscillator_bank.h"
+
+#include "bas/cpu_info.h"
+
+#include <cstdint>
+#include <immintrin.h>
+
+#define QNDL_AVX2 __attribute__((target("avx2")))
+
+namespace qndl::bank_kernels {
+namespace {
+
+// Eight lanes of one member out of two groups: lanes 0..3 from group h,
+// lanes 4..7 from group h + 1 (offset 0 = first member, 4 = second).
+QNDL_AVX2 inline __m256 loadLanes(const float* groupPair, int member) {
+    return _mm256_set_m128(_mm_load_ps(groupPair + 8 + member), _mm_load_ps(groupPair + member));
+}
+
+QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
+    _mm_store_ps(groupPair + member, _mm256_castps256_ps128(v));
+    _mm_store_ps(groupPair + 8 + member, _mm256_extractf128_ps(v, 1));
+}
+
+// K vectors of eight partials (2K groups) advance through all frames with
+// their state in registers; the coefficients are read from a local copy in
+// eight-lane form. Every frame's lane sums go to scratch.
+template <int K>
+QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratch, int frames) {
+    alignas(32) float c[2 * K * 8];
+    __m256 x0[K], x1[K];
+    for (int v = 0; v < K; ++v) {
+        _mm256_store_ps(c + 16 * v, loadLanes(coefs + 16 * v, 0));
+        _mm256_store_ps(c + 16 * v + 8, loadLanes(coefs + 16 * v, 4));
+        x0[v] = loadLanes(state + 16 * v, 0);
+        x1[v] = loadLanes(state + 16 * v, 4);
+    }
+    for (int k = 0; k < frames; k += 2) {
+        __m256 s0 = x0[0], s1 = x1[0];
+        for (int v = 1; v < K; ++v) {
+            s0 = _mm256_add_ps(s0, x0[v]);
+            s1 = _mm256_add_ps(s1, x1[v]);
+        }
+        for (int v = 0; v < K; ++v) {
+            const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
+            const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
+            const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
+            x0[v] = x2;
+            x1[v] = x3;
+        }
+        float* s = scratch + 8 * k;
+        _mm256_store_ps(s, _mm256_add_ps(_mm256_load_ps(s), s0));
+        _mm256_store_ps(s + 8, _mm256_add_ps(_mm256_load_ps(s + 8), s1));
+    }
+    for (int v = 0; v < K; ++v) {
+        storeLanes(state + 16 * v, 0, x0[v]);
+        storeLanes(state + 16 * v, 4, x1[v]);
+    }
+}
+
+QNDL_AVX2 inline __m128 fold(const float* lanes) {
+    const __m256 v = _mm256_load_ps(lanes);
+    return _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+}
+
+}  // namespace
+
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames,
+                          float* scratch) noexcept {
+    // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
+    // aligned, so step to the next 32-byte boundary inside its slack.
+    float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
+    const __m256 zero = _mm256_setzero_ps();
+    for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
+    const int vectors = groups / 2;
+    int v = 0;
+    // Six vectors per pass: enough independent recurrences in flight to
+    // hide the multiply and add latencies within the sixteen registers.
+    for (; v + 6 <= vectors; v += 6) hornerPass<6>(state + 16 * v, coefs + 16 * v, rows, frames);
+    switch (vectors - v) {
+        case 5: hornerPass<5>(state + 16 * v, coefs + 16 * v, rows, frames); break;
+        case 4: hornerPass<4>(state + 16 * v, coefs + 16 * v, rows, frames); break;
+        case 3: hornerPass<3>(state + 16 * v, coefs + 16 * v, rows, frames); break;
+        case 2: hornerPass<2>(state + 16 * v, coefs + 16 * v, rows, frames); break;
+        case 1: hornerPass<1>(state + 16 * v, coefs + 16 * v, rows, frames); break;
+        default: break;
+    }
+    for (int k = 0; k < frames; k += 4) {
+        __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);
+        __m128 r2 = fold(rows + 8 * k + 16), r3 = fold(rows + 8 * k + 24);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(r0, r1), _mm_add_ps(r2, r3));
+        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), sum));
+    }
+}
+
+}  // namespace qndl::bank_kernels
+
+namespace qndl {
+
+bool bankAvx2Available() noexcept {
+    // The processor check of the base library (AVX2 with the registers
+    // saved by the system); asked once.
+    static const bool available = [] {
+        detectCpu();
+        return (cpuFeatures() & kCpuAvx2) != 0;
+    }();
+    return available;
+}
+
+}  // namespace qndl

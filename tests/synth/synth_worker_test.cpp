@@ -1,0 +1,144 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "synth/synth_worker.h"
+
+#include "bas/thread_role.h"
+#include "synth/voice.h"
+#include "tests/support/test_note_model.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+#include <xmmintrin.h>
+
+namespace qndl {
+namespace {
+
+constexpr int kBlock = 64;
+constexpr int kNotes = 6;
+
+// Six sustained notes of the test model in a pool of 8 voices.
+struct WorkerRig {
+    std::vector<std::unique_ptr<test::TestNoteModel>> notes;
+    NoteGeneratorShared shared{kBlock};
+    NoteGeneratorPool pool{noteGeneratorFactory(shared), 8};
+    std::vector<NoteGenerator*> playing;
+    SampleChunk main{1, kBlock}, second{1, kBlock}, mix{1, kBlock};
+
+    WorkerRig() {
+        for (int i = 0; i < kNotes; ++i) {
+            notes.push_back(std::make_unique<test::TestNoteModel>(110.0f * (i + 1), 0.0005f, 45 + 12 * (i % 3)));
+            auto* voice = static_cast<NoteGenerator*>(pool.bag().acquire());
+            NoteStart s;
+            s.model = &notes.back()->model;
+            s.velocity = 0.2f + 0.1f * i;
+            s.strikePoint = 0.12f;
+            voice->start(s);
+            playing.push_back(voice);
+        }
+    }
+    ~WorkerRig() {
+        for (NoteGenerator* v : playing) v->kill();
+    }
+
+    // Renders blocks as the audio thread does, waking the worker after each.
+    std::vector<float> render(int blocks, SynthWorker* worker) {
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b) {
+            for (NoteGenerator* v : playing) {
+                EXPECT_TRUE(v->render(main, second, mix, false));
+                out.insert(out.end(), mix.channel(0), mix.channel(0) + kBlock);
+            }
+            if (worker) worker->wake();
+            if (worker && b % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
+        return out;
+    }
+};
+
+TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
+    WorkerRig single, multi;
+    SynthWorker worker(multi.pool);
+    worker.setBlock(kBlock, 44100.0 / kBlock);
+    ASSERT_TRUE(worker.start(1));
+    const std::vector<float> a = single.render(600, nullptr);
+    const std::vector<float> b = multi.render(600, &worker);
+    worker.stopAll();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
+
+TEST(SynthWorker, WorkerRendersAheadWhenWoken) {
+    WorkerRig rig;
+    SynthWorker worker(rig.pool);
+    worker.setBlock(kBlock, 44100.0 / kBlock);
+    ASSERT_TRUE(worker.start(1));
+    worker.wake();
+    // Every playing voice gets its ring filled.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    bool full = false;
+    while (!full && std::chrono::steady_clock::now() < deadline) {
+        full = true;
+        for (NoteGenerator* v : rig.playing) full = full && v->blocksReady() == NoteGenerator::kRingBlocks;
+        if (!full) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_TRUE(full);
+    worker.stopAll();
+}
+
+struct ScanProbe {
+    std::atomic<int> scans{0};
+    std::atomic<bool> denormalsOff{false};
+    std::atomic<bool> workerRole{false};
+};
+
+TEST(SynthWorker, StoppingJoinsASleepingWorker) {
+    WorkerRig rig;
+    for (NoteGenerator* v : rig.playing) v->kill();  // nothing to do: the worker sleeps
+    SynthWorker worker(rig.pool);
+    ScanProbe probe;
+    worker.onScanContext = &probe;
+    worker.onScan = [](void* context) {
+        auto* p = static_cast<ScanProbe*>(context);
+        p->denormalsOff = (_mm_getcsr() & 0x8040u) == 0x8040u;  // flush to zero and denormals are zero
+        p->workerRole = currentThreadRole() == ThreadRole::kWorker;
+        ++p->scans;
+    };
+    ASSERT_TRUE(worker.start(1));
+    EXPECT_EQ(worker.threadCount(), 1);
+    while (probe.scans.load() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(probe.scans.load(), 1);  // asleep after one empty scan
+    worker.stopAll();
+    EXPECT_EQ(worker.threadCount(), 0);
+    EXPECT_TRUE(probe.denormalsOff.load());
+    EXPECT_TRUE(probe.workerRole.load());
+    // A stopped worker can be started again.
+    ASSERT_TRUE(worker.start(1));
+    worker.stopAll();
+}
+
+TEST(SynthWorker, AsksForTheRealTimePolicy) {
+    WorkerRig rig;
+    SynthWorker worker(rig.pool);
+    ASSERT_TRUE(worker.start(1));
+    // The system decides: real time where it allows it, else the default
+    // policy; the request is what this checks, through a thread asking the
+    // same of the system.
+    Thread probe;
+    probe.setEntry([](void*) {}, nullptr);
+    const ThreadScheduling expected = probe.setScheduling(ThreadScheduling::kRealTime);
+    ASSERT_TRUE(probe.start());
+    const ThreadScheduling granted = probe.scheduling();
+    probe.join();
+    (void)expected;
+    EXPECT_EQ(worker.scheduling(0), granted);
+    worker.stopAll();
+}
+
+}  // namespace
+}  // namespace qndl

@@ -2,6 +2,7 @@
 #include "editor/freeze_filter.h"
 
 #include "bas/notices.h"
+#include "presets/preferences.h"
 
 #include <memory>
 
@@ -115,6 +116,19 @@ void addSelected(const FreezeFilterNode& node, ParamGroupMask& mask) {
     for (const FreezeFilterNode& child : node.children) addSelected(child, mask);
 }
 
+// The preference "freeze" of the user's preferences file.
+class PreferencesFreezeStore : public FreezePreferenceStore {
+public:
+    explicit PreferencesFreezeStore(Preferences& preferences) : preferences_(preferences) {}
+    juce::String loadFreezeText() const override { return preferences_.getProperties().getValue(kPreferenceName); }
+    void storeFreezeText(const juce::String& text) override {
+        preferences_.getProperties().setValue(kPreferenceName, text);
+    }
+
+private:
+    Preferences& preferences_;
+};
+
 }  // namespace
 
 FreezeFilterNode* FreezeFilterNode::findChild(const juce::String& childId) {
@@ -178,6 +192,16 @@ void FreezeFilter::loadSelection(const FreezePreferenceStore& preferences) {
 
 void FreezeFilter::saveSelection(FreezePreferenceStore& preferences) const {
     preferences.storeFreezeText(selectionXml());
+}
+
+void FreezeFilter::loadSelection(Preferences& preferences) {
+    const PreferencesFreezeStore store(preferences);
+    loadSelection(store);
+}
+
+void FreezeFilter::saveSelection(Preferences& preferences) const {
+    PreferencesFreezeStore store(preferences);
+    saveSelection(store);
 }
 
 void FreezeFilter::applyToMask(ParamGroupMask& mask) const {

@@ -4,8 +4,9 @@
 // preset or instrument change, or the randomiser, leaves unchanged. The
 // filter uses the reduced tree; the full tree (with "Strike Point" and
 // "Piano size") labels the editor's difference list. The default selection
-// is kept as XML in the preference "freeze", reached through
-// `FreezePreferenceStore`.
+// is kept as XML in the preference "freeze" of the user's preferences
+// (presets/preferences.h); `FreezePreferenceStore` is the seam through
+// which any other store can hold it.
 //
 // Group codes are those of ParamGroupMask::setGroup. Composite 88 (Strike
 // Point: groups 23, 24, 25) and group 44 (Damper Position) are never
@@ -30,6 +31,8 @@
 #include <vector>
 
 namespace qndl {
+
+class Preferences;
 
 // Where the selection text lives: the preference "freeze".
 class FreezePreferenceStore {
@@ -69,6 +72,9 @@ public:
     void loadSelection(const FreezePreferenceStore& preferences);
     // Stores the whole tree under "freeze".
     void saveSelection(FreezePreferenceStore& preferences) const;
+    // The same with the user's preferences.
+    void loadSelection(Preferences& preferences);
+    void saveSelection(Preferences& preferences) const;
     // The XML forms behind the two: applying returns false (and changes
     // nothing) when the text does not parse.
     bool applySelectionXml(const juce::String& text);

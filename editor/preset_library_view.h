@@ -2,7 +2,8 @@
 // `PresetLibraryView`: what the editor-side state needs of an instance's
 // preset library: a library preset by bank and name, the data of an
 // instrument, and the news that the library lists changed. The instance's
-// preset manager answers through an adapter; tests give a small fake.
+// preset manager answers through `PresetsManagerView`
+// (editor/presets_manager_view.h); tests give a small fake.
 //
 // Threads: message
 //

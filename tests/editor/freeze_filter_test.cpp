@@ -2,6 +2,9 @@
 #include "editor/freeze_filter.h"
 
 #include "bas/notices.h"
+#include "presets/preferences.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/test_support.h"
 
 #include "tests/editor/group_leaves.h"
 
@@ -143,6 +146,25 @@ TEST(FreezeFilter, AMissingOrMalformedPreferenceClearsTheSelection) {
         filter.applyToMask(mask);
         EXPECT_TRUE(mask.isEmpty()) << c.text;
     }
+}
+
+TEST(FreezeFilter, TheSelectionIsKeptInTheUsersPreferences) {
+    ScratchDir dir;
+    ScopedEnv config{"LUMO_USER_CONFIG_DIR", dir.path().c_str()};
+    ManualClock clock;  // no delayed save while the test runs
+    Preferences* preferences = Preferences::acquire();
+    FreezeFilter saved;
+    nodeAt(saved.root(), {"LIMIT", "LIMGAIN"}).selected = true;
+    saved.saveSelection(*preferences);
+    EXPECT_TRUE(preferences->getProperties().getValue("freeze").startsWith("<?xml"));
+
+    FreezeFilter loaded;
+    loaded.loadSelection(*preferences);
+    EXPECT_TRUE(nodeAt(loaded.root(), {"LIMIT", "LIMGAIN"}).selected);
+    preferences->getProperties().removeValue("freeze");
+    loaded.loadSelection(*preferences);
+    EXPECT_FALSE(nodeAt(loaded.root(), {"LIMIT", "LIMGAIN"}).selected);
+    preferences->release();
 }
 
 }  // namespace

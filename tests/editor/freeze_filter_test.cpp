@@ -6,11 +6,11 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
 
-#include "tests/editor/group_leaves.h"
+#include "tests/support/group_leaves.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
+#include <set>
 
 #include <string>
 #include <vector>
@@ -41,17 +41,17 @@ void flatten(const FreezeFilterNode& node, std::vector<std::string>& out) {
     for (const FreezeFilterNode& child : node.children) flatten(child, out);
 }
 
-std::vector<int> range(int from, int to, std::vector<int> without = {}) {
-    std::vector<int> set;
+std::set<int> range(int from, int to, std::set<int> without = {}) {
+    std::set<int> set;
     for (int g = from; g <= to; ++g)
-        if (std::find(without.begin(), without.end(), g) == without.end()) set.push_back(g);
+        if (without.count(g) == 0) set.insert(g);
     return set;
 }
 
 struct FrozenCase {
     const char* name;
     std::vector<std::vector<const char*>> ticked;
-    std::vector<int> frozen;
+    std::set<int> frozen;
 };
 
 class FrozenMaskTest : public ::testing::TestWithParam<FrozenCase> {};
@@ -61,13 +61,13 @@ TEST_P(FrozenMaskTest, TickedNodesGiveTheFrozenGroups) {
     for (const auto& path : GetParam().ticked) nodeAt(filter.root(), path).selected = true;
     ParamGroupMask mask;
     filter.applyToMask(mask);
-    EXPECT_EQ(leaves(mask), GetParam().frozen);
+    EXPECT_EQ(leavesOf(mask), GetParam().frozen);
 
     filter.setEnabled(false);
     ParamGroupMask untouched;
     untouched.setGroup(3);
     filter.applyToMask(untouched);
-    EXPECT_EQ(leaves(untouched), std::vector<int>{3});
+    EXPECT_EQ(leavesOf(untouched), std::set<int>{3});
 }
 
 INSTANTIATE_TEST_SUITE_P(Selections, FrozenMaskTest,

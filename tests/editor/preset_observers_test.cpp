@@ -6,7 +6,7 @@
 #include "tests/editor/editor_rig.h"
 #include "tests/support/manual_clock.h"
 
-#include "tests/editor/group_leaves.h"
+#include "tests/support/group_leaves.h"
 
 #include <gtest/gtest.h>
 
@@ -67,8 +67,8 @@ TEST_F(TrackerTest, AnUnchangedLibraryPresetIsInTheLibraryAndUnmodified) {
 struct TrackedCase {
     const char* name;
     Edit edit;
-    std::vector<int> changed;
-    std::vector<int> reported;
+    std::set<int> changed;
+    std::set<int> reported;
     int signals;
 };
 
@@ -76,8 +76,8 @@ class TrackedChangeTest : public TrackerTest, public ::testing::WithParamInterfa
 
 TEST_P(TrackedChangeTest, ChangesAreReportedByGroup) {
     change(GetParam().edit);
-    EXPECT_EQ(leaves(tracker.changedGroups()), GetParam().changed);
-    EXPECT_EQ(leaves(tracker.reportedGroups()), GetParam().reported);
+    EXPECT_EQ(leavesOf(tracker.changedGroups()), GetParam().changed);
+    EXPECT_EQ(leavesOf(tracker.reportedGroups()), GetParam().reported);
     EXPECT_EQ(counter.count, GetParam().signals);
     EXPECT_TRUE(tracker.inLibrary());
 }
@@ -105,7 +105,7 @@ TEST_F(TrackerTest, ARenamedPresetLeavesTheLibraryAndLibraryRefreshesAreFollowed
     rig.library.presets.push_back(renamed);
     rig.library.lists.emit();  // the library saw the new file
     EXPECT_TRUE(tracker.inLibrary());
-    EXPECT_EQ(leaves(tracker.reportedGroups()), std::vector<int>{40});
+    EXPECT_EQ(leavesOf(tracker.reportedGroups()), std::set<int>{40});
     EXPECT_EQ(counter.count, 2);
 }
 
@@ -147,7 +147,7 @@ TEST_P(SettlingTest, BFollowsAUntilTheSettlingTimeEnds) {
         EXPECT_EQ(ab->presetB().values.volume, -9.0f);
         EXPECT_EQ(counter.count, 0);
     } else {
-        EXPECT_EQ(leaves(ab->differenceGroups()), std::vector<int>{40});
+        EXPECT_EQ(leavesOf(ab->differenceGroups()), std::set<int>{40});
         EXPECT_EQ(ab->presetB().values.volume, -4.0f);
         EXPECT_EQ(counter.count, 1);
     }
@@ -161,7 +161,7 @@ INSTANTIATE_TEST_SUITE_P(Times, SettlingTest,
 TEST_F(ABTest, AfterSettlingEveryGroupButTheFastFiguresCounts) {
     clock.advanceSeconds(10.0);
     change([](UserValues& v, PresetInfo&) { v.controlNotes.push_back(60.0f); });
-    EXPECT_EQ(leaves(ab->differenceGroups()), std::vector<int>{69});
+    EXPECT_EQ(leavesOf(ab->differenceGroups()), std::set<int>{69});
     change([](UserValues& v, PresetInfo&) { v.controlNotes.push_back(61.0f); });
     EXPECT_EQ(counter.count, 1);  // the description did not change
     ab->storeCurrent();
@@ -195,7 +195,7 @@ TEST_F(ABTest, TwoSwapsRestoreBothPresetsAndAnnounceTwice) {
         }
     EXPECT_EQ(heardByWindow, 2);
     EXPECT_GE(counter.count, 2);
-    EXPECT_EQ(leaves(ab->differenceGroups()), std::vector<int>{40});
+    EXPECT_EQ(leavesOf(ab->differenceGroups()), std::set<int>{40});
     EXPECT_EQ(rig.aup.lockCount(0), 0);
 }
 

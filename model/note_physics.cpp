@@ -7,6 +7,7 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
+#include "synth/mic_path_table.h"
 #include "synth/sample_set.h"
 
 #include <algorithm>
@@ -342,10 +343,7 @@ void NoteModel::update(const Param& set, const AttackRecordings& recordings) {
     hammerSpectrumOffsets.set(tripletOrZeros(set.quadraticEffectCurveSetAt(pitch), "hammer spectrum offset"));
 
     // One send per radiating board when the output mode places the sound.
-    const int mode = user.outputMode;
-    const bool boards = mode == 3 || mode == 4 || (mode == 2 && !d.monoPosition.empty()) ||
-                        (mode == 1 && !d.stereoPositions[0].empty() && !d.stereoPositions[1].empty());
-    outputSendWeights.assign(boards ? d.subModels.size() : 1, 0.0f);
+    outputSendWeights.assign(usesSourceGroups(set) ? d.subModels.size() : 1, 0.0f);
     if (set.engineSettings().groupRendering != 0) {
         for (size_t i = 0; i < outputSendWeights.size() && i < d.subModels.size(); ++i)
             outputSendWeights[i] =

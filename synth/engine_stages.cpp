@@ -8,6 +8,8 @@
 #include "params/engine/rate_ratios.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
+#include "synth/mic_path_table.h"
+#include "synth/mic_ray_model.h"
 #include "synth/sample_set.h"
 
 #include <algorithm>
@@ -32,16 +34,15 @@ std::atomic<bool> gNoPedalNoiseWarned{false};
 }  // namespace
 
 bool instrumentDefinesListeningPositions(const InstrumentData& data, int outputMode) {
-    if (outputMode == 2) return data.monoPosition.size() == 3;
-    if (outputMode == 1) return data.stereoPositions[0].size() == 3 && data.stereoPositions[1].size() == 3;
-    return false;
+    return definesListeningPositions(data, outputMode);
 }
 
 void EngineStages::sourceGroups(const Param& set, bool& groupMode, int& groupCount) {
     const InstrumentData* data = set.instrumentData();
     const int mode = set.userValues().outputMode;
-    groupMode = mode == 3 || mode == 4 ||
-                ((mode == 1 || mode == 2) && data != nullptr && instrumentDefinesListeningPositions(*data, mode));
+    // The microphone path table's test: it builds one configuration per
+    // board exactly when this is true (the fallback listener included).
+    groupMode = data != nullptr ? usesSourceGroups(set) : (mode == 3 || mode == 4);
     groupCount = 1;
     if (!groupMode || data == nullptr) return;
     groupCount = static_cast<int>(data->subModels.size());

@@ -12,33 +12,33 @@
 namespace qndl {
 
 struct InstrumentSubModel {
-    InterpolatedData curve1;        // the sub-model's first curve
-    float scalar1 = 0.0f;           // board width before Piano Size (m)
-    float scalar2 = 0.0f;           // length along the keyboard (m)
-    float scalar3 = 0.0f;           // board height (m)
-    float scalar4 = 0.0f;           // key-line y (m)
-    float scalar5 = 0.0f;           // maximal lid angle (degrees)
-    float scalar6 = 0.0f;           // delay-compensation key (MIDI key)
-    std::vector<float> vector1;     // reference point (x, y, z)
-    std::vector<float> vector2;     // key list (empty: the instrument's)
-    int32_t integer1 = 0;           // orientation: 1 = vertical board
-    std::vector<float> vector3;     // path delays, first output
-    std::vector<float> vector4;     // path delays, other outputs
-    std::vector<float> vector5;     // path echo factors
-    std::vector<float> vector6;     // path gains
-    InterpolatedData curve2;        // over Lid Position, dimension 1
-    InterpolatedData curve3;        // ray delay spread (3 values: direct, lid, floor)
-    InterpolatedData curve4;        // ray echo factor (3 values)
-    InterpolatedData curve5;        // ray gain (3 values over 3 keys)
-    InterpolatedData curve6;        // allpass delays (3 values)
-    InterpolatedData curve7;        // allpass gains (3 values)
-    int32_t integer2 = 0;           // grid column count
-    std::vector<float> vector7;     // grid mask, row-major, non-zero radiates
-    float scalar7 = 0.0f;           // optimiser acceptance ceiling
-    float scalar8 = 0.0f;
-    float scalar9 = 0.0f;
-    std::vector<float> vector8;     // optimiser candidate offsets (percent)
-    int32_t integer3 = 0;           // pairing flag
+    InterpolatedData curve1;     // the board's send curve (a note's output send to this board)
+    float scalar1 = 0.0f;        // board width W before Piano Size (m, along y)
+    float scalar2 = 0.0f;        // board length L along the keyboard (m, along x)
+    float scalar3 = 0.0f;        // board height zb above the floor (m)
+    float scalar4 = 0.0f;        // y of the key line, where the keys' sound sources lie (m)
+    float scalar5 = 0.0f;        // maximal lid angle (degrees), times Lid Position
+    float scalar6 = 0.0f;        // delay-compensation key (MIDI key, truncated)
+    std::vector<float> vector1;  // reference point (x, y, z): the output's reference distance
+    std::vector<float> vector2;  // keys of the per-key delays (empty: the instrument's micPathNotes)
+    int32_t integer1 = 0;        // orientation: 1 = vertical board, positions turn (x, y, z) -> (x, z, -y)
+    std::vector<float> vector3;  // stored paths: delays of the first output (s)
+    std::vector<float> vector4;  // stored paths: delays of the other outputs (s)
+    std::vector<float> vector5;  // stored paths: echo factor of each path
+    std::vector<float> vector6;  // stored paths: gain of each path (even positions played negated)
+    InterpolatedData curve2;     // over Lid Position, dimension 1; not read by the microphone paths
+    InterpolatedData curve3;     // ray delay spread per path kind over Lid Position (direct, lid, floor)
+    InterpolatedData curve4;     // ray echo factor per path kind over Lid Position (3 values)
+    InterpolatedData curve5;     // ray gain per path kind over Lid Position (3 values)
+    InterpolatedData curve6;     // allpass delays (s) over Lid Position (3 values)
+    InterpolatedData curve7;     // allpass gains over Lid Position (3 values)
+    int32_t integer2 = 0;        // radiating grid: column count along x
+    std::vector<float> vector7;  // radiating grid mask, row-major (rows along y); non-zero radiates
+    float scalar7 = 0.0f;        // reverb optimiser: acceptance ceiling (starting best roughness)
+    float scalar8 = 0.0f;        // carried, not read
+    float scalar9 = 0.0f;        // carried, not read
+    std::vector<float> vector8;  // reverb optimiser: candidate delay offsets (percent)
+    int32_t integer3 = 0;        // reverb optimiser: 1 pairs the output of source 0 with the next one
 
     // Built-in defaults of every field.
     void setDefaults();

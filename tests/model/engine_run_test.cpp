@@ -7,7 +7,7 @@
 #include "bas/thread_role.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
-#include "model/resonance_data.h"
+#include "model/piano_model_builder.h"
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
 #include "synth/engine_stages.h"
@@ -22,21 +22,6 @@
 
 namespace qndl {
 namespace {
-
-// The model steps that exist, in the build driver's order.
-void buildFromExistingSteps(PianoModel& model, const Param& set, const SampleSet&) {
-    model.inharmonicityTables.update(set);
-    model.tuning.update(set, model);
-    const auto inRange = [&](const NoteModel& n) { return n.key >= set.lowestNote() && n.key <= set.highestNote(); };
-    for (NoteModel& n : model.notes)
-        if (inRange(n)) n.sharedParams = &model.shared;
-    model.profiles.update(set, model);
-    model.shared.update(set, nullptr);
-    const AttackRecordings none;
-    for (NoteModel& n : model.notes)
-        if (inRange(n)) n.update(set, none);
-    buildResonanceData(set, model);
-}
 
 TEST(EngineRun, ANoteSoundsThroughEveryStage) {
     test::SyntheticInstrument piano;
@@ -59,7 +44,7 @@ TEST(EngineRun, ANoteSoundsThroughEveryStage) {
     SampleManager samples;
     Aup aup{AupCopy::kRealTime};
     VPiano front(&samples, aup.engineStatusLink(), &test::TestVoice::make);
-    front.setModelBuilder(&buildFromExistingSteps);
+    front.setModelBuilder(&buildPianoModel);
     front.submitParams(piano.param, piano.samples);
     front.applyPendingParamsNow();
     ASSERT_EQ(front.updateState().lastGrade.load(), 3);

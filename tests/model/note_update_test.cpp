@@ -191,9 +191,17 @@ TEST(NoteUpdate, DampersSendsAndFadeIns) {
     // Note duration linear from 30 s at key 21 to 3 s at key 108.
     EXPECT_NEAR(f.note(48).maxNoteDuration, 30.0f - 27.0f * 27.0f / 87.0f, 1e-4f);
     EXPECT_NEAR(f.note(72).maxNoteDuration, 30.0f - 51.0f * 27.0f / 87.0f, 1e-4f);
-    // Stereo output: one send per board, or a single one without positions.
+    // Stereo output: one send per board; without positions the stored paths
+    // give a single one, and without those either the fallback listener
+    // keeps one per board.
     EXPECT_EQ(f.note(60).outputSendWeights.size(), 3u);
     f.instrument.stereoPositions = {};
+    f.updateAll();
+    EXPECT_EQ(f.note(60).outputSendWeights.size(), 3u);
+    InstrumentSubModel& board = f.instrument.subModels[0];
+    board.vector3 = {0.01f};
+    board.vector5 = {0.2f};
+    board.vector6 = {0.3f};
     f.updateAll();
     EXPECT_EQ(f.note(60).outputSendWeights.size(), 1u);
     f.set.engineSettings().groupRendering = 0;

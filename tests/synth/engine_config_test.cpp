@@ -80,18 +80,30 @@ TEST(EngineConfig, TheMasterVolumeGlidesAt60DbPerSecondForAtMostOneSecondAndJump
 }
 
 TEST(EngineConfig, SourceGroupsFollowTheOutputModeAndStopAtFourBoards) {
+    // Without listening positions the stored paths decide: with them one
+    // group, without them the fallback listener hears every board.
     struct Case {
         int outputMode;
         int boards;
         bool listeningPositions;
+        bool storedPaths;
         bool groupMode;
         int groups;
-    } cases[] = {{1, 2, false, false, 1}, {1, 2, true, true, 2}, {2, 3, false, false, 1},
-                 {3, 3, false, true, 3},  {4, 6, false, true, 4}, {3, 5, false, true, 4}};
+    } cases[] = {{1, 2, false, true, false, 1}, {1, 2, true, false, true, 2},  {2, 3, false, true, false, 1},
+                 {1, 2, false, false, true, 2}, {3, 3, false, false, true, 3}, {4, 6, false, false, true, 4},
+                 {3, 5, false, false, true, 4}};
     for (const Case& c : cases) {
         InstrumentData data;
         data.subModels.resize(static_cast<size_t>(c.boards));
         if (c.listeningPositions) data.stereoPositions = {std::vector<float>{0, 0, 1}, std::vector<float>{1, 0, 1}};
+        if (c.storedPaths) {
+            data.subModels[0].vector3 = {0.01f};
+            data.subModels[0].vector5 = {0.2f};
+            data.subModels[0].vector6 = {0.3f};
+            data.instrumentExtras.micPathNotes = {21.0f, 108.0f};
+            data.instrumentExtras.micPathFirst = {0.002f, 0.004f};
+            data.instrumentExtras.micPathSecond = {0.003f, 0.005f};
+        }
         RParam set;
         set.setInstrumentData(&data);
         set.userValues().outputMode = c.outputMode;

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // ui_gallery: shows the sections and buttons of a layout folder in a window
-// with a theme switch, or with --shots writes one picture per theme; with
-// --toolkit-shots it writes the toolkit's widget pages instead.
+// with a theme switch, or with --shots writes one picture per theme; each
+// --window shows (or shoots) one window of the layout, --project all the
+// windows the editor's own layout is reviewed by; --toolkit-shots writes the
+// toolkit's widget pages instead.
 //     ui_gallery LAYOUT_FOLDER
-//     ui_gallery --shots OUT_FOLDER LAYOUT_FOLDER
+//     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
 //     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/gallery_scene.h"
@@ -75,11 +77,16 @@ public:
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
         juce::String shots, toolkitShots, layout;
+        juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
             } else if (args[i] == "--toolkit-shots" && i + 1 < args.size()) {
                 toolkitShots = args[++i];
+            } else if (args[i] == "--window" && i + 1 < args.size()) {
+                windows.add(args[++i]);
+            } else if (args[i] == "--project") {
+                windows.addArray(qndl::projectWindows());
             } else if (args[i].startsWith("-")) {
                 layout.clear();
                 break;
@@ -88,7 +95,9 @@ public:
             }
         }
         if (layout.isEmpty()) {
-            std::fprintf(stderr, "usage: ui_gallery [--shots OUT_FOLDER | --toolkit-shots OUT_FOLDER] LAYOUT_FOLDER\n");
+            std::fprintf(stderr,
+                         "usage: ui_gallery [--shots OUT_FOLDER [--window NAME]... [--project] | --toolkit-shots "
+                         "OUT_FOLDER] LAYOUT_FOLDER\n");
             finish(2);
             return;
         }
@@ -103,12 +112,12 @@ public:
         }
         if (shots.isNotEmpty()) {
             std::string error;
-            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error);
+            const bool written = qndl::writeGalleryShots(layout.toStdString(), shots.toStdString(), error, windows);
             if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
             finish(written ? 0 : 1);
             return;
         }
-        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString());
+        scene_ = std::make_unique<qndl::GalleryScene>(layout.toStdString(), windows.isEmpty() ? juce::String() : windows[0]);
         content_ = std::make_unique<GalleryContent>(*scene_);
         window_ = std::make_unique<GalleryWindow>(content_.get());
     }

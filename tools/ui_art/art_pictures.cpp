@@ -1,0 +1,588 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/ui_art/art_pictures.h"
+
+#include "gui/colour_parse.h"
+#include "tools/ui_art/art_painter.h"
+
+#include <functional>
+#include <map>
+
+namespace qndl::art {
+namespace {
+
+using Colours = std::map<juce::String, juce::Colour>;
+using Draw = std::function<void(ArtPainter&, float w, float h)>;
+
+struct Picture {
+    std::string name;
+    int width;
+    int height;
+    Draw draw;
+};
+
+// Every theme folder's own pictures beyond "default"; the rest comes
+// through the fallbacks.
+const std::map<std::string, std::vector<std::string>>& themeOwnPictures() {
+    static const std::map<std::string, std::vector<std::string>> own = {
+        {"electric", {"main_bg.png", "toolbar_bg.png", "logo.png"}},
+        {"celesta", {"main_bg.png", "toolbar_bg.png", "logo.png"}},
+        {"vibra", {"main_bg.png", "logo.png"}},
+        {"pianoforte", {"main_bg.png", "toolbar_bg.png", "logo.png"}},
+        {"clavinet", {"main_bg.png", "logo.png"}},
+    };
+    return own;
+}
+
+// Which theme each theme takes its missing colours from (as its layout
+// fallback does).
+const std::map<std::string, std::string> kColourFallback = {
+    {"electric", "default"}, {"celesta", "default"}, {"vibra", "celesta"},
+    {"pianoforte", "default"}, {"clavinet", "electric"},
+};
+
+juce::Rectangle<float> box(float w, float h) { return {0.0f, 0.0f, w, h}; }
+
+// Main window geometry, shared by its background and the layout: captions
+// and plates sit where the layout places the controls.
+void drawMain(ArtPainter& p, float w, float h) {
+    juce::Graphics& g = p.graphics();
+    p.panel(box(w, h), p.colour("art_panel"), 0.0f);
+    // Group wells.
+    p.recess({8.0f, 50.0f, 216.0f, 96.0f}, p.colour("art_panel"), 5.0f);
+    p.recess({8.0f, 150.0f, 216.0f, 104.0f}, p.colour("art_panel"), 5.0f);
+    p.recess({230.0f, 50.0f, 192.0f, 130.0f}, p.colour("art_panel"), 5.0f);
+    const juce::Colour caption = p.colour("art_caption");
+    p.engravedText("Volume", {24.0f, 54.0f, 120.0f, 14.0f}, 10.5f, juce::Justification::centredLeft, caption);
+    p.engravedText("Dynamics", {24.0f, 98.0f, 120.0f, 14.0f}, 10.5f, juce::Justification::centredLeft, caption);
+    p.engravedText("Output level", {244.0f, 52.0f, 160.0f, 12.0f}, 9.5f, juce::Justification::centredLeft, caption);
+    const char* pedals[] = {"Soft", "Harmonic", "Sostenuto", "Sustain"};
+    for (int i = 0; i < 4; ++i)
+        p.engravedText(pedals[i], {10.0f + 52.0f * static_cast<float>(i), 238.0f, 56.0f, 12.0f}, 8.5f,
+                       juce::Justification::centred, caption);
+    // Name plate.
+    const juce::Rectangle<float> plate(236.0f, 188.0f, 180.0f, 60.0f);
+    p.raisedCap(plate, p.colour("art_plate"), 4.0f);
+    p.engravedText("Sonavire", plate.withHeight(34.0f).translated(0.0f, 4.0f), 20.0f, juce::Justification::centred,
+                   p.colour("art_plate_text"), true);
+    p.engravedText("LUMO", plate.withTrimmedTop(34.0f).withHeight(18.0f), 11.0f, juce::Justification::centred,
+                   p.colour("art_accent"), true);
+    // Screws in the corners of the plate.
+    for (const auto& at : {plate.getTopLeft().translated(6, 6), plate.getTopRight().translated(-8, 6),
+                           plate.getBottomLeft().translated(6, -9), plate.getBottomRight().translated(-8, -9)}) {
+        g.setColour(juce::Colours::black.withAlpha(0.4f));
+        g.fillEllipse(at.x, at.y + 0.5f, 3.0f, 3.0f);
+        g.setColour(juce::Colours::white.withAlpha(0.35f));
+        g.fillEllipse(at.x - 0.5f, at.y - 0.5f, 3.0f, 3.0f);
+    }
+}
+
+void drawToolbar(ArtPainter& p, float w, float h) {
+    p.panel(box(w, h), p.colour("art_toolbar"), 0.0f);
+    p.recess({4.0f, 5.0f, 544.0f, 34.0f}, p.colour("art_toolbar"), 6.0f);
+}
+
+void drawLogo(ArtPainter& p, float w, float h) {
+    p.engravedText("LUMO", box(w, h).withTrimmedLeft(22.0f), 17.0f, juce::Justification::centredLeft,
+                   p.colour("art_plate_text"), true);
+    // A small lit hammer-on-string mark.
+    juce::Path mark;
+    mark.addEllipse(3.0f, 7.0f, 14.0f, 14.0f);
+    p.glyph(mark, p.colour("art_accent"));
+    juce::Path string;
+    string.startNewSubPath(1.0f, 14.0f);
+    string.lineTo(19.0f, 14.0f);
+    p.strokedGlyph(string, p.colour("art_panel").darker(0.5f), 1.5f);
+}
+
+// Toolbar glyphs, drawn on a 28 x 28 cap.
+juce::Path toolGlyph(const std::string& tool) {
+    juce::Path path;
+    if (tool == "back") {
+        path.addTriangle(9.0f, 13.0f, 17.0f, 7.5f, 17.0f, 18.5f);
+    } else if (tool == "forward") {
+        path.addTriangle(18.0f, 13.0f, 10.0f, 7.5f, 10.0f, 18.5f);
+    } else if (tool == "save") {
+        path.addRoundedRectangle(8.0f, 7.0f, 11.0f, 12.0f, 1.0f);
+        path.setUsingNonZeroWinding(false);
+        path.addRectangle(10.5f, 8.0f, 6.0f, 3.5f);
+        path.addRectangle(10.0f, 14.0f, 7.0f, 4.0f);
+    } else if (tool == "edit") {
+        for (int i = 0; i < 3; ++i) path.addRoundedRectangle(8.0f, 8.0f + 4.0f * static_cast<float>(i), 11.0f, 2.0f, 1.0f);
+    } else if (tool == "options") {
+        for (int i = 0; i < 8; ++i) {
+            juce::Path tooth;
+            tooth.addRectangle(12.5f, 5.5f, 2.0f, 3.0f);
+            path.addPath(tooth, juce::AffineTransform::rotation(static_cast<float>(i) * 0.785398f, 13.5f, 13.0f));
+        }
+        path.addEllipse(8.0f, 7.5f, 11.0f, 11.0f);
+        path.setUsingNonZeroWinding(false);
+        path.addEllipse(11.5f, 11.0f, 4.0f, 4.0f);
+    }
+    return path;
+}
+
+void drawTool(ArtPainter& p, float w, float h, const std::string& tool, bool lit) {
+    p.raisedCap(box(w, h).reduced(1.0f), p.colour("art_cap"), 4.0f, lit);
+    const juce::Colour ink = lit ? p.colour("art_cap_text_lit") : p.colour("art_cap_text");
+    const juce::Rectangle<float> face(1.0f, 1.0f, w - 3.0f, h - 3.5f);
+    if (tool == "help") {
+        p.text("?", face, 15.0f, juce::Justification::centred, ink, true);
+    } else if (tool == "abcopy") {
+        p.text("A>B", face, 8.5f, juce::Justification::centred, ink, true);
+    } else if (tool == "abswitch") {
+        p.text(lit ? "B" : "A", face, 13.0f, juce::Justification::centred, ink, true);
+    } else if (tool == "freeze") {
+        juce::Path flake;
+        for (int i = 0; i < 3; ++i) {
+            juce::Path arm;
+            arm.startNewSubPath(13.5f, 6.5f);
+            arm.lineTo(13.5f, 19.5f);
+            flake.addPath(arm, juce::AffineTransform::rotation(static_cast<float>(i) * 1.0472f, 13.5f, 13.0f));
+        }
+        p.strokedGlyph(flake, ink, 1.6f);
+    } else if (tool == "undo" || tool == "redo") {
+        juce::Path arc;
+        arc.addCentredArc(13.5f, 14.0f, 5.5f, 5.0f, 0.0f, -1.9f, 1.9f, true);
+        juce::Path head;
+        head.addTriangle(5.0f, 11.5f, 11.0f, 9.5f, 8.5f, 15.0f);
+        if (tool == "redo") {
+            arc.applyTransform(juce::AffineTransform::scale(-1.0f, 1.0f, 13.5f, 0.0f));
+            head.applyTransform(juce::AffineTransform::scale(-1.0f, 1.0f, 13.5f, 0.0f));
+        }
+        p.strokedGlyph(arc, ink, 2.0f);
+        p.glyph(head, ink);
+    } else {
+        p.glyph(toolGlyph(tool), ink);
+    }
+}
+
+void drawPresetButton(ArtPainter& p, float w, float h) {
+    p.recess(box(w, h), p.colour("art_field"), 4.0f);
+    juce::Path arrow;
+    arrow.addTriangle(w - 14.0f, 12.0f, w - 6.0f, 12.0f, w - 10.0f, 17.0f);
+    p.glyph(arrow, p.colour("art_caption"));
+}
+
+void drawHourglass(ArtPainter& p, float w, float h) {
+    juce::Path glass;
+    glass.startNewSubPath(1.0f, 1.0f);
+    glass.lineTo(w - 1.0f, 1.0f);
+    glass.lineTo(w / 2.0f + 1.0f, h / 2.0f);
+    glass.lineTo(w - 1.0f, h - 1.0f);
+    glass.lineTo(1.0f, h - 1.0f);
+    glass.lineTo(w / 2.0f - 1.0f, h / 2.0f);
+    glass.closeSubPath();
+    p.glyph(glass, p.colour("art_accent"));
+}
+
+void drawForbidden(ArtPainter& p, float w, float h) {
+    juce::Path sign;
+    sign.addEllipse(1.0f, 1.0f, w - 2.0f, h - 2.0f);
+    p.glyph(sign, juce::Colour(0xffc83c32u));
+    juce::Path bar;
+    bar.addRectangle(3.5f, h / 2.0f - 1.5f, w - 7.0f, 3.0f);
+    p.glyph(bar, juce::Colours::white);
+}
+
+// A pedal seen from the player, pressed down step of 3 (0 at rest): the
+// foot plate sinks, its lit top face shortens as it tilts away, its front
+// grows and its shadow on the floor shrinks.
+void drawPedal(ArtPainter& p, float w, float h, int step) {
+    juce::Graphics& g = p.graphics();
+    const float s = static_cast<float>(step);
+    p.recess({w / 2.0f - 9.0f, 0.0f, 18.0f, 12.0f}, p.colour("art_panel"), 3.0f);
+    const float plateTop = 12.0f + 4.0f * s;
+    const float topFace = 40.0f - 6.0f * s;
+    const float frontHeight = 9.0f + 2.0f * s;
+    const float bottom = plateTop + topFace + frontHeight - 3.0f;
+    g.setColour(juce::Colours::black.withAlpha(0.42f - 0.08f * s));
+    g.fillEllipse(3.0f, bottom - 4.0f, w - 5.0f, juce::jmin(h - bottom + 2.0f, 12.0f - 2.5f * s));
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff101012u), 0.0f, 4.0f, juce::Colour(0xff3a3a3eu), 0.0f,
+                                           plateTop + 4.0f, false));
+    g.fillRect(w / 2.0f - 4.0f, 4.0f, 8.0f, plateTop);
+    const juce::Colour brass = p.colour("art_pedal");
+    const juce::Rectangle<float> front(4.0f, plateTop + topFace - 3.0f, w - 9.0f, frontHeight);
+    g.setGradientFill(juce::ColourGradient(brass.darker(0.3f + 0.1f * s), front.getX(), front.getY(),
+                                           brass.darker(0.8f), front.getX(), front.getBottom(), false));
+    g.fillRoundedRectangle(front, 4.0f);
+    const juce::Rectangle<float> top(4.0f, plateTop, w - 9.0f, topFace);
+    g.setGradientFill(juce::ColourGradient(brass.brighter(0.5f - 0.15f * s), top.getX(), top.getY(),
+                                           brass.darker(0.05f + 0.1f * s), top.getX(), top.getBottom(), false));
+    g.fillRoundedRectangle(top, 6.0f);
+    // Grooves across the plate, lit on their lower lip.
+    for (int i = 1; i <= 4; ++i) {
+        const float y = top.getY() + top.getHeight() * static_cast<float>(i) / 5.0f;
+        g.setColour(juce::Colours::black.withAlpha(0.22f));
+        g.fillRect(top.getX() + 5.0f, y, top.getWidth() - 10.0f, 1.0f);
+        g.setColour(juce::Colours::white.withAlpha(0.18f - 0.04f * s));
+        g.fillRect(top.getX() + 5.0f, y + 1.0f, top.getWidth() - 10.0f, 1.0f);
+    }
+    g.setColour(juce::Colours::white.withAlpha(0.5f - 0.12f * s));
+    g.drawLine(top.getX() + 6.0f, top.getY() + 0.8f, top.getRight() - 6.0f, top.getY() + 0.8f, 1.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.drawRoundedRectangle(top.getUnion(front).reduced(0.5f), 5.0f, 1.0f);
+}
+
+void drawSliderBackground(ArtPainter& p, float w, float /*h*/) {
+    // The rail as the layout places it: (10, 26, w - 20, 6).
+    p.recess({10.0f, 26.0f, w - 20.0f, 6.0f}, p.colour("art_field"), 3.0f);
+    juce::Graphics& g = p.graphics();
+    for (int i = 0; i <= 10; ++i) {
+        const float x = 10.0f + (w - 20.0f) * static_cast<float>(i) / 10.0f;
+        g.setColour(p.colour("art_caption").withAlpha(i % 5 == 0 ? 0.8f : 0.45f));
+        g.fillRect(x - 0.5f, 35.0f, 1.0f, i % 5 == 0 ? 4.0f : 2.0f);
+    }
+}
+
+void drawKnob(ArtPainter& p, float w, float h, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_knob"), 3.0f, lit);
+    p.graphics().setColour(p.colour("art_accent"));
+    p.graphics().fillRect(w / 2.0f - 1.0f, 4.0f, 1.5f, h - 9.0f);
+}
+
+void drawMeterWell(ArtPainter& p, float w, float h) {
+    p.recess({4.0f, 5.0f, 154.0f, 12.0f}, p.colour("art_field"), 3.0f);
+    p.recess({160.0f, 4.0f, 16.0f, 14.0f}, p.colour("art_field"), 3.0f);
+    (void)w;
+    (void)h;
+}
+
+void drawMeterBar(ArtPainter& p, float w, float h, int kind) {
+    juce::Graphics& g = p.graphics();
+    if (kind == 0) {
+        g.setColour(p.colour("art_field").darker(0.6f));
+    } else if (kind == 1) {
+        juce::ColourGradient lit(juce::Colour(0xff3cc864u), 0.0f, 0.0f, juce::Colour(0xffe03c28u), w, 0.0f, false);
+        lit.addColour(0.75, juce::Colour(0xffe8d040u));
+        g.setGradientFill(lit);
+    } else {
+        g.setColour(juce::Colour(0xff4078e0u));
+    }
+    // Segments of 3 pixels with a gap.
+    for (float x = 0.0f; x < w; x += 4.0f) g.fillRect(x, 0.0f, 3.0f, h);
+}
+
+void drawClip(ArtPainter& p, float w, float h, bool lit) {
+    juce::Graphics& g = p.graphics();
+    const juce::Colour lamp = lit ? juce::Colour(0xffff4030u) : juce::Colour(0xff4a2020u);
+    g.setGradientFill(
+        juce::ColourGradient(lamp.brighter(0.4f), w / 2.0f, h / 3.0f, lamp.darker(0.3f), 0.0f, h, true));
+    g.fillRoundedRectangle(box(w, h).reduced(1.0f), 2.0f);
+}
+
+void drawSmallButton(ArtPainter& p, float w, float h, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 4.0f, lit);
+}
+
+void drawMenuButton(ArtPainter& p, float w, float h) {
+    p.recess(box(w, h), p.colour("art_field"), 4.0f);
+    juce::Path arrow;
+    arrow.addTriangle(w - 11.0f, 9.0f, w - 5.0f, 9.0f, w - 8.0f, 13.0f);
+    p.glyph(arrow, p.colour("art_caption"));
+}
+
+void drawKeyboardSwitch(ArtPainter& p, float w, float h, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 4.0f, lit);
+    juce::Graphics& g = p.graphics();
+    const juce::Colour ink = lit ? p.colour("art_cap_text_lit") : p.colour("art_cap_text");
+    for (int i = 0; i < 5; ++i) {
+        g.setColour(ink);
+        g.fillRect(8.0f + 4.0f * static_cast<float>(i), 6.0f, 3.0f, 10.0f);
+    }
+    for (int i : {0, 1, 3}) {
+        g.setColour(juce::Colours::black.withAlpha(0.85f));
+        g.fillRect(10.0f + 4.0f * static_cast<float>(i), 6.0f, 2.0f, 6.0f);
+    }
+}
+
+void drawKeyboardBackground(ArtPainter& p, float w, float h) {
+    juce::Graphics& g = p.graphics();
+    g.fillAll(juce::Colour(0xff141416u));
+    p.panel({0.0f, 0.0f, 10.0f, h}, p.colour("art_cheek"), 2.0f);
+    p.panel({w - 10.0f, 0.0f, 10.0f, h}, p.colour("art_cheek"), 2.0f);
+    g.setColour(p.colour("art_felt"));
+    g.fillRect(10.0f, 0.0f, w - 20.0f, 3.0f);
+}
+
+// The key strip: white keys of 11 x 70 at x 15, 26, 37 (rest, down, down
+// beside a lower pressed white key) and black keys of 11 x 45 at x 55, 66,
+// 77 (rest, down, at rest beside a pressed white key): an 8-pixel key with
+// its shadow to the right.
+void drawWhiteKey(juce::Graphics& g, float x, int kind) {
+    const bool down = kind > 0;
+    const juce::Colour ivory(0xfff2ede0u);
+    const juce::Rectangle<float> key(x, 0.0f, 10.0f, 70.0f);
+    g.setGradientFill(juce::ColourGradient(down ? ivory.darker(0.18f) : ivory.darker(0.06f), x, 0.0f,
+                                           down ? ivory.darker(0.04f) : ivory, x, 60.0f, false));
+    g.fillRect(key.withTrimmedBottom(2.0f));
+    // The front lip: tall at rest, short when the key is down.
+    const float lip = down ? 2.0f : 5.0f;
+    g.setColour(ivory.darker(down ? 0.3f : 0.22f));
+    g.fillRect(x, 68.0f - lip, 10.0f, lip);
+    g.setColour(juce::Colours::black.withAlpha(0.55f));
+    g.fillRect(x + 10.0f, 0.0f, 1.0f, 70.0f);  // gap to the next key
+    if (!down) {
+        g.setColour(juce::Colours::white.withAlpha(0.6f));
+        g.fillRect(x, 0.0f, 1.0f, 68.0f - lip);
+    } else if (kind == 1) {
+        g.setColour(juce::Colours::black.withAlpha(0.18f));
+        g.fillRect(x, 0.0f, 2.0f, 68.0f);  // the resting neighbour stands above
+    }
+    if (down) {
+        g.setGradientFill(juce::ColourGradient(juce::Colours::black.withAlpha(0.25f), x, 0.0f,
+                                               juce::Colours::transparentBlack, x, 8.0f, false));
+        g.fillRect(x, 0.0f, 10.0f, 8.0f);
+    }
+    g.setColour(juce::Colours::black.withAlpha(down ? 0.5f : 0.35f));
+    g.fillRect(x, 68.0f, 10.0f, 2.0f);
+}
+
+void drawBlackKey(juce::Graphics& g, float x, int kind) {
+    const bool down = kind == 1;
+    const float shadow = kind == 2 ? 3.0f : (down ? 1.0f : 2.0f);
+    g.setColour(juce::Colours::black.withAlpha(0.32f));
+    g.fillRect(x + 8.0f, 2.0f, shadow, 41.0f);
+    g.fillRect(x + 1.0f, 42.0f, 7.0f + shadow - 1.0f, 3.0f);
+    const juce::Colour ebony(0xff1c1b1fu);
+    g.setGradientFill(juce::ColourGradient(ebony.brighter(down ? 0.05f : 0.25f), x, 0.0f, ebony, x + 8.0f, 0.0f,
+                                           false));
+    g.fillRect(x, 0.0f, 8.0f, 43.0f);
+    // Top face and front slope: the slope shrinks when the key is down.
+    const float slope = down ? 3.0f : 7.0f;
+    g.setGradientFill(juce::ColourGradient(juce::Colour(0xff4a4850u), x, 43.0f - slope, ebony, x, 43.0f, false));
+    g.fillRect(x + 1.0f, 43.0f - slope, 6.0f, slope - 1.0f);
+    g.setColour(juce::Colours::white.withAlpha(down ? 0.08f : 0.22f));
+    g.fillRect(x + 1.0f, 1.0f, 1.0f, 40.0f - slope);
+}
+
+void drawKeys(ArtPainter& p, float, float) {
+    for (int kind = 0; kind < 3; ++kind) drawWhiteKey(p.graphics(), 15.0f + 11.0f * static_cast<float>(kind), kind);
+    for (int kind = 0; kind < 3; ++kind) drawBlackKey(p.graphics(), 55.0f + 11.0f * static_cast<float>(kind), kind);
+}
+
+void drawPanel(ArtPainter& p, float w, float h) { p.panel(box(w, h), p.colour("art_panel"), 5.0f); }
+void drawWell(ArtPainter& p, float w, float h) { p.recess(box(w, h), p.colour("art_field"), 4.0f); }
+
+// Dialogs: a 50-pixel title band, a line, the body (stretched at row 56).
+void drawDialog(ArtPainter& p, float w, float h) {
+    p.panel(box(w, h), p.colour("art_panel"), 6.0f);
+    p.graphics().setColour(p.colour("art_toolbar"));
+    p.graphics().fillRoundedRectangle(1.0f, 1.0f, w - 2.0f, 48.0f, 5.0f);
+    p.graphics().setColour(juce::Colours::black.withAlpha(0.45f));
+    p.graphics().fillRect(1.0f, 49.0f, w - 2.0f, 1.0f);
+    p.graphics().setColour(juce::Colours::white.withAlpha(0.12f));
+    p.graphics().fillRect(1.0f, 50.0f, w - 2.0f, 1.0f);
+}
+
+void drawCheck(ArtPainter& p, float w, float h, bool on) {
+    p.recess(box(w, h), p.colour("art_field"), 2.0f);
+    if (on) {
+        juce::Path tick;
+        tick.startNewSubPath(3.0f, 7.5f);
+        tick.lineTo(6.0f, 10.5f);
+        tick.lineTo(11.0f, 3.5f);
+        p.strokedGlyph(tick, p.colour("art_accent"), 2.0f);
+    }
+}
+
+void drawFilterRow(ArtPainter& p, float w, float h, bool on) {
+    if (on) {
+        p.graphics().setColour(p.colour("art_accent").withAlpha(0.35f));
+        p.graphics().fillRoundedRectangle(box(w, h).reduced(1.0f, 0.5f), 3.0f);
+    } else {
+        p.graphics().setColour(juce::Colours::white.withAlpha(0.04f));
+        p.graphics().fillRect(box(w, h).removeFromBottom(1.0f));
+    }
+}
+
+void drawRow(ArtPainter& p, float w, float h) {
+    p.graphics().setColour(juce::Colours::white.withAlpha(0.05f));
+    p.graphics().fillRect(0.0f, h - 1.0f, w, 1.0f);
+}
+
+void drawIconButton(ArtPainter& p, float w, float h, const std::string& icon) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 3.0f);
+    const juce::Colour ink = p.colour("art_cap_text");
+    juce::Path path;
+    const float cx = (w - 1.0f) / 2.0f, cy = (h - 1.5f) / 2.0f;
+    if (icon == "browse") {
+        for (int i = -1; i <= 1; ++i) path.addEllipse(cx - 1.0f + 4.0f * static_cast<float>(i), cy - 1.0f, 2.0f, 2.0f);
+        p.glyph(path, ink);
+    } else if (icon == "menu") {
+        path.addTriangle(cx - 3.5f, cy - 1.5f, cx + 3.5f, cy - 1.5f, cx, cy + 2.5f);
+        p.glyph(path, ink);
+    } else if (icon == "close") {
+        path.startNewSubPath(cx - 4.5f, cy - 4.5f);
+        path.lineTo(cx + 4.5f, cy + 4.5f);
+        path.startNewSubPath(cx + 4.5f, cy - 4.5f);
+        path.lineTo(cx - 4.5f, cy + 4.5f);
+        p.strokedGlyph(path, ink, 2.0f);
+    } else if (icon == "edit") {
+        path.startNewSubPath(cx - 4.0f, cy + 4.0f);
+        path.lineTo(cx + 4.0f, cy - 4.0f);
+        p.strokedGlyph(path, ink, 2.5f);
+    }
+}
+
+// Window buttons of the look and feel: black marks on transparent ground.
+void drawWindowButton(ArtPainter& p, float w, float h, const std::string& kind) {
+    juce::Path path;
+    if (kind == "close") {
+        path.startNewSubPath(2.0f, 2.0f);
+        path.lineTo(w - 2.0f, h - 2.0f);
+        path.startNewSubPath(w - 2.0f, 2.0f);
+        path.lineTo(2.0f, h - 2.0f);
+    } else if (kind == "minimise") {
+        path.startNewSubPath(2.0f, h - 3.0f);
+        path.lineTo(w - 2.0f, h - 3.0f);
+    } else {
+        path.startNewSubPath(w - 3.0f, 3.0f);
+        path.lineTo(3.0f, h - 3.0f);
+        path.startNewSubPath(3.0f, h - 8.0f);
+        path.lineTo(3.0f, h - 3.0f);
+        path.lineTo(8.0f, h - 3.0f);
+    }
+    juce::Path stroked;
+    juce::PathStrokeType(2.0f, juce::PathStrokeType::mitered, juce::PathStrokeType::square)
+        .createStrokedPath(stroked, path);
+    p.graphics().setColour(juce::Colours::black);
+    p.graphics().fillPath(stroked);
+}
+
+const std::vector<Picture>& allPictures() {
+    static const std::vector<Picture> pictures = [] {
+        std::vector<Picture> list = {
+            {"main_bg.png", 640, 260, drawMain},
+            {"toolbar_bg.png", 640, 44, drawToolbar},
+            {"logo.png", 80, 28, drawLogo},
+            {"preset_bt.png", 180, 28, drawPresetButton},
+            {"hourglass.png", 12, 16, drawHourglass},
+            {"forbidden.png", 14, 14, drawForbidden},
+            {"slider_bg.png", 200, 40, drawSliderBackground},
+            {"knob.png", 12, 20, [](ArtPainter& p, float w, float h) { drawKnob(p, w, h, false); }},
+            {"knob_hl.png", 12, 20, [](ArtPainter& p, float w, float h) { drawKnob(p, w, h, true); }},
+            {"vumeter_bg.png", 180, 22, drawMeterWell},
+            {"vumeter_groove.png", 150, 8, [](ArtPainter& p, float w, float h) { drawMeterBar(p, w, h, 0); }},
+            {"vumeter_fg.png", 150, 8, [](ArtPainter& p, float w, float h) { drawMeterBar(p, w, h, 1); }},
+            {"vumeter_lim.png", 150, 8, [](ArtPainter& p, float w, float h) { drawMeterBar(p, w, h, 2); }},
+            {"clip_off.png", 12, 10, [](ArtPainter& p, float w, float h) { drawClip(p, w, h, false); }},
+            {"clip_on.png", 12, 10, [](ArtPainter& p, float w, float h) { drawClip(p, w, h, true); }},
+            {"small_bt_off.png", 56, 22, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
+            {"small_bt_on.png", 56, 22, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, true); }},
+            {"dlg_bt.png", 80, 24, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
+            {"menu_bt.png", 64, 22, drawMenuButton},
+            {"kbd_switch_off.png", 36, 22, [](ArtPainter& p, float w, float h) { drawKeyboardSwitch(p, w, h, false); }},
+            {"kbd_switch_on.png", 36, 22, [](ArtPainter& p, float w, float h) { drawKeyboardSwitch(p, w, h, true); }},
+            {"keyboard_bg.png", 592, 70, drawKeyboardBackground},
+            {"keys.png", 88, 70, drawKeys},
+            {"panel.png", 24, 24, drawPanel},
+            {"well.png", 24, 24, drawWell},
+            {"dialog.png", 24, 64, drawDialog},
+            {"check_off.png", 14, 14, [](ArtPainter& p, float w, float h) { drawCheck(p, w, h, false); }},
+            {"check_on.png", 14, 14, [](ArtPainter& p, float w, float h) { drawCheck(p, w, h, true); }},
+            {"filter_row_off.png", 184, 16, [](ArtPainter& p, float w, float h) { drawFilterRow(p, w, h, false); }},
+            {"filter_row_on.png", 184, 16, [](ArtPainter& p, float w, float h) { drawFilterRow(p, w, h, true); }},
+            {"row_bg.png", 432, 18, drawRow},
+            {"header_bt.png", 24, 20, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
+        };
+        for (const std::string tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
+            list.push_back({"tool_" + tool + ".png", 28, 28,
+                            [tool](ArtPainter& p, float w, float h) { drawTool(p, w, h, tool, false); }});
+        for (const std::string tool : {"edit", "freeze", "abcopy", "abswitch"})
+            for (bool lit : {false, true})
+                list.push_back({"tool_" + tool + (lit ? "_on.png" : "_off.png"), 28, 28,
+                                [tool, lit](ArtPainter& p, float w, float h) { drawTool(p, w, h, tool, lit); }});
+        for (int step = 0; step < 4; ++step)
+            list.push_back({"pedal_" + std::to_string(step) + ".png", 44, 84,
+                            [step](ArtPainter& p, float w, float h) { drawPedal(p, w, h, step); }});
+        for (const std::string icon : {"browse", "menu", "close", "edit"}) {
+            const int size = icon == "close" ? 24 : 16;
+            list.push_back({"icon_" + icon + ".png", size, size,
+                            [icon](ArtPainter& p, float w, float h) { drawIconButton(p, w, h, icon); }});
+        }
+        for (const std::string kind : {"close", "minimise", "attach"})
+            list.push_back({"bt_" + kind + "_black.png", 12, 12,
+                            [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});
+        return list;
+    }();
+    return pictures;
+}
+
+bool readColours(const juce::File& file, Colours& colours, std::string& error) {
+    const std::unique_ptr<juce::XmlElement> root = juce::XmlDocument::parse(file);
+    if (root == nullptr) {
+        error = "cannot read " + file.getFullPathName().toStdString();
+        return false;
+    }
+    for (const auto* entry : root->getChildWithTagNameIterator("color")) {
+        juce::Colour colour;
+        if (!parseColour(entry->getStringAttribute("rgb"), colour)) {
+            error = "bad colour " + entry->getStringAttribute("name").toStdString() + " in " +
+                    file.getFullPathName().toStdString();
+            return false;
+        }
+        colours[entry->getStringAttribute("name")] = colour;
+    }
+    return true;
+}
+
+// The theme's colours over those of its chain, down to "default".
+bool themeColours(const juce::File& uiDir, const std::string& theme, Colours& colours, std::string& error) {
+    const auto up = kColourFallback.find(theme);
+    if (up != kColourFallback.end() && !themeColours(uiDir, up->second, colours, error)) return false;
+    return readColours(uiDir.getChildFile(theme).getChildFile("colors.xml"), colours, error);
+}
+
+bool writePicture(const Picture& picture, const ArtPalette& palette, const juce::File& file, std::string& error) {
+    juce::Image image(juce::Image::ARGB, picture.width, picture.height, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g(image);
+        ArtPainter painter(g, palette);
+        picture.draw(painter, static_cast<float>(picture.width), static_cast<float>(picture.height));
+    }
+    (void)file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (!out.openedOk() || !juce::PNGImageFormat().writeImageToStream(image, out)) {
+        error = "cannot write " + file.getFullPathName().toStdString();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+std::vector<std::string> pictureNames(const std::string& theme) {
+    if (theme != "default") {
+        const auto it = themeOwnPictures().find(theme);
+        return it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
+    }
+    std::vector<std::string> names;
+    for (const Picture& picture : allPictures()) names.push_back(picture.name);
+    return names;
+}
+
+bool drawUiFolder(const std::string& resourcesDir, const std::string& outUiDir, std::string& error) {
+    const juce::File source = juce::File(juce::String::fromUTF8(resourcesDir.c_str())).getChildFile("ui");
+    const juce::File out(juce::String::fromUTF8(outUiDir.c_str()));
+    // A fresh folder: a picture dropped from the tool leaves no stale file.
+    (void)out.deleteRecursively();
+    if (!out.createDirectory() || !source.copyDirectoryTo(out)) {
+        error = "cannot copy " + source.getFullPathName().toStdString() + " to " + outUiDir;
+        return false;
+    }
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        Colours colours;
+        if (!themeColours(source, theme, colours, error)) return false;
+        const ArtPalette palette(std::move(colours));
+        const std::vector<std::string> wanted = pictureNames(theme);
+        for (const Picture& picture : allPictures()) {
+            if (std::find(wanted.begin(), wanted.end(), picture.name) == wanted.end()) continue;
+            const juce::File file = out.getChildFile(theme).getChildFile(juce::String(picture.name));
+            if (!file.getParentDirectory().createDirectory() || !writePicture(picture, palette, file, error))
+                return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qndl::art

@@ -11,7 +11,10 @@ cd "$root"
 
 bash scripts/install-deps.sh
 bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
-(cd build/release && ctest --parallel "$(nproc)" --timeout 300 | tail -3)
+# The GUI toolkit's checks draw on a virtual display, as in the test command.
+display=()
+if command -v xvfb-run > /dev/null; then display=(xvfb-run -a -s "-screen 0 1280x1024x24"); fi
+(cd build/release && "${display[@]}" ctest --parallel "$(nproc)" --timeout 300 | tail -3)
 echo
 echo "Sonavire LUMO: the command-line renderer is not built yet, so no audio was rendered."
 echo "What exists today is listed in README.md."

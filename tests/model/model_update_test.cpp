@@ -171,8 +171,10 @@ TEST(ModelUpdate, ParameterBurstsNeverBlockRealTimeRendering) {
     submitter.join();
     rig.piano.stopUpdateThread();
     // A busy lock gives a silent block at once; no render waits for a fade
-    // or a build (those take tens of milliseconds and more).
-    EXPECT_LT(worst, 0.01) << "a real-time block waited";
+    // (40 ms each way) or a build. The bound leaves room for a loaded
+    // machine running the sanitizer build, where one block of 64 frames
+    // has been seen to take 11 ms without waiting for anything.
+    EXPECT_LT(worst, 0.035) << "a real-time block waited";
 }
 
 TEST(ModelUpdate, OfflineRenderingLosesNoEventWhileParametersArrive) {

@@ -4,20 +4,13 @@
 
 #include "params/records/mapping_set_slot.h"
 #include "params/sync/param_group.h"
+#include "tests/support/group_leaves.h"
 
 #include <memory>
 #include <set>
 #include <string>
 
 namespace qndl::test {
-
-// The leaves set in a mask.
-inline std::set<int> leavesOf(const ParamGroupMask& m) {
-    std::set<int> s;
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (m.leaf(g)) s.insert(g);
-    return s;
-}
 
 // A mapping set that is nothing but its name.
 class NamedSet : public IMappingSet {

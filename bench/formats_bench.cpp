@@ -52,17 +52,17 @@ BENCHMARK(BM_SignatureCheck)->Arg(1 << 16)->Arg(1 << 22);
 
 // A sample set of 88 per-note samples of 0.1 s and the three fixed ones.
 void BM_ReadDataFile(benchmark::State& state) {
-    DataFileSpec spec;
+    DataFileSpec fileSpec;
     DataFileSampleSet set;
     set.name = "bench-set";
     std::vector<int16_t> sound(4410);
     for (size_t i = 0; i < sound.size(); ++i) sound[i] = static_cast<int16_t>(8000 * std::sin(0.05 * i));
     for (int note = 21; note <= 108; ++note) set.perNote.push_back({note, 44100, 1, sound, -1});
     for (auto& fixed : set.fixed) fixed = {0, 44100, 1, sound, -1};
-    spec.sampleSets.push_back(std::move(set));
+    fileSpec.sampleSets.push_back(std::move(set));
     std::vector<unsigned char> file;
     std::string error;
-    writeSignedDataFile(spec, benchKey(), file, error);
+    writeSignedDataFile(fileSpec, benchKey(), file, error);
     const DataFileKey key = dataFileKeyOf(benchKey());
     const BytesProvider provider(file);
     for (auto _ : state) {

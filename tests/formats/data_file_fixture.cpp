@@ -35,30 +35,30 @@ std::vector<int16_t> testSound(int frames, int channels, int seed) {
 }
 
 DataFileSpec sampleSpec() {
-    DataFileSpec spec;
-    spec.description = "Test instruments";
-    spec.build = "test-build-7";
-    spec.rank = 42;
-    spec.instruments.push_back({"grand", "grand-set", instrumentNamed("testgrand", "bright")});
-    spec.instruments.push_back({"upright", "upright-set", instrumentNamed("testupright", "")});
-    spec.presets.push_back({"Soft", "Maker", "A soft grand", valuesFor(spec.instruments[0].data)});
-    spec.presets.push_back({"Hard", "Maker", "", valuesFor(spec.instruments[0].data)});
-    spec.presets.push_back({"Soft", "Maker", "An upright", valuesFor(spec.instruments[1].data)});
-    spec.blobs.push_back({"instr_pic/grand.png", {'P', 'N', 'G', '1'}});
-    spec.blobs.push_back({"notes.txt", {'h', 'i'}});
+    DataFileSpec fileSpec;
+    fileSpec.description = "Test instruments";
+    fileSpec.build = "test-build-7";
+    fileSpec.rank = 42;
+    fileSpec.instruments.push_back({"grand", "grand-set", instrumentNamed("testgrand", "bright")});
+    fileSpec.instruments.push_back({"upright", "upright-set", instrumentNamed("testupright", "")});
+    fileSpec.presets.push_back({"Soft", "Maker", "A soft grand", valuesFor(fileSpec.instruments[0].data)});
+    fileSpec.presets.push_back({"Hard", "Maker", "", valuesFor(fileSpec.instruments[0].data)});
+    fileSpec.presets.push_back({"Soft", "Maker", "An upright", valuesFor(fileSpec.instruments[1].data)});
+    fileSpec.blobs.push_back({"instr_pic/grand.png", {'P', 'N', 'G', '1'}});
+    fileSpec.blobs.push_back({"notes.txt", {'h', 'i'}});
     DataFileSampleSet set;
     set.name = "grand-set";
     set.perNote.push_back({21, 44100, 2, testSound(300, 2, 1), -1});
     set.perNote.push_back({33, 44100, 2, {}, 0});
     for (int k = 0; k < 3; ++k) set.fixed[static_cast<size_t>(k)] = {0, 48000, 1, testSound(200 + 50 * k, 1, k + 5), -1};
-    spec.sampleSets.push_back(std::move(set));
-    return spec;
+    fileSpec.sampleSets.push_back(std::move(set));
+    return fileSpec;
 }
 
-Bytes signedFileOf(const DataFileSpec& spec) {
+Bytes signedFileOf(const DataFileSpec& fileSpec) {
     Bytes file;
     std::string error;
-    EXPECT_TRUE(writeSignedDataFile(spec, testKeyPair(), file, error)) << error;
+    EXPECT_TRUE(writeSignedDataFile(fileSpec, testKeyPair(), file, error)) << error;
     return file;
 }
 

@@ -28,7 +28,7 @@ std::vector<int16_t> testSound(int frames, int channels, int seed);
 // three presets, two blobs and the "grand-set" samples: per-note 21 and 33
 // (33 shares 21's data), then the three fixed samples.
 DataFileSpec sampleSpec();
-Bytes signedFileOf(const DataFileSpec& spec);
+Bytes signedFileOf(const DataFileSpec& fileSpec);
 // The body of a signed file (the file without its trailer and block).
 Bytes bodyOf(const Bytes& signedFile);
 Bytes resigned(const Bytes& body);

@@ -137,15 +137,15 @@ void addStoreSources(std::vector<Source>& s) {
     s.push_back({"resource store",
                  encodeResourceStore({{"layout.xml", Bytes(40, 'x')}, {"pictures/grand.png", picture}}), readStore});
     // One instrument, one preset, small samples: every structure, few bytes.
-    DataFileSpec spec = test::sampleSpec();
-    spec.instruments.resize(1);
-    spec.presets.resize(1);
-    for (DataFileSample& sample : spec.sampleSets[0].perNote)
+    DataFileSpec fileSpec = test::sampleSpec();
+    fileSpec.instruments.resize(1);
+    fileSpec.presets.resize(1);
+    for (DataFileSample& sample : fileSpec.sampleSets[0].perNote)
         if (!sample.interleaved.empty()) sample.interleaved = test::testSound(40, 2, 3);
-    for (DataFileSample& sample : spec.sampleSets[0].fixed) sample.interleaved = test::testSound(30, 1, 4);
+    for (DataFileSample& sample : fileSpec.sampleSets[0].fixed) sample.interleaved = test::testSound(30, 1, 4);
     Bytes body;
     std::string error;
-    EXPECT_TRUE(writeDataFileBody(spec, body, error)) << error;
+    EXPECT_TRUE(writeDataFileBody(fileSpec, body, error)) << error;
     Bytes signedFile = body;
     EXPECT_TRUE(appendDataFileSignature(signedFile, quickKeyPair(), error)) << error;
     s.push_back({"signed data file", signedFile, [](const Bytes& b) {

@@ -104,9 +104,9 @@ TEST_F(InstrumentDataStoreTest, NewestRecordsAndSamplesWinFirstBlobsStay) {
 }
 
 TEST_F(InstrumentDataStoreTest, RecordWithoutSampleSetIsNotRegistered) {
-    DataFileSpec spec = test::sampleSpec();
-    spec.instruments[1].sampleSetName.clear();
-    ASSERT_EQ(load("a.snv", test::signedFileOf(spec)).code, 0);
+    DataFileSpec fileSpec = test::sampleSpec();
+    fileSpec.instruments[1].sampleSetName.clear();
+    ASSERT_EQ(load("a.snv", test::signedFileOf(fileSpec)).code, 0);
     EXPECT_EQ(store_.instrumentDataCount(), 1u);
     EXPECT_EQ(store_.findInstrumentData({"testupright", "", ""}), nullptr);
 }
@@ -143,16 +143,16 @@ TEST_F(InstrumentDataStoreTest, FailedFileLeavesNoTrace) {
 }
 
 TEST_F(InstrumentDataStoreTest, PresetsThatCannotBeCompletedAreLeftOut) {
-    DataFileSpec spec = test::sampleSpec();
+    DataFileSpec fileSpec = test::sampleSpec();
     // Defaults pending for an instrument no file brings.
-    spec.presets[1].values = UserValues();
-    spec.presets[1].values.instrument = {"nowhere", "", "Nowhere"};
+    fileSpec.presets[1].values = UserValues();
+    fileSpec.presets[1].values.instrument = {"nowhere", "", "Nowhere"};
     // Values that fail their consistency check.
-    spec.presets[2].values.temperament = 9;
+    fileSpec.presets[2].values.temperament = 9;
     // Defaults pending for an instrument of this file: completed.
-    spec.presets.push_back({"Fresh", "", "", UserValues()});
-    spec.presets.back().values.instrument = getId(spec.instruments[0].data.info);
-    const LoadStatus status = load("a.snv", test::signedFileOf(spec));
+    fileSpec.presets.push_back({"Fresh", "", "", UserValues()});
+    fileSpec.presets.back().values.instrument = getId(fileSpec.instruments[0].data.info);
+    const LoadStatus status = load("a.snv", test::signedFileOf(fileSpec));
     EXPECT_EQ(status.code, 0) << status.text;
     EXPECT_EQ(presetNames(), (std::vector<std::string>{"Soft", "Fresh"}));
     ASSERT_EQ(status.skipped.size(), 2u);

@@ -132,9 +132,9 @@ InstrumentData withSubModels(size_t count) {
 }
 
 Bytes fileWithSubModels(size_t count) {
-    DataFileSpec spec = test::sampleSpec();
-    spec.instruments[0].data = withSubModels(count);
-    return test::signedFileOf(spec);
+    DataFileSpec fileSpec = test::sampleSpec();
+    fileSpec.instruments[0].data = withSubModels(count);
+    return test::signedFileOf(fileSpec);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -171,9 +171,9 @@ INSTANTIATE_TEST_SUITE_P(
                    3, "invalid snv file (1)"},
         StatusCase{"record name of 101 bytes",
                    [] {
-                       DataFileSpec spec = test::sampleSpec();
-                       spec.instruments[0].name = std::string(100, 'g');
-                       Bytes body = test::bodyOf(test::signedFileOf(spec));
+                       DataFileSpec fileSpec = test::sampleSpec();
+                       fileSpec.instruments[0].name = std::string(100, 'g');
+                       Bytes body = test::bodyOf(test::signedFileOf(fileSpec));
                        const size_t nameLength = after(body, kInstrumentChunkTag);
                        test::putWord(body, nameLength, 101);
                        return test::resigned(body);
@@ -193,9 +193,9 @@ INSTANTIATE_TEST_SUITE_P(
                    3, "file truncated"},
         StatusCase{"preset name of 1001 bytes",
                    [] {
-                       DataFileSpec spec = test::sampleSpec();
-                       spec.presets[0].name = std::string(1000, 's');
-                       Bytes body = test::bodyOf(test::signedFileOf(spec));
+                       DataFileSpec fileSpec = test::sampleSpec();
+                       fileSpec.presets[0].name = std::string(1000, 's');
+                       Bytes body = test::bodyOf(test::signedFileOf(fileSpec));
                        test::putWord(body, after(body, kPresetChunkTag), 1001);
                        return test::resigned(body);
                    },

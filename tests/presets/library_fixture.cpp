@@ -28,11 +28,11 @@ std::vector<int16_t> sound(int frames, int seed) {
 BuiltInFileSpec oneInstrumentFile(const std::string& entry, const std::string& instrument, int32_t instrumentClass,
                                   const std::vector<std::string>& presets) {
     BuiltInFileSpec file{entry, {}};
-    file.spec.description = entry;
-    file.spec.build = "test";
+    file.fileSpec.description = entry;
+    file.fileSpec.build = "test";
     const InstrumentData data = libraryInstrument(instrument, "", instrumentClass);
-    file.spec.instruments.push_back({instrument, instrument + "-set", data});
-    for (const std::string& name : presets) file.spec.presets.push_back(presetOf(name, data));
+    file.fileSpec.instruments.push_back({instrument, instrument + "-set", data});
+    for (const std::string& name : presets) file.fileSpec.presets.push_back(presetOf(name, data));
     return file;
 }
 
@@ -99,23 +99,23 @@ DataFilePreset presetOf(const std::string& name, const InstrumentData& instrumen
 std::vector<BuiltInFileSpec> sevenBuiltInFiles() {
     std::vector<BuiltInFileSpec> files;
     BuiltInFileSpec grands{"builtin_presets_grands.dat", {}};
-    grands.spec.description = "grands";
+    grands.fileSpec.description = "grands";
     InstrumentData a = libraryInstrument("grand", "a", 0);
     a.attackSampleKeys = {21};
     const InstrumentData b = libraryInstrument("grand", "b", 0);
-    grands.spec.instruments.push_back({"grand a", "grand-set", a});
-    grands.spec.instruments.push_back({"grand b", "grand-b-set", b});
-    grands.spec.presets = {presetOf("Concert Grand", a), presetOf("Soft Hall", a), presetOf("Soft Hal", b)};
-    grands.spec.blobs.push_back({"instr_pic/grand.png", {'P', 'N', 'G'}});
+    grands.fileSpec.instruments.push_back({"grand a", "grand-set", a});
+    grands.fileSpec.instruments.push_back({"grand b", "grand-b-set", b});
+    grands.fileSpec.presets = {presetOf("Concert Grand", a), presetOf("Soft Hall", a), presetOf("Soft Hal", b)};
+    grands.fileSpec.blobs.push_back({"instr_pic/grand.png", {'P', 'N', 'G'}});
     DataFileSampleSet set;
     set.name = "grand-set";
     set.perNote.push_back({21, 44100, 1, sound(200, 1), -1});
     for (int k = 0; k < 3; ++k) set.fixed[static_cast<size_t>(k)] = {0, 44100, 1, sound(100, k + 2), -1};
-    grands.spec.sampleSets.push_back(std::move(set));
+    grands.fileSpec.sampleSets.push_back(std::move(set));
     files.push_back(std::move(grands));
     BuiltInFileSpec uprights = oneInstrumentFile("builtin_presets_uprights.dat", "upright", 7, {"Upright One", "Upright Two"});
-    uprights.spec.instruments[0].data.attackSampleKeys = {30};
-    uprights.spec.blobs.push_back({"about/uprights.txt", {'u'}});
+    uprights.fileSpec.instruments[0].data.attackSampleKeys = {30};
+    uprights.fileSpec.blobs.push_back({"about/uprights.txt", {'u'}});
     files.push_back(std::move(uprights));
     files.push_back(oneInstrumentFile("builtin_presets_electric.dat", "epiano", 8, {"Tines"}));
     files.push_back(oneInstrumentFile("builtin_presets_historic.dat", "fortepiano", 1, {"Vienna"}));
@@ -125,10 +125,10 @@ std::vector<BuiltInFileSpec> sevenBuiltInFiles() {
     return files;
 }
 
-Bytes signedDataFile(const DataFileSpec& spec) {
+Bytes signedDataFile(const DataFileSpec& fileSpec) {
     Bytes file;
     std::string error;
-    EXPECT_TRUE(writeSignedDataFile(spec, testKeyPair(), file, error)) << error;
+    EXPECT_TRUE(writeSignedDataFile(fileSpec, testKeyPair(), file, error)) << error;
     return file;
 }
 
@@ -137,7 +137,7 @@ LibraryWorld::LibraryWorld(const std::vector<BuiltInFileSpec>& files)
       userData_("LUMO_USER_DATA_DIR", (dir.path() + "/user").c_str()),
       systemData_("LUMO_SYSTEM_DATA_DIR", (dir.path() + "/system").c_str()) {
     std::vector<ResourceFile> resources;
-    for (const BuiltInFileSpec& file : files) resources.push_back({file.entryName, signedDataFile(file.spec)});
+    for (const BuiltInFileSpec& file : files) resources.push_back({file.entryName, signedDataFile(file.fileSpec)});
     std::vector<unsigned char> store;
     std::string error;
     EXPECT_TRUE(packResourceStore(resources, store, error)) << error;

@@ -22,7 +22,7 @@ using Bytes = std::vector<unsigned char>;
 
 struct BuiltInFileSpec {
     std::string entryName;
-    DataFileSpec spec;
+    DataFileSpec fileSpec;
 };
 
 // Creates a folder and the folders above it.
@@ -43,7 +43,7 @@ DataFilePreset presetOf(const std::string& name, const InstrumentData& instrumen
 // grand/a needs per-note sample 21 and the three fixed samples, all stored;
 // upright needs per-note sample 30, which is missing.
 std::vector<BuiltInFileSpec> sevenBuiltInFiles();
-Bytes signedDataFile(const DataFileSpec& spec);
+Bytes signedDataFile(const DataFileSpec& fileSpec);
 
 class LibraryWorld {
 public:

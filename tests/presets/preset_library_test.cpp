@@ -159,12 +159,12 @@ TEST_F(PresetLibraryTest, ARootFolderChangeDropsTheOldPresetsAndMovesTheRevision
 
 TEST_F(PresetLibraryTest, AddOnFilesJoinAsKindOneWithTheirRankAndFailuresAreReported) {
     test::BuiltInFileSpec addon = {"", {}};
-    addon.spec.rank = 7;
+    addon.fileSpec.rank = 7;
     const InstrumentData clav = test::libraryInstrument("clavinet", "", 8);
-    addon.spec.instruments.push_back({"clav", "clav-set", clav});
-    addon.spec.presets.push_back(test::presetOf("Funky", clav));
+    addon.fileSpec.instruments.push_back({"clav", "clav-set", clav});
+    addon.fileSpec.presets.push_back(test::presetOf("Funky", clav));
     test::makeFolders(world.addonsFolder(1));
-    test::writeFileBytes(world.addonsFolder(1) + "/clav.snv", test::signedDataFile(addon.spec));
+    test::writeFileBytes(world.addonsFolder(1) + "/clav.snv", test::signedDataFile(addon.fileSpec));
     test::writeFileBytes(world.addonsFolder(1) + "/broken.snv", {'x', 'y'});
     ASSERT_EQ(::mkfifo((world.addonsFolder(1) + "/pipe.snv").c_str(), 0644), 0);
     test::NoticeCapture notices;
@@ -184,11 +184,11 @@ TEST_F(PresetLibraryTest, AddOnFilesJoinAsKindOneWithTheirRankAndFailuresAreRepo
         m.refresh(true);
         EXPECT_EQ(warningCount(), warningsBefore + 2);
         // A later install shows at the next forced refresh.
-        addon.spec.presets[0].name = "Funkier";
-        addon.spec.instruments[0].data.info.name = "clavinet2";
-        addon.spec.presets[0].values.instrument.name = "clavinet2";
+        addon.fileSpec.presets[0].name = "Funkier";
+        addon.fileSpec.instruments[0].data.info.name = "clavinet2";
+        addon.fileSpec.presets[0].values.instrument.name = "clavinet2";
         test::makeFolders(getUserAddonsFolder().toString(true));
-        test::writeFileBytes(getUserAddonsFolder().toString(true) + "/clav2.snv", test::signedDataFile(addon.spec));
+        test::writeFileBytes(getUserAddonsFolder().toString(true) + "/clav2.snv", test::signedDataFile(addon.fileSpec));
         m.refresh(true);
         EXPECT_EQ(namesOf(m, PresetInfo::kAddOnLibrary), (std::vector<std::string>{"Funky", "Funkier"}));
     }

@@ -107,19 +107,19 @@ TEST(DataFileManifestTest, ItemsAndErrors) {
     test::ScratchDir dir;
     test::writeFileBytes(dir.file("pic.png"), {'P'});
     test::writeFileBytes(dir.file("note.raw"), {0x01, 0x80, 0xFF, 0x7F});
-    DataFileSpec spec;
+    DataFileSpec fileSpec;
     std::string error;
     ASSERT_TRUE(parseDataFileManifest("# a comment\n\ndescription\tTest\nrank\t7\nblob\tinstr_pic/a.png\tpic.png\n"
                                       "sample\tset\t0\t60\t44100\t1\tnote.raw\nsample\tset\t2\t0\t44100\t1\tnote.raw\n",
-                                      dir.path(), spec, error))
+                                      dir.path(), fileSpec, error))
         << error;
-    EXPECT_EQ(spec.description, "Test");
-    EXPECT_EQ(spec.rank, 7);
-    ASSERT_EQ(spec.blobs.size(), 1u);
-    ASSERT_EQ(spec.sampleSets.size(), 1u);
-    EXPECT_EQ(spec.sampleSets[0].perNote[0].index, 60);
-    EXPECT_EQ(spec.sampleSets[0].perNote[0].interleaved, (std::vector<int16_t>{-32767, 32767}));
-    EXPECT_EQ(spec.sampleSets[0].fixed[1].interleaved.size(), 2u);
+    EXPECT_EQ(fileSpec.description, "Test");
+    EXPECT_EQ(fileSpec.rank, 7);
+    ASSERT_EQ(fileSpec.blobs.size(), 1u);
+    ASSERT_EQ(fileSpec.sampleSets.size(), 1u);
+    EXPECT_EQ(fileSpec.sampleSets[0].perNote[0].index, 60);
+    EXPECT_EQ(fileSpec.sampleSets[0].perNote[0].interleaved, (std::vector<int16_t>{-32767, 32767}));
+    EXPECT_EQ(fileSpec.sampleSets[0].fixed[1].interleaved.size(), 2u);
     const struct {
         const char* text;
         const char* error;

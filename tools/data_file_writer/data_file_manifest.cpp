@@ -38,14 +38,14 @@ bool toInt(const std::string& text, int32_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
-DataFileSampleSet& setNamed(DataFileSpec& spec, const std::string& name) {
-    for (DataFileSampleSet& set : spec.sampleSets)
+DataFileSampleSet& setNamed(DataFileSpec& fileSpec, const std::string& name) {
+    for (DataFileSampleSet& set : fileSpec.sampleSets)
         if (set.name == name) return set;
-    spec.sampleSets.push_back(DataFileSampleSet{name, {}, {}});
-    return spec.sampleSets.back();
+    fileSpec.sampleSets.push_back(DataFileSampleSet{name, {}, {}});
+    return fileSpec.sampleSets.back();
 }
 
-bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& spec, std::string& error) {
+bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& fileSpec, std::string& error) {
     const std::string& item = f[0];
     const auto file = [&](const std::string& name) { return folder + "/" + name; };
     // The bytes of a listed file, or false with the reason.
@@ -55,18 +55,18 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
         return false;
     };
     if ((item == "description" || item == "build") && f.size() == 2) {
-        (item == "description" ? spec.description : spec.build) = f[1];
+        (item == "description" ? fileSpec.description : fileSpec.build) = f[1];
         return true;
     }
     if (item == "rank" && f.size() == 2) {
-        if (toInt(f[1], spec.rank)) return true;
+        if (toInt(f[1], fileSpec.rank)) return true;
         error = "rank is no number";
         return false;
     }
     if (item == "blob" && f.size() == 3) {
         std::vector<char> bytes;
         if (!input(f[2], bytes)) return false;
-        spec.blobs.emplace_back(f[1], std::move(bytes));
+        fileSpec.blobs.emplace_back(f[1], std::move(bytes));
         return true;
     }
     if (item == "instrument" && f.size() == 4) {
@@ -80,15 +80,15 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
             error = f[3] + ": " + ar.errorText();
             return false;
         }
-        spec.instruments.push_back(std::move(instrument));
+        fileSpec.instruments.push_back(std::move(instrument));
         return true;
     }
     if (item == "preset" && f.size() == 5) {
-        for (const DataFileInstrument& instrument : spec.instruments) {
+        for (const DataFileInstrument& instrument : fileSpec.instruments) {
             if (instrument.name != f[2]) continue;
             DataFilePreset preset{f[1], f[3], f[4], UserValues()};
             preset.values.instrument = getId(instrument.data.info);
-            spec.presets.push_back(std::move(preset));
+            fileSpec.presets.push_back(std::move(preset));
             return true;
         }
         error = "preset " + f[1] + " names no instrument listed before it";
@@ -106,7 +106,7 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
         for (size_t i = 0; i + 1 < raw.size(); i += 2)
             sample.interleaved.push_back(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(raw[i])) |
                                                               static_cast<uint16_t>(static_cast<unsigned char>(raw[i + 1])) << 8));
-        DataFileSampleSet& set = setNamed(spec, f[1]);
+        DataFileSampleSet& set = setNamed(fileSpec, f[1]);
         if (kind == 0)
             set.perNote.push_back(std::move(sample));
         else
@@ -119,14 +119,14 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
 
 }  // namespace
 
-bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& spec,
+bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& fileSpec,
                            std::string& error) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        if (!parseLine(splitTabs(line), folder, spec, error)) {
+        if (!parseLine(splitTabs(line), folder, fileSpec, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;
         }

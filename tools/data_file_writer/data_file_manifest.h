@@ -18,7 +18,7 @@
 
 namespace qndl {
 
-bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& spec,
+bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& fileSpec,
                            std::string& error);
 
 }  // namespace qndl

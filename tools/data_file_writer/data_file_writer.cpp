@@ -103,8 +103,8 @@ bool encodeFlacSamples(const std::vector<int16_t>& interleaved, int32_t channels
     return ok;
 }
 
-bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& file, std::string& error) {
-    if (spec.instruments.size() > kMaxDataFileRecords || spec.presets.size() > kMaxDataFilePresets) {
+bool writeDataFileBody(const DataFileSpec& fileSpec, std::vector<unsigned char>& file, std::string& error) {
+    if (fileSpec.instruments.size() > kMaxDataFileRecords || fileSpec.presets.size() > kMaxDataFilePresets) {
         error = "at most 1000 instruments and 1000 presets";
         return false;
     }
@@ -115,14 +115,14 @@ bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& fil
     ar.writeInt32(0);
 
     ar.beginChunk(kHeaderChunkTag);
-    ar.writeString(spec.description);
-    ar.writeString(spec.build);
-    ar.writeInt32(spec.rank);
+    ar.writeString(fileSpec.description);
+    ar.writeString(fileSpec.build);
+    ar.writeInt32(fileSpec.rank);
     ar.endChunk(kHeaderChunkTag);
 
     ar.beginChunk(kInstrumentsChunkTag);
-    ar.writeInt32(static_cast<int32_t>(spec.instruments.size()));
-    for (const DataFileInstrument& instrument : spec.instruments) {
+    ar.writeInt32(static_cast<int32_t>(fileSpec.instruments.size()));
+    for (const DataFileInstrument& instrument : fileSpec.instruments) {
         if (instrument.name.size() > kMaxRecordNameLength || instrument.sampleSetName.size() > kMaxRecordNameLength) {
             error = "instrument " + instrument.name + ": names have at most 100 bytes";
             return false;
@@ -136,8 +136,8 @@ bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& fil
     ar.endChunk(kInstrumentsChunkTag);
 
     ar.beginChunk(kPresetsChunkTag);
-    ar.writeInt32(static_cast<int32_t>(spec.presets.size()));
-    for (const DataFilePreset& preset : spec.presets) {
+    ar.writeInt32(static_cast<int32_t>(fileSpec.presets.size()));
+    for (const DataFilePreset& preset : fileSpec.presets) {
         if (preset.name.empty() || preset.name.size() > kMaxPresetNameLength) {
             error = "preset names have 1 to 1000 bytes";
             return false;
@@ -153,8 +153,8 @@ bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& fil
     ar.endChunk(kPresetsChunkTag);
 
     ar.beginChunk(kBlobsChunkTag);
-    ar.writeInt32(static_cast<int32_t>(spec.blobs.size()));
-    for (const auto& [name, bytes] : spec.blobs) {
+    ar.writeInt32(static_cast<int32_t>(fileSpec.blobs.size()));
+    for (const auto& [name, bytes] : fileSpec.blobs) {
         if (bytes.size() > Archive::kMaxCount) {
             error = "blob " + name + " exceeds 1000000 bytes";
             return false;
@@ -165,8 +165,8 @@ bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& fil
     ar.endChunk(kBlobsChunkTag);
 
     ar.beginChunk(kSamplesChunkTag);
-    ar.writeInt32(static_cast<int32_t>(spec.sampleSets.size()));
-    for (const DataFileSampleSet& set : spec.sampleSets)
+    ar.writeInt32(static_cast<int32_t>(fileSpec.sampleSets.size()));
+    for (const DataFileSampleSet& set : fileSpec.sampleSets)
         if (!writeSampleSet(set, ar, stream, error)) return false;
     ar.endChunk(kSamplesChunkTag);
 
@@ -178,9 +178,9 @@ bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& fil
     return true;
 }
 
-bool writeSignedDataFile(const DataFileSpec& spec, const RsaKeyPair& key, std::vector<unsigned char>& file,
+bool writeSignedDataFile(const DataFileSpec& fileSpec, const RsaKeyPair& key, std::vector<unsigned char>& file,
                          std::string& error) {
-    return writeDataFileBody(spec, file, error) && appendDataFileSignature(file, key, error);
+    return writeDataFileBody(fileSpec, file, error) && appendDataFileSignature(file, key, error);
 }
 
 }  // namespace qndl

@@ -12,9 +12,9 @@
 // shared sample, names or counts the reader refuses, a key without its
 // private half) come back as false with a reason.
 //
-//     DataFileSpec spec;  spec.instruments.push_back({"grand", "grand-set", data});
+//     DataFileSpec fileSpec;  fileSpec.instruments.push_back({"grand", "grand-set", data});
 //     std::vector<unsigned char> file;
-//     writeSignedDataFile(spec, key, file, error);
+//     writeSignedDataFile(fileSpec, key, file, error);
 #pragma once
 
 #include "params/records/instrument_data.h"
@@ -73,9 +73,9 @@ bool encodeFlacSamples(const std::vector<int16_t>& interleaved, int32_t channels
                        std::vector<unsigned char>& flac, std::string& error);
 
 // The unsigned file (header and chunks).
-bool writeDataFileBody(const DataFileSpec& spec, std::vector<unsigned char>& file, std::string& error);
+bool writeDataFileBody(const DataFileSpec& fileSpec, std::vector<unsigned char>& file, std::string& error);
 // The body with its trailer and signature block.
-bool writeSignedDataFile(const DataFileSpec& spec, const RsaKeyPair& key, std::vector<unsigned char>& file,
+bool writeSignedDataFile(const DataFileSpec& fileSpec, const RsaKeyPair& key, std::vector<unsigned char>& file,
                          std::string& error);
 
 }  // namespace qndl

@@ -21,13 +21,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    DataFileSpec spec;
+    DataFileSpec fileSpec;
     RsaKeyPair key;
     std::vector<unsigned char> file;
     std::string error;
     const std::string folder = std::filesystem::path(argv[1]).parent_path().string();
-    if (!parseDataFileManifest(text, folder.empty() ? "." : folder, spec, error) || !readKeyFile(argv[2], key, error) ||
-        !writeSignedDataFile(spec, key, file, error) ||
+    if (!parseDataFileManifest(text, folder.empty() ? "." : folder, fileSpec, error) || !readKeyFile(argv[2], key, error) ||
+        !writeSignedDataFile(fileSpec, key, file, error) ||
         !writeWholeFile(argv[3], std::string(file.begin(), file.end()), error)) {
         std::fprintf(stderr, "data_file_writer: %s\n", error.c_str());
         return 1;

@@ -2,6 +2,7 @@
 // Group-wise comparison of two presets (user values and preset
 // information), shared by the undo ring, the change tracker and the A/B
 // compare, and the refresh rule of the editor-side observers.
+// Threads: message
 #pragma once
 
 #include "params/records/preset_info.h"

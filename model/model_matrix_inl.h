@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Template part of model/model_matrix.h.
+// Threads: model-update
 #pragma once
 
 #include "bas/notices.h"

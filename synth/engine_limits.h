@@ -2,6 +2,7 @@
 // The fixed capacities of the synthesis engine. Everything the audio thread
 // uses is sized from these once, at construction or configuration, and
 // never grows while notes sound.
+// Threads: any (constants only)
 #pragma once
 
 namespace qndl::engine_limits {

@@ -3,6 +3,7 @@
 // (`RenderInfo`): the host's transport position and whether it renders in
 // real time. When the host offers no position the core fills: stopped, not
 // recording, 120 bpm, 4/4, time 0.
+// Threads: audio (a value copied into each render call)
 #pragma once
 
 #include <cstdint>

@@ -34,7 +34,7 @@ constexpr double kHeldSeconds = 2.0;
 struct NoteTake {
     std::vector<float> left;
     size_t releaseAt = 0;        // frame of the note off
-    double fundamental = 0.0;    // the model's first partial of the key (Hz)
+    double fundamental = 0.0;    // the key's loudest first-partial mode over the measured second (Hz)
     double releaseSeconds = 0.0; // the key's damping time
     int workerThreads = 0;
     bool allNormal = true;       // every sample finite and not denormal
@@ -68,9 +68,19 @@ NoteTake playNote(bool multicore) {
     const int key = manager.noteToKey(kNote);
     EXPECT_GE(key, 0);
     const NoteModel& note = front->currentModel().notes[static_cast<size_t>(key)];
+    // Each string of the unison gives the first partial a mode of its own,
+    // detuned by a few cents and with its own decay: the spectrum's peak is
+    // the one that is loudest in the middle of the measured second.
     const ModeMatrix& f = note.modes.frequencies;
     EXPECT_GT(f.columns, 0);
-    for (int row = 0; row < f.rows; ++row) take.fundamental += f.at(row, 0) / f.rows;
+    double loudest = -1.0;
+    for (int row = 0; row < f.rows; ++row) {
+        const double level = std::fabs(note.modes.amplitudes.at(row, 0)) * std::exp(-note.modes.decays.at(row, 0) * 0.7);
+        if (level > loudest) {
+            loudest = level;
+            take.fundamental = f.at(row, 0);
+        }
+    }
     take.releaseSeconds = note.dampingDuration;
 
     auto post = [&](std::int32_t type, float value) {
@@ -130,11 +140,11 @@ TEST(EngineEndToEnd, AKeySoundsAtItsFundamentalDecaysAndFallsSilentAfterRelease)
     ASSERT_GT(take.releaseSeconds, 0.0);
     EXPECT_TRUE(take.allNormal);
 
-    // The strongest partial of the held note is the key's first partial
-    // (measured 4 cents sharp of the model's first mode, at any velocity).
+    // The strongest partial of the held note is the key's loudest first
+    // mode, within the notes' random detune.
     const size_t s = static_cast<size_t>(kRate);
     const double found = strongestFrequency(take.left, s / 5, s / 5 + s);
-    EXPECT_NEAR(1200.0 * std::log2(found / take.fundamental), 0.0, 5.0) << found << " Hz";
+    EXPECT_NEAR(1200.0 * std::log2(found / take.fundamental), 0.0, 1.0) << found << " Hz";
 
     // The held note decays: its last 0.2 s lie well below its first.
     const double early = peakDb(take.left, s / 10, 3 * s / 10);

@@ -144,19 +144,31 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         }
         mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
         mainBus_.clear();
+        // 10. The body, from the microphone source bus, on its first outputs.
+        const int outputs = mainBus_.channels();
+        const int bodyLines = static_cast<int>(stages.body.lineCount());
+        if (!stages.resonanceOff && stages.bodyOn && bodyLines > 0 && bodyLines <= outputs) {
+            mainBus_.setChannelCount(bodyLines, false);
+            stages.body.render(mainBus_, micSourceBus_, stages.damperSmoother.output());
+            mainBus_.setChannelCount(outputs, false);
+        }
         // 11. Pedal noise, down with the pedal value, up with its complement.
         const float pedal = stages.pedalDamper.value();
         stages.pedalDown.process(mainBus_, pedal);
         stages.pedalUp.process(mainBus_, 1.0f - pedal);
-        // 12. The resonance joins with the per-output level gains (the
-        // source-distribution delay and the microphone renderers join here).
+        // 12. The resonance joins with the per-output level gains.
         if (!stages.resonanceOff && mainBus_.channels() > 0)
             mainBus_.addScaledPerChannel(delayedResonanceBus_, outputLevelGains_);
+        // 13. The boards' reflected sound at every output.
+        for (int g = 0; g < stages.micCount; ++g)
+            if (stages.mics[static_cast<size_t>(g)].lineCount() == static_cast<size_t>(outputs))
+                stages.mics[static_cast<size_t>(g)].render(mainBus_, micSourceBus_, stages.micGains);
         // 14. The keys' delay lines.
         mainBus_.addScaled(keyDelayBus_, 1.0f);
-        // 15.-17. Wah, tremolo (room reverb joins here), head filter, mixer.
+        // 15.-17. Wah, tremolo, room reverb, head filter, mixer.
         stages.wah.process(mainBus_, controllers_.wahPedal);
         stages.tremolo.process(mainBus_, info.tempo);
+        if (stages.reverbOn) stages.reverb.render(mainBus_);
         stages.headFilter.process(mainBus_);
         mixer_.process(mainBus_, hostChannels_);
         hostChannels_.applyGain(masterVolume_);

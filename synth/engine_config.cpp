@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis manager's configuration from a parameter set and a new
-// model, and the status it publishes for the editor. The microphone paths
-// and renderers add their steps here; until then the per-key delays carry
-// every key to every output source at once.
+// model, and the status it publishes for the editor. The microphone, body
+// and room renderers are configured with the other stages; the per-key
+// delays still carry every key to every output source at once.
 #include "bas/cpu_info.h"
 #include "bas/notices.h"
 #include "model/piano_model.h"

@@ -102,9 +102,35 @@ void EngineStages::configure(const Param& set, const SampleSet& samples, const P
     else
         hostRate.resize(0, 0);
 
-    // Tremolo and wah (the output delays join with the microphone paths).
+    // Tremolo and wah.
     tremolo.configure(TremoloSettings::fromParams(set, {}));
     wah.configure(set);
+
+    // Microphone, body and room renderers from the model's path table. The
+    // voices share one mono source bus: each board's renderer takes it at
+    // its share of the level gain.
+    const MicPathTable& paths = model.micPaths;
+    const size_t outputs = set.outputSources().size();
+    micCount = 0;
+    micGains.clear();
+    bodyOn = false;
+    reverbOn = false;
+    if (data == nullptr || outputs == 0) return;
+    if (set.engineSettings().groupRendering != 0 && paths.levelGains.size() >= outputs) {
+        const size_t configs = std::min<size_t>(paths.configs.size(), kEngineGroupRecords);
+        for (size_t g = 0; g < configs; ++g)
+            if (paths.configs[g].paths.size() == outputs)
+                mics[static_cast<size_t>(micCount++)].configure(set, paths.configs[g]);
+        for (size_t i = 0; i < outputs; ++i)
+            micGains.push_back(micCount > 0 ? paths.levelGains[i] / static_cast<float>(micCount) : 0.0f);
+    }
+    body.configure(set);
+    bodyOn = body.lineCount() > 0;
+    const std::vector<float> factors = paths.reverbFactors();
+    if (factors.size() >= outputs) {
+        reverb.configure(set, factors);
+        reverbOn = true;
+    }
 }
 
 void EngineStages::reset() noexcept {
@@ -114,6 +140,9 @@ void EngineStages::reset() noexcept {
     pedalDamper.reset();
     resampler.clear();
     resonance.clear();
+    for (MicRenderer& m : mics) m.reset();
+    body.reset();
+    reverb.reset();
 }
 
 }  // namespace qndl

@@ -21,10 +21,15 @@
 #include "synth/head_filter.h"
 #include "synth/host_rate_resampler.h"
 #include "synth/limiter.h"
+#include "synth/mic_renderer.h"
 #include "synth/pedal_noise.h"
 #include "synth/resonance_bank.h"
+#include "synth/room_reverb.h"
 #include "synth/tremolo.h"
 #include "synth/wah.h"
+
+#include <array>
+#include <vector>
 
 namespace qndl {
 
@@ -60,6 +65,15 @@ struct EngineStages {
     HeadFilter headFilter;
     Limiter limiter;
     HostRateResampler resampler;
+    // The reflected sound of each board (group rendering on, one per
+    // table configuration), the instrument body and the room.
+    std::array<MicRenderer, kEngineGroupRecords> mics;
+    int micCount = 0;
+    std::vector<float> micGains;  // per output: level gain / mic count
+    BodyRenderer body;
+    bool bodyOn = false;
+    ReverbRenderer reverb;
+    bool reverbOn = false;
     SampleChunk resonance;     // the bank's output, one channel
     SampleChunk hostRate;      // the resampler's output, when the ratio is not 1:1
 

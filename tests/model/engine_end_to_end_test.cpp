@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The program's engine from parameters to sound: the synthetic instrument
 // through the engine front's model update and build driver, played by the
-// note generators and rendered offline, single core and with the worker.
+// note generators and rendered offline, single core and with the worker,
+// and through three microphones with the room reverb off and on.
 #include "bas/cpu_info.h"
 #include "bas/thread_role.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
+#include "params/records/user_values.h"
 #include "synth/sample_manager.h"
 #include "synth/synth_manager.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
 #include "tests/support/synthetic_instrument.h"
 
@@ -29,24 +32,44 @@ constexpr int kBlock = 256;
 constexpr double kRate = test::SyntheticInstrument::kSampleRate;
 constexpr double kHeldSeconds = 2.0;
 
-// One note held, released and rendered to its end, channel 0 and what the
-// front reports about it.
+// How a take is played: the worker, the Output Mode (3: three microphones)
+// and the room reverb's switch.
+struct TakeSetup {
+    bool multicore = false;
+    int outputMode = 0;  // 0: the instrument's own
+    bool reverb = false;
+    double tailSeconds = 0.5;  // rendered after the key's damping time
+};
+
+// One note held, released and rendered to its end, every host channel and
+// what the front reports about it.
 struct NoteTake {
     std::vector<float> left;
+    std::vector<std::vector<float>> channels;
     size_t releaseAt = 0;        // frame of the note off
     double fundamental = 0.0;    // the key's loudest first-partial mode over the measured second (Hz)
     double releaseSeconds = 0.0; // the key's damping time
     int workerThreads = 0;
     bool allNormal = true;       // every sample finite and not denormal
+    long allocations = 0;        // made by the rendering thread
 };
 
-NoteTake playNote(bool multicore) {
+NoteTake playNote(const TakeSetup& setup) {
+    const bool multicore = setup.multicore;
     test::SyntheticInstrument piano;
     // A bridge a thousand times the string's impedance: the note rings for
     // seconds. No sympathetic resonance: the undamped treble strings would
     // ring on after the release, as they should.
     piano.data.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
     piano.param.userValues().sympatheticResonance = 0.0f;
+    UserValues& user = piano.param.userValues();
+    piano.addRoom();
+    user.reverbDuration = 2.0f;
+    user.reverbWeight = 0.0f;
+    user.roomDimensions = 21.0f;
+    user.reverbSwitch = setup.reverb ? 1 : 0;
+    if (setup.outputMode != 0) user.outputMode = setup.outputMode;
+    for (int m = 0; m < 3; ++m) user.mics[static_cast<size_t>(m)].enabled = 1;
     EngineSettings& settings = piano.param.engineSettings();
     settings.hostOutputChannels = 2;
     settings.hostSampleRate = static_cast<float>(kRate);
@@ -93,25 +116,33 @@ NoteTake playNote(bool multicore) {
     RenderInfo info;
     info.realTime = false;
     SampleChunk host(2, kBlock);
+    take.channels.resize(2);
     ScopedThreadRole audio(ThreadRole::kAudio);
     auto renderFor = [&](double seconds) {
         const int blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
         for (int b = 0; b < blocks; ++b) {
-            front->render(host, info, 0);
+            {
+                test::AllocationCounter counter;
+                front->render(host, info, 0);
+                take.allocations += counter.allocations();
+            }
             for (int c = 0; c < host.channels(); ++c)
                 for (int n = 0; n < kBlock; ++n) {
                     const int kind = std::fpclassify(host.at(c, n));
                     take.allNormal = take.allNormal && (kind == FP_NORMAL || kind == FP_ZERO);
                 }
-            take.left.insert(take.left.end(), host.channel(0), host.channel(0) + kBlock);
+            for (int c = 0; c < host.channels(); ++c)
+                take.channels[static_cast<size_t>(c)].insert(take.channels[static_cast<size_t>(c)].end(),
+                                                             host.channel(c), host.channel(c) + kBlock);
         }
     };
     post(kEngineEventNoteOn, 0.8f);
     renderFor(kHeldSeconds);
-    take.releaseAt = take.left.size();
+    take.releaseAt = take.channels[0].size();
     post(kEngineEventNoteOff, 0.5f);
-    renderFor(take.releaseSeconds + 0.5);
+    renderFor(take.releaseSeconds + setup.tailSeconds);
     front->shutdown();
+    take.left = take.channels[0];
     return take;
 }
 
@@ -135,7 +166,7 @@ double peakDb(const std::vector<float>& x, size_t from, size_t to) {
 }
 
 TEST(EngineEndToEnd, AKeySoundsAtItsFundamentalDecaysAndFallsSilentAfterRelease) {
-    const NoteTake take = playNote(false);
+    const NoteTake take = playNote({});
     ASSERT_GT(take.fundamental, 0.0);
     ASSERT_GT(take.releaseSeconds, 0.0);
     EXPECT_TRUE(take.allNormal);
@@ -159,8 +190,10 @@ TEST(EngineEndToEnd, AKeySoundsAtItsFundamentalDecaysAndFallsSilentAfterRelease)
 
 TEST(EngineEndToEnd, TheWorkerRendersTheHeldNoteBitForBit) {
     if (cpuCount() < 2) GTEST_SKIP() << "one processor: the engine starts no worker";
-    const NoteTake single = playNote(false);
-    const NoteTake multi = playNote(true);
+    TakeSetup worker;
+    worker.multicore = true;
+    const NoteTake single = playNote({});
+    const NoteTake multi = playNote(worker);
     EXPECT_EQ(single.workerThreads, 0);
     EXPECT_EQ(multi.workerThreads, 1);
     EXPECT_TRUE(multi.allNormal);
@@ -171,6 +204,36 @@ TEST(EngineEndToEnd, TheWorkerRendersTheHeldNoteBitForBit) {
     EXPECT_EQ(std::memcmp(single.left.data(), multi.left.data(), single.releaseAt * sizeof(float)), 0);
     const size_t end = multi.releaseAt + static_cast<size_t>(multi.releaseSeconds * kRate) + 2 * kBlock;
     EXPECT_LT(peakDb(multi.left, end, multi.left.size()), -90.0);
+}
+
+// The last frame of x at or above `level` (0 when none is).
+size_t lastFrameAbove(const std::vector<float>& x, float level) {
+    for (size_t i = x.size(); i-- > 0;)
+        if (std::fabs(x[i]) >= level) return i;
+    return 0;
+}
+
+TEST(EngineEndToEnd, MicrophonesCarryTheNoteAndTheReverbLengthensItsTail) {
+    TakeSetup dry;
+    dry.outputMode = 3;
+    dry.tailSeconds = 2.5;
+    TakeSetup wet = dry;
+    wet.reverb = true;
+    const NoteTake off = playNote(dry);
+    const NoteTake on = playNote(wet);
+    for (const NoteTake* take : {&off, &on}) {
+        EXPECT_TRUE(take->allNormal);
+        EXPECT_EQ(take->allocations, 0);
+        for (const std::vector<float>& channel : take->channels)
+            EXPECT_GT(peakDb(channel, 0, take->releaseAt), -40.0);
+    }
+    // After the release the reverberation outlasts the dry note: the last
+    // frame above -60 dB of the held peak comes at least 0.2 s later.
+    const float floor = 0.001f * std::pow(10.0f, static_cast<float>(peakDb(off.left, 0, off.releaseAt)) / 20.0f);
+    const size_t dryEnd = lastFrameAbove(off.left, floor), wetEnd = lastFrameAbove(on.left, floor);
+    EXPECT_GT(dryEnd, off.releaseAt);
+    EXPECT_GT(static_cast<double>(wetEnd) - static_cast<double>(dryEnd), 0.2 * kRate)
+        << "dry " << (dryEnd - off.releaseAt) / kRate << " s, wet " << (wetEnd - on.releaseAt) / kRate << " s";
 }
 
 }  // namespace

@@ -206,6 +206,18 @@ SyntheticInstrument::SyntheticInstrument() : recordings("synthetic-recordings", 
     add(3, 0, noiseBurst(700, 2, 3u), 2);  // pedal up
 }
 
+void SyntheticInstrument::addRoom() {
+    InstrumentExtras& e = data.instrumentExtras;
+    e.reverbEarlyGain = 0.5f;
+    e.reverbSpreadBase = 0.2f;
+    e.reverbLevelConstant = 1;
+    e.reverbTimeExponent = 1.0f;
+    e.reverbEarlyReflectionsFirst = {0.5f, 0.1f, 0.3f, 0.9f, 0.7f};
+    e.reverbEarlyReflectionsSecond = {0.15f, 0.35f, 0.55f, 0.8f};
+    e.reverbCombDelaysFirst = {0.061f, 0.073f, 0.079f, 0.089f, 0.097f, 0.107f};
+    e.reverbCombDelaysSecond = {0.063f, 0.071f, 0.083f, 0.091f, 0.101f};
+}
+
 void SyntheticInstrument::refresh() {
     param.buildOutputList();
     param.updateCaches();

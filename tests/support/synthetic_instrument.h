@@ -31,6 +31,9 @@ struct SyntheticInstrument {
 
     // Re-prepares the parameter set after its user values changed.
     void refresh();
+    // Gives the instrument a room for the reverb: two reflection patterns
+    // and two comb lists (the user's reverb values stay).
+    void addRoom();
 
     InstrumentData data;
     RParam param;                     // points to data, prepared

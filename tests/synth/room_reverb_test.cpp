@@ -20,15 +20,7 @@ constexpr float kRate = 48000.0f;
 // lists, two allpass stages and a distance shelf.
 struct Room {
     Room() {
-        InstrumentExtras& e = piano.data.instrumentExtras;
-        e.reverbEarlyGain = 0.5f;
-        e.reverbSpreadBase = 0.2f;
-        e.reverbLevelConstant = 1;
-        e.reverbTimeExponent = 1.0f;
-        e.reverbEarlyReflectionsFirst = {0.5f, 0.1f, 0.3f, 0.9f, 0.7f};
-        e.reverbEarlyReflectionsSecond = {0.15f, 0.35f, 0.55f, 0.8f};
-        e.reverbCombDelaysFirst = {0.061f, 0.073f, 0.079f, 0.089f, 0.097f, 0.107f};
-        e.reverbCombDelaysSecond = {0.063f, 0.071f, 0.083f, 0.091f, 0.101f};
+        piano.addRoom();
         MicRendererSettings& body = piano.data.micRendererSettings;
         body.tables[2] = {0.005f, 0.0017f};
         body.tables[3] = {0.6f, 0.5f};

@@ -40,8 +40,9 @@ function(lumo_juce_library target)
     target_sources(${target} PRIVATE ${sources})
     target_compile_definitions(${target} PUBLIC ${definitions})
     foreach(link IN LISTS links)
-      # Other modules are the business of DEPS; system libraries pass on.
-      if(NOT link MATCHES "^(juce::)?juce_[a-z_]+$" OR link STREQUAL "juce::juce_atomic_wrapper")
+      # Other modules are the business of DEPS; system libraries and the
+      # header-only SDK targets (VST3, LV2) pass on.
+      if(NOT link MATCHES "^(juce::)?juce_[a-z_]+$" OR link MATCHES "_headers$" OR link STREQUAL "juce::juce_atomic_wrapper")
         target_link_libraries(${target} PUBLIC ${link})
       endif()
     endforeach()
@@ -63,3 +64,14 @@ lumo_juce_library(lumo_juce_gui MODULES juce_graphics juce_gui_basics DEPS lumo_
 # does not name them for the link.
 pkg_check_modules(LUMO_PICTURE_CODECS REQUIRED IMPORTED_TARGET libpng libjpeg)
 target_link_libraries(lumo_juce_gui PUBLIC PkgConfig::LUMO_PICTURE_CODECS)
+
+# lumo_juce_audio: the audio modules the processor, the command-line
+# renderer and the hosting tests use (juce_audio_processors brings
+# juce_gui_extra with it). Hosting of VST3 and LV2 is compiled in, so the
+# tests can load the built plug-ins through JUCE's own format classes.
+lumo_juce_library(lumo_juce_audio MODULES juce_audio_basics juce_audio_formats juce_gui_extra juce_audio_processors
+                  DEPS lumo_juce_gui)
+target_compile_definitions(lumo_juce_audio PUBLIC JUCE_PLUGINHOST_VST3=1 JUCE_PLUGINHOST_LV2=1)
+# Debian's JUCE uses the system's codecs without naming them for the link.
+pkg_check_modules(LUMO_AUDIO_CODECS REQUIRED IMPORTED_TARGET flac zlib)
+target_link_libraries(lumo_juce_audio PUBLIC PkgConfig::LUMO_AUDIO_CODECS)

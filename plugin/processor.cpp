@@ -2,6 +2,7 @@
 #include "plugin/processor.h"
 
 #include "bas/cpu_info.h"
+#include "bas/environment_init.h"
 #include "bas/notices.h"
 #include "bas/scoped_denormals_off.h"
 #include "bas/thread_role.h"
@@ -53,6 +54,7 @@ ProcessorOptions::ProcessorOptions() { std::copy(std::begin(kExpectedResourceDig
 
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor() {
     static std::atomic<int> refusals{0};
+    environmentInit();
     if ((cpuFeatures() & kCpuSse) == 0) {
         if (refusals.fetch_add(1) == 0) warningNotice("Sonavire LUMO3.6 requires a CPU with SSE extension");
         return nullptr;

@@ -10,4 +10,9 @@ UILink::UILink(UIParamHub& hub, SonavireUIManager* self) : UIParamChangeListener
     attachToHub(hub);
 }
 
+void UILink::attachAsRoot(UIParamHub& hub, SonavireUIManager* self) {
+    manager_ = self;
+    attachToHub(hub);
+}
+
 }  // namespace qndl

@@ -30,6 +30,9 @@ protected:
     // The root of a link tree (the UI manager): attaches itself to the hub
     // first, so it is always the first listener called.
     UILink(UIParamHub& hub, SonavireUIManager* self);
+    // The same for a root whose hub is its own member, built after this
+    // base: the link starts without a parent and becomes the root here.
+    void attachAsRoot(UIParamHub& hub, SonavireUIManager* self);
 
 private:
     SonavireUIManager* manager_ = nullptr;

@@ -9,6 +9,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "params/table/param_table.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qndl::test {

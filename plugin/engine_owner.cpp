@@ -6,6 +6,7 @@
 #include "bas/notices.h"
 #include "bas/user_folder_manager.h"
 #include "midi/engine_front_sink.h"
+#include "formats/programs_set.h"
 #include "midi/host_param_interface.h"
 #include "midi/mapping_store.h"
 #include "midi/midi_filter.h"
@@ -14,6 +15,9 @@
 #include "params/engine/engine_description.h"
 #include "params/sync/param_sync.h"
 #include "params/table/param_table.h"
+#include "plugin/host_params.h"
+#include "plugin/midi_blackboard.h"
+#include "plugin/programs_library.h"
 #include "presets/preferences.h"
 #include "formats/store/resource_store.h"
 #include "presets/preset_library.h"
@@ -67,13 +71,15 @@ bool PianoPlugin::setUp() {
         AllUserParams::build(realTime_.userParams());
     }
 
+    blackboard_ = std::make_unique<RtBlackboard>();
     samples_ = std::make_unique<SampleManager>(kInstanceSampleBudgetBytes);
     engine_ = makeEngineFront(samples_.get(), realTime_.engineStatusLink());
     engineSink_ = std::make_unique<EngineFrontSink>(*engine_);
-    hostParams_ = std::make_unique<HostParamInterface>(engineSink_.get(), &realTime_);
+    hostParamInterface_ = std::make_unique<HostParamInterface>(engineSink_.get(), &realTime_);
+    hostParams_ = std::make_unique<HostParams>(*hostParamInterface_);
     midiInput_ = std::make_unique<MidiInputSignal>();
     midiInput_->connect(this, &PianoPlugin::onMidiMessage);
-    midiFilter_ = std::make_unique<MidiMappingFilter>(*hostParams_);
+    midiFilter_ = std::make_unique<MidiMappingFilter>(*hostParamInterface_);
 
     const juce::String root = preferences_->getProperties().getValue(kPrefUserRootFolder, "");
     UserFolderManager::instance().setRootFolder(FilePath(root.toStdString(), false), 0);
@@ -83,7 +89,10 @@ bool PianoPlugin::setUp() {
     if (failure.empty()) {
         presets_ = std::make_unique<PresetsManager>();
         failure = installFirstPreset();
+        programsLibrary_ = std::make_unique<ProgramsLibrary>(*presets_);
     }
+    programs_ = std::make_unique<ProgramsSet>(realTime_);
+    if (failure.empty()) programs_->fillFromLibrary(programsLibrary_.get());
     paramSync_ = std::make_unique<ParamSync>(&realTime_);
     if (!failure.empty()) {
         disable(failure);
@@ -168,6 +177,7 @@ bool PianoPlugin::rebuildEngine(bool synchronous) {
 
 void PianoPlugin::onMidiMessage(const MidiMsg& message, unsigned sampleOffset) {
     midiFilter_->handleMidiMessage(message, sampleOffset);
+    (void)blackboard_->record(message, engine_->getEngineTime() + sampleOffset * secondsPerSample());
 }
 
 void PianoPlugin::writeEnginePreferences() {
@@ -187,8 +197,12 @@ void PianoPlugin::tearDown() {
     midiInput_.reset();
     midiFilter_.reset();
     hostParams_.reset();
+    hostParamInterface_.reset();
     engineSink_.reset();
     engine_.reset();
+    programs_.reset();
+    programsLibrary_.reset();
+    blackboard_.reset();
     paramSync_.reset();
     presets_.reset();
     samples_.reset();

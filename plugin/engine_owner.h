@@ -41,6 +41,10 @@ namespace qndl {
 
 class EngineFrontSink;
 class HostParamInterface;
+class HostParams;
+class ProgramsLibrary;
+class ProgramsSet;
+class RtBlackboard;
 class MidiInputSignal;
 class MidiMappingFilter;
 class MidiMappingsManager;
@@ -98,7 +102,10 @@ public:
     Preferences* preferences() const { return preferences_; }
     VPiano* engine() const { return engine_.get(); }
     EngineFrontSink* engineSink() const { return engineSink_.get(); }
-    HostParamInterface* hostParams() const { return hostParams_.get(); }
+    HostParamInterface* hostParamInterface() const { return hostParamInterface_.get(); }
+    HostParams* hostParams() const { return hostParams_.get(); }
+    ProgramsSet* programs() const { return programs_.get(); }
+    RtBlackboard* blackboard() const { return blackboard_.get(); }
     MidiInputSignal* midiInput() const { return midiInput_.get(); }
     MidiMappingFilter* midiFilter() const { return midiFilter_.get(); }
     PresetsManager* presets() const { return presets_.get(); }
@@ -128,11 +135,15 @@ private:
     std::unique_ptr<SampleManager> samples_;
     std::unique_ptr<VPiano> engine_;
     std::unique_ptr<EngineFrontSink> engineSink_;
-    std::unique_ptr<HostParamInterface> hostParams_;
+    std::unique_ptr<RtBlackboard> blackboard_;
+    std::unique_ptr<HostParamInterface> hostParamInterface_;
+    std::unique_ptr<HostParams> hostParams_;
     std::unique_ptr<MidiInputSignal> midiInput_;
     std::unique_ptr<MidiMappingFilter> midiFilter_;
     std::unique_ptr<PresetsManager> presets_;
     std::unique_ptr<MidiMappingsManager> mappings_;
+    std::unique_ptr<ProgramsLibrary> programsLibrary_;
+    std::unique_ptr<ProgramsSet> programs_;
     std::unique_ptr<ParamSync> paramSync_;
     std::atomic<double> secondsPerSample_{0.0};
     bool usable_ = false;

@@ -16,7 +16,9 @@
 #include "params/sync/param_group.h"
 #include "params/sync/param_sync.h"
 #include "plugin/bounded_message_lock.h"
+#include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
+#include "plugin/host_params.h"
 #include "plugin/plugin_identity.h"
 #include "presets/presets_manager.h"
 #include "resource_store_digest.h"
@@ -68,6 +70,10 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
       messageLock_(std::make_unique<BoundedMessageLock>()) {
     (void)PResources::acquire();
     owner_ = std::make_unique<PianoPlugin>();
+    for (std::unique_ptr<HostParameter>& parameter : makeHostParameters(*this)) {
+        hostParameters_.push_back(parameter.get());
+        addParameter(parameter.release());
+    }
     startTimer(kTimerMilliseconds);
 }
 
@@ -141,12 +147,8 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
     sampleRate_ = sampleRate;
     const float rate = static_cast<float>(sampleRate);
     owner.setSecondsPerSample(rate > 0.0f ? static_cast<double>(1.0f / rate) : 0.0);
-    {
-        AupLock values(owner.realTime(), aup_level::kValues);
-        EngineSettings& settings = owner.realTime().engineSettings();
-        if (rate > 1000.0f && rate < 1000000.0f) settings.hostSampleRate = rate;
-        settings.hostOutputChannels = getTotalNumOutputChannels();
-    }
+    owner.hostParams()->setSampleRate(rate);
+    owner.hostParams()->setOutputChannelCount(getTotalNumOutputChannels());
     const int slice = std::clamp(samplesPerBlock, kMinSliceFrames, kMaxSliceFrames);
     if (renderBuffer_.frames() != slice) renderBuffer_.resize(kPluginMaxOutputChannels, slice);
     owner.engineSink()->setRealTime(!isNonRealtime());
@@ -275,6 +277,8 @@ void SonavireJucePlugin::runTimerWork() {
         owner.presets()->refresh(false);
         (void)owner.mappings()->refresh(false);
     }
+    if (!all.isEmpty()) refreshHostParameters();
+    if (all.testGroup(group::kUserParamList)) owner.hostParams()->refreshEntries();
     if (all.testGroup(group::kPresetInfo)) updateHostDisplay();
     owner.midiFilter()->runQueuedActions();
     if (VPiano* engine = owner.engine()) (void)engine->deliverWarnings();
@@ -288,6 +292,19 @@ juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     return nullptr;
 }
 
+// ----- parameters -----
+
+HostParams* SonavireJucePlugin::hostParams() noexcept {
+    ensureStarted();
+    return owner_->hostParams();
+}
+
+void SonavireJucePlugin::refreshHostParameters() {
+    HostParams* params = owner_->hostParams();
+    if (params == nullptr) return;
+    for (HostParameter* parameter : hostParameters_) (void)parameter->refresh(*params);
+}
+
 // ----- programs and state -----
 
 int SonavireJucePlugin::getNumPrograms() {
@@ -297,36 +314,70 @@ int SonavireJucePlugin::getNumPrograms() {
 
 int SonavireJucePlugin::getCurrentProgram() {
     ensureStarted();
-    return 0;
+    return owner_->programs()->currentProgram();
 }
 
 void SonavireJucePlugin::setCurrentProgram(int index) {
     ensureStarted();
-    (void)index;
+    if (owner_->programs()->changeProgram(index)) refreshHostParameters();
 }
 
 const juce::String SonavireJucePlugin::getProgramName(int index) {
     ensureStarted();
-    if (index != 0) return {};
-    AupLock values(owner_->realTime(), aup_level::kValues);
-    return juce::String::fromUTF8(owner_->realTime().presetInfo().name.c_str());
+    if (index < 0) return {};
+    return juce::String::fromUTF8(owner_->programs()->getProgramName(static_cast<unsigned>(index)).c_str());
 }
 
 void SonavireJucePlugin::changeProgramName(int index, const juce::String& name) {
     ensureStarted();
-    (void)index;
-    (void)name;
+    if (index < 0) return;
+    const juce::String current = getProgramName(index);
+    // Hosts that show 24 characters send back the cut name: keep the whole.
+    if (current.length() > 24 && current.substring(0, 24).trimEnd() == name) return;
+    (void)owner_->programs()->setProgramName(static_cast<unsigned>(index), name.toStdString());
 }
 
 void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
-    (void)dest;
+    std::vector<unsigned char> bytes;
+    ProgramsSet& programs = *owner_->programs();
+    programs.storeCurrentState(programs.currentProgram());
+    if (programs.getState(-1, bytes) == 0 && !bytes.empty()) dest.replaceAll(bytes.data(), bytes.size());
 }
 
-void SonavireJucePlugin::setStateInformation(const void* data, int size) {
+void SonavireJucePlugin::getCurrentProgramStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
-    (void)data;
-    (void)size;
+    std::vector<unsigned char> bytes;
+    ProgramsSet& programs = *owner_->programs();
+    programs.storeCurrentState(programs.currentProgram());
+    if (programs.getState(programs.currentProgram(), bytes) == 0 && !bytes.empty())
+        dest.replaceAll(bytes.data(), bytes.size());
+}
+
+std::vector<unsigned char> SonavireJucePlugin::bytesOf(const void* data, int size) {
+    if (data == nullptr || size <= 0) return {};
+    const auto* bytes = static_cast<const unsigned char*>(data);
+    return std::vector<unsigned char>(bytes, bytes + size);
+}
+
+bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
+    ensureStarted();
+    ProgramsSet& programs = *owner_->programs();
+    const std::vector<unsigned char> bytes = bytesOf(data, size);
+    if (bytes.empty() || programs.setState(program, bytes) != 0) {
+        warningNotice("Sonavire LUMO could not restore the host's saved state (%s); nothing was changed.",
+                      bytes.empty() ? "it is empty" : programs.lastError().c_str());
+        return false;
+    }
+    refreshHostParameters();
+    return true;
+}
+
+void SonavireJucePlugin::setStateInformation(const void* data, int size) { (void)restoreState(data, size, -1); }
+
+void SonavireJucePlugin::setCurrentProgramStateInformation(const void* data, int size) {
+    ensureStarted();
+    (void)restoreState(data, size, owner_->programs()->currentProgram());
 }
 
 }  // namespace qndl

@@ -28,6 +28,8 @@
 #pragma once
 
 #include "dsp/sample_chunk.h"
+#include "params/table/param_table.h"
+#include "plugin/host_parameter.h"
 #include "synth/render_info.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -54,7 +56,8 @@ struct ProcessorOptions {
 class SonavireJucePlugin : public juce::AudioProcessor,
                            public juce::ChangeBroadcaster,
                            public juce::MessageListener,
-                           public juce::Timer {
+                           public juce::Timer,
+                           private IHostParamsSource {
 public:
     static constexpr uint32_t kGuardWord = 0x83de7ac0u;
     static constexpr uint32_t kDeadGuardWord = 0x7cde7ac0u;
@@ -98,7 +101,11 @@ public:
     const juce::String getProgramName(int index) override;
     void changeProgramName(int index, const juce::String& name) override;
     void getStateInformation(juce::MemoryBlock& dest) override;
+    void getCurrentProgramStateInformation(juce::MemoryBlock& dest) override;
+    // False (with one notice) when the chunk did not read: nothing changed.
+    bool restoreState(const void* data, int size, int program);
     void setStateInformation(const void* data, int size) override;
+    void setCurrentProgramStateInformation(const void* data, int size) override;
 
     // ----- timer and messages -----
     void timerCallback() override;
@@ -118,8 +125,17 @@ public:
 
     // The engine owner; its objects exist after the lazy start.
     PianoPlugin& engineOwner() { return *owner_; }
+    // The 35 host parameters in host-index order (owned by the processor).
+    const std::vector<HostParameter*>& hostParameters() const { return hostParameters_; }
 
 private:
+    // IHostParamsSource: starts the engine owner on demand.
+    HostParams* hostParams() noexcept override;
+    // The host's values follow the real-time record (after a program
+    // change, a restore, MIDI or the editor).
+    void refreshHostParameters();
+    // The buffer's bytes as a byte vector, empty for a null or negative size.
+    static std::vector<unsigned char> bytesOf(const void* data, int size);
     void runTimerWork();
     // The offline rule of processBlock.
     void runOfflineTimerWork(int frames) noexcept;
@@ -130,6 +146,9 @@ private:
 
     uint32_t guard_ = kGuardWord;
     ProcessorOptions options_;
+    // The parameters' names and ranges come from the table.
+    ParamTableHolder table_;
+    std::vector<HostParameter*> hostParameters_;
     std::unique_ptr<PianoPlugin> owner_;
     juce::CriticalSection startLock_;
     std::atomic<bool> started_{false};

@@ -1,10 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui_link.h"
 
+#include "editor/note_edit_pairs.h"
 #include "editor/notifications.h"
 #include "editor/window_messages.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 
 namespace qndl {
 
@@ -44,6 +49,26 @@ void UILink::showParamEditPopup(const ParamEditPopupRequest& request) {
 
 void UILink::postMidiLearnMessage(const MidiMappingActionData& action) {
     postWindowMessage(new MidiLearnMessage(action));
+}
+
+void UILink::showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::Component* window, int32_t step) {
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    NoteEditParam chosen = pair;
+    if (chosen.isEmpty()) {
+        if (services_ != nullptr && services_->preferences != nullptr)
+            chosen = findNoteEditParamByKeyName(services_->preferences->getValue("note_edit").toStdString());
+        if (chosen.isEmpty()) chosen = pairs.front();
+    }
+    const auto found = std::find(pairs.begin(), pairs.end(), chosen);
+    if (found == pairs.end()) return;
+    const auto count = static_cast<std::ptrdiff_t>(pairs.size());
+    std::ptrdiff_t index = found - pairs.begin();
+    if (step < 0) index = (index + count - 1) % count;
+    if (step > 0) index = (index + 1) % count;
+    if (window == nullptr && step != 0 && services_ != nullptr && services_->activeNoteEditWindow)
+        window = services_->activeNoteEditWindow();
+    postWindowMessage(new ShowFineTuneWindowMsg(mode, pairs[static_cast<std::size_t>(index)], window));
 }
 
 bool UILink::postNotification(const Notification& notification) {

@@ -67,6 +67,12 @@ public:
     void showKeyboard(int32_t mode);
     void showParamEditPopup(const ParamEditPopupRequest& request);
     void postMidiLearnMessage(const MidiMappingActionData& action);
+    // Shows, hides, toggles or steps the note edit window: the pair given,
+    // else the one the preference "note_edit" names, else the first
+    // (Detune); step -1 or +1 moves through the pair list with wrap-around.
+    // Stepping without a window reuses the active note edit window. A pair
+    // that is not in the list posts nothing; otherwise one message goes.
+    void showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::Component* window, int32_t step);
 
     // Queues a notification; false when the backend refused it as a repeat.
     bool postNotification(const Notification& notification);

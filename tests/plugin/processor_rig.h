@@ -11,7 +11,7 @@
 #include "bas/md5.h"
 #include "formats/bundle_paths.h"
 #include "plugin/processor.h"
-#include "tests/presets/library_fixture.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/sample_sources.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"

@@ -339,6 +339,10 @@ void SonavireJucePlugin::changeProgramName(int index, const juce::String& name) 
 
 void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
+    if (!keptState_.empty()) {
+        dest.replaceAll(keptState_.data(), keptState_.size());
+        return;
+    }
     std::vector<unsigned char> bytes;
     ProgramsSet& programs = *owner_->programs();
     programs.storeCurrentState(programs.currentProgram());
@@ -363,7 +367,13 @@ std::vector<unsigned char> SonavireJucePlugin::bytesOf(const void* data, int siz
 bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
     ensureStarted();
     ProgramsSet& programs = *owner_->programs();
-    const std::vector<unsigned char> bytes = bytesOf(data, size);
+    std::vector<unsigned char> bytes = bytesOf(data, size);
+    if (!owner_->usable() && program < 0 && !bytes.empty()) {
+        // Nothing to play it with: keep the host's chunk as it came, so
+        // that saving the session again loses none of it.
+        keptState_ = std::move(bytes);
+        return true;
+    }
     if (bytes.empty() || programs.setState(program, bytes) != 0) {
         warningNotice("Sonavire LUMO could not restore the host's saved state (%s); nothing was changed.",
                       bytes.empty() ? "it is empty" : programs.lastError().c_str());

@@ -103,6 +103,8 @@ public:
     void getStateInformation(juce::MemoryBlock& dest) override;
     void getCurrentProgramStateInformation(juce::MemoryBlock& dest) override;
     // False (with one notice) when the chunk did not read: nothing changed.
+    // A disabled instance keeps a whole-state chunk as it came and saves it
+    // back unchanged.
     bool restoreState(const void* data, int size, int program);
     void setStateInformation(const void* data, int size) override;
     void setCurrentProgramStateInformation(const void* data, int size) override;
@@ -160,6 +162,8 @@ private:
     SampleChunk renderBuffer_;
     std::unique_ptr<BoundedMessageLock> messageLock_;
     std::atomic<int> timerWorkRuns_{0};
+    // A disabled instance's restored chunk, handed back unchanged.
+    std::vector<unsigned char> keptState_;
     bool timerWorkRunning_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include "params/table/automatable_params.h"
 #include "plugin/engine_owner.h"
 #include "plugin/midi_blackboard.h"
+#include "presets/preset_library.h"
 #include "tests/plugin/processor_rig.h"
 
 #include <gtest/gtest.h>
@@ -95,6 +96,23 @@ TEST(ProcessorState, ADamagedChunkChangesNothingAndIsReported) {
     EXPECT_FALSE(p->restoreState(nullptr, 0, -1));
     EXPECT_EQ(notices.texts.size(), 2u);
     EXPECT_EQ(p->getProgramName(0), "After");
+}
+
+TEST(ProcessorState, ADisabledInstanceSavesTheRestoredChunkUnchanged) {
+    ProcessorWorld world;
+    juce::MemoryBlock state;
+    {
+        auto usable = world.makeProcessor();
+        usable->changeProgramName(2, "Kept");
+        state = stateOf(*usable);
+    }
+    PresetLibrarySetup missing;
+    missing.builtInFiles = {"builtin_presets_missing.dat"};
+    PresetsManagerSharedData::setSetup(missing);
+    auto disabled = world.makeProcessor();
+    disabled->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_FALSE(disabled->engineOwner().usable());
+    EXPECT_EQ(stateOf(*disabled), state);
 }
 
 TEST(ProcessorPrograms, EditsStayInTheirSlotAcrossProgramChanges) {

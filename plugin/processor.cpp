@@ -6,6 +6,9 @@
 #include "bas/notices.h"
 #include "bas/scoped_denormals_off.h"
 #include "bas/thread_role.h"
+#include "editor/presets_manager_view.h"
+#include "editor/ui_manager.h"
+#include "editor/undo_ring.h"
 #include "formats/store/resource_store.h"
 #include "midi/engine_front_sink.h"
 #include "midi/mapping_store.h"
@@ -18,7 +21,12 @@
 #include "plugin/bounded_message_lock.h"
 #include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
+#include "plugin/editor_host_automation.h"
 #include "plugin/host_params.h"
+#include "plugin/midi_action_targets.h"
+#include "plugin/midi_actions.h"
+#include "plugin/midi_blackboard.h"
+#include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
 #include "presets/presets_manager.h"
 #include "resource_store_digest.h"
@@ -79,8 +87,12 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
 
 SonavireJucePlugin::~SonavireJucePlugin() {
     stopTimer();
+    ui_.reset();
+    actionTargets_.reset();
+    gestureReporter_.reset();
     owner_->tearDown();
     owner_.reset();
+    libraryView_.reset();
     messageLock_.reset();
     PResources::release();
     if (guard_ != kGuardWord) fatalError("corrupted %08x:%08x!!\n", kGuardWord, guard_);
@@ -116,13 +128,22 @@ void SonavireJucePlugin::ensureStarted() {
     if (isStarted()) return;
     const juce::ScopedLock lock(startLock_);
     if (isStarted()) return;
-    const bool usable = owner_->setUp();
-    if (usable) {
-        ParamSync& sync = *owner_->paramSync();
-        (void)sync;  // the editor-side copy is attached by the UI manager
-        owner_->midiFilter()->syncWithPreset();
-    }
+    if (owner_->setUp()) startEditorSide();
     started_.store(true, std::memory_order_release);
+}
+
+void SonavireJucePlugin::startEditorSide() {
+    PianoPlugin& owner = *owner_;
+    libraryView_ = std::make_unique<PresetsManagerView>(*owner.presets());
+    ui_ = std::make_unique<SonavireUIManager>(*this);
+    ParamSync& sync = *owner.paramSync();
+    sync.attachEditor(&ui_->aup());
+    ui_->initialise();
+    sync.sync();
+    actionTargets_ = std::make_unique<UIManagerActionTargets>(*ui_);
+    registerMidiActions(*owner.midiFilter(), *actionTargets_, *actionTargets_);
+    owner.midiFilter()->syncWithPreset();
+    gestureReporter_ = std::make_unique<HostGestureReporter>(hostParameters_, ui_->aup());
 }
 
 void SonavireJucePlugin::checkResourceDigest() {
@@ -259,11 +280,16 @@ void SonavireJucePlugin::runTimerWork() {
     timerWorkRunning_ = true;
     timerWorkRuns_.fetch_add(1, std::memory_order_relaxed);
     PianoPlugin& owner = *owner_;
+    SonavireUIManager* ui = ui_.get();
+    const bool offline = isOffline();
+    const std::vector<TimedMidiMsg>& received = owner.blackboard()->take();
     ParamSync& sync = *owner.paramSync();
     sync.sync();
     const ParamGroupMask& all = sync.allChanges();
+    bool soundChanged = false;
     if (owner.usable()) {
         if (all.testGroup(group::kSound)) {
+            soundChanged = true;
             ParamGroupMask rebuild;
             rebuild.setGroup(group::kSound);
             rebuild.intersectWith(all);
@@ -273,16 +299,72 @@ void SonavireJucePlugin::runTimerWork() {
             owner.midiFilter()->syncWithPreset();
         }
     }
-    if (!isOffline() && owner.presets() != nullptr) {
+    if (!offline && owner.presets() != nullptr) {
         owner.presets()->refresh(false);
         (void)owner.mappings()->refresh(false);
     }
     if (!all.isEmpty()) refreshHostParameters();
     if (all.testGroup(group::kUserParamList)) owner.hostParams()->refreshEntries();
     if (all.testGroup(group::kPresetInfo)) updateHostDisplay();
-    owner.midiFilter()->runQueuedActions();
+    if (ui != nullptr) {
+        ui->collectCpuLoad();
+        if (sync.realTimeChanges().testGroup(group::kAllButStatusFigures))
+            ui->broadcastParamChanges(sync.realTimeChanges());
+        if (!received.empty()) ui->addLatestMidiEvents(received);
+    }
+    if (ui != nullptr && ui->isMidiLearnActive())
+        owner.midiFilter()->clearQueuedActions();
+    else
+        owner.midiFilter()->runQueuedActions();
+    if (ui != nullptr) {
+        if (soundChanged) ui->undo().scheduleSnapshot(500);
+        if (!offline) {
+            ui->timerTick();
+            reportHostAutomation();
+        }
+    }
     if (VPiano* engine = owner.engine()) (void)engine->deliverWarnings();
     timerWorkRunning_ = false;
+}
+
+void SonavireJucePlugin::reportHostAutomation() {
+    if (automation_ == nullptr || gestureReporter_ == nullptr) return;
+    HostAutomationManager& flags = automation_->manager();
+    if (flags.pending()) flags.report(*gestureReporter_);
+}
+
+// ----- the editor side's view of the processor -----
+
+PresetsManager& SonavireJucePlugin::getPresetsManager() { return *owner_->presets(); }
+
+PresetLibraryView& SonavireJucePlugin::getPresetLibraryView() { return *libraryView_; }
+
+MidiMappingsManager& SonavireJucePlugin::getMidiMappingsManager() { return *owner_->mappings(); }
+
+bool SonavireJucePlugin::playUIMidiMessage(const EngineEvent& event) {
+    VPiano* engine = owner_->engine();
+    return engine != nullptr && engine->postEvent(event);
+}
+
+std::unique_ptr<ResourceSource> SonavireJucePlugin::openResourceStore() {
+    const PResources& store = PResources::get();
+    if (!store.isValid()) return nullptr;
+    return std::make_unique<StoreResourceSource>();
+}
+
+std::unique_ptr<UIHostAutomation> SonavireJucePlugin::createHostAutomation(UILink& parent) {
+    auto automation = std::make_unique<EditorHostAutomation>(parent, ui_->aup());
+    automation_ = automation.get();
+    return automation;
+}
+
+std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(UILink& parent,
+                                                                              const std::string& defaultName) {
+    // The mapping selection by preset is not part of the program yet: the
+    // filter keeps the preset's own set.
+    (void)parent;
+    (void)defaultName;
+    return nullptr;
 }
 
 // ----- editor -----
@@ -383,7 +465,9 @@ bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
     return true;
 }
 
-void SonavireJucePlugin::setStateInformation(const void* data, int size) { (void)restoreState(data, size, -1); }
+void SonavireJucePlugin::setStateInformation(const void* data, int size) {
+    if (restoreState(data, size, -1) && ui_ != nullptr) ui_->undo().scheduleReset(200);
+}
 
 void SonavireJucePlugin::setCurrentProgramStateInformation(const void* data, int size) {
     ensureStarted();

@@ -10,12 +10,14 @@
 
 #include "bas/md5.h"
 #include "formats/bundle_paths.h"
+#include "gui/message_presenter.h"
 #include "plugin/processor.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/sample_sources.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
 
+#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -63,6 +65,19 @@ inline std::vector<BuiltInFileSpec> playableLibrary() {
     return {file};
 }
 
+// Keeps the toolkit's message boxes (a missing picture of the layout) off
+// the display.
+class QuietPresenter : public MessagePresenter {
+public:
+    QuietPresenter() : previous_(setMessagePresenter(this)) {}
+    ~QuietPresenter() override { setMessagePresenter(previous_); }
+    void showMessage(MessageIcon, const juce::String&, const juce::String& text) override { shown.add(text); }
+    juce::StringArray shown;
+
+private:
+    MessagePresenter* previous_;
+};
+
 class ProcessorWorld {
 public:
     explicit ProcessorWorld(const std::vector<BuiltInFileSpec>& files = playableLibrary())
@@ -84,9 +99,38 @@ public:
 
 private:
     juce::ScopedJuceInitialiser_GUI juce_;
+    QuietPresenter presenter_;
     ScratchDir scratch_;
     ScopedEnv config_;
     LibraryWorld library_;
+};
+
+// Warnings printed on standard error while it lives (every warning is,
+// while only the first few of a process reach a notice sink).
+class WarningCapture {
+public:
+    WarningCapture() { ::testing::internal::CaptureStderr(); }
+    ~WarningCapture() { (void)finish(); }
+    // How many warning lines hold the text.
+    int count(const std::string& part) {
+        const std::string text = finish();
+        int n = 0;
+        for (size_t at = text.find("WARNING: "); at != std::string::npos; at = text.find("WARNING: ", at + 1)) {
+            const size_t end = text.find('\n', at);
+            if (text.substr(at, end - at).find(part) != std::string::npos) ++n;
+        }
+        return n;
+    }
+
+private:
+    std::string finish() {
+        if (!open_) return text_;
+        open_ = false;
+        text_ = ::testing::internal::GetCapturedStderr();
+        return text_;
+    }
+    bool open_ = true;
+    std::string text_;
 };
 
 // Largest magnitude over every channel; NaN when a sample is not finite.

@@ -91,10 +91,10 @@ TEST(ProcessorState, ADamagedChunkChangesNothingAndIsReported) {
     const juce::MemoryBlock good = stateOf(*p);
     juce::MemoryBlock cut(good.getData(), good.getSize() - 7);
     p->changeProgramName(0, "After");
-    test::NoticeCapture notices;
+    test::WarningCapture warnings;
     EXPECT_FALSE(p->restoreState(cut.getData(), static_cast<int>(cut.getSize()), -1));
     EXPECT_FALSE(p->restoreState(nullptr, 0, -1));
-    EXPECT_EQ(notices.texts.size(), 2u);
+    EXPECT_EQ(warnings.count("could not restore"), 2);
     EXPECT_EQ(p->getProgramName(0), "After");
 }
 

@@ -8,7 +8,8 @@
 #include "plugin/engine_owner.h"
 #include "plugin/midi_blackboard.h"
 #include "presets/preset_library.h"
-#include "tests/plugin/processor_rig.h"
+#include "tests/plugin/warning_capture.h"
+#include "tests/support/processor_world.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include "plugin/plugin_identity.h"
 #include "presets/preferences.h"
 #include "presets/preset_library.h"
-#include "tests/plugin/processor_rig.h"
+#include "tests/plugin/warning_capture.h"
+#include "tests/support/processor_world.h"
 #include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A world for processor tests: JUCE's message manager on the test thread,
+// A world for processor tests and benchmarks: JUCE's message manager on the test thread,
 // the preset library world (a scratch bundle whose resource store holds the
 // test library), the preferences in a scratch folder, and processors that
 // expect that store's digest.
@@ -17,7 +17,6 @@
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
 
-#include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <cmath>
@@ -103,34 +102,6 @@ private:
     ScratchDir scratch_;
     ScopedEnv config_;
     LibraryWorld library_;
-};
-
-// Warnings printed on standard error while it lives (every warning is,
-// while only the first few of a process reach a notice sink).
-class WarningCapture {
-public:
-    WarningCapture() { ::testing::internal::CaptureStderr(); }
-    ~WarningCapture() { (void)finish(); }
-    // How many warning lines hold the text.
-    int count(const std::string& part) {
-        const std::string text = finish();
-        int n = 0;
-        for (size_t at = text.find("WARNING: "); at != std::string::npos; at = text.find("WARNING: ", at + 1)) {
-            const size_t end = text.find('\n', at);
-            if (text.substr(at, end - at).find(part) != std::string::npos) ++n;
-        }
-        return n;
-    }
-
-private:
-    std::string finish() {
-        if (!open_) return text_;
-        open_ = false;
-        text_ = ::testing::internal::GetCapturedStderr();
-        return text_;
-    }
-    bool open_ = true;
-    std::string text_;
 };
 
 // Largest magnitude over every channel; NaN when a sample is not finite.

@@ -6,7 +6,7 @@
 // thread makes counted (expect 0); and the host's state save and restore of
 // the 32 programs.
 #include "tests/support/allocation_counter.h"
-#include "tests/support/processor_world.h"
+#include "tests/plugin/processor_world.h"
 
 #include <benchmark/benchmark.h>
 

@@ -9,7 +9,7 @@
 #include "plugin/midi_blackboard.h"
 #include "presets/preset_library.h"
 #include "tests/plugin/warning_capture.h"
-#include "tests/support/processor_world.h"
+#include "tests/plugin/processor_world.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "presets/preferences.h"
 #include "presets/preset_library.h"
 #include "tests/plugin/warning_capture.h"
-#include "tests/support/processor_world.h"
+#include "tests/plugin/processor_world.h"
 #include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>

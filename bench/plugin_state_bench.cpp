@@ -4,9 +4,10 @@
 // program's chunk.
 #include "formats/programs_set.h"
 #include "params/sync/all_user_params_record.h"
-#include "plugin/host_programs.h"
 
 #include <benchmark/benchmark.h>
+
+#include <vector>
 
 namespace qndl {
 namespace {
@@ -30,39 +31,39 @@ struct StateWorld {
     ProgramsSet programs{live};
 };
 
+using Bytes = std::vector<unsigned char>;
+
 void BM_StateSave32(benchmark::State& state) {
     StateWorld world;
-    HostPrograms host(world.programs);
-    juce::MemoryBlock block;
+    Bytes bytes;
     for (auto _ : state) {
-        host.getStateInformation(block);
-        benchmark::DoNotOptimize(block.getData());
+        const int result = world.programs.getState(-1, bytes);
+        benchmark::DoNotOptimize(result);
+        benchmark::DoNotOptimize(bytes.data());
     }
-    state.counters["bytes"] = static_cast<double>(block.getSize());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_StateSave32)->Unit(benchmark::kMicrosecond);
 
 void BM_StateRestore32(benchmark::State& state) {
     StateWorld world;
-    HostPrograms host(world.programs);
-    juce::MemoryBlock block;
-    host.getStateInformation(block);
+    Bytes bytes;
+    if (world.programs.getState(-1, bytes) != 0) state.SkipWithError("state not written");
     for (auto _ : state) {
-        const bool read = host.setStateInformation(block.getData(), static_cast<int>(block.getSize()));
-        benchmark::DoNotOptimize(read);
+        const int result = world.programs.setState(-1, bytes);
+        benchmark::DoNotOptimize(result);
     }
-    state.counters["bytes"] = static_cast<double>(block.getSize());
+    state.counters["bytes"] = static_cast<double>(bytes.size());
 }
 BENCHMARK(BM_StateRestore32)->Unit(benchmark::kMicrosecond);
 
 void BM_ProgramSaveRestore(benchmark::State& state) {
     StateWorld world;
-    HostPrograms host(world.programs);
-    juce::MemoryBlock block;
+    Bytes bytes;
     for (auto _ : state) {
-        host.getCurrentProgramStateInformation(block);
-        const bool read = host.setCurrentProgramStateInformation(block.getData(), static_cast<int>(block.getSize()));
-        benchmark::DoNotOptimize(read);
+        const int written = world.programs.getState(0, bytes);
+        const int read = world.programs.setState(0, bytes);
+        benchmark::DoNotOptimize(written + read);
     }
 }
 BENCHMARK(BM_ProgramSaveRestore)->Unit(benchmark::kMicrosecond);

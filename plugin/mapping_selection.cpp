@@ -27,7 +27,19 @@ const MidiMappingSet* MappingStoreSets::firstSet() const { return store_.getFirs
 
 MidiMappingsSelection::MidiMappingsSelection(UIParamChangeListener* parent, const IMappingSets& sets,
                                              const std::string& defaultName)
-    : UIParamChangeListener(parent), sets_(sets), fallbackName_(defaultName), defaultName_(defaultName) {
+    : MidiMappingsSelection(parent, nullptr, &sets, defaultName) {}
+
+MidiMappingsSelection::MidiMappingsSelection(UIParamChangeListener* parent, const MidiMappingsManager& store,
+                                             const std::string& defaultName)
+    : MidiMappingsSelection(parent, std::make_unique<MappingStoreSets>(store), nullptr, defaultName) {}
+
+MidiMappingsSelection::MidiMappingsSelection(UIParamChangeListener* parent, std::unique_ptr<MappingStoreSets> own,
+                                             const IMappingSets* sets, const std::string& defaultName)
+    : UIParamChangeListener(parent),
+      ownSets_(std::move(own)),
+      sets_(sets != nullptr ? *sets : *ownSets_),
+      fallbackName_(defaultName),
+      defaultName_(defaultName) {
     QNDL_ASSERT(hub() != nullptr && hub()->aup() != nullptr);
     if (!defaultName_.empty() && sets_.findSet(defaultName_)) {
         pendingName_ = defaultName_;

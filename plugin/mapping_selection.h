@@ -15,15 +15,17 @@
 // Failure: a missing set falls back silently (see above); an empty or
 // unknown default set leaves the record's set as it is at creation.
 //
-//     MappingStoreSets sets(mappingsManager);           // over the instance's store
-//     MidiMappingsSelection selection(uiManager, sets, defaultName);
+//     mappingsManager.refresh(true);
+//     MidiMappingsSelection selection(&uiManager, mappingsManager, defaultName);
 //     ... the hub calls paramsChanged; handleAsyncUpdate installs the set
 #pragma once
 
 #include "editor/param_hub.h"
+#include "editor/ui_processor.h"
 
 #include <juce_events/juce_events.h>
 
+#include <memory>
 #include <string>
 
 namespace qndl {
@@ -54,28 +56,34 @@ private:
     const MidiMappingsManager& store_;
 };
 
-class MidiMappingsSelection : public UIParamChangeListener, private juce::AsyncUpdater {
+class MidiMappingsSelection : public UIParamChangeListener, public UIMappingSelection, private juce::AsyncUpdater {
 public:
     // Joins the parent's hub and installs the default set at once when the
     // store has it. The hub's editor-side record and the sets must outlive
     // the object.
     MidiMappingsSelection(UIParamChangeListener* parent, const IMappingSets& sets, const std::string& defaultName);
+    // The same over the instance's mapping store (which must outlive it).
+    MidiMappingsSelection(UIParamChangeListener* parent, const MidiMappingsManager& store,
+                          const std::string& defaultName);
     ~MidiMappingsSelection() override;
 
     void paramsChanged(const ParamGroupMask& groups) override;
 
     // The user's default set (the options dialog sets it; the UI manager
     // stores it in the preferences).
-    const std::string& defaultName() const { return defaultName_; }
-    void setDefaultName(const std::string& name) { defaultName_ = name; }
+    std::string defaultSetName() const override { return defaultName_; }
+    void setDefaultSetName(const std::string& name) override { defaultName_ = name; }
     const std::string& fallbackName() const { return fallbackName_; }
 
     // Runs a requested update now (tests and the creation).
     void installPendingNow() { handleUpdateNowIfNeeded(); }
 
 private:
+    MidiMappingsSelection(UIParamChangeListener* parent, std::unique_ptr<MappingStoreSets> own,
+                          const IMappingSets* sets, const std::string& defaultName);
     void handleAsyncUpdate() override;
 
+    std::unique_ptr<MappingStoreSets> ownSets_;
     const IMappingSets& sets_;
     std::string pendingName_;
     std::string presetSetName_;

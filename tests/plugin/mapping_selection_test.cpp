@@ -2,9 +2,11 @@
 #include "plugin/mapping_selection.h"
 
 #include "midi/mapping_set.h"
+#include "midi/mapping_store.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/sync/param_group.h"
 #include "params/table/param_table.h"
+#include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -146,6 +148,19 @@ TEST_F(MappingSelectionTest, SameSetTwiceAndAnEqualSetChangeNothing) {
     loadPreset(*selection, "Stage");
     EXPECT_EQ(installed(), "Stage");
     EXPECT_EQ(root.installs, installs);
+}
+
+// Over the instance's real mapping store: its built-in sets.
+TEST_F(MappingSelectionTest, OverTheMappingStore) {
+    test::ScratchDir scratch;
+    test::ScopedEnv userData("LUMO_USER_DATA_DIR", scratch.file("user").c_str());
+    MidiMappingsManager store;
+    MidiMappingsSelection selection(&root, store, "Full-featured");
+    EXPECT_EQ(installed(), "Full-featured");
+    loadPreset(selection, "Missing");
+    EXPECT_EQ(installed(), "Minimalistic");
+    EXPECT_EQ(selection.fallbackName(), "Minimalistic");
+    EXPECT_EQ(selection.defaultSetName(), "Full-featured");
 }
 
 }  // namespace

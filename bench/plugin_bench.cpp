@@ -3,8 +3,8 @@
 // processBlock (MIDI in, the sliced render of an idle engine, the live
 // controllers, the copy out) for 64 to 4096 frames, 1 to 5 channels and 0,
 // 10 or 1000 MIDI controller events, with the allocations the rendering
-// thread makes counted (expect 0); and the host's state save and restore of
-// the 32 programs.
+// thread makes counted (expect 0). The state calls have their own
+// benchmarks (plugin_state_bench).
 #include "tests/support/allocation_counter.h"
 #include "tests/plugin/processor_world.h"
 
@@ -44,27 +44,6 @@ void BM_ProcessBlock(benchmark::State& state) {
 BENCHMARK(BM_ProcessBlock)
     ->ArgsProduct({{64, 512, 4096}, {1, 2, 5}, {0, 10, 1000}})
     ->Unit(benchmark::kMicrosecond);
-
-void BM_StateSave(benchmark::State& state) {
-    test::ProcessorWorld world;
-    auto p = world.makeProcessor();
-    juce::MemoryBlock block;
-    for (auto _ : state) {
-        p->getStateInformation(block);
-        benchmark::DoNotOptimize(block.getSize());
-    }
-    state.counters["bytes"] = static_cast<double>(block.getSize());
-}
-BENCHMARK(BM_StateSave)->Unit(benchmark::kMillisecond);
-
-void BM_StateRestore(benchmark::State& state) {
-    test::ProcessorWorld world;
-    auto p = world.makeProcessor();
-    juce::MemoryBlock block;
-    p->getStateInformation(block);
-    for (auto _ : state) benchmark::DoNotOptimize(p->restoreState(block.getData(), static_cast<int>(block.getSize()), -1));
-}
-BENCHMARK(BM_StateRestore)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qndl

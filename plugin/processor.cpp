@@ -21,7 +21,9 @@
 #include "plugin/bounded_message_lock.h"
 #include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
-#include "plugin/editor_host_automation.h"
+#include "plugin/host_automation.h"
+#include "plugin/host_programs.h"
+#include "plugin/mapping_selection.h"
 #include "plugin/host_params.h"
 #include "plugin/midi_action_targets.h"
 #include "plugin/midi_actions.h"
@@ -88,6 +90,7 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
 SonavireJucePlugin::~SonavireJucePlugin() {
     stopTimer();
     ui_.reset();
+    hostPrograms_.reset();
     actionTargets_.reset();
     gestureReporter_.reset();
     owner_->tearDown();
@@ -129,6 +132,7 @@ void SonavireJucePlugin::ensureStarted() {
     const juce::ScopedLock lock(startLock_);
     if (isStarted()) return;
     if (owner_->setUp()) startEditorSide();
+    hostPrograms_ = std::make_unique<HostPrograms>(*owner_->programs());
     started_.store(true, std::memory_order_release);
 }
 
@@ -329,8 +333,7 @@ void SonavireJucePlugin::runTimerWork() {
 
 void SonavireJucePlugin::reportHostAutomation() {
     if (automation_ == nullptr || gestureReporter_ == nullptr) return;
-    HostAutomationManager& flags = automation_->manager();
-    if (flags.pending()) flags.report(*gestureReporter_);
+    if (automation_->pending()) automation_->report(*gestureReporter_);
 }
 
 // ----- the editor side's view of the processor -----
@@ -353,18 +356,15 @@ std::unique_ptr<ResourceSource> SonavireJucePlugin::openResourceStore() {
 }
 
 std::unique_ptr<UIHostAutomation> SonavireJucePlugin::createHostAutomation(UILink& parent) {
-    auto automation = std::make_unique<EditorHostAutomation>(parent, ui_->aup());
+    auto automation = std::make_unique<HostAutomationManager>(parent);
     automation_ = automation.get();
     return automation;
 }
 
 std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(UILink& parent,
                                                                               const std::string& defaultName) {
-    // The mapping selection by preset is not part of the program yet: the
-    // filter keeps the preset's own set.
-    (void)parent;
-    (void)defaultName;
-    return nullptr;
+    (void)owner_->mappings()->refresh(true);
+    return std::make_unique<MidiMappingsSelection>(&parent, *owner_->mappings(), defaultName);
 }
 
 // ----- editor -----
@@ -391,32 +391,29 @@ void SonavireJucePlugin::refreshHostParameters() {
 
 int SonavireJucePlugin::getNumPrograms() {
     ensureStarted();
-    return kPluginProgramCount;
+    return hostPrograms_->getNumPrograms();
 }
 
 int SonavireJucePlugin::getCurrentProgram() {
     ensureStarted();
-    return owner_->programs()->currentProgram();
+    return hostPrograms_->getCurrentProgram();
 }
 
 void SonavireJucePlugin::setCurrentProgram(int index) {
     ensureStarted();
-    if (owner_->programs()->changeProgram(index)) refreshHostParameters();
+    if (index < 0 || index >= kPluginProgramCount) return;
+    hostPrograms_->setCurrentProgram(index);
+    refreshHostParameters();
 }
 
 const juce::String SonavireJucePlugin::getProgramName(int index) {
     ensureStarted();
-    if (index < 0) return {};
-    return juce::String::fromUTF8(owner_->programs()->getProgramName(static_cast<unsigned>(index)).c_str());
+    return hostPrograms_->getProgramName(index);
 }
 
 void SonavireJucePlugin::changeProgramName(int index, const juce::String& name) {
     ensureStarted();
-    if (index < 0) return;
-    const juce::String current = getProgramName(index);
-    // Hosts that show 24 characters send back the cut name: keep the whole.
-    if (current.length() > 24 && current.substring(0, 24).trimEnd() == name) return;
-    (void)owner_->programs()->setProgramName(static_cast<unsigned>(index), name.toStdString());
+    (void)hostPrograms_->changeProgramName(index, name);
 }
 
 void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
@@ -425,44 +422,31 @@ void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
         dest.replaceAll(keptState_.data(), keptState_.size());
         return;
     }
-    std::vector<unsigned char> bytes;
-    ProgramsSet& programs = *owner_->programs();
-    programs.storeCurrentState(programs.currentProgram());
-    if (programs.getState(-1, bytes) == 0 && !bytes.empty()) dest.replaceAll(bytes.data(), bytes.size());
+    hostPrograms_->getStateInformation(dest);
 }
 
 void SonavireJucePlugin::getCurrentProgramStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
-    std::vector<unsigned char> bytes;
-    ProgramsSet& programs = *owner_->programs();
-    programs.storeCurrentState(programs.currentProgram());
-    if (programs.getState(programs.currentProgram(), bytes) == 0 && !bytes.empty())
-        dest.replaceAll(bytes.data(), bytes.size());
-}
-
-std::vector<unsigned char> SonavireJucePlugin::bytesOf(const void* data, int size) {
-    if (data == nullptr || size <= 0) return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
+    hostPrograms_->getCurrentProgramStateInformation(dest);
 }
 
 bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
     ensureStarted();
-    ProgramsSet& programs = *owner_->programs();
-    std::vector<unsigned char> bytes = bytesOf(data, size);
-    if (!owner_->usable() && program < 0 && !bytes.empty()) {
-        // Nothing to play it with: keep the host's chunk as it came, so
-        // that saving the session again loses none of it.
-        keptState_ = std::move(bytes);
-        return true;
-    }
-    if (bytes.empty() || programs.setState(program, bytes) != 0) {
-        warningNotice("Sonavire LUMO could not restore the host's saved state (%s); nothing was changed.",
-                      bytes.empty() ? "it is empty" : programs.lastError().c_str());
+    if (data == nullptr || size <= 0) {
+        warningNotice("The host gave a saved state that cannot be read (%d bytes).", size);
         return false;
     }
-    refreshHostParameters();
-    return true;
+    if (!owner_->usable() && program < 0) {
+        // Nothing to play it with: keep the host's chunk as it came, so
+        // that saving the session again loses none of it.
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        keptState_.assign(bytes, bytes + size);
+        return true;
+    }
+    const bool read = program < 0 ? hostPrograms_->setStateInformation(data, size)
+                                  : hostPrograms_->setCurrentProgramStateInformation(data, size);
+    if (read) refreshHostParameters();
+    return read;
 }
 
 void SonavireJucePlugin::setStateInformation(const void* data, int size) {

@@ -43,7 +43,8 @@
 namespace qndl {
 
 class BoundedMessageLock;
-class EditorHostAutomation;
+class HostAutomationManager;
+class HostPrograms;
 class HostGestureReporter;
 class PianoPlugin;
 class PresetsManagerView;
@@ -161,8 +162,7 @@ private:
     // The host's values follow the real-time record (after a program
     // change, a restore, MIDI or the editor).
     void refreshHostParameters();
-    // The buffer's bytes as a byte vector, empty for a null or negative size.
-    static std::vector<unsigned char> bytesOf(const void* data, int size);
+
     void runTimerWork();
     // The offline rule of processBlock.
     void runOfflineTimerWork(int frames) noexcept;
@@ -190,7 +190,8 @@ private:
     std::unique_ptr<PresetsManagerView> libraryView_;
     std::unique_ptr<SonavireUIManager> ui_;
     std::unique_ptr<UIManagerActionTargets> actionTargets_;
-    EditorHostAutomation* automation_ = nullptr;  // owned by the UI manager
+    HostAutomationManager* automation_ = nullptr;  // owned by the UI manager
+    std::unique_ptr<HostPrograms> hostPrograms_;
     std::unique_ptr<HostGestureReporter> gestureReporter_;
     // A disabled instance's restored chunk, handed back unchanged.
     std::vector<unsigned char> keptState_;

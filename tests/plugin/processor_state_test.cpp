@@ -95,7 +95,7 @@ TEST(ProcessorState, ADamagedChunkChangesNothingAndIsReported) {
     test::WarningCapture warnings;
     EXPECT_FALSE(p->restoreState(cut.getData(), static_cast<int>(cut.getSize()), -1));
     EXPECT_FALSE(p->restoreState(nullptr, 0, -1));
-    EXPECT_EQ(warnings.count("could not restore"), 2);
+    EXPECT_EQ(warnings.count("cannot be read"), 2);
     EXPECT_EQ(p->getProgramName(0), "After");
 }
 

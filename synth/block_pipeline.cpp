@@ -183,7 +183,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
             for (int g = 0; g < stages.groups; ++g) {
                 SourceGroup& board = stages.boards[static_cast<size_t>(g)];
                 if (board.micOn) board.mic.render(mainBus_, board.reflected, stages.levelGains);
-                if (stages.groupMode) {
+                if (stages.groupMode && board.delay.hasTaps()) {
                     board.delay.write(board.direct);
                     board.delay.readTaps(mainBus_, true, board.gains);
                 }

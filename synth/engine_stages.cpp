@@ -156,13 +156,16 @@ void EngineStages::configureDelays(const PianoModel& model, int blockSize, float
     for (size_t j = 0; j < outputs; ++j) buffers[j] = static_cast<int>(j) % std::max(spread, 1);
     sourceDistribution.setTapsOnBuffers(blockSize, buffers, delays, r, glide);
     resonanceDelay.setTaps(blockSize, delays, r, glide);
+    // A board without paths to every output plays no direct sound.
     const int configs = static_cast<int>(std::min<size_t>(paths.configs.size(), kEngineGroupRecords));
     for (int g = 0; g < groups; ++g) {
-        if (g < configs && groupMode)
+        SourceGroup& board = boards[static_cast<size_t>(g)];
+        if (groupMode && g < configs && paths.configs[static_cast<size_t>(g)].paths.size() == outputs &&
+            board.gains.size() == outputs)
             paths.earliestDelays(g, delays);
         else
             delays.clear();
-        boards[static_cast<size_t>(g)].delay.setTaps(blockSize, delays, r, glide);
+        board.delay.setTaps(blockSize, delays, r, glide);
     }
 }
 

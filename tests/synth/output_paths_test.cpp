@@ -3,10 +3,12 @@
 // with stored paths every key reaches each output after its own delay, at
 // the first output's level gain; in source groups each board's direct
 // sound reaches each output after the board's earliest path, at that
-// output's level gain times the board's direct gain.
+// output's level gain times the board's direct gain. Rendering allocates
+// nothing.
 #include "model/piano_model.h"
 #include "params/records/user_values.h"
 #include "synth/mic_path_table.h"
+#include "tests/support/allocation_counter.h"
 #include "tests/support/engine_rig.h"
 
 #include <gtest/gtest.h>
@@ -79,10 +81,14 @@ TEST_P(OutputPaths, TheKeyArrivesAfterItsPathsDelayAtItsGain) {
     // The key's first block starts after one block of silence.
     ASSERT_TRUE(rig.note(kNote, 0.5f));
     std::vector<float> out[2];
+    for (std::vector<float>& o : out) o.reserve(40 * kHostFrames);
+    rig.host.resize(2, kHostFrames);
+    test::AllocationCounter counter;
     for (int b = 0; b < 40; ++b) {
         const SampleChunk& host = rig.render(kHostFrames);
         for (int j = 0; j < 2; ++j) out[j].insert(out[j].end(), host.channel(j), host.channel(j) + kHostFrames);
     }
+    EXPECT_EQ(counter.allocations(), 0) << c.name;
     for (int j = 0; j < 2; ++j) {
         const int heard = firstSound(out[j]);
         // The test voice starts at sin(0) = 0: its first sound is its second frame.

@@ -149,7 +149,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     }
 
     // 13. The resonance, source-distribution and board delays.
-    stages.configureDelays(model, b, r, !quiet);
+    stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
     advanceTime(0.0f);

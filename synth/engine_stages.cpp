@@ -144,11 +144,13 @@ void EngineStages::configure(const Param& set, const SampleSet& samples, const P
     }
 }
 
-void EngineStages::configureDelays(const PianoModel& model, int blockSize, float r, bool glide) {
+void EngineStages::configureDelays(const PianoModel& model, int outputCount, int blockSize, float r, bool glide) {
     const MicPathTable& paths = model.micPaths;
-    const size_t outputs = static_cast<size_t>(std::max(paths.outputCount, 0));
+    const size_t outputs = static_cast<size_t>(std::max(outputCount, 0));
+    // Outputs the table does not know (a model without one) take no delay.
     std::vector<float> delays;
     paths.meanRefDelays(delays);
+    delays.resize(outputs, 0.0f);
     // The body and the pedal noise arrive on the first one or two outputs:
     // output j takes the one of index j mod 2 (or the only one).
     const int spread = static_cast<int>(std::min<size_t>(outputs, 2));

@@ -15,7 +15,7 @@
 //
 //     EngineStages stages;
 //     stages.configure(params, samples, model, blockSize, hostChannels);  // engine locks held
-//     stages.configureDelays(model, blockSize, rate, !quiet);
+//     stages.configureDelays(model, outputCount, blockSize, rate, !quiet);
 //     stages.harpBank.process(stages.resonance, voiceBus, damper);     // audio thread
 #pragma once
 
@@ -70,9 +70,9 @@ struct EngineStages {
     void configure(const Param& set, const SampleSet& samples, const PianoModel& model, int blockSize,
                    int hostChannels);
     // The delays of the resonance, the source distribution and each board
-    // from the model's path table (seconds at the engine rate r); taps glide
-    // when asked to.
-    void configureDelays(const PianoModel& model, int blockSize, float r, bool glide);
+    // to the set's outputCount outputs from the model's path table (seconds
+    // at the engine rate r); taps glide when asked to.
+    void configureDelays(const PianoModel& model, int outputCount, int blockSize, float r, bool glide);
     // Clears every running state (the engine starts from rest).
     void reset() noexcept;
 

@@ -44,6 +44,7 @@ class NotificationBackend;
 class Preferences;
 class PresetABCompare;
 class PresetChangeTracker;
+class PresetFilter;
 class UIHostAutomation;
 class UIMappingSelection;
 class UIProcessor;
@@ -122,6 +123,7 @@ public:
     FreezeFilter* freezeFilter() const { return freeze_.get(); }
     PresetABCompare* abCompare() const { return abCompare_.get(); }
     PresetChangeTracker* changeTracker() const { return changeTracker_.get(); }
+    PresetFilter* presetFilter() const { return presetFilter_.get(); }
     DetachableWindowManager* windowManager() const { return windowManager_.get(); }
     juce::TooltipWindow* tooltipWindow() const { return tooltips_.get(); }
     const std::vector<TimedMidiMsg>& latestMidiEvents() const { return latestEvents_.events(); }
@@ -138,7 +140,10 @@ public:
 private:
     bool openLayout();
     void followInstrumentTheme();
-    void releaseServices();
+    // Loads the neighbour of the live preset in the filtered list: +1 / -1
+    // the next or previous preset, +2 / -2 the first of the next or
+    // previous instrument. An empty list loads nothing.
+    void stepPreset(int step);
 
     Guard guard_;
     UIProcessor& processor_;
@@ -152,6 +157,7 @@ private:
     std::unique_ptr<FreezeFilter> freeze_;
     std::unique_ptr<PresetABCompare> abCompare_;
     std::unique_ptr<PresetChangeTracker> changeTracker_;
+    std::unique_ptr<PresetFilter> presetFilter_;
     std::unique_ptr<UIMappingSelection> mappingSelection_;
     std::unique_ptr<CpuLoadHistory> cpuHistory_;
     std::unique_ptr<juce::TooltipWindow> tooltips_;

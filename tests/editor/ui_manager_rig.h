@@ -106,7 +106,8 @@ public:
 // Everything but the manager; tests build it once they have set the stage.
 class UIManagerWorld {
 public:
-    UIManagerWorld() : config_("LUMO_USER_CONFIG_DIR", (library.dir.path() + "/config").c_str()) {}
+    explicit UIManagerWorld(const std::vector<BuiltInFileSpec>& files = sevenBuiltInFiles())
+        : library(files), config_("LUMO_USER_CONFIG_DIR", (library.dir.path() + "/config").c_str()) {}
 
     // A manager over the processor, initialised.
     std::unique_ptr<SonavireUIManager> start() {

@@ -10,6 +10,7 @@
 #include "editor/preset_filter.h"
 #include "editor/undo_ring.h"
 #include "gui/detachable_window_manager.h"
+#include "gui/ui_res.h"
 #include "gui/xui_description.h"
 #include "tests/editor/editor_rig.h"
 #include "tests/editor/ui_manager_rig.h"
@@ -198,6 +199,23 @@ TEST_F(UIManagerTest, ABrokenLayoutIsRefusedLikeAMissingOne) {
         EXPECT_EQ(ui->layout(), nullptr) << text;
         EXPECT_EQ(ui->notifications()->entries().size(), 1u) << text;
     }
+}
+
+// The library's pictures: a good one is registered, an empty or broken one
+// (from a damaged data file) is refused with a warning, never fatal.
+TEST(UIManagerPictures, EmbeddedInstrumentPicturesAreRegisteredAndBadOnesRefused) {
+    std::vector<test::BuiltInFileSpec> files = test::sevenBuiltInFiles();
+    const std::string png = test::pngBytes(test::solidImage(4, 4, juce::Colours::red));
+    auto& blobs = files[0].fileSpec.blobs;
+    blobs.push_back({"instr_pic/good.png", std::vector<char>(png.begin(), png.end())});
+    blobs.push_back({"instr_pic/empty.png", {}});
+    test::UIManagerWorld world(files);
+    const auto& names = world.processor.presets.resourceNames;
+    ASSERT_NE(std::find(names.begin(), names.end(), "instr_pic/empty.png"), names.end());
+    auto ui = world.start();
+    EXPECT_TRUE(UIRes::getInstance()->isImageRegistered("instr_pic/good.png"));
+    EXPECT_FALSE(UIRes::getInstance()->isImageRegistered("instr_pic/empty.png"));
+    EXPECT_FALSE(UIRes::getInstance()->isImageRegistered("instr_pic/grand.png"));  // "PNG" alone
 }
 
 using UIManagerDeathTest = UIManagerTest;

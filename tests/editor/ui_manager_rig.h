@@ -13,6 +13,7 @@
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "gui/memory_resource_source.h"
+#include "gui/ui_res.h"
 #include "midi/mapping_store.h"
 #include "params/engine/engine_event.h"
 #include "params/sync/all_user_params_record.h"
@@ -20,16 +21,63 @@
 #include "params/table/param_table.h"
 #include "presets/preferences.h"
 #include "presets/presets_manager.h"
-#include "tests/gui/support/gui_test_world.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
 #include <string>
 #include <vector>
 
+namespace juce {
+// JUCE's own one-message step of its event loop (not in its headers).
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}  // namespace juce
+
 namespace qndl::test {
+
+// Delivers the messages already waiting on the message loop.
+inline void deliverPendingMessages() {
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
+    }
+}
+
+// PNG bytes of a small picture of one colour.
+inline std::vector<char> smallPng(juce::Colour colour) {
+    juce::Image picture(juce::Image::ARGB, 4, 4, true);
+    picture.clear(picture.getBounds(), colour);
+    juce::MemoryOutputStream out;
+    juce::PNGImageFormat().writeImageToStream(picture, out);
+    const char* bytes = static_cast<const char*>(out.getData());
+    return std::vector<char>(bytes, bytes + out.getDataSize());
+}
+
+// A fresh picture cache with an empty in-memory source for one test; the
+// manager installs the processor's store in it.
+class PictureCacheForTest {
+public:
+    PictureCacheForTest() {
+        UIRes::createInstance();
+        auto source = std::make_unique<MemoryResourceSource>();
+        resources = source.get();
+        UIRes::getInstance()->setResourceSource(std::move(source));
+    }
+    ~PictureCacheForTest() { delete UIRes::getInstance(); }
+    PictureCacheForTest(const PictureCacheForTest&) = delete;
+    PictureCacheForTest& operator=(const PictureCacheForTest&) = delete;
+    MemoryResourceSource* resources;  // owned by the cache until the manager replaces it
+};
+
+// The six colours the look and feel takes from a theme.
+inline std::string lookAndFeelColours() {
+    std::string entries;
+    for (const char* name :
+         {"menu_bg", "menu_fg", "menu_hl_bg", "menu_hl_fg", "basic_widgets_tint", "clear_window_background"})
+        entries += std::string("<color name='") + name + "' rgb='#808080'/>";
+    return entries;
+}
 
 inline const char* const kEditorThemes[] = {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"};
 
@@ -38,7 +86,7 @@ inline void addEditorLayout(MemoryResourceSource& store) {
     std::string themes;
     for (const char* theme : kEditorThemes) {
         themes += std::string("<theme path='") + theme + "'/>";
-        store.add(std::string("ui/") + theme + "/colors.xml", "<colors>" + lookAndFeelColourEntries() + "</colors>");
+        store.add(std::string("ui/") + theme + "/colors.xml", "<colors>" + lookAndFeelColours() + "</colors>");
     }
     store.add("ui/interface.build.xml", "<sonavire-ui width='100' height='50'><defs><themes>" + themes +
                                             "</themes><interface/></defs></sonavire-ui>");
@@ -137,7 +185,7 @@ private:
     ScopedEnv config_;
 
 public:
-    GuiTestWorld gui{{false, false}};
+    PictureCacheForTest pictures;
     TestUIProcessor processor;
 };
 

@@ -194,7 +194,7 @@ TEST_F(UIManagerTest, ABrokenLayoutIsRefusedLikeAMissingOne) {
     const char* layouts[] = {"<sonavire-ui><defs>", "<sonavire-ui><defs/></sonavire-ui>",
                              "<sonavire-ui><defs><themes><theme path='a' fallback='b'/></themes></defs></sonavire-ui>"};
     for (const char* text : layouts) {
-        world.gui.resources().add("ui/interface.build.xml", text);
+        world.pictures.resources->add("ui/interface.build.xml", text);
         auto ui = world.start();
         EXPECT_EQ(ui->layout(), nullptr) << text;
         EXPECT_EQ(ui->notifications()->entries().size(), 1u) << text;
@@ -205,9 +205,8 @@ TEST_F(UIManagerTest, ABrokenLayoutIsRefusedLikeAMissingOne) {
 // (from a damaged data file) is refused with a warning, never fatal.
 TEST(UIManagerPictures, EmbeddedInstrumentPicturesAreRegisteredAndBadOnesRefused) {
     std::vector<test::BuiltInFileSpec> files = test::sevenBuiltInFiles();
-    const std::string png = test::pngBytes(test::solidImage(4, 4, juce::Colours::red));
     auto& blobs = files[0].fileSpec.blobs;
-    blobs.push_back({"instr_pic/good.png", std::vector<char>(png.begin(), png.end())});
+    blobs.push_back({"instr_pic/good.png", test::smallPng(juce::Colours::red)});
     blobs.push_back({"instr_pic/empty.png", {}});
     test::UIManagerWorld world(files);
     const auto& names = world.processor.presets.resourceNames;

@@ -86,7 +86,9 @@ public:
     void setMidiLearnActive(bool active) { midiLearnActive_ = active; }
 
     // ----- commands (editor/commands.h) -----
-    // Performs a command by id, registered or not; false for an unknown id.
+    // Performs a command by id, listed or not; false for an unknown id.
+    // MIDI-mapping actions call this: JUCE's command manager finds only the
+    // listed commands, so it would drop the other five.
     bool invokeCommand(int commandId);
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;

@@ -99,6 +99,12 @@ TEST_F(CommandsTest, TheManagerListsFourteenCommandsAndDescribesAllNineteen) {
     EXPECT_TRUE(untouched.shortName.isEmpty());
     EXPECT_FALSE(ui->invokeCommand(13126));
     EXPECT_FALSE(ui->invokeCommand(13106));
+
+    // The command manager reaches listed commands only; MIDI-mapping actions
+    // go through invokeCommand, which reaches all nineteen.
+    EXPECT_TRUE(ui->commandManager()->invokeDirectly(13120, false));
+    EXPECT_FALSE(ui->commandManager()->invokeDirectly(13124, false));
+    EXPECT_TRUE(ui->invokeCommand(13124));
 }
 
 TEST_F(CommandsTest, WindowCommandsPostToAnOpenEditorAndAreDroppedWithoutOne) {

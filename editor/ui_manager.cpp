@@ -8,6 +8,7 @@
 #include "editor/commands.h"
 #include "editor/freeze_filter.h"
 #include "editor/instrument_theme.h"
+#include "editor/notification_panel.h"
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_filter.h"
@@ -110,7 +111,7 @@ void SonavireUIManager::initialise() {
     commands_->registerAllCommandsForTarget(this);
     commands_->setFirstCommandTarget(this);
 
-    notifications_ = std::make_unique<NotificationBackend>();
+    notifications_ = std::make_unique<JuceNotificationBackend>();
     services_.notifications = notifications_.get();
 
     if (!openLayout()) {
@@ -213,11 +214,6 @@ void SonavireUIManager::timerTick() {
     if (lastTickSeconds_ >= 0.0 && now > lastTickSeconds_)
         undo_->tick(static_cast<std::int32_t>(std::lround((now - lastTickSeconds_) * 1000.0)));
     lastTickSeconds_ = now;
-    if (notifications_ != nullptr &&
-        (lastNotificationUpdate_ < 0.0 || now - lastNotificationUpdate_ >= kNotificationUpdateSeconds)) {
-        lastNotificationUpdate_ = now;
-        notifications_->update();
-    }
 }
 
 void SonavireUIManager::paramsChanged(const ParamGroupMask& groups) {

@@ -40,6 +40,7 @@ namespace qndl {
 
 class DetachableWindowManager;
 class FreezeFilter;
+class JuceNotificationBackend;
 class NotificationBackend;
 class Preferences;
 class PresetABCompare;
@@ -54,9 +55,6 @@ class XUIDescription;
 class SonavireUIManager : public UILink, public juce::ApplicationCommandTarget, public sigslot::HasSlots {
 public:
     using Guard = GuardWord<0x98237de8u, 0x67237de8u>;
-    // The notification backend's show and expiry pass runs this often.
-    static constexpr double kNotificationUpdateSeconds = 0.2;
-
     // The first stage of the set-up: the hub, the Aup with its defaults and
     // the undo ring; the manager is the hub's first listener.
     explicit SonavireUIManager(UIProcessor& processor);
@@ -79,7 +77,7 @@ public:
     // Folds the engine status's load figures into the CPU-load history.
     void collectCpuLoad();
     // Every tick: runs the undo ring's delays by the clock time passed since
-    // the previous tick and, every 0.2 s, the notifications' update.
+    // the previous tick (the notifications keep their own 200 ms timer).
     void timerTick();
     // The queued mapped MIDI actions run only while this is false.
     bool isMidiLearnActive() const { return midiLearnActive_; }
@@ -119,7 +117,7 @@ public:
     UIHostAutomation* hostAutomation() const { return hostAutomation_.get(); }
     UIMappingSelection* mappingSelection() const { return mappingSelection_.get(); }
     juce::ApplicationCommandManager* commandManager() const { return commands_.get(); }
-    NotificationBackend* notifications() const { return notifications_.get(); }
+    JuceNotificationBackend* notifications() const { return notifications_.get(); }
     WindowMessagePoster& windowMessages() { return poster_; }
     XUIDescription* layout() const { return layout_.get(); }
     FreezeFilter* freezeFilter() const { return freeze_.get(); }
@@ -163,7 +161,7 @@ private:
     std::unique_ptr<UIMappingSelection> mappingSelection_;
     std::unique_ptr<CpuLoadHistory> cpuHistory_;
     std::unique_ptr<juce::TooltipWindow> tooltips_;
-    std::unique_ptr<NotificationBackend> notifications_;
+    std::unique_ptr<JuceNotificationBackend> notifications_;
     std::unique_ptr<juce::ApplicationCommandManager> commands_;
     std::unique_ptr<DetachableWindowManager> windowManager_;
     std::unique_ptr<XUIDescription> layout_;
@@ -173,7 +171,6 @@ private:
     bool initialised_ = false;
     bool sharedToolkitRetained_ = false;
     double lastTickSeconds_ = -1.0;
-    double lastNotificationUpdate_ = -1.0;
 };
 
 }  // namespace qndl

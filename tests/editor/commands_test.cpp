@@ -110,12 +110,12 @@ TEST_F(CommandsTest, TheManagerListsFourteenCommandsAndDescribesAllNineteen) {
 TEST_F(CommandsTest, WindowCommandsPostToAnOpenEditorAndAreDroppedWithoutOne) {
     for (int id : {13113, 13114, 13115, 13116, 13117, 13125}) EXPECT_TRUE(ui->invokeCommand(id)) << id;
     MessageLog editor;
-    test::deliverPendingMessages();
+    test::runPendingMessages();
     EXPECT_TRUE(editor.lines.empty());
 
     ui->windowMessages().setEditor(&editor);
     for (int id : {13113, 13114, 13115, 13116, 13117, 13118, 13125}) EXPECT_TRUE(ui->invokeCommand(id)) << id;
-    test::deliverPendingMessages();
+    test::runPendingMessages();
     ui->windowMessages().setEditor(nullptr);
     std::vector<NoteEditParam> pairs;
     getNoteEditParams(pairs);

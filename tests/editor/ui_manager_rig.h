@@ -21,6 +21,7 @@
 #include "params/table/param_table.h"
 #include "presets/preferences.h"
 #include "presets/presets_manager.h"
+#include "tests/editor/window_message_rig.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
@@ -31,18 +32,7 @@
 #include <string>
 #include <vector>
 
-namespace juce {
-// JUCE's own one-message step of its event loop (not in its headers).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}  // namespace juce
-
 namespace qndl::test {
-
-// Delivers the messages already waiting on the message loop.
-inline void deliverPendingMessages() {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
-    }
-}
 
 // PNG bytes of a small picture of one colour.
 inline std::vector<char> smallPng(juce::Colour colour) {

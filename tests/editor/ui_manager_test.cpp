@@ -5,6 +5,7 @@
 #include "editor/ab_compare.h"
 #include "editor/freeze_filter.h"
 #include "editor/instrument_theme.h"
+#include "editor/notification_panel.h"
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_filter.h"
@@ -132,7 +133,7 @@ TEST_F(UIManagerTest, OnlyTheFirstNotificationResetsTheUndoHistory) {
     EXPECT_EQ(ui->undo().stateCount(), 2u);
 }
 
-TEST_F(UIManagerTest, TheTimerTickRunsTheUndoDelaysAndShowsNotificationsByTheClock) {
+TEST_F(UIManagerTest, TheTimerTickRunsTheUndoDelaysByTheClock) {
     auto ui = world.start();
     test::UIManagerWorld::makeLive(*ui, libraryPreset("Concert Grand"));
     ui->timerTick();
@@ -141,15 +142,11 @@ TEST_F(UIManagerTest, TheTimerTickRunsTheUndoDelaysAndShowsNotificationsByTheClo
         ui->aup().presetInfo().name = "Edited";
     }
     ui->undo().scheduleSnapshot(500);
-    Notification note;
-    note.text = "hello";
-    ASSERT_TRUE(ui->postNotification(note));
     for (int i = 0; i < 40; ++i) {
         world.clock.advanceSeconds(0.01);
         ui->timerTick();
     }
     EXPECT_EQ(ui->undo().stateCount(), 1u);  // 0.4 s: not yet
-    EXPECT_EQ(ui->notifications()->entries().front().state, NotificationBackend::kShown);
     for (int i = 0; i < 20; ++i) {
         world.clock.advanceSeconds(0.01);
         ui->timerTick();

@@ -2,6 +2,9 @@
 #include "editor/preset_stepping.h"
 
 #include "editor/preset_filter.h"
+#include "editor/preset_loading.h"
+#include "editor/ui_link.h"
+#include "params/sync/all_user_params_record.h"
 #include "presets/preset_order.h"
 #include "presets/presets_manager.h"
 
@@ -60,6 +63,21 @@ int32_t findSteppedEntry(const std::vector<FilteredPresetEntry>& list, const std
         g = u;
     }
     return g;
+}
+
+bool loadNextPreset(PresetLoader& loader, const PresetFilter& filter, int32_t step) {
+    std::vector<FilteredPresetEntry> list;
+    buildFilteredPresetList(filter, loader.library(), list, false);
+    if (list.empty()) return false;
+    std::string liveName;
+    std::string liveBank;
+    if (UIParamHub* hub = loader.link().hub(); hub != nullptr && hub->aup() != nullptr) {
+        AupLock lock(*hub->aup(), aup_level::kValues);
+        liveName = hub->aup()->presetInfo().name;
+        liveBank = hub->aup()->presetInfo().bank;
+    }
+    const int32_t index = findSteppedEntry(list, liveName, liveBank, step);
+    return loader.loadPreset(list[static_cast<std::size_t>(index)].preset, true);
 }
 
 }  // namespace qndl

@@ -16,6 +16,7 @@
 //     std::vector<FilteredPresetEntry> list;
 //     buildFilteredPresetList(filter, manager, list, false);
 //     int32_t next = findSteppedEntry(list, liveName, liveBank, +1);
+//     loadNextPreset(loader, filter, -2);   // the whole step, loaded
 #pragma once
 
 #include <cstdint>
@@ -25,6 +26,7 @@
 namespace qndl {
 
 class PresetFilter;
+class PresetLoader;
 class PresetsManager;
 struct Preset;
 
@@ -45,5 +47,11 @@ int32_t buildFilteredPresetList(const PresetFilter& filter, const PresetsManager
 // for byte) leads to; -1 for an empty list.
 int32_t findSteppedEntry(const std::vector<FilteredPresetEntry>& list, const std::string& liveName,
                          const std::string& liveBank, int32_t step);
+
+// Steps from the live preset of the loader's link (the editor-side Aup)
+// through the filtered list of available presets and loads the answer with
+// the freeze filter. An empty list loads nothing (false); so does a load
+// that fails, which reports itself.
+bool loadNextPreset(PresetLoader& loader, const PresetFilter& filter, int32_t step);
 
 }  // namespace qndl

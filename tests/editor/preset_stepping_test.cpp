@@ -3,7 +3,7 @@
 #include "editor/preset_filter.h"
 #include "editor/preset_stepping.h"
 #include "presets/presets_manager.h"
-#include "tests/presets/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 #include <gtest/gtest.h>
 

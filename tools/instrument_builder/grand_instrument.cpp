@@ -26,10 +26,12 @@ void setIdentityAndTuning(InstrumentData& d) {
     d.modelMode = 0;  // the plain piano model (no pickups, no release rows)
     d.sampleRate = kDesignRate;
     d.referenceFrequency = 440.0f;
-    // Octaves tuned by matching the second partial of each note to the
-    // fundamental of the note an octave above: the tuner's plain octave,
-    // which the inharmonicity stretches.
-    d.tuningPartial = 2.0f;
+    // Tuned in twelfths: the third partial of each note matched to the
+    // fundamental of the note 19 semitones above, as tuners check the bass
+    // and treble (3:1). The model's own inharmonicity then stretches the
+    // octaves: about -8 cents at A0 and +34 cents at C8 against equal
+    // temperament, where plain octaves (2:1) give only -2 and +27.
+    d.tuningPartial = 3.0f;
     d.noteRange = {kLowestKey, kHighestKey};
 }
 

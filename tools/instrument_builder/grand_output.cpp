@@ -32,7 +32,10 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // front of the keys and 1.2 m above the floor; the mono one between.
     d.stereoPositions = {std::vector<float>{0.60f, -0.45f, 1.2f}, std::vector<float>{0.84f, -0.45f, 1.2f}};
     d.monoPosition = {0.72f, -0.45f, 1.2f};
-    d.micDistanceShelf = {6000.0f, 1.0f};
+    // The distance shelf kept mild: at the player's position it takes a
+    // few dB off the whole band and leaves the tone alone (a stronger one
+    // thins the bass and sharpens the attacks).
+    d.micDistanceShelf = {16000.0f, 1.2f};
     InstrumentExtras& e = d.instrumentExtras;
     // Key delays of the two outputs: the bass reaches the left ear first.
     e.micPathNotes = {21.0f, 108.0f};
@@ -65,8 +68,13 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     e.tremoloShape = 0.0f;
 
     // Levels: the engine normalises each note's modes, so the volume curve
-    // carries the loudness along the keyboard.
-    d.volumeCurve = constantCurve(0.0f);
+    // carries the loudness along the keyboard: the bass a little above the
+    // middle, the top octaves falling away as on real grands (tuned on the
+    // RMS of rendered notes at velocity 80).
+    // The whole curve sits so that a single note at full velocity stays
+    // under the limiter's threshold.
+    d.volumeCurve =
+        pointCurve({21, 36, 48, 60, 72, 84, 96, 108}, {-11.0f, -12.0f, -13.0f, -12.0f, -11.5f, -12.5f, -15.0f, -16.0f});
     d.volumeOffsetsDb = {0.0f};
 }
 

@@ -33,8 +33,8 @@ double logInterpolate(const Anchor (&anchors)[N], double key) {
 // geometric (a ratio of about 1.9 per octave in the treble, as on real
 // grands, where 2.0 would be the ideal of a constant-stress scale).
 constexpr Anchor kLengths[] = {
-    {21, 2.00}, {36, 1.88}, {41, 1.62}, {48, 1.12}, {60, 0.62}, {69, 0.39},
-    {72, 0.33}, {84, 0.175}, {96, 0.090}, {108, 0.050},
+    {21, 2.00}, {36, 1.88}, {41, 1.62},  {48, 1.12},  {60, 0.62},
+    {69, 0.39}, {72, 0.33}, {84, 0.175}, {96, 0.090}, {108, 0.050},
 };
 
 // Inharmonicity B. The treble grows by about x2.8 per octave (Chaigne &
@@ -46,8 +46,8 @@ constexpr Anchor kLengths[] = {
 // end of the plain-wire bracket: the first plain strings of a concert
 // grand are long.
 constexpr Anchor kInharmonicity[] = {
-    {21, 2.8e-4}, {24, 1.9e-4}, {30, 1.1e-4}, {36, 8.0e-5}, {41, 7.8e-5}, {48, 1.1e-4},
-    {60, 3.2e-4}, {69, 7.0e-4}, {72, 1.0e-3}, {84, 2.4e-3}, {93, 5.0e-3}, {96, 6.8e-3}, {108, 1.9e-2},
+    {21, 2.8e-4}, {24, 1.9e-4}, {30, 1.1e-4}, {36, 8.0e-5}, {41, 7.8e-5}, {48, 1.1e-4},  {60, 3.2e-4},
+    {69, 7.0e-4}, {72, 1.0e-3}, {84, 2.4e-3}, {93, 5.0e-3}, {96, 6.8e-3}, {108, 1.9e-2},
 };
 
 // Tension per string (N): 750-1300 N on the wound bass bichords, about

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Strings, unisons, inharmonicity, hammers and the partial spectra.
+#include "tools/instrument_builder/grand_bridge.h"
 #include "tools/instrument_builder/grand_curves.h"
 #include "tools/instrument_builder/grand_instrument.h"
 #include "tools/instrument_builder/grand_scale.h"
@@ -54,6 +55,15 @@ double mediumBlowAmplitude(const StringScale& s, int n, double beta) {
     return hammer * comb * radiation;
 }
 
+// The modal solver normalises each partial's energy (the integral of its
+// squared amplitude) to the spectrum, so a partial that decays at sigma
+// starts at spectrum x sqrt(2 sigma): the spectrum holds the initial
+// amplitude over sqrt(sigma / sigma_1), with the prompt decay estimate.
+double energyWeight(const StringScale& s, int n) {
+    const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
+    return 1.0 / std::sqrt(promptDecayRate(s.key, f) / promptDecayRate(s.key, s.frequency));
+}
+
 // The partial amplitudes of one key, pruned: partials above the limit and
 // those more than 66 dB below the strongest are left out (nobody hears
 // them under the strong ones, and each costs an oscillator per string).
@@ -70,7 +80,8 @@ std::vector<float> keySpectrum(int key) {
     size_t kept = a.size();
     while (kept > 1 && a[kept - 1] < strongest * std::pow(10.0, -66.0 / 20.0)) --kept;
     std::vector<float> out;
-    for (size_t i = 0; i < kept; ++i) out.push_back(static_cast<float>(a[i] / strongest));
+    for (size_t i = 0; i < kept; ++i)
+        out.push_back(static_cast<float>(a[i] / strongest * energyWeight(s, static_cast<int>(i) + 1)));
     return out;
 }
 
@@ -89,13 +100,12 @@ void setStringsAndInharmonicity(InstrumentData& d) {
     d.noteStringCounts.useScalar3 = 0;
     d.noteStringCounts.scalar3 = 0.0f;
 
-    // String sections: single wound, wound bichords, wound trichords,
-    // plain tenor, plain treble, top octave.
-    d.sectionNotes = {kLowestKey, kFirstBichordKey, kFirstTrichordKey, kFirstPlainKey, 72, kHighestKey};
+    // String sections (grand_bridge.h).
+    d.sectionNotes.assign(sectionNotes().begin(), sectionNotes().end());
     // Unison mistuning (Hz at A4, scaled with f0): about 0.6 cents between
     // neighbouring strings, inside the 0.3-2 cents of good aural unisons
     // (Kirk 1959); none for the single strings.
-    d.unisonDetuneSections = {0.0f, 0.12f, 0.15f, 0.15f, 0.15f, 0.12f};
+    d.unisonDetuneSections = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};
     d.detuneExponent = 1.0f;  // detune in Hz grows with f0: constant cents
     d.unisonWidthCurve = constantCurve(1.0f);
     // Each string of a unison has its own B, a few percent apart.
@@ -111,9 +121,8 @@ void setStringsAndInharmonicity(InstrumentData& d) {
     d.inharmonicityHighRate = 0.0f;
     d.member61 = 0.0f;
     d.member64 = 1.0f;
-    d.inharmonicityCentsTable = perKeyTable([](int key) {
-        return static_cast<float>(stringScale(key).inharmonicity * kCentsPerB);
-    });
+    d.inharmonicityCentsTable =
+        perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity * kCentsPerB); });
     d.inharmonicityTable = perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity); });
 }
 
@@ -133,15 +142,14 @@ void setHammerAndSpectra(InstrumentData& d) {
     // stiffness exponent p of 2.5-3 makes the force, and so the high
     // partials, grow faster than the hammer speed (Askenfelt & Jansson
     // 1993); a medium blow at 0.5 is the spectrum above.
-    d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.6f});
+    d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
     // Envelope slope (nepers per partial) by key: the tilt a harder or
-    // softer blow adds grows with frequency, about 1 neper per 2.5 kHz,
-    // so the same felt changes a bass note over many partials and a
-    // treble note over few.
+    // softer blow adds grows with frequency, 1 neper per 1.2 kHz, so the
+    // same felt changes a bass note over many partials and a treble note
+    // over few; the centroid rises by 1.5-3 times from pp to ff in the
+    // middle register (the design target of the acoustics notes).
     d.envelopeLevels = perKeyTable([](int) { return 1.0f; });
-    d.envelopeSlopes = perKeyTable([](int key) {
-        return static_cast<float>(stringScale(key).frequency / 2500.0);
-    });
+    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / 1200.0); });
     // Soft blows lose at most 30 dB at the top of the spectrum.
     d.hammerSlopeFloorKeys = {21.0f, 108.0f};
     d.hammerSlopeFloorDb = {-30.0f, -30.0f};
@@ -180,10 +188,11 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.cutoffFactor = 120.0f;
     d.secondShelfCorner = 4500.0f;
     d.lowPassFactor = 1.0f;
-    // Velocity to level: R = 10 and the user's 40 dB of dynamics give a
-    // smooth square law (peak level about linear in hammer speed squared
-    // over the normal range); the curve adds nothing.
-    d.dynamicsRatio = 10.0f;
+    // Velocity to level: with R = 25 and the user's 40 dB of dynamics the
+    // gain follows velocity^1.43, about 20 dB from pp (25) to ff (127) as
+    // the peak levels of real grands (15-22 dB, peak level about linear
+    // in hammer speed); the curve adds nothing.
+    d.dynamicsRatio = 25.0f;
     d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
     // Phantom partials of the tension modulation, below 3 kHz.
     d.phantomFrequencyLimit = 3000.0f;

@@ -75,7 +75,9 @@ void setDampersAndNoises(InstrumentData& d) {
     // there in the bass and middle at p, plainly present at f in the top
     // two octaves (Askenfelt 1993).
     d.hammerNoiseCurve = constantCurve(1.0f);
-    d.hammerNoiseTable = perKeyTable([](int key) { return static_cast<float>(0.35 + 0.65 * (key - 21) / 87.0); });
+    // (Times the mode level: the recordings share the note's volume.)
+    d.hammerNoiseTable =
+        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
     for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
     // The key's return and the damper landing (the shared recording).
     d.keyReleaseNoiseLevel = 0.4f;
@@ -99,14 +101,14 @@ void setSympatheticResonance(InstrumentData& d) {
     InstrumentExtras& e = d.instrumentExtras;
     // The first six partials of every string answer the others: above
     // them the coinciding partials are rare and weak.
-    e.resonancePartials = {1, 2, 3, 4, 5, 6};
-    e.resonanceUpperFrequency = 5000.0f;
+    e.resonancePartials = {1, 2};
+    e.resonanceUpperFrequency = 2500.0f;
     e.resonanceGainNorm = 0.1f;
     d.resonanceDecayFactors = {1.0f, 1.0f};
     // Duplex scale: the free lengths behind the treble bridge sound about
     // an octave above the speaking lengths (US patent 126,848), decaying
     // twice as fast, from B5 (about 990 Hz) up.
-    e.duplexThresholdFrequency = 987.767f;
+    e.duplexThresholdFrequency = 2000.0f;
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
@@ -114,7 +116,7 @@ void setSympatheticResonance(InstrumentData& d) {
     e.sympatheticValues = {1.0f, 1.0f, 0.8f};
     // Limiter shelf 0 dB of order 2; resonance amount and send by the
     // user's values; no extra detune or slew; three voices per key.
-    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 3.0f};
+    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
 }
 
 }  // namespace qndl::grand

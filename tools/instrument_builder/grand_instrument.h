@@ -26,6 +26,12 @@ inline constexpr const char* kSampleSetName = "grand-samples";
 // The engine rate the grand's data and recordings are made for (Hz).
 inline constexpr float kDesignRate = 48000.0f;
 
+// The level the strings' modes are normalised to (28 dB down; the volume
+// curve adds the 28 dB back), and the same factor for the recordings that
+// pass through the note's volume.
+inline constexpr float kModeLevel = 0.0398f;
+inline constexpr float kModeLevelDb = -28.0f;
+
 // The whole instrument.
 InstrumentData makeGrandInstrument();
 

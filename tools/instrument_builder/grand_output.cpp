@@ -72,9 +72,12 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // middle, the top octaves falling away as on real grands (tuned on the
     // RMS of rendered notes at velocity 80).
     // The whole curve sits so that a single note at full velocity stays
-    // under the limiter's threshold.
-    d.volumeCurve =
-        pointCurve({21, 36, 48, 60, 72, 84, 96, 108}, {-11.0f, -12.0f, -13.0f, -12.0f, -11.5f, -12.5f, -15.0f, -16.0f});
+    // under the limiter's threshold, and it carries the 28 dB the modes are
+    // normalised down by (kModeLevelDb).
+    const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
+    std::vector<float> levels = {-11.0f, -12.0f, -13.0f, -12.0f, -11.5f, -12.5f, -15.0f, -16.0f};
+    for (float& db : levels) db -= kModeLevelDb;
+    d.volumeCurve = pointCurve(keys, levels);
     d.volumeOffsetsDb = {0.0f};
 }
 

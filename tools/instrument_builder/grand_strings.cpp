@@ -32,12 +32,13 @@ double strikePoint(double key) {
     return 0.125 + (key - 84.0) / 24.0 * (1.0 / 12.0 - 0.125);
 }
 
-// Highest partial frequency worth computing (Hz): the bass and tenor keep
-// what lies below about 9 kHz, where their partials have fallen by 50 dB
-// or more; from A4 up everything below the engine's Nyquist limit stays.
+// Highest partial frequency worth computing (Hz): 4 kHz at A0 rising to
+// 10 kHz at C4 (above them the long strings' partials lie 45-55 dB under
+// the strongest and die within a fraction of a second), then up to the
+// engine's Nyquist limit from A4.
 double partialLimit(int key) {
     if (key >= 69) return 20000.0;
-    return 7000.0 + (key - 21.0) / 48.0 * 7000.0;
+    return key <= 60 ? 4000.0 + (key - 21.0) / 39.0 * 6000.0 : 10000.0 + (key - 60.0) / 9.0 * 10000.0;
 }
 
 // The radiated amplitude of partial n at a medium blow, before the energy
@@ -65,8 +66,8 @@ double energyWeight(const StringScale& s, int n) {
 }
 
 // The partial amplitudes of one key, pruned: partials above the limit and
-// those more than 66 dB below the strongest are left out (nobody hears
-// them under the strong ones, and each costs an oscillator per string).
+// the tail more than 46 dB below the strongest at a medium blow are left
+// out (masked by the strong ones; each costs an oscillator per string).
 std::vector<float> keySpectrum(int key) {
     const StringScale s = stringScale(key);
     const double beta = strikePoint(key);
@@ -78,7 +79,7 @@ std::vector<float> keySpectrum(int key) {
     }
     const double strongest = *std::max_element(a.begin(), a.end());
     size_t kept = a.size();
-    while (kept > 1 && a[kept - 1] < strongest * std::pow(10.0, -66.0 / 20.0)) --kept;
+    while (kept > 1 && a[kept - 1] < strongest * std::pow(10.0, -46.0 / 20.0)) --kept;
     std::vector<float> out;
     for (size_t i = 0; i < kept; ++i)
         out.push_back(static_cast<float>(a[i] / strongest * energyWeight(s, static_cast<int>(i) + 1)));
@@ -93,9 +94,10 @@ void setStringsAndInharmonicity(InstrumentData& d) {
     d.noteStringCounts.stringCounts.assign(128, 0);
     for (int key = kLowestKey; key <= kHighestKey; ++key)
         d.noteStringCounts.stringCounts[static_cast<size_t>(key)] = stringScale(key).strings;
-    // The longest a note may sound: a minute in the bass, 10 s at the top.
-    d.noteStringCounts.scalar1 = 60.0f;
-    d.noteStringCounts.scalar2 = 10.0f;
+    // The longest a note may sound: 30 s in the bass (two aftersound T60s),
+    // 8 s at the top; the engine then fades it out.
+    d.noteStringCounts.scalar1 = 30.0f;
+    d.noteStringCounts.scalar2 = 8.0f;
     // Phases aligned by the solver (no random phase): a clean attack.
     d.noteStringCounts.useScalar3 = 0;
     d.noteStringCounts.scalar3 = 0.0f;
@@ -183,7 +185,12 @@ void setHammerAndSpectra(InstrumentData& d) {
     // Instrument-wide blow values.
     d.attackGainVelocityWeight = 0.5f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
-    d.amplitudeNorm = 1.0f;
+    // The strings' modes are normalised 28 dB down and the volume curve
+    // brings them back (grand_output.cpp): the engine forgets a partial
+    // 120 dB under the normalised level, and so at about 92 dB under the
+    // note instead of 120 (still below any output's noise floor), which
+    // saves the oscillators of the long, inaudible tails.
+    d.amplitudeNorm = kModeLevel;
     d.filterFactor = 1.0f;
     d.cutoffFactor = 120.0f;
     d.secondShelfCorner = 4500.0f;
@@ -195,7 +202,7 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.dynamicsRatio = 25.0f;
     d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
     // Phantom partials of the tension modulation, below 3 kHz.
-    d.phantomFrequencyLimit = 3000.0f;
+    d.phantomFrequencyLimit = 800.0f;
     d.nonlinearityPair = {0.0f, 0.0f};
     d.maxModeFrequency = 20000.0f;
 

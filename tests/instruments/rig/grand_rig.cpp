@@ -44,7 +44,17 @@ const NoteModel* GrandRig::note(int key) const {
     return &m.notes[static_cast<size_t>(index)];
 }
 
+void GrandRig::post(std::int32_t type, int key, float value) {
+    EngineEvent e;
+    e.type = type;
+    e.value = value;
+    e.note = key;
+    ScopedThreadRole audio(ThreadRole::kAudio);
+    (void)front_->postEvent(e);
+}
+
 void GrandRig::render(double seconds, GrandTake& take) {
+    ScopedThreadRole audio(ThreadRole::kAudio);
     RenderInfo info;
     info.realTime = false;
     SampleChunk host(2, kBlock);
@@ -60,34 +70,25 @@ void GrandRig::render(double seconds, GrandTake& take) {
     }
 }
 
-GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
-    GrandTake take;
-    {
-        ScopedThreadRole audio(ThreadRole::kAudio);
-        const auto post = [&](std::int32_t type, float value) {
-            EngineEvent e;
-            e.type = type;
-            e.value = value;
-            e.note = key;
-            (void)front_->postEvent(e);
-        };
-        // The note's random detune draws from rand(): each take alike,
-        // whatever was played before.
-        std::srand(static_cast<unsigned>(key));
-        post(kEngineEventNoteOn, static_cast<float>(velocity) / 127.0f);
-        render(heldSeconds, take);
-        take.releaseAt = take.left.size();
-        post(kEngineEventNoteOff, 0.5f);
-        render(tailSeconds, take);
-    }
+void GrandRig::reset() {
     front_->reset();
     // The reset leaves one stale sample in the output's delay lines; a
     // discarded block of silence carries it out before the next note.
     GrandTake flush;
-    {
-        ScopedThreadRole audio(ThreadRole::kAudio);
-        render(static_cast<double>(4 * kBlock) / kRate, flush);
-    }
+    render(static_cast<double>(4 * kBlock) / kRate, flush);
+}
+
+GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
+    GrandTake take;
+    // The note's random detune draws from rand(): each take alike,
+    // whatever was played before.
+    std::srand(static_cast<unsigned>(key));
+    post(kEngineEventNoteOn, key, static_cast<float>(velocity) / 127.0f);
+    render(heldSeconds, take);
+    take.releaseAt = take.left.size();
+    post(kEngineEventNoteOff, key, 0.5f);
+    render(tailSeconds, take);
+    reset();
     return take;
 }
 

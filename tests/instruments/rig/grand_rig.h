@@ -29,6 +29,10 @@
 namespace qndl::test {
 
 struct GrandSetup {
+    // The program's defaults for the room and the resonance, or the dry
+    // sound of the strings.
+    static GrandSetup programDefaults() { return {true, true}; }
+
     bool reverb = false;    // the room reverb (on by default in the program)
     bool resonance = true;  // the sympathetic resonance at its default
 };
@@ -61,11 +65,16 @@ public:
     // tail; every voice is stopped afterwards.
     GrandTake play(int key, int velocity, double heldSeconds, double tailSeconds);
 
+    // The pieces of a passage: an engine event (velocities and pedal
+    // values 0..1) and the rendering of the next seconds into a take.
+    void post(std::int32_t type, int key, float value);
+    void render(double seconds, GrandTake& take);
+    // Stops every voice and carries the reset's stale sample out.
+    void reset();
+
     InstrumentData data;
 
 private:
-    void render(double seconds, GrandTake& take);
-
     RParam param_;
     SampleSet samples_;
     SampleManager sampleManager_;

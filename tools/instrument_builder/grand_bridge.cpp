@@ -41,8 +41,8 @@ const std::vector<float>& impedanceBySection() {
     // rendered notes to a level T60 over the first 3 s of about 15 s in the
     // lowest octave, 8-9 s at C3, 7-9 s at C4, 5 s at A4 and 3 s at C7;
     // the jumps at the changes of string count keep the decay continuous.
-    static const std::vector<float> z = {200.0f,  320.0f,  600.0f,  1000.0f, 1400.0f, 900.0f,
-                                         1500.0f, 2000.0f, 2000.0f, 1700.0f, 3000.0f};
+    static const std::vector<float> z = {200.0f,  320.0f,  470.0f,  1000.0f, 1400.0f, 900.0f,
+                                         1500.0f, 2000.0f, 1800.0f, 1700.0f, 3000.0f};
     return z;
 }
 

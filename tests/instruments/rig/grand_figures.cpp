@@ -21,6 +21,12 @@ int main() {
     const double rate = GrandRig::kRate;
     const auto at = [&](double s) { return static_cast<size_t>(s * rate); };
 
+    size_t modes = 0;
+    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key)
+        if (const NoteModel* note = grand.note(key))
+            modes += static_cast<size_t>(note->modes.frequencies.rows) * note->modes.frequencies.columns;
+    std::printf("modes of all keys %zu, resonators %zu\n\n", modes,
+                grand.model().resonanceData.resonatorFrequencies.size());
     std::printf("key  f0(Hz)  stretch(c)  B design  B fitted (n)   T60 0-3s  T60 0.1-1s  T60 2-3s  peak(dB)\n");
     for (int key : {21, 24, 28, 33, 36, 41, 48, 55, 60, 64, 69, 72, 76, 84, 88, 93, 96, 100, 104, 108}) {
         const NoteModel* note = grand.note(key);
@@ -29,7 +35,7 @@ int main() {
         const double cents = 1200.0 * std::log2(f0 / grand::equalTemperedFrequency(key));
         const double bDesign = grand::stringScale(key).inharmonicity;
         const test::GrandTake t = grand.play(key, 80, 3.2, 0.1);
-        const int maxPartial = std::max(4, std::min(40, static_cast<int>(8000.0 / f0)));
+        const int maxPartial = std::max(4, std::min(40, static_cast<int>((key < 96 ? 8000.0 : 20000.0) / f0)));
         const test::InharmonicityFit fit =
             test::fitInharmonicity(t.left, at(0.2), at(1.2), rate, f0, bDesign, maxPartial);
         std::printf("%3d %8.2f %9.2f %10.2e %10.2e (%2d) %9.2f %10.2f %9.2f %9.1f\n", key, f0, cents, bDesign, fit.b,
@@ -52,8 +58,6 @@ int main() {
         const test::GrandTake t = grand.play(60, v, 0.1, 0.0);
         std::printf("v%3d %6.1f\n", v, test::rmsDb(t.left, 0, at(0.1)));
     }
-    const test::GrandTake top = grand.play(60, 127, 0.1, 0.0);
-    std::printf("v127 %6.1f\n", test::rmsDb(top.left, 0, at(0.1)));
 
     std::printf(
         "\nonset and release: largest step in the first ms over the next 20 ms; after the release over before\n");

@@ -7,7 +7,8 @@
 // Units: MIDI keys and velocities (1..127), seconds, the engine rate in Hz;
 // the take is the first host channel.
 //
-// Threads: the calling thread renders as the audio thread.
+// The calling thread posts and renders in the audio thread's role.
+// Failure: a model update that does not complete leaves built() false.
 //
 //   test::GrandRig grand;                      // reverb off
 //   test::GrandTake t = grand.play(60, 80, 3.0, 0.5);

@@ -12,7 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 
 using namespace qndl;
 using test::GrandRig;
@@ -24,6 +24,14 @@ namespace {
 // C2 (two strings) and eight trichords up to C5.
 constexpr int kChord[] = {36, 43, 48, 52, 55, 60, 64, 67, 72};
 
+// The calling thread's processor time (s): the figure holds on a loaded
+// machine too, where the wall clock also counts the waits.
+double threadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 void reportRealTime(benchmark::State& state, double renderedSeconds, double processorSeconds) {
     state.counters["realtime"] = renderedSeconds / processorSeconds;
 }
@@ -34,7 +42,7 @@ void BM_GrandDensePassage(benchmark::State& state) {
     double rendered = 0.0, spent = 0.0;
     for (auto _ : state) {
         GrandTake take;
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         grand.post(kEngineEventSustain, 0, 1.0f);
         for (int strike = 0; strike < restrikes; ++strike) {
             for (int key : kChord) grand.post(kEngineEventNoteOn, key, 0.7f);
@@ -45,7 +53,7 @@ void BM_GrandDensePassage(benchmark::State& state) {
         grand.post(kEngineEventSustain, 0, 0.0f);
         grand.render(0.1, take);
         grand.reset();
-        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        spent += threadSeconds() - start;
         rendered += static_cast<double>(take.left.size()) / GrandRig::kRate;
         benchmark::DoNotOptimize(take.left.data());
     }
@@ -58,9 +66,9 @@ void BM_GrandSingleNote(benchmark::State& state) {
     GrandRig grand(GrandSetup::programDefaults());
     double rendered = 0.0, spent = 0.0;
     for (auto _ : state) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = threadSeconds();
         const GrandTake take = grand.play(key, 90, 2.0, 0.5);
-        spent += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        spent += threadSeconds() - start;
         rendered += static_cast<double>(take.left.size()) / GrandRig::kRate;
         benchmark::DoNotOptimize(take.left.data());
     }

@@ -69,16 +69,18 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
 
     // Levels: the engine normalises each note's modes, so the volume curve
     // carries the loudness along the keyboard: the bass a little above the
-    // middle, the top octaves falling away as on real grands (tuned on the
-    // RMS of rendered notes at velocity 80).
-    // The whole curve sits so that a single note at full velocity stays
-    // under the limiter's threshold, and it carries the 28 dB the modes are
-    // normalised down by (kModeLevelDb).
+    // middle, the top octaves falling away as on real grands (levelled on
+    // the peaks of rendered notes at velocity 80 heard at the player's
+    // position, whose paths favour the middle of the board). It also
+    // carries the 28 dB the modes are normalised down by (kModeLevelDb);
+    // the engine holds a note's volume within +20 dB, so the instrument's
+    // output offset adds the last 9 dB. A single note at full velocity
+    // stays under the limiter's threshold.
     const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
-    std::vector<float> levels = {-11.0f, -12.0f, -13.0f, -12.0f, -11.5f, -12.5f, -15.0f, -16.0f};
+    std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
     for (float& db : levels) db -= kModeLevelDb;
     d.volumeCurve = pointCurve(keys, levels);
-    d.volumeOffsetsDb = {0.0f};
+    d.volumeOffsetsDb = {9.0f};
 }
 
 }  // namespace qndl::grand

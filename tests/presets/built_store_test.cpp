@@ -16,8 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 
 namespace qndl {
 namespace {
@@ -28,11 +26,9 @@ const std::vector<std::string> kGrandPresets = {"Concert",    "Bright", "Mellow"
                                                 "Binaural",   "Hall",   "Soft pedal", "Sustain resonance"};
 
 std::vector<SampleListEntry> grandSampleList() {
-    std::ifstream in(LUMO_GRAND_SAMPLE_LIST);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SampleListEntry> entries;
     std::string error;
-    EXPECT_TRUE(parseSampleList(text, entries, error)) << error;
+    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
     return entries;
 }
 

@@ -14,18 +14,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 namespace qndl {
 namespace {
 
 std::vector<SampleListEntry> grandList() {
-    std::ifstream in(LUMO_GRAND_SAMPLE_LIST);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SampleListEntry> entries;
     std::string error;
-    EXPECT_TRUE(parseSampleList(text, entries, error)) << error;
+    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
     return entries;
 }
 

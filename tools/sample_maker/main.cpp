@@ -9,8 +9,6 @@
 #include "tools/store_packer/resource_store_packer.h"
 
 #include <cstdio>
-#include <fstream>
-#include <iterator>
 
 int main(int argc, char** argv) {
     using namespace qndl;
@@ -18,15 +16,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: sample_maker <sample list> <sample-set name> <output folder>\n");
         return 2;
     }
-    std::ifstream in(argv[1], std::ios::binary);
-    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::vector<SampleListEntry> entries;
     std::string error;
-    if (!in.is_open()) error = std::string("cannot open ") + argv[1];
     const std::string set = argv[2];
     const std::string folder = argv[3];
     std::string manifest = "# Made by sample_maker from " + std::string(argv[1]) + "\n";
-    if (error.empty() && parseSampleList(text, entries, error)) {
+    if (readSampleListFile(argv[1], entries, error)) {
         for (const SampleListEntry& entry : entries) {
             const std::vector<int16_t> sound = makeSample(entry);
             std::string bytes;

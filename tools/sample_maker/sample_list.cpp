@@ -2,6 +2,8 @@
 #include "tools/sample_maker/sample_list.h"
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 
 namespace qndl {
@@ -53,6 +55,16 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
         entries.push_back(std::move(entry));
     }
     return true;
+}
+
+bool readSampleListFile(const std::string& path, std::vector<SampleListEntry>& entries, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return false;
+    }
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return parseSampleList(text, entries, error);
 }
 
 }  // namespace qndl

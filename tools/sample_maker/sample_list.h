@@ -29,5 +29,7 @@ struct SampleListEntry {
 };
 
 bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entries, std::string& error);
+// The list of a file; also false when the file does not read.
+bool readSampleListFile(const std::string& path, std::vector<SampleListEntry>& entries, std::string& error);
 
 }  // namespace qndl

@@ -2,20 +2,25 @@
 // The resource store this build packed, as the program meets it: it opens
 // from the bundle with the digest built into the program, holds the layout
 // and the seven built-in data files, and the preset library starts on it
-// with the grand's presets first and the grand's data and samples whole.
+// with the grand's presets first and the grand's data and samples whole:
+// every sample decodes to the sound the sample maker made.
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
+#include "bas/thread_role.h"
 #include "formats/bundle_paths.h"
 #include "formats/records/user_values_record.h"
 #include "formats/store/resource_store.h"
 #include "presets/presets_manager.h"
 #include "resource_store_digest.h"
+#include "synth/sample_manager.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_maker/sample_list.h"
+#include "tools/sample_maker/sample_models.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace qndl {
 namespace {
@@ -107,6 +112,29 @@ TEST_F(BuiltStoreTest, TheGrandsDataAndEverySampleItNamesRead) {
         EXPECT_EQ(reference.location.channels, listed->channels);
         EXPECT_EQ(reference.location.frames, listed->frames());
     }
+
+    // Decoded as the engine decodes them, at their own rate: each sample is
+    // the made sound, sample for sample.
+    ScopedThreadRole role(ThreadRole::kModelUpdate);
+    SampleSet set;
+    set.engineRate = static_cast<float>(list.front().sampleRate);
+    set.references = references;
+    SampleManager samples;
+    ASSERT_TRUE(samples.acquireSampleSet(set));
+    for (const SampleReference& reference : set.references) {
+        const auto listed = std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
+            return e.kind == reference.kind && e.index == reference.index;
+        });
+        if (listed == list.end() || listed->sampleRate != list.front().sampleRate) continue;
+        const std::vector<int16_t> made = makeSample(*listed);
+        ASSERT_NE(reference.buffer, nullptr);
+        ASSERT_EQ(static_cast<size_t>(reference.buffer->frames * reference.buffer->channels), made.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < made.size(); ++i)
+            differing += std::abs(reference.buffer->samples.data()[i] * 32768.0f - made[i]) > 0.01f;  // FLAC: 2^-15
+        EXPECT_EQ(differing, 0u) << "kind " << reference.kind << " index " << reference.index;
+    }
+    samples.releaseSampleSet(set);
 }
 
 }  // namespace

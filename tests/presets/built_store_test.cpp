@@ -27,8 +27,8 @@ namespace {
 
 // The grand's presets in the order of its data file; the first is the
 // starting preset.
-const std::vector<std::string> kGrandPresets = {"Concert",    "Bright", "Mellow",     "Close mic",
-                                                "Binaural",   "Hall",   "Soft pedal", "Sustain resonance"};
+const std::vector<std::string> kGrandPresets = {"Concert",  "Bright", "Mellow",     "Close mic",
+                                                "Binaural", "Hall",   "Soft pedal", "Sustain resonance"};
 
 std::vector<SampleListEntry> grandSampleList() {
     std::vector<SampleListEntry> entries;
@@ -50,7 +50,8 @@ TEST_F(BuiltStoreTest, OpensWithItsDigestAndHoldsTheLayoutAndTheDataFiles) {
     ASSERT_TRUE(store->isValid()) << store->failureText();
     EXPECT_TRUE(store->digestMatches(kExpectedResourceDigest));
     for (const std::string& name : kBuiltInPresetFiles) EXPECT_TRUE(store->contains(name)) << name;
-    for (const char* name : {"ui/interface.build.xml", "ui/default/colors.xml", "ui/default/pedal_0.png", "licence.txt"})
+    for (const char* name :
+         {"ui/interface.build.xml", "ui/default/colors.xml", "ui/default/pedal_0.png", "licence.txt"})
         EXPECT_TRUE(store->contains(name)) << name;
     PResources::release();
 }

@@ -84,9 +84,10 @@ TEST_F(ManifestValuesTest, RefusedLinesSayWhy) {
         {"blob\ta\t${nowhere}/a.png\n", "line 1: no value for ${nowhere}"},
         {"include\tmissing.manifest\n", "line 1: cannot read missing.manifest"},
         {head() + "include\tbad.manifest\n", "line 3: bad.manifest, line 2: Volume: loud is no value of it"},
-        {"include\tself.manifest\n", "line 1: self.manifest, line 1: self.manifest, line 1: self.manifest, line 1: "
-                                     "self.manifest, line 1: self.manifest, line 1: self.manifest, line 1: "
-                                     "self.manifest, line 1: self.manifest, line 1: includes nested too deeply"},
+        {"include\tself.manifest\n",
+         "line 1: self.manifest, line 1: self.manifest, line 1: self.manifest, line 1: "
+         "self.manifest, line 1: self.manifest, line 1: self.manifest, line 1: "
+         "self.manifest, line 1: self.manifest, line 1: includes nested too deeply"},
     };
     for (const auto& c : cases) {
         DataFileSpec fileSpec;

@@ -58,7 +58,8 @@ TEST(DemoMidiTest, TheBuiltDemoCoversTheKeyboardTheDynamicsAndThePedals) {
 
     juce::MemoryOutputStream again;
     ASSERT_TRUE(demoMidiFile(makeDemoScore()).writeTo(again, 1));
-    EXPECT_EQ(juce::File(juce::String::fromUTF8(LUMO_DEMO_MIDI)).getSize(), static_cast<juce::int64>(again.getDataSize()));
+    EXPECT_EQ(juce::File(juce::String::fromUTF8(LUMO_DEMO_MIDI)).getSize(),
+              static_cast<juce::int64>(again.getDataSize()));
     juce::MemoryBlock built;
     juce::File(juce::String::fromUTF8(LUMO_DEMO_MIDI)).loadFileAsData(built);
     EXPECT_TRUE(built == again.getMemoryBlock());

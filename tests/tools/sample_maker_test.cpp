@@ -48,7 +48,8 @@ TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
     const std::vector<SampleListEntry> entries = grandList();
     ASSERT_FALSE(entries.empty());
     for (int kind = 1; kind <= 3; ++kind)
-        EXPECT_EQ(std::count_if(entries.begin(), entries.end(), [&](const SampleListEntry& e) { return e.kind == kind; }), 1)
+        EXPECT_EQ(
+            std::count_if(entries.begin(), entries.end(), [&](const SampleListEntry& e) { return e.kind == kind; }), 1)
             << "fixed sample of kind " << kind;
     for (const SampleListEntry& entry : entries) {
         SCOPED_TRACE(entry.what);

@@ -98,8 +98,9 @@ bool setPresetValue(UserValues& values, const std::string& path, const std::stri
         return false;
     }
     const ParamRecords records{&values, nullptr};
-    const bool set = kind == kParamKindFloat ? ParamRef::setFloat(ref, records, static_cast<float>(value))
-                                             : value == std::floor(value) && ParamRef::setInt(ref, records, static_cast<int>(value));
+    const bool set = kind == kParamKindFloat
+                         ? ParamRef::setFloat(ref, records, static_cast<float>(value))
+                         : value == std::floor(value) && ParamRef::setInt(ref, records, static_cast<int>(value));
     if (!set) error = path + ": cannot set " + text;
     return set;
 }
@@ -110,7 +111,9 @@ bool parseText(const std::string& text, const std::string& folder, DataFileSpec&
 bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& fileSpec, std::string& error,
                const ManifestVariables& variables, int depth) {
     const std::string& item = f[0];
-    const auto file = [&](const std::string& name) { return !name.empty() && name[0] == '/' ? name : folder + "/" + name; };
+    const auto file = [&](const std::string& name) {
+        return !name.empty() && name[0] == '/' ? name : folder + "/" + name;
+    };
     // The bytes of a listed file, or false with the reason.
     const auto input = [&](const std::string& name, std::vector<char>& bytes) {
         if (readBytes(file(name), bytes)) return true;
@@ -161,14 +164,16 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
         int32_t kind = 0;
         DataFileSample sample;
         std::vector<char> raw;
-        if (!toInt(f[2], kind) || kind < 0 || kind > 3 || !toInt(f[3], sample.index) || !toInt(f[4], sample.sampleRate) ||
-            !toInt(f[5], sample.channels) || !readBytes(file(f[6]), raw) || raw.size() % 2 != 0) {
+        if (!toInt(f[2], kind) || kind < 0 || kind > 3 || !toInt(f[3], sample.index) ||
+            !toInt(f[4], sample.sampleRate) || !toInt(f[5], sample.channels) || !readBytes(file(f[6]), raw) ||
+            raw.size() % 2 != 0) {
             error = "sample needs kind 0..3, index, rate, channels and a 16-bit raw file";
             return false;
         }
         for (size_t i = 0; i + 1 < raw.size(); i += 2)
-            sample.interleaved.push_back(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(raw[i])) |
-                                                              static_cast<uint16_t>(static_cast<unsigned char>(raw[i + 1])) << 8));
+            sample.interleaved.push_back(
+                static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(raw[i])) |
+                                     static_cast<uint16_t>(static_cast<unsigned char>(raw[i + 1])) << 8));
         DataFileSampleSet& set = setNamed(fileSpec, f[1]);
         if (kind == 0)
             set.perNote.push_back(std::move(sample));

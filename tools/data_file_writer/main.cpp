@@ -37,8 +37,8 @@ int main(int argc, char** argv) {
     std::vector<unsigned char> file;
     std::string error;
     const std::string folder = std::filesystem::path(argv[1]).parent_path().string();
-    if (!parseDataFileManifest(text, folder.empty() ? "." : folder, fileSpec, error, variables) || !readKeyFile(argv[2], key, error) ||
-        !writeSignedDataFile(fileSpec, key, file, error) ||
+    if (!parseDataFileManifest(text, folder.empty() ? "." : folder, fileSpec, error, variables) ||
+        !readKeyFile(argv[2], key, error) || !writeSignedDataFile(fileSpec, key, file, error) ||
         !writeWholeFile(argv[3], std::string(file.begin(), file.end()), error)) {
         std::fprintf(stderr, "data_file_writer: %s\n", error.c_str());
         return 1;

@@ -24,9 +24,9 @@ constexpr double kArticulation = 0.03;
 enum class Figure { kFlowing, kPounding, kHigh, kRolled };
 
 struct Bar {
-    const char* harmony;   // left-hand voicing, lowest first
-    const char* melody;    // right hand: "<note>[+<note>...] <beats>, ..."; "r" rests
-    int dynamic;           // the bar's base velocity
+    const char* harmony;  // left-hand voicing, lowest first
+    const char* melody;   // right hand: "<note>[+<note>...] <beats>, ..."; "r" rests
+    int dynamic;          // the bar's base velocity
     Figure figure;
 };
 
@@ -64,8 +64,10 @@ int keyOf(const std::string& name) {
     QNDL_ASSERT(name.size() >= 2 && name[0] >= 'A' && name[0] <= 'G');
     int key = kSteps[name[0] - 'A'];
     size_t at = 1;
-    if (name[at] == '#') ++key, ++at;
-    else if (name[at] == 'b') --key, ++at;
+    if (name[at] == '#')
+        ++key, ++at;
+    else if (name[at] == 'b')
+        --key, ++at;
     return key + 12 * (std::stoi(name.substr(at)) + 1);
 }
 
@@ -130,12 +132,14 @@ public:
         case Figure::kHigh:
             // A bell-like bass note and a rippling middle voice.
             note(start, 4.0, keys[0], velocity + 4);
-            for (int i = 0; i < 8; ++i) note(start + 0.5 * i, 0.5, keys[1 + i % 4] + 12, velocity - 6 + (i % 4 == 0 ? 4 : 0));
+            for (int i = 0; i < 8; ++i)
+                note(start + 0.5 * i, 0.5, keys[1 + i % 4] + 12, velocity - 6 + (i % 4 == 0 ? 4 : 0));
             break;
         case Figure::kRolled:
             // Spread from the bottom, held to the end.
             for (size_t i = 0; i < keys.size(); ++i)
-                note(start + 0.08 * static_cast<double>(i), kBeatsPerBar + kFinalRing, keys[i], velocity + 6 - 2 * static_cast<int>(i));
+                note(start + 0.08 * static_cast<double>(i), kBeatsPerBar + kFinalRing, keys[i],
+                     velocity + 6 - 2 * static_cast<int>(i));
             break;
         }
     }
@@ -171,7 +175,8 @@ juce::MidiFile demoMidiFile(const DemoScore& score) {
     const auto ticks = [](double beat) { return std::round(beat * kTicksPerBeat); };
     juce::MidiMessageSequence conductor;
     conductor.addEvent(juce::MidiMessage::textMetaEvent(3, "Sonavire LUMO demo"), 0);
-    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(static_cast<int>(std::lround(60.0e6 / score.beatsPerMinute))), 0);
+    conductor.addEvent(juce::MidiMessage::tempoMetaEvent(static_cast<int>(std::lround(60.0e6 / score.beatsPerMinute))),
+                       0);
     conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(4, 4), 0);
     conductor.addEvent(juce::MidiMessage::endOfTrack(), ticks(score.lengthBeats + 1.0));
 

@@ -33,8 +33,9 @@ int main(int argc, char** argv) {
             }
             const std::string name = std::to_string(entry.kind) + "_" + std::to_string(entry.index) + ".raw";
             if (!writeWholeFile(folder + "/" + name, bytes, error)) break;
-            manifest += "sample\t" + set + "\t" + std::to_string(entry.kind) + "\t" + std::to_string(entry.index) + "\t" +
-                        std::to_string(entry.sampleRate) + "\t" + std::to_string(entry.channels) + "\t" + name + "\n";
+            manifest += "sample\t" + set + "\t" + std::to_string(entry.kind) + "\t" + std::to_string(entry.index) +
+                        "\t" + std::to_string(entry.sampleRate) + "\t" + std::to_string(entry.channels) + "\t" + name +
+                        "\n";
         }
         if (error.empty()) writeWholeFile(folder + "/" + set + ".manifest", manifest, error);
     }

@@ -20,20 +20,24 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
         return false;
     }
     std::getline(in >> std::ws, entry.what);
-    if (entry.kind < 0 || entry.kind > 3) error = "kind must be 0..3";
-    else if (entry.kind == 0 && (entry.index < 0 || entry.index > 127)) error = "an attack recording's index is a MIDI key 0..127";
-    else if (entry.kind != 0 && entry.index != 0) error = "a fixed sample has index 0";
-    else if (entry.sampleRate < 8000 || entry.sampleRate > 192000) error = "rate must be 8000..192000 Hz";
-    else if (entry.channels < 1 || entry.channels > 2) error = "channels must be 1 or 2";
-    else if (!(entry.seconds > 0.0 && entry.seconds <= kMaxSeconds)) error = "length must be above 0 and at most 60 s";
+    if (entry.kind < 0 || entry.kind > 3)
+        error = "kind must be 0..3";
+    else if (entry.kind == 0 && (entry.index < 0 || entry.index > 127))
+        error = "an attack recording's index is a MIDI key 0..127";
+    else if (entry.kind != 0 && entry.index != 0)
+        error = "a fixed sample has index 0";
+    else if (entry.sampleRate < 8000 || entry.sampleRate > 192000)
+        error = "rate must be 8000..192000 Hz";
+    else if (entry.channels < 1 || entry.channels > 2)
+        error = "channels must be 1 or 2";
+    else if (!(entry.seconds > 0.0 && entry.seconds <= kMaxSeconds))
+        error = "length must be above 0 and at most 60 s";
     return error.empty();
 }
 
 }  // namespace
 
-int32_t SampleListEntry::frames() const {
-    return static_cast<int32_t>(std::lround(seconds * sampleRate));
-}
+int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lround(seconds * sampleRate)); }
 
 bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entries, std::string& error) {
     std::istringstream in(text);

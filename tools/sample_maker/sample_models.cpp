@@ -68,10 +68,9 @@ struct ModeShape {
 // Soundboard and case modes of a grand: the lowest board modes near 50 to
 // 200 Hz with decays of tens of milliseconds, denser and shorter above.
 constexpr ModeShape kBodyModes[] = {
-    {52.0, 0.090, 0.55}, {96.0, 0.075, 0.85},  {137.0, 0.065, 0.80}, {184.0, 0.055, 0.70},
-    {243.0, 0.048, 0.65}, {318.0, 0.040, 0.55}, {412.0, 0.032, 0.50}, {534.0, 0.026, 0.45},
-    {693.0, 0.021, 0.38}, {905.0, 0.016, 0.32}, {1180.0, 0.012, 0.26}, {1545.0, 0.010, 0.20},
-    {2030.0, 0.008, 0.15}, {2690.0, 0.006, 0.11}, {3560.0, 0.005, 0.07},
+    {52.0, 0.090, 0.55},   {96.0, 0.075, 0.85},   {137.0, 0.065, 0.80},  {184.0, 0.055, 0.70},  {243.0, 0.048, 0.65},
+    {318.0, 0.040, 0.55},  {412.0, 0.032, 0.50},  {534.0, 0.026, 0.45},  {693.0, 0.021, 0.38},  {905.0, 0.016, 0.32},
+    {1180.0, 0.012, 0.26}, {1545.0, 0.010, 0.20}, {2030.0, 0.008, 0.15}, {2690.0, 0.006, 0.11}, {3560.0, 0.005, 0.07},
 };
 
 // The body: a direct part and the sum of the modes, excited by x.
@@ -119,14 +118,16 @@ struct Excitation {
 class AttackModel {
 public:
     AttackModel(int key, double rate, uint32_t seed)
-        : p_(std::clamp((key - 21) / 87.0, 0.0, 1.0)), noise_(seed), knockHp_(900.0 + 2600.0 * p_, rate),
+        : p_(std::clamp((key - 21) / 87.0, 0.0, 1.0)),
+          noise_(seed),
+          knockHp_(900.0 + 2600.0 * p_, rate),
           bedLp_(420.0, rate) {}
     Excitation at(double t) {
         const double contact = 0.0042 * (1.0 - p_) + 0.0007 * p_;  // felt contact time, s
         const double thump = pulse(t, 0.0002, contact);
         const double knock = knockHp_.highPass(noise_.next()) * swell(t, 0.0002, 0.0003, 0.0025 + 0.001 * (1.0 - p_));
-        const double keybed = bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.0015, 0.006)) * 4.0 +
-                              pulse(t, 0.009, 0.006) * 0.35;
+        const double keybed =
+            bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.0015, 0.006)) * 4.0 + pulse(t, 0.009, 0.006) * 0.35;
         // Up the keyboard the hammer is small and hard: less thump, more knock.
         return {thump * (1.0 - 0.75 * p_) + keybed * (1.0 - 0.5 * p_), knock * (0.3 + 1.4 * p_)};
     }
@@ -184,9 +185,12 @@ private:
 // Peak level each kind is normalised to (dBFS).
 double peakDb(int kind) {
     switch (kind) {
-    case 0: return -6.0;
-    case 1: return -9.0;
-    default: return -8.0;
+    case 0:
+        return -6.0;
+    case 1:
+        return -9.0;
+    default:
+        return -8.0;
     }
 }
 
@@ -204,15 +208,19 @@ std::vector<double> renderChannel(Model model, const SampleListEntry& entry, dou
 }
 
 std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
-    const uint32_t seed = 0x5EED0000u ^ static_cast<uint32_t>(entry.kind * 1000003 + entry.index * 7919 + channel * 104729);
+    const uint32_t seed =
+        0x5EED0000u ^ static_cast<uint32_t>(entry.kind * 1000003 + entry.index * 7919 + channel * 104729);
     // The second channel hears the body from a little further off: its
     // modes slightly shifted, the sound a fraction of a millisecond later.
     const double detune = channel == 0 ? 1.0 : 1.013;
     const double delay = channel == 0 ? 0.0 : 0.00035;
     switch (entry.kind) {
-    case 0: return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
-    case 1: return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
-    default: return renderChannel(PedalModel(entry.kind == 2, entry.sampleRate, seed), entry, detune, delay);
+    case 0:
+        return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+    case 1:
+        return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
+    default:
+        return renderChannel(PedalModel(entry.kind == 2, entry.sampleRate, seed), entry, detune, delay);
     }
 }
 
@@ -234,7 +242,8 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry) {
     std::vector<int16_t> out(frames * channels);
     for (size_t n = 0; n < frames; ++n) {
         const size_t left = frames - 1 - n;
-        const double gain = left < fade ? 0.5 - 0.5 * std::cos(kPi * static_cast<double>(left) / static_cast<double>(fade)) : 1.0;
+        const double gain =
+            left < fade ? 0.5 - 0.5 * std::cos(kPi * static_cast<double>(left) / static_cast<double>(fade)) : 1.0;
         for (size_t c = 0; c < channels; ++c) {
             const double v = std::clamp(std::round(sound[c][n] * scale * gain), -32767.0, 32767.0);
             out[n * channels + c] = static_cast<int16_t>(v);

@@ -60,6 +60,8 @@ TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
         for (int c = 0; c < entry.channels; ++c) {
             const std::vector<float> x = channelOf(sound, entry.channels, c);
             const double peakDb = test::toDb(test::peakOf(x));
+            std::printf("sample %d %3d ch %d: %5.2f s, peak %6.1f dBFS, rms %6.1f dBFS  %s\n", entry.kind, entry.index, c,
+                        entry.seconds, peakDb, test::toDb(test::rmsOf(x)), entry.what.c_str());
             EXPECT_GT(peakDb, -12.0);
             EXPECT_LT(peakDb, -3.0);
             EXPECT_GT(test::toDb(test::rmsOf(x)), -45.0);

@@ -38,18 +38,6 @@ struct PresetTake {
     bool allFinite = true;
 };
 
-// Spectral centroid (Hz) of x[from, to), energy weighted.
-double centroidOf(const std::vector<float>& x, size_t from, size_t to) {
-    const std::vector<float> part(x.begin() + static_cast<long>(from), x.begin() + static_cast<long>(to));
-    double weighted = 0.0, total = 0.0;
-    for (double f = 40.0; f < 12000.0; f += 20.0) {
-        const double m = test::magnitudeAt(part, f, kRate);
-        weighted += m * m * f;
-        total += m * m;
-    }
-    return weighted / total;
-}
-
 class BuiltInPresetsSoundTest : public ::testing::Test {
 protected:
     PresetTake play(const Preset& preset) {
@@ -129,8 +117,8 @@ TEST_F(BuiltInPresetsSoundTest, EveryGrandPresetSoundsAtOneLoudnessAndHallRingsO
         EXPECT_TRUE(take.allFinite);
         const size_t attack = static_cast<size_t>(0.1 * kRate);  // the held part's level starts here
         const double peak = std::max(test::peakOf(take.left), test::peakOf(take.right));
-        const double centroid =
-            centroidOf(take.left, static_cast<size_t>(0.03 * kRate), static_cast<size_t>(0.3 * kRate));
+        const double centroid = test::energyCentroid(take.left, static_cast<size_t>(0.03 * kRate),
+                                                     static_cast<size_t>(0.3 * kRate), kRate, 40.0, 12000.0, 20.0);
         const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
         level[name] = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
         tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - level[name];

@@ -32,18 +32,6 @@ std::vector<float> channelOf(const std::vector<int16_t>& sound, int channels, in
     return out;
 }
 
-// Spectral centroid (Hz) of the first 20 ms.
-double centroidOf(const std::vector<float>& x, double rate) {
-    const std::vector<float> head(x.begin(), x.begin() + std::min<size_t>(x.size(), static_cast<size_t>(0.02 * rate)));
-    double weighted = 0.0, total = 0.0;
-    for (double f = 50.0; f < 12000.0; f += 50.0) {
-        const double m = test::magnitudeAt(head, f, rate);
-        weighted += m * m * f;
-        total += m * m;
-    }
-    return weighted / total;
-}
-
 TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
     const std::vector<SampleListEntry> entries = grandList();
     ASSERT_FALSE(entries.empty());
@@ -60,8 +48,8 @@ TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
         for (int c = 0; c < entry.channels; ++c) {
             const std::vector<float> x = channelOf(sound, entry.channels, c);
             const double peakDb = test::toDb(test::peakOf(x));
-            std::printf("sample %d %3d ch %d: %5.2f s, peak %6.1f dBFS, rms %6.1f dBFS  %s\n", entry.kind, entry.index, c,
-                        entry.seconds, peakDb, test::toDb(test::rmsOf(x)), entry.what.c_str());
+            std::printf("sample %d %3d ch %d: %5.2f s, peak %6.1f dBFS, rms %6.1f dBFS  %s\n", entry.kind, entry.index,
+                        c, entry.seconds, peakDb, test::toDb(test::rmsOf(x)), entry.what.c_str());
             EXPECT_GT(peakDb, -12.0);
             EXPECT_LT(peakDb, -3.0);
             EXPECT_GT(test::toDb(test::rmsOf(x)), -45.0);
@@ -80,7 +68,8 @@ TEST(SampleMakerTest, AttacksBrightenUpTheKeyboard) {
     std::vector<double> centroids;
     for (int key : {21, 60, 108}) {
         const SampleListEntry entry{0, key, 44100, 1, 0.2, ""};
-        centroids.push_back(centroidOf(channelOf(makeSample(entry), 1, 0), 44100.0));
+        centroids.push_back(test::energyCentroid(channelOf(makeSample(entry), 1, 0), 0, 882, 44100.0, 50.0, 12000.0,
+                                                 50.0));  // first 20 ms
     }
     std::printf("attack centroids over the first 20 ms: A0 %.0f Hz, C4 %.0f Hz, C8 %.0f Hz\n", centroids[0],
                 centroids[1], centroids[2]);

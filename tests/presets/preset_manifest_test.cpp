@@ -6,7 +6,7 @@
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "formats/instrument/instrument_data_record.h"
-#include "tests/presets/library_fixture.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>

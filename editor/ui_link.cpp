@@ -23,6 +23,12 @@ UILink::UILink(UIParamHub& hub, SonavireUIManager* self, UILinkServices* service
     attachToHub(hub);
 }
 
+void UILink::attachAsRoot(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services) {
+    manager_ = self;
+    services_ = services;
+    attachToHub(hub);
+}
+
 void UILink::postWindowMessage(juce::Message* message) {
     if (services_ != nullptr && services_->windowMessages != nullptr) {
         services_->windowMessages->post(message);

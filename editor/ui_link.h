@@ -84,6 +84,10 @@ protected:
     // first, so it is always the first listener called. The services, when
     // given, must outlive every link of the tree.
     UILink(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services = nullptr);
+    // The same for a root whose hub is its own member, built after this
+    // base: the link starts without a parent and becomes the root here,
+    // before any child link is built.
+    void attachAsRoot(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services);
 
     // Hands a new message to the services' poster, or deletes it.
     void postWindowMessage(juce::Message* message);

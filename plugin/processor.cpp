@@ -10,6 +10,7 @@
 #include "editor/ui_manager.h"
 #include "editor/undo_ring.h"
 #include "formats/store/resource_store.h"
+#include "gui/message_presenter.h"
 #include "midi/engine_front_sink.h"
 #include "midi/mapping_store.h"
 #include "midi/midi_filter.h"
@@ -35,6 +36,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <mutex>
 
 namespace qndl {
 
@@ -55,6 +57,16 @@ bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
     return bytes[0] == 0xF0 && size >= 2 && bytes[size - 1] == 0xF7;
 }
 
+// The plug-in shows no window of its own (no editor yet): the toolkit's
+// message boxes (a picture missing from the layout) become warnings on
+// standard error instead of windows popping up in the host.
+class WarningPresenter : public MessagePresenter {
+public:
+    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
+        warningNotice("%s: %s", title.toRawUTF8(), text.toRawUTF8());
+    }
+};
+
 bool onMessageThreadOrHoldingItsLock() {
     juce::MessageManager* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager != nullptr && manager->currentThreadHasLockedMessageManager();
@@ -67,6 +79,9 @@ ProcessorOptions::ProcessorOptions() { std::copy(std::begin(kExpectedResourceDig
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor() {
     static std::atomic<int> refusals{0};
     environmentInit();
+    static WarningPresenter presenter;
+    static std::once_flag presenterOnce;
+    std::call_once(presenterOnce, [] { (void)setMessagePresenter(&presenter); });
     if ((cpuFeatures() & kCpuSse) == 0) {
         if (refusals.fetch_add(1) == 0) warningNotice("Sonavire LUMO3.6 requires a CPU with SSE extension");
         return nullptr;
@@ -135,7 +150,14 @@ void SonavireJucePlugin::ensureStarted() {
     const ScopedThreadRole role(ThreadRole::kMessage);
     const juce::ScopedLock lock(startLock_);
     if (isStarted()) return;
-    if (owner_->setUp()) startEditorSide();
+    if (owner_->setUp()) {
+        // The editor side lives on JUCE's message thread (the toolkit
+        // insists): started here when this is it, else by the next tick.
+        if (juce::MessageManager::existsAndIsCurrentThread())
+            startEditorSide();
+        else
+            editorSideDue_.store(true, std::memory_order_release);
+    }
     hostPrograms_ = std::make_unique<HostPrograms>(*owner_->programs());
     started_.store(true, std::memory_order_release);
 }
@@ -294,9 +316,15 @@ void SonavireJucePlugin::runTimerWork() {
     timerWorkRunning_ = true;
     timerWorkRuns_.fetch_add(1, std::memory_order_relaxed);
     PianoPlugin& owner = *owner_;
-    SonavireUIManager* ui = ui_.get();
+    // Offline the audio thread runs this under the message manager's lock;
+    // the editor side is fed on the message thread itself (what it missed
+    // meanwhile is kept for it).
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    if (onMessageThread && editorSideDue_.exchange(false, std::memory_order_acq_rel)) startEditorSide();
+    SonavireUIManager* ui = onMessageThread ? ui_.get() : nullptr;
     const bool offline = isOffline();
-    const std::vector<TimedMidiMsg>& received = owner.blackboard()->take();
+    static const std::vector<TimedMidiMsg> kNothingReceived;
+    const std::vector<TimedMidiMsg>& received = ui != nullptr ? owner.blackboard()->take() : kNothingReceived;
     ParamSync& sync = *owner.paramSync();
     sync.sync();
     const ParamGroupMask& all = sync.allChanges();
@@ -320,10 +348,12 @@ void SonavireJucePlugin::runTimerWork() {
     if (!all.isEmpty()) refreshHostParameters();
     if (all.testGroup(group::kUserParamList)) owner.hostParams()->refreshEntries();
     if (all.testGroup(group::kPresetInfo)) updateHostDisplay();
+    pendingBroadcast_.uniteWith(sync.realTimeChanges());
+    snapshotDue_ = snapshotDue_ || soundChanged;
     if (ui != nullptr) {
         ui->collectCpuLoad();
-        if (sync.realTimeChanges().testGroup(group::kAllButStatusFigures))
-            ui->broadcastParamChanges(sync.realTimeChanges());
+        if (pendingBroadcast_.testGroup(group::kAllButStatusFigures)) ui->broadcastParamChanges(pendingBroadcast_);
+        pendingBroadcast_.clear();
         if (!received.empty()) ui->addLatestMidiEvents(received);
     }
     if (ui != nullptr && ui->isMidiLearnActive())
@@ -331,7 +361,9 @@ void SonavireJucePlugin::runTimerWork() {
     else
         owner.midiFilter()->runQueuedActions();
     if (ui != nullptr) {
-        if (soundChanged) ui->undo().scheduleSnapshot(500);
+        if (snapshotDue_) ui->undo().scheduleSnapshot(500);
+        snapshotDue_ = false;
+        if (undoResetDue_.exchange(false, std::memory_order_acq_rel)) ui->undo().scheduleReset(200);
         if (!offline) {
             ui->timerTick();
             reportHostAutomation();
@@ -465,7 +497,9 @@ bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
 }
 
 void SonavireJucePlugin::setStateInformation(const void* data, int size) {
-    if (restoreState(data, size, -1) && ui_ != nullptr) ui_->undo().scheduleReset(200);
+    // The undo history restarts from the restored state (by the timer, on
+    // the message thread).
+    if (restoreState(data, size, -1)) undoResetDue_.store(true, std::memory_order_release);
 }
 
 void SonavireJucePlugin::setCurrentProgramStateInformation(const void* data, int size) {

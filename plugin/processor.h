@@ -29,6 +29,7 @@
 
 #include "dsp/sample_chunk.h"
 #include "editor/ui_processor.h"
+#include "params/sync/param_group.h"
 #include "params/table/param_table.h"
 #include "plugin/host_parameter.h"
 #include "synth/render_info.h"
@@ -51,7 +52,9 @@ class PresetsManagerView;
 class SonavireUIManager;
 class UIManagerActionTargets;
 
-// The processor every plug-in format and the renderer create.
+// The processor every plug-in format and the renderer create. The first
+// call also routes the toolkit's message boxes to warnings: the plug-in
+// opens no window while it has no editor.
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor();
 
 struct ProcessorOptions {
@@ -192,6 +195,11 @@ private:
     std::unique_ptr<UIManagerActionTargets> actionTargets_;
     HostAutomationManager* automation_ = nullptr;  // owned by the UI manager
     std::unique_ptr<HostPrograms> hostPrograms_;
+    // Editor-side work waiting for the message thread.
+    std::atomic<bool> editorSideDue_{false};
+    std::atomic<bool> undoResetDue_{false};
+    ParamGroupMask pendingBroadcast_;
+    bool snapshotDue_ = false;
     std::unique_ptr<HostGestureReporter> gestureReporter_;
     // A disabled instance's restored chunk, handed back unchanged.
     std::vector<unsigned char> keptState_;

@@ -37,6 +37,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <optional>
 
 namespace qndl {
 
@@ -104,6 +105,12 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
 
 SonavireJucePlugin::~SonavireJucePlugin() {
     const ScopedThreadRole role(ThreadRole::kMessage);
+    // A host may delete the instance on a thread of its own while JUCE's
+    // message thread runs timers: hold that thread still meanwhile.
+    std::optional<juce::MessageManagerLock> messageThreadHeld;
+    if (juce::MessageManager::getInstanceWithoutCreating() != nullptr &&
+        !juce::MessageManager::existsAndIsCurrentThread())
+        messageThreadHeld.emplace();
     stopTimer();
     ui_.reset();
     hostPrograms_.reset();

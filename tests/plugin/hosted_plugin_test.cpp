@@ -48,10 +48,7 @@ constexpr const char* kLv2Uri = "https://www.quendal.example/sonavire/lumo";
 // preferences there.
 class Host {
 public:
-    Host() : home_("HOME", scratch_.path().c_str()), config_("XDG_CONFIG_HOME", nullptr) {
-        const std::string lv2 = scratch_.path() + "/.lv2";
-        EXPECT_EQ(::mkdir(lv2.c_str(), 0755), 0);
-        EXPECT_EQ(::symlink(LUMO_BUILT_LV2, (lv2 + "/Sonavire LUMO.lv2").c_str()), 0);
+    Host() : home_("HOME", home().c_str()), config_("XDG_CONFIG_HOME", nullptr) {
         manager_.addFormat(new juce::VST3PluginFormat());
         manager_.addFormat(new juce::LV2PluginFormat());
     }
@@ -68,7 +65,19 @@ public:
     }
 
 private:
-    test::ScratchDir scratch_;
+    // One home for the whole run: the loaded LV2 module stays loaded from
+    // the path it was first found at.
+    static const std::string& home() {
+        static const test::ScratchDir dir;
+        static const bool linked = [] {
+            const std::string lv2 = dir.path() + "/.lv2";
+            return ::mkdir(lv2.c_str(), 0755) == 0 &&
+                   ::symlink(LUMO_BUILT_LV2, (lv2 + "/Sonavire LUMO.lv2").c_str()) == 0;
+        }();
+        EXPECT_TRUE(linked);
+        return dir.path();
+    }
+
     test::ScopedEnv home_;
     test::ScopedEnv config_;
     juce::ScopedJuceInitialiser_GUI juce_;

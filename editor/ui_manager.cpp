@@ -99,6 +99,9 @@ void SonavireUIManager::initialise() {
     juce::LocalisedStrings::setCurrentMappings(new juce::LocalisedStrings(kLocalisedStrings, false));
     AnimationTimerManager::retainInstance(kAnimationIntervalMs);
     UIRes::createInstance();
+    // The store first: the look and feel reads its window-button pictures
+    // from it as it is made.
+    attachResourceStore();
     SnvLookAndFeel::retainInstance();
     sharedToolkitRetained_ = true;
     processor_.getPresetsManager().listsChanged.connect(this, &SonavireUIManager::registerInstrumentPictures);
@@ -145,12 +148,16 @@ void SonavireUIManager::initialise() {
     windowManager_ = std::make_unique<DetachableWindowManager>();
 }
 
-bool SonavireUIManager::openLayout() {
+void SonavireUIManager::attachResourceStore() {
     UIRes* pictures = UIRes::getInstance();
     if (!pictures->resourceSource().contains(kLayoutResource)) {
         if (std::unique_ptr<ResourceSource> store = processor_.openResourceStore())
             pictures->setResourceSource(std::move(store));
     }
+}
+
+bool SonavireUIManager::openLayout() {
+    UIRes* pictures = UIRes::getInstance();
     const std::string problem = layoutProblem(pictures->resourceSource());
     if (!problem.empty()) {
         warningNotice("%s", problem.c_str());

@@ -138,6 +138,9 @@ public:
     void overwriteGuardForTest(uint32_t word) { guard_.overwrite(word); }
 
 private:
+    // Gives the picture cache the instance's resource store, unless it
+    // already reads one that holds the layout.
+    void attachResourceStore();
     bool openLayout();
     void followInstrumentTheme();
     // Loads the neighbour of the live preset in the filtered list: +1 / -1

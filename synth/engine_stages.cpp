@@ -177,6 +177,9 @@ void EngineStages::reset() noexcept {
     pedalUp.reset();
     pedalDamper.reset();
     resampler.clear();
+    limiter.reset();
+    headFilter.reset();
+    wah.reset();
     resonance.clear();
     resonanceDelay.reset();
     sourceDistribution.reset();

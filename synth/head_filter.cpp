@@ -73,6 +73,10 @@ void HeadFilter::configure(const HeadFilterConfig& c) {
     }
 }
 
+void HeadFilter::reset() noexcept {
+    for (Section& s : sections_) s.x1 = s.y1 = 0.0f;
+}
+
 void HeadFilter::process(SampleChunk& bus) noexcept {
     if (!active_) return;
     for (int c = 0; c < bus.channels(); ++c) {

@@ -44,6 +44,8 @@ public:
     // Keeps the states of a section whose coefficients stay the same.
     void configure(const HeadFilterConfig& config);
     void process(SampleChunk& bus) noexcept;
+    // Silence in both sections' states (the coefficients stay).
+    void reset() noexcept;
 
     bool isActive() const noexcept { return active_; }
     struct Section {

@@ -135,6 +135,15 @@ void Limiter::configure(const LimiterSettings& s) {
     meterPeriod_ = static_cast<int>(0.1f * s.hostRate);
 }
 
+void Limiter::reset() noexcept {
+    for (Channel& c : channels_) {
+        std::fill(c.ring.begin(), c.ring.end(), 0.0f);
+        c.position = 0;
+    }
+    minimumGain_ = 1.0f;
+    meterCounter_ = 0;
+}
+
 float Limiter::detect(Channel& c, float x) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 62, coefficients_.size() == 2u * static_cast<unsigned>(c.order) + 1u);
     const float* k = coefficients_.data();

@@ -49,6 +49,8 @@ public:
     void configure(const LimiterSettings& settings);
     void setThreshold(float thresholdDb) noexcept;
     void process(SampleChunk& output) noexcept;
+    // Silence in the look-ahead delay and the detector (the settings stay).
+    void reset() noexcept;
 
     bool isActive() const noexcept { return active_; }
     float kneeLevel() const noexcept { return l_; }

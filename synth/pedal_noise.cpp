@@ -6,6 +6,7 @@
 #include "synth/sample_set.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qndl {
@@ -14,6 +15,16 @@ namespace {
 inline constexpr const char* kAssertSource = "woosh";
 // Below this a noise has faded out.
 constexpr float kSilentGain = 1e-5f;
+
+// Mono or stereo; a recording of any other channel count is refused once.
+bool usableRecording(const SampleBuffer& recording) {
+    if (recording.channels == 1 || recording.channels == 2) return true;
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        warningNotice("A pedal noise recording has %d channels (mono or stereo expected); that pedal noise is off.",
+                      recording.channels);
+    return false;
+}
 }  // namespace
 
 PedalWoosh::PedalWoosh() {
@@ -21,8 +32,9 @@ PedalWoosh::PedalWoosh() {
 }
 
 void PedalWoosh::setup(float engineRate, float pedalNoiseTime, const SampleBuffer* recording, float gain) {
-    if (recording != nullptr) QNDL_SPEC_ASSERT(kAssertSource, 30, recording->channels == 2);
+    if (recording != nullptr && !usableRecording(*recording)) recording = nullptr;
     recording_ = recording;
+    channels_ = recording != nullptr ? static_cast<unsigned>(recording->channels) : 2u;
     sampleTime_ = 1.0f / engineRate;
     window_ = 3.0f * pedalNoiseTime;
     // Without a recording or a speed window (its inverse is the full
@@ -75,29 +87,31 @@ void PedalWoosh::process(SampleChunk& out, float x) noexcept {
     // 6.-7. Mix every sounding noise; fade while the pedal is back.
     const float h = x >= kThreshold ? 1.0f : fade_;
     const float* samples = recording_->samples.data();
-    const unsigned total = 2u * static_cast<unsigned>(recording_->frames);
+    const unsigned step = channels_;
+    const unsigned right = step - 1u;  // a mono recording sounds on both channels
+    const unsigned total = step * static_cast<unsigned>(recording_->frames);
     for (unsigned i = 0; i < bag_.inUseCount();) {
         WooshVoice& v = *static_cast<WooshVoice*>(bag_.at(i));
         QNDL_SPEC_ASSERT(kAssertSource, 73, v.position < total);
-        const int n = std::min(static_cast<int>((total - v.position) / 2u), frames);
+        const int n = std::min(static_cast<int>((total - v.position) / step), frames);
         float g = v.gain;
         const float* frame = samples + v.position;
         if (out.channels() >= 2) {
             float* left = out.channel(0);
-            float* right = out.channel(1);
+            float* rightOut = out.channel(1);
             for (int k = 0; k < n; ++k, g *= h) {
-                left[k] += g * frame[2 * k];
-                right[k] += g * frame[2 * k + 1];
+                left[k] += g * frame[step * k];
+                rightOut[k] += g * frame[step * k + right];
             }
         } else if (out.channels() == 1) {
             float* left = out.channel(0);
-            for (int k = 0; k < n; ++k, g *= h) left[k] += g * frame[2 * k];
+            for (int k = 0; k < n; ++k, g *= h) left[k] += g * frame[step * k];
         } else {
             for (int k = 0; k < n; ++k) g *= h;
         }
         v.gain = g;
-        v.position += 2u * static_cast<unsigned>(n);
-        if (v.gain < kSilentGain || total - v.position < 4u)
+        v.position += step * static_cast<unsigned>(n);
+        if (v.gain < kSilentGain || total - v.position < 2u * step)
             bag_.release(&v);  // the last sounding noise takes this place
         else
             ++i;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Pedal noise (`PedalWoosh`): a recorded stereo noise sounded when a pedal
+// Pedal noise (`PedalWoosh`): a recorded noise sounded when a pedal
 // moves past its threshold, louder the faster it moved, sustaining while
 // the pedal stays past it and fading by 45 dB per second once it returns.
 // The engine keeps two: one fed the sustain pedal x (pedal down), one fed
@@ -10,10 +10,10 @@
 //
 // Threads: model-update (setup); audio (no lock, no allocation)
 //
-// Failure: setup with a recording that is not stereo is a broken invariant
-// ("woosh" 30); no recording, a gain of 0 or a pedal-noise time of 0 keep
-// the generator silent. A
-// seventeenth overlapping noise is dropped.
+// Failure: a mono recording sounds on both channels; one of any other
+// channel count is refused (the generator stays silent, one warning). No
+// recording, a gain of 0 or a pedal-noise time of 0 keep the generator
+// silent. A seventeenth overlapping noise is dropped.
 //
 //     PedalWoosh down;  down.setup(rate, pedalNoiseTime, recording, gain);
 //     down.process(mainBus, sustain);                  // each block
@@ -35,7 +35,7 @@ public:
 
     class WooshVoice : public AbstractVoice {
     public:
-        unsigned position = 0;  // samples of the interleaved recording
+        unsigned position = 0;  // samples of the recording, interleaved when stereo
         float gain = 0.0f;
     };
 
@@ -54,6 +54,7 @@ private:
     void trigger(float speed) noexcept;
 
     const SampleBuffer* recording_ = nullptr;
+    unsigned channels_ = 2;  // of the recording: 1 or 2
     float gain_ = 0.0f;
     float sampleTime_ = 1.0f / 48000.0f;
     float window_ = 0.0f;

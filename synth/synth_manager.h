@@ -246,7 +246,10 @@ private:
     std::uint32_t overloadCount_ = 0;
     bool overloadDetection_ = true;
     std::uint32_t overloadMute_ = 0;
-    std::uint32_t silentSamples_ = 1000000;
+    // Silent samples counted at rest: the engine renders nothing until an
+    // event arrives.
+    static constexpr std::uint32_t kSilentAtRest = 1000000;
+    std::uint32_t silentSamples_ = kSilentAtRest;
     std::uint32_t stealCountdown_ = 0;
 
     // Host-block statistics

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace qndl {
 
@@ -246,6 +247,14 @@ void SynthManager::stopAllVoices() noexcept {
         }
     }
     resetProcessingState();
+    // With no voice left the engine is at rest, as a fresh one: no denormal
+    // guard feeds the stages until the next event, and the meter forgets
+    // the last sound.
+    silentSamples_ = kSilentAtRest;
+    std::fill(std::begin(meterMax_), std::end(meterMax_), 0.0f);
+    std::fill(std::begin(meterMin_), std::end(meterMin_), 0.0f);
+    meterFrames_ = 0;
+    outputLevel_ = 0.0f;
 }
 
 void SynthManager::resetProcessingState() noexcept {

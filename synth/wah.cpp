@@ -101,6 +101,11 @@ void WahEffect::glideCentre(float target, int frames) noexcept {
     centre_.setTargetExponential(target, static_cast<std::uint32_t>(n));
 }
 
+void WahEffect::reset() noexcept {
+    for (ChannelState& s : states_) s = ChannelState{};
+    envelope_ = 0.0f;
+}
+
 void WahEffect::process(SampleChunk& bus, float wahPedal) noexcept {
     // 1. Bypass once the wet part has faded out.
     if (mix_.current() == 0.0f && mix_.isSteady()) {

@@ -60,6 +60,8 @@ public:
     void configure(const Param& set) { configure(WahSettings::fromParams(set)); }
 
     void process(SampleChunk& bus, float wahPedal) noexcept;
+    // Silence in the filters and the envelope follower (glides go on).
+    void reset() noexcept;
 
     bool isIdle() const noexcept { return idle_; }
     float centreFrequency() const noexcept { return centre_.current(); }

@@ -102,7 +102,11 @@ TEST(ModelUpdate, TheFirstApplicationIsGradeThreeThenChangesTakeTheirGrade) {
 }
 
 // Peak of each 64-frame real-time block rendered while the update thread
-// applies a grade-2 change.
+// applies a grade-2 change. A block the audio thread skips because the
+// update thread holds the render lock at that moment (the engine clock
+// stays) is silence by design, not the fade: it is left out, and the
+// rendering goes on for a fixed count of blocks after the swap, however
+// the threads were scheduled.
 TEST(ModelUpdate, GradeTwoFadesOutSwapsAndFadesBackIn) {
     UpdateRig rig;
     rig.submit();
@@ -114,13 +118,19 @@ TEST(ModelUpdate, GradeTwoFadesOutSwapsAndFadesBackIn) {
     rig.params.userValues().lidPosition = 0.3f;
     rig.submit();
     std::vector<float> peaks;
+    constexpr size_t kBlocksAfterSwap = 120;  // 174 ms, the 40 ms fade-in and more
+    size_t swappedAt = 0;
+    // Only a safety bound for a stuck update thread.
     const auto start = std::chrono::steady_clock::now();
-    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(5)) {
+    while (std::chrono::steady_clock::now() - start < std::chrono::seconds(60)) {
+        const double before = rig.piano.getEngineTime();
         const SampleChunk& out = rig.render(64);
+        if (rig.piano.getEngineTime() == before) continue;  // skipped for the busy render lock
         float peak = 0.0f;
         for (int f = 0; f < 64; ++f) peak = std::max(peak, std::fabs(out.at(0, f)));
         peaks.push_back(peak);
-        if (rig.applications() == 2 && peaks.size() > 400) break;
+        if (swappedAt == 0 && rig.applications() == 2) swappedAt = peaks.size();
+        if (swappedAt != 0 && peaks.size() >= swappedAt + kBlocksAfterSwap) break;
         std::this_thread::sleep_for(std::chrono::microseconds(300));
     }
     rig.piano.stopUpdateThread();

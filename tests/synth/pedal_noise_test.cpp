@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Pedal noise measured: the trigger speed and level, the wait for a slow
 // pedal, the fade once the pedal is back, the pedal-up generator, the 16
-// voices and a recording shorter than a block.
+// voices, a recording shorter than a block and recordings of other channel
+// counts.
 #include "synth/pedal_noise.h"
 
+#include "bas/notices.h"
 #include "dsp/sample_chunk.h"
 #include "synth/sample_set.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace qndl {
@@ -19,16 +22,17 @@ constexpr int kBlock = 64;
 constexpr float kTime = 0.01f;  // W = 30 ms
 constexpr float kGain = 0.5f;
 
-SampleBuffer recording(int frames) {
+// Stereo: 1 left, -0.5 right; otherwise every channel of a frame is
+// 1, 2, 3...
+SampleBuffer recording(int frames, int channels = 2) {
     SampleBuffer b;
-    b.channels = 2;
+    b.channels = channels;
     b.frames = frames;
     b.sampleRate = kRate;
-    b.samples.allocate(static_cast<unsigned>(2 * frames));
-    for (int f = 0; f < frames; ++f) {
-        b.samples[2u * f] = 1.0f;
-        b.samples[2u * f + 1] = -0.5f;
-    }
+    const unsigned n = static_cast<unsigned>(std::max(channels, 1) * frames);
+    b.samples.allocate(n);
+    for (unsigned i = 0; i < n; ++i)
+        b.samples[i] = channels == 2 ? (i % 2 == 0 ? 1.0f : -0.5f) : static_cast<float>(i % std::max(channels, 1) + 1);
     return b;
 }
 
@@ -134,6 +138,38 @@ TEST(PedalWoosh, NoRecordingOrNoWindowKeepsItSilent) {
     woosh.process(out, 0.0f);
     woosh.process(out, 1.0f);
     EXPECT_EQ(woosh.sounding(), 0u);
+}
+
+TEST(PedalWoosh, AMonoRecordingSoundsOnBothChannels) {
+    SampleBuffer mono = recording(1000, 1);
+    PedalWoosh woosh;
+    woosh.setup(kRate, kTime, &mono, kGain);
+    SampleChunk out(2, kBlock);
+    woosh.process(out, 1.0f);
+    ASSERT_EQ(woosh.sounding(), 1u);
+    const float level = kGain / (3.0f * kTime);
+    for (int f : {0, kBlock - 1}) {
+        EXPECT_FLOAT_EQ(out.at(0, f), level) << f;
+        EXPECT_FLOAT_EQ(out.at(1, f), level) << f;
+    }
+    // 1000 frames of one channel: over after 16 blocks.
+    for (int b = 1; b < 16; ++b) woosh.process(out, 1.0f);
+    EXPECT_EQ(woosh.sounding(), 0u);
+}
+
+TEST(PedalWoosh, ARecordingOfAnotherChannelCountIsRefusedOnceAndStaysSilent) {
+    const int before = warningCount();
+    for (int channels : {0, 3, 6}) {
+        SampleBuffer odd = recording(1000, channels);
+        PedalWoosh woosh;
+        woosh.setup(kRate, kTime, &odd, kGain);
+        SampleChunk out(2, kBlock);
+        woosh.process(out, 0.0f);
+        woosh.process(out, 1.0f);
+        EXPECT_EQ(woosh.sounding(), 0u) << channels;
+        EXPECT_EQ(out.at(0, 0), 0.0f) << channels;
+    }
+    EXPECT_EQ(warningCount() - before, 1);
 }
 
 }  // namespace

@@ -72,10 +72,6 @@ void GrandRig::render(double seconds, GrandTake& take) {
 
 void GrandRig::reset() {
     front_->reset();
-    // The reset leaves one stale sample in the output's delay lines; a
-    // discarded block of silence carries it out before the next note.
-    GrandTake flush;
-    render(static_cast<double>(4 * kBlock) / kRate, flush);
 }
 
 GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {

@@ -70,7 +70,7 @@ public:
     // values 0..1) and the rendering of the next seconds into a take.
     void post(std::int32_t type, int key, float value);
     void render(double seconds, GrandTake& take);
-    // Stops every voice and carries the reset's stale sample out.
+    // Stops every voice and clears the engine's running state.
     void reset();
 
     InstrumentData data;

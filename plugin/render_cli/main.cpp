@@ -1,0 +1,26 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// lumo-render: renders a MIDI file into an audio file through the
+// plug-in's own processor (plugin/render_cli/render_command.h).
+#include "bas/thread_role.h"
+#include "plugin/processor.h"
+#include "plugin/render_cli/render_command.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <iostream>
+#include <string>
+#include <vector>
+#include <unistd.h>
+
+int main(int argc, char* argv[]) {
+    // This thread is the host's message thread; JUCE's message manager
+    // belongs to it.
+    const juce::ScopedJuceInitialiser_GUI juce;
+    qndl::setCurrentThreadRole(qndl::ThreadRole::kMessage);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    qndl::RenderConsole console{std::cout, std::cerr, isatty(STDERR_FILENO) == 1};
+    const qndl::ProcessorFactory factory = [] {
+        return std::unique_ptr<juce::AudioProcessor>(qndl::createLumoProcessor());
+    };
+    return qndl::runRenderCommand(args, factory, console);
+}

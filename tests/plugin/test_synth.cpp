@@ -92,13 +92,13 @@ void TestSynth::render(float* mono, int numSamples) {
         if (v.note < 0) {
             continue;
         }
-        for (int i = 0; i < numSamples; ++i) {
+        for (int i = 0; i < numSamples && v.note >= 0; ++i) {
             mono[i] += static_cast<float>(v.level * (std::sin(v.phase) + second * std::sin(2.0 * v.phase)));
             v.phase = std::fmod(v.phase + v.increment, kTwoPi);
             v.level *= v.decay;
-        }
-        if (v.level < 1e-9) {
-            v.note = -1;
+            if (v.level < 1e-9) {
+                v.note = -1;  // sample by sample, so blocks never change the sound
+            }
         }
     }
 }

@@ -5,9 +5,10 @@
 #   editor, plugin.
 # A file under folder F may include F and the folders below it. tests/X may
 # include what X may, tests/X and the helpers of tests/support whose own
-# includes X may use. tests/support, tools/ and bench/ may include anything
-# below plugin. No JUCE header in
-# bas/ to formats/ (nor in their tests); no JUCE GUI module in presets/.
+# includes X may use. tests/support and tools/ may include anything below
+# plugin; bench/ anything (it measures the plug-in and the renderer too).
+# No JUCE header in bas/ to formats/ (nor in their tests); no JUCE GUI
+# module in presets/.
 #
 #   scripts/check-layering.sh [root]     check a tree (default: the project)
 #   scripts/check-layering.sh --self-test
@@ -43,7 +44,9 @@ def rules(rel):
             return level["plugin"] - 1, "support", "tool"
         if parts[1] in level:
             return level[parts[1]], parts[1], "test"
-    if parts[0] in ("tools", "bench"):
+    if parts[0] == "bench":
+        return level["plugin"], parts[0], "tool"
+    if parts[0] == "tools":
         return level["plugin"] - 1, parts[0], "tool"
     return None
 
@@ -116,13 +119,14 @@ self_test() {
   local tree
   tree="$(mktemp -d)"
   trap 'rm -rf "$tree"' RETURN
-  mkdir -p "$tree"/{bas,dsp,params,synth,model,midi,formats,presets,gui,plugin,tools,tests/dsp,tests/support}
+  mkdir -p "$tree"/{bas,dsp,params,synth,model,midi,formats,presets,gui,plugin,tools,bench,tests/dsp,tests/support}
   printf '#include "bas/a.h"\n#include <vector>\n' > "$tree/dsp/good.cpp"
   printf '#include "synth/voice.h"\n' > "$tree/model/same_level.cpp"
   printf '#include "presets/instrument_identity.h"\n' > "$tree/formats/allowed.cpp"
   printf '#include <juce_core/juce_core.h>\n' > "$tree/presets/core_is_fine.cpp"
   printf '#include <juce_gui_basics/juce_gui_basics.h>\n#include "plugin/p.h"\n' > "$tree/plugin/gui_is_fine.cpp"
   printf '#include "formats/f.h"\n#include <juce_gui_basics/juce_gui_basics.h>\n' > "$tree/tools/tool.cpp"
+  printf '#include "plugin/p.h"\n' > "$tree/bench/plugin_bench.cpp"
   printf '#include "dsp/x.h"\n#include "tests/dsp/measure.h"\n#include "tests/support/s.h"\n' > "$tree/tests/dsp/ok_test.cpp"
   if ! check "$tree" > "$tree/out.txt"; then
     echo "self-test: a clean tree was refused:"; cat "$tree/out.txt"; return 1

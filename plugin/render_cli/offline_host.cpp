@@ -65,9 +65,10 @@ bool runBlocks(juce::AudioProcessor& processor, const MidiFileEvents& events, co
         if (keep > 0 && !writeBlock(buffer.getArrayOfReadPointers(), keep, error)) {
             return false;
         }
-        if (progress) {
-            progress(static_cast<double>(start + keep) / settings.sampleRate,
-                     static_cast<double>(lastEvent) / settings.sampleRate);
+        if (progress && !progress(static_cast<double>(start + keep) / settings.sampleRate,
+                                  static_cast<double>(lastEvent) / settings.sampleRate)) {
+            error = "interrupted";
+            return false;
         }
     }
     result.samples = rule.endSample();

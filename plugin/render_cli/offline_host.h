@@ -13,8 +13,9 @@
 // Threads: message (the caller is the host's message thread; processBlock
 // runs on the same thread under the audio role).
 //
-// Failure: a processor that refuses the layout, a writer that fails, or a
-// processor that throws gives false with an error text; releaseResources
+// Failure: a processor that refuses the layout, a writer that fails, a
+// processor that throws, or a progress callback that says stop gives false
+// with an error text; releaseResources
 // has then still been called once prepareToPlay was.
 //
 //   juce::AudioChannelSet layout;
@@ -42,8 +43,9 @@ struct OfflineHostSettings {
 // text when they could not be written.
 using RenderBlockWriter = std::function<bool(const float* const* channels, int numSamples, std::string& error)>;
 // Told after every block: seconds rendered so far and the time of the last
-// event (the tail comes after it).
-using RenderProgressCallback = std::function<void(double renderedSeconds, double lastEventSeconds)>;
+// event (the tail comes after it). Returning false stops the render (it
+// then fails with "interrupted").
+using RenderProgressCallback = std::function<bool(double renderedSeconds, double lastEventSeconds)>;
 
 struct OfflineRenderResult {
     int64_t samples = 0;            // length of the render

@@ -114,10 +114,11 @@ int render(const RenderOptions& o, const ProcessorFactory& factory, RenderConsol
     const bool rendered = renderOffline(
         *processor, events, settings,
         [&output](const float* const* channels, int n, std::string& e) { return output.write(channels, n, e); },
-        [&bar](double done, double last) {
+        [&bar, &console](double done, double last) {
             if (bar) {
                 bar->update(done, last);
             }
+            return console.interrupted == nullptr || !console.interrupted->load(std::memory_order_relaxed);
         },
         result, error);
     clock.stop();

@@ -21,6 +21,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -39,6 +40,9 @@ struct RenderConsole {
     std::ostream& out;
     std::ostream& err;
     bool errIsTerminal = false;
+    // Set (by a signal handler) to stop a render: it then fails as
+    // "interrupted" and leaves no output.
+    const std::atomic<bool>* interrupted = nullptr;
 };
 
 // Runs the command; `args` are the words after the program's name.

@@ -179,6 +179,23 @@ TEST_F(RenderCommandTest, AProcessorThatCannotBeMadeIsAFailure) {
     EXPECT_FALSE(juce::File(file("out.wav")).exists());
 }
 
+TEST_F(RenderCommandTest, AnInterruptedRenderLeavesNoOutput) {
+    std::atomic<bool> interrupted{false};
+    int blocks = 0;
+    onBlock_ = [&](int) { interrupted = ++blocks == 100; };
+    RenderConsole console{out_, err_, false, &interrupted};
+    const ProcessorFactory factory = [this]() -> std::unique_ptr<juce::AudioProcessor> {
+        auto synth = std::make_unique<TestSynth>(2, &record_);
+        synth->onBlock = onBlock_;
+        return synth;
+    };
+    EXPECT_EQ(runRenderCommand({file("two.mid"), file("out.wav")}, factory, console), kRenderExitFailed);
+    EXPECT_EQ(blocks, 100);
+    EXPECT_EQ(record_.releases, 1);
+    EXPECT_EQ(err_.str(), "lumo-render: interrupted\n");
+    EXPECT_EQ(test::folderEntries(dir_.path()), std::vector<std::string>{"two.mid"});
+}
+
 TEST_F(RenderCommandTest, TheProgressBarIsDrawnOnATerminalOnly) {
     ASSERT_EQ(run({file("two.mid"), file("out.wav")}, 5, true), kRenderExitDone);
     const std::string drawn = err_.str();

@@ -1,9 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/plugin/render_fixture.h"
 
-#include <algorithm>
-#include <filesystem>
-
 namespace qndl::test {
 
 void writeMidiFile(const std::string& path, int type, const std::vector<std::vector<TrackEvent>>& tracks) {
@@ -51,15 +48,6 @@ AudioFileContents readAudioFile(const std::string& path) {
     contents.samples.setSize(contents.channels, static_cast<int>(reader->lengthInSamples));
     reader->read(&contents.samples, 0, static_cast<int>(reader->lengthInSamples), 0, true, true);
     return contents;
-}
-
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 }  // namespace qndl::test

@@ -41,7 +41,4 @@ struct AudioFileContents {
 };
 AudioFileContents readAudioFile(const std::string& path);
 
-// The names in a folder, sorted (hidden ones too).
-std::vector<std::string> folderEntries(const std::string& folder);
-
 }  // namespace qndl::test

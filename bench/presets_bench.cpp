@@ -6,7 +6,7 @@
 #include "bas/user_folder_manager.h"
 #include "formats/preset/fxp_file.h"
 #include "presets/presets_manager.h"
-#include "tests/presets/library_fixture.h"
+#include "tests/support/library_fixture.h"
 #include "tests/support/manual_clock.h"
 
 #include <benchmark/benchmark.h>

@@ -55,6 +55,8 @@ public:
     bool isShowingB() const { return showingB_; }
     const Preset& presetB() const { return b_; }
     bool guardIntact() const { return guard_.intact(); }
+    // Ends the process with "corrupted %08x:%08x!!\n" when corrupted.
+    void checkGuard() const { guard_.check(); }
 
     sigslot::Signal0 changed;
 

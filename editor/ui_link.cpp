@@ -1,13 +1,91 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui_link.h"
 
+#include "editor/note_edit_pairs.h"
+#include "editor/notifications.h"
+#include "editor/window_messages.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
 namespace qndl {
 
 UILink::UILink(UILink* parent)
-    : UIParamChangeListener(parent), manager_(parent != nullptr ? parent->manager_ : nullptr) {}
+    : UIParamChangeListener(parent),
+      manager_(parent != nullptr ? parent->manager_ : nullptr),
+      services_(parent != nullptr ? parent->services_ : nullptr) {}
 
-UILink::UILink(UIParamHub& hub, SonavireUIManager* self) : UIParamChangeListener(nullptr), manager_(self) {
+UILink::UILink(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services)
+    : UIParamChangeListener(nullptr), manager_(self), services_(services) {
     attachToHub(hub);
+}
+
+void UILink::attachAsRoot(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services) {
+    manager_ = self;
+    services_ = services;
+    attachToHub(hub);
+}
+
+void UILink::postWindowMessage(juce::Message* message) {
+    if (services_ != nullptr && services_->windowMessages != nullptr) {
+        services_->windowMessages->post(message);
+        return;
+    }
+    const juce::Message::Ptr dropped(message);
+}
+
+void UILink::showOptionsDialog(int32_t mode, const juce::String& page) {
+    postWindowMessage(new ShowOptionsDialogMsg(mode, page));
+}
+
+void UILink::showSoundRecordingWindow(int32_t mode) { postWindowMessage(new ShowSoundRecordingWindowMsg(mode)); }
+
+void UILink::showPresetManagerWindow(int32_t mode) { postWindowMessage(new ShowPresetsManagerWindowMsg(mode)); }
+
+void UILink::showFreezeFilterWindow(int32_t mode) { postWindowMessage(new ShowFreezeFilterWindowMsg(mode)); }
+
+void UILink::showKeyboard(int32_t mode) { postWindowMessage(new ShowKeyboardComponentMsg(mode)); }
+
+void UILink::showParamEditPopup(const ParamEditPopupRequest& request) {
+    postWindowMessage(new ShowParamEditPopupMsg(request));
+}
+
+void UILink::postMidiLearnMessage(const MidiMappingActionData& action) {
+    postWindowMessage(new MidiLearnMessage(action));
+}
+
+void UILink::showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::Component* window, int32_t step) {
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    NoteEditParam chosen = pair;
+    if (chosen.isEmpty()) {
+        if (services_ != nullptr && services_->preferences != nullptr)
+            chosen = findNoteEditParamByKeyName(services_->preferences->getValue("note_edit").toStdString());
+        if (chosen.isEmpty()) chosen = pairs.front();
+    }
+    const auto found = std::find(pairs.begin(), pairs.end(), chosen);
+    if (found == pairs.end()) return;
+    const auto count = static_cast<std::ptrdiff_t>(pairs.size());
+    std::ptrdiff_t index = found - pairs.begin();
+    if (step < 0) index = (index + count - 1) % count;
+    if (step > 0) index = (index + 1) % count;
+    if (window == nullptr && step != 0 && services_ != nullptr && services_->activeNoteEditWindow)
+        window = services_->activeNoteEditWindow();
+    postWindowMessage(new ShowFineTuneWindowMsg(mode, pairs[static_cast<std::size_t>(index)], window));
+}
+
+bool UILink::postNotification(const Notification& notification) {
+    if (services_ != nullptr && services_->notifications != nullptr)
+        return services_->notifications->post(notification);
+    std::fprintf(stderr, "%s\n", notification.text.c_str());
+    return true;
+}
+
+void UILink::hideNotifications(int32_t key) {
+    if (services_ != nullptr && services_->notifications != nullptr) services_->notifications->hideByKey(key);
 }
 
 }  // namespace qndl

@@ -2,22 +2,53 @@
 // `UILink`: a parameter listener that also knows the instance's UI manager
 // (`SonavireUIManager`), through which editor objects reach the shared
 // editor services. Every link is built from a parent link and shares its
-// hub and manager; the UI manager is the root: it attaches itself to the
-// hub first and is its own manager. A link built without a parent has no
-// hub and reaches no manager.
+// hub, manager and services; the UI manager is the root: it attaches
+// itself to the hub first and is its own manager. A link built without a
+// parent has no hub and reaches no manager.
+//
+// The services (`UILinkServices`, owned by the UI manager) carry the window
+// messages to the open editor, the notifications to their backend and the
+// preferences the links read. Without them a window message is dropped and
+// a notification is printed on the standard error stream.
 //
 // Threads: message
 //
 //     class Panel : public UILink { ... };   // paramsChanged(mask) refreshes it
 //     Panel panel(&parentLink);              // registered on the parent's hub
-//     panel.notifyParamGroupChanged(true, group::kAllButStatusFigures);
+//     panel.showKeyboard(window_mode::kToggle);
 #pragma once
 
 #include "editor/param_hub.h"
 
+#include <cstdint>
+#include <functional>
+
+namespace juce {
+class Component;
+class Message;
+class PropertySet;
+class String;
+}  // namespace juce
+
 namespace qndl {
 
+class NotificationBackend;
 class SonavireUIManager;
+class WindowMessagePoster;
+struct MidiMappingActionData;
+struct NoteEditParam;
+struct Notification;
+struct ParamEditPopupRequest;
+
+struct UILinkServices {
+    WindowMessagePoster* windowMessages = nullptr;
+    NotificationBackend* notifications = nullptr;
+    // The user's preferences ("note_edit").
+    juce::PropertySet* preferences = nullptr;
+    // The note edit window to reuse when stepping without one: the active
+    // top-level window's, or null.
+    std::function<juce::Component*()> activeNoteEditWindow;
+};
 
 class UILink : public UIParamChangeListener {
 public:
@@ -25,14 +56,45 @@ public:
     ~UILink() override = default;
 
     SonavireUIManager* manager() const { return manager_; }
+    UILinkServices* services() const { return services_; }
+
+    // Window messages to the open editor (mode: window_mode, 0 show, 1 hide,
+    // 2 toggle); each posts one message with a copy of its arguments.
+    void showOptionsDialog(int32_t mode, const juce::String& page);
+    void showSoundRecordingWindow(int32_t mode);
+    void showPresetManagerWindow(int32_t mode);
+    void showFreezeFilterWindow(int32_t mode);
+    void showKeyboard(int32_t mode);
+    void showParamEditPopup(const ParamEditPopupRequest& request);
+    void postMidiLearnMessage(const MidiMappingActionData& action);
+    // Shows, hides, toggles or steps the note edit window: the pair given,
+    // else the one the preference "note_edit" names, else the first
+    // (Detune); step -1 or +1 moves through the pair list with wrap-around.
+    // Stepping without a window reuses the active note edit window. A pair
+    // that is not in the list posts nothing; otherwise one message goes.
+    void showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::Component* window, int32_t step);
+
+    // Queues a notification; false when the backend refused it as a repeat.
+    bool postNotification(const Notification& notification);
+    // Hides the live notifications of that key.
+    void hideNotifications(int32_t key);
 
 protected:
     // The root of a link tree (the UI manager): attaches itself to the hub
-    // first, so it is always the first listener called.
-    UILink(UIParamHub& hub, SonavireUIManager* self);
+    // first, so it is always the first listener called. The services, when
+    // given, must outlive every link of the tree.
+    UILink(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services = nullptr);
+    // The same for a root whose hub is its own member, built after this
+    // base: the link starts without a parent and becomes the root here,
+    // before any child link is built.
+    void attachAsRoot(UIParamHub& hub, SonavireUIManager* self, UILinkServices* services);
+
+    // Hands a new message to the services' poster, or deletes it.
+    void postWindowMessage(juce::Message* message);
 
 private:
     SonavireUIManager* manager_ = nullptr;
+    UILinkServices* services_ = nullptr;
 };
 
 }  // namespace qndl

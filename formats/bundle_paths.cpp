@@ -28,9 +28,16 @@ std::string overriddenBundleFolder() {
 std::string bundlePathOfObject(const std::string& objectPath, int kind) {
     if (kind == kBundleExecutablePath) return objectPath;
     if (kind == kBundleResourcesRelativePath) return kBundleResourcesPath;
-    // <bundle>/Contents/<arch>/<object>: three levels up.
     FilePath folder(objectPath, true);
     folder.toParent();
+    // An LV2 bundle holds its object directly: <bundle>.lv2/<object>.
+    const std::string lv2 = ".lv2";
+    if (!folder.components.empty()) {
+        const std::string& name = folder.components.back();
+        if (name.size() > lv2.size() && name.compare(name.size() - lv2.size(), lv2.size(), lv2) == 0)
+            return folder.toString();
+    }
+    // <bundle>/Contents/<arch>/<object>: three levels up.
     folder.toParent();
     folder.toParent();
     return folder.toString();

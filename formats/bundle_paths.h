@@ -5,8 +5,8 @@
 //
 // On Linux a bundle is found from an address inside its shared object
 // (dladdr). The object is expected at <bundle>/Contents/<arch>/<object>,
-// as in a VST3 bundle; the Resources folder is the fixed sibling
-// <bundle>/Contents/Resources. The environment variable LUMO_BUNDLE_FOLDER,
+// as in a VST3 bundle, or at <bundle>.lv2/<object> in an LV2 bundle; the
+// Resources folder is the fixed <bundle>/Contents/Resources. The environment variable LUMO_BUNDLE_FOLDER,
 // when set and not empty, names the plug-in's bundle folder instead (tests
 // and the command-line host).
 //

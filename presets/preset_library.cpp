@@ -80,6 +80,11 @@ void PresetsManagerSharedData::setSetup(const PresetLibrarySetup& setup) {
     setupOfNewLibraries() = setup;
 }
 
+PresetLibrarySetup PresetsManagerSharedData::setupOfNextLibrary() {
+    ScopedLock global(globalMutex());
+    return setupOfNewLibraries();
+}
+
 bool PresetsManagerSharedData::exists() {
     ScopedLock global(globalMutex());
     return gLibrary != nullptr;

@@ -78,6 +78,8 @@ public:
     void release();
     // The setup of libraries created from now on.
     static void setSetup(const PresetLibrarySetup& setup);
+    // The setup a library created now would use.
+    static PresetLibrarySetup setupOfNextLibrary();
     static bool exists();
     // Number of built-in data files read by this process so far.
     static int builtInFileReads();

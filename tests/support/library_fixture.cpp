@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/presets/library_fixture.h"
+#include "tests/support/library_fixture.h"
 
 #include "bas/user_folder_manager.h"
 #include "formats/bundle_paths.h"

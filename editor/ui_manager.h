@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The UI manager (`SonavireUIManager`): the editor side of one plug-in
+// instance, alive whether or not a window is open. It owns the editor-side
+// copy of the user parameters (the Aup), the parameter hub, the undo ring,
+// the command table, the freeze filter, the A/B compare slot, the change
+// tracker, the CPU-load history and the latest MIDI events, and it follows
+// the instrument with the layout's theme. It has no timer of its own: the
+// processor's 10 ms timer feeds it.
+//
+// Threads: message
+// During an offline render the processor's timer calls broadcastParamChanges,
+// addLatestMidiEvents, collectCpuLoad, isMidiLearnActive and timerTick on the
+// audio thread while it holds JUCE's message-manager lock.
+//
+// Failures: a corrupted guard word ends the process with
+// "corrupted %08x:%08x!!\n" (expected, found). A resource store without a
+// readable layout leaves the manager without one (one notification); the
+// commands and the parameter services work all the same.
+//
+//     SonavireUIManager ui(processor);   // hub, Aup, undo ring
+//     /* the processor copies its real-time parameters into ui.aup() */
+//     ui.initialise(); ...; ui.timerTick(); ui.invokeCommand(kCmdNextPreset);
+#pragma once
+
+#include "bas/signals.h"
+#include "editor/latest_midi_events.h"
+#include "editor/param_hub.h"
+#include "editor/ui_link.h"
+#include "editor/window_messages.h"
+#include "params/sync/all_user_params_record.h"
+#include "params/sync/guard_word.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace qndl {
+
+class DetachableWindowManager;
+class FreezeFilter;
+class NotificationBackend;
+class Preferences;
+class PresetABCompare;
+class PresetChangeTracker;
+class UIHostAutomation;
+class UIMappingSelection;
+class UIProcessor;
+class UndoManager;
+class XUIDescription;
+
+class SonavireUIManager : public UILink, public juce::ApplicationCommandTarget, public sigslot::HasSlots {
+public:
+    using Guard = GuardWord<0x98237de8u, 0x67237de8u>;
+    // The notification backend's show and expiry pass runs this often.
+    static constexpr double kNotificationUpdateSeconds = 0.2;
+
+    // The first stage of the set-up: the hub, the Aup with its defaults and
+    // the undo ring; the manager is the hub's first listener.
+    explicit SonavireUIManager(UIProcessor& processor);
+    ~SonavireUIManager() override;
+    SonavireUIManager(const SonavireUIManager&) = delete;
+    SonavireUIManager& operator=(const SonavireUIManager&) = delete;
+
+    // The second stage, once, after the processor filled aup(): the shared
+    // toolkit objects, commands, notifications, layout, preset and freeze
+    // objects, preferences and the default MIDI mappings, in that order.
+    void initialise();
+
+    // ----- the processor's timer -----
+    // The groups the last parameter sync changed: every listener hears
+    // them, the manager first.
+    void broadcastParamChanges(const ParamGroupMask& groups);
+    // The MIDI events collected since the previous tick (ticks without
+    // events do not call it): kept and told to every other listener.
+    void addLatestMidiEvents(const std::vector<TimedMidiMsg>& events);
+    // Folds the engine status's load figures into the CPU-load history.
+    void collectCpuLoad();
+    // Every tick: runs the undo ring's delays by the clock time passed since
+    // the previous tick and, every 0.2 s, the notifications' update.
+    void timerTick();
+    // The queued mapped MIDI actions run only while this is false.
+    bool isMidiLearnActive() const { return midiLearnActive_; }
+    void setMidiLearnActive(bool active) { midiLearnActive_ = active; }
+
+    // ----- commands (editor/commands.h) -----
+    // Performs a command by id, registered or not; false for an unknown id.
+    bool invokeCommand(int commandId);
+    juce::ApplicationCommandTarget* getNextCommandTarget() override;
+    void getAllCommands(juce::Array<juce::CommandID>& commands) override;
+    void getCommandInfo(juce::CommandID commandId, juce::ApplicationCommandInfo& result) override;
+    bool perform(const InvocationInfo& info) override;
+    // The key mappings under the preference "rtas-kbmap": restored when an
+    // editor builds its panels, stored (differences only) at destruction.
+    void loadKeyMappings();
+    void saveKeyMappings();
+
+    // ----- the sound randomiser (editor/sound_randomiser.h) -----
+    // Moves the listed sound parameters to random values within a window of
+    // width amount (0..1) around their values; frozen groups keep theirs.
+    void randomizeSound(float amount);
+
+    // The theme follows the instrument (group 0); the first notification
+    // after construction resets the undo history.
+    void paramsChanged(const ParamGroupMask& groups) override;
+    // Registers the library's embedded instrument pictures not yet known to
+    // the picture cache; runs on every change of the library's lists.
+    void registerInstrumentPictures();
+
+    UIProcessor& processor() const { return processor_; }
+    Aup& aup() { return aup_; }
+    UIParamHub& paramHub() { return hub_; }
+    UndoManager& undo() { return *undo_; }
+    // Null before initialise (and, for the layout, when the store has none).
+    UIHostAutomation* hostAutomation() const { return hostAutomation_.get(); }
+    UIMappingSelection* mappingSelection() const { return mappingSelection_.get(); }
+    juce::ApplicationCommandManager* commandManager() const { return commands_.get(); }
+    NotificationBackend* notifications() const { return notifications_.get(); }
+    WindowMessagePoster& windowMessages() { return poster_; }
+    XUIDescription* layout() const { return layout_.get(); }
+    FreezeFilter* freezeFilter() const { return freeze_.get(); }
+    PresetABCompare* abCompare() const { return abCompare_.get(); }
+    PresetChangeTracker* changeTracker() const { return changeTracker_.get(); }
+    DetachableWindowManager* windowManager() const { return windowManager_.get(); }
+    juce::TooltipWindow* tooltipWindow() const { return tooltips_.get(); }
+    const std::vector<TimedMidiMsg>& latestMidiEvents() const { return latestEvents_.events(); }
+    const CpuLoadHistory* cpuLoadHistory() const { return cpuHistory_.get(); }
+    // The layout's current theme; empty without a layout.
+    juce::String currentThemeName() const;
+
+    // Ends the process with "corrupted %08x:%08x!!\n" when the manager is
+    // corrupted.
+    void checkGuard() const { guard_.check(); }
+    // Tests only: overwrites the guard word.
+    void overwriteGuardForTest(uint32_t word) { guard_.overwrite(word); }
+
+private:
+    bool openLayout();
+    void followInstrumentTheme();
+    void releaseServices();
+
+    Guard guard_;
+    UIProcessor& processor_;
+    UILinkServices services_;
+    UIParamHub hub_;
+    Aup aup_;
+    bool historyStarted_ = false;
+    std::unique_ptr<UndoManager> undo_;
+    std::unique_ptr<UIHostAutomation> hostAutomation_;
+    Preferences* preferences_ = nullptr;
+    std::unique_ptr<FreezeFilter> freeze_;
+    std::unique_ptr<PresetABCompare> abCompare_;
+    std::unique_ptr<PresetChangeTracker> changeTracker_;
+    std::unique_ptr<UIMappingSelection> mappingSelection_;
+    std::unique_ptr<CpuLoadHistory> cpuHistory_;
+    std::unique_ptr<juce::TooltipWindow> tooltips_;
+    std::unique_ptr<NotificationBackend> notifications_;
+    std::unique_ptr<juce::ApplicationCommandManager> commands_;
+    std::unique_ptr<DetachableWindowManager> windowManager_;
+    std::unique_ptr<XUIDescription> layout_;
+    WindowMessagePoster poster_;
+    LatestMidiEvents latestEvents_;
+    bool midiLearnActive_ = false;
+    bool initialised_ = false;
+    bool sharedToolkitRetained_ = false;
+    double lastTickSeconds_ = -1.0;
+    double lastNotificationUpdate_ = -1.0;
+};
+
+}  // namespace qndl

@@ -4,6 +4,7 @@
 #include "bas/thread_role.h"
 #include "plugin/render_cli/tail_rule.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <vector>
@@ -62,6 +63,9 @@ bool runBlocks(juce::AudioProcessor& processor, const MidiFileEvents& events, co
             buffer.clear();
         }
         const int keep = rule.consume(buffer.getArrayOfReadPointers(), numOutputs, start, block);
+        for (int c = 0; c < numOutputs && keep > 0; ++c) {
+            result.peak = std::max(result.peak, buffer.getMagnitude(c, 0, keep));
+        }
         if (keep > 0 && !writeBlock(buffer.getArrayOfReadPointers(), keep, error)) {
             return false;
         }

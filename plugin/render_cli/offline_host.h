@@ -50,6 +50,7 @@ using RenderProgressCallback = std::function<bool(double renderedSeconds, double
 struct OfflineRenderResult {
     int64_t samples = 0;            // length of the render
     int64_t nonFiniteSamples = 0;   // output samples that were NaN or infinite, written as 0
+    float peak = 0.0f;              // the largest magnitude written
 };
 
 // Gives the processor a main output of `channels` channels (the usual

@@ -8,9 +8,11 @@
 #include "plugin/render_cli/program_choice.h"
 #include "plugin/render_cli/progress_bar.h"
 #include "plugin/render_cli/render_options.h"
+#include "plugin/render_cli/tail_rule.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -18,6 +20,10 @@ namespace qndl {
 namespace {
 
 constexpr const char* kProgramName = "lumo-render";
+// The instrument's small random variations (partial phases, velocity
+// dither) come from the C library's generator: one fixed seed before every
+// render makes two renders alike.
+constexpr unsigned kRenderRandomSeed = 1;
 
 int fail(RenderConsole& console, const std::string& what) {
     console.err << kProgramName << ": " << what << '\n' << std::flush;
@@ -58,7 +64,8 @@ std::optional<std::string> chooseSound(juce::AudioProcessor& processor, const Re
         return "the instrument's own sound";
     }
     processor.setCurrentProgram(program);
-    return "preset \"" + processor.getProgramName(program).toStdString() + "\"";
+    const std::string name = processor.getProgramName(program).toStdString();
+    return name.empty() ? "program " + std::to_string(program + 1) : "preset \"" + name + "\"";
 }
 
 std::string summaryLine(const RenderOptions& o, const std::string& sound, double audioSeconds,
@@ -69,6 +76,15 @@ std::string summaryLine(const RenderOptions& o, const std::string& sound, double
                   audioSeconds, o.channels, o.sampleRate, sampleFormatText(o.sampleFormat).c_str(),
                   o.fileKind == AudioFileKind::kFlac ? "FLAC" : "WAV", elapsedSeconds, factor);
     return "rendered \"" + o.inputPath + "\" with " + sound + " to \"" + o.outputPath + "\": " + numbers;
+}
+
+bool playsNotes(const MidiFileEvents& events) {
+    for (const TimedMidiEvent& e : events.events) {
+        if (e.bytes.size() >= 3 && (e.bytes[0] & 0xF0) == 0x90 && e.bytes[2] > 0) {
+            return true;
+        }
+    }
+    return false;
 }
 
 int listPresets(const ProcessorFactory& factory, RenderConsole& console) {
@@ -90,6 +106,7 @@ int render(const RenderOptions& o, const ProcessorFactory& factory, RenderConsol
     if (!readMidiFileEvents(o.inputPath, events, error)) {
         return fail(console, error);
     }
+    std::srand(kRenderRandomSeed);
     std::unique_ptr<juce::AudioProcessor> processor = makeProcessor(factory, error);
     if (processor == nullptr) {
         return fail(console, error);
@@ -128,6 +145,10 @@ int render(const RenderOptions& o, const ProcessorFactory& factory, RenderConsol
     if (!rendered || !output.commit(error)) {
         output.abandon();
         return fail(console, error);
+    }
+    if (result.peak < kTailSilenceLevel && playsNotes(events)) {
+        console.err << kProgramName << ": warning: \"" << o.outputPath
+                    << "\" is silent although the MIDI file plays notes; the instrument did not sound\n";
     }
     if (result.nonFiniteSamples > 0) {
         console.err << kProgramName << ": warning: the instrument gave " << result.nonFiniteSamples

@@ -9,6 +9,10 @@
 // not --quiet); at the end one line on the output stream: what was
 // rendered, how long it took and the real-time factor (seconds of audio
 // per second of rendering). --list-presets prints one program name a line.
+// Every render starts the C library's random generator from one fixed
+// seed, so the same arguments give the same file, also twice in one
+// process. A render that stayed silent although the file plays notes, and samples
+// that were not numbers (written as silence), get a warning line.
 //
 // Failure: every failure is one line on the error stream,
 // "lumo-render: <what>: <reason>", naming the file. Exit status 0 when the

@@ -171,6 +171,23 @@ TEST_F(RenderCommandTest, EveryFailureIsOneLineAndLeavesNoOutput) {
     }
 }
 
+// Plays nothing at all, and has no programs.
+class MuteSynth : public TestSynth {
+public:
+    int getNumPrograms() override { return 0; }
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
+};
+
+TEST_F(RenderCommandTest, ASilentRenderIsWrittenWithAWarning) {
+    RenderConsole console{out_, err_, false};
+    const ProcessorFactory mute = [] { return std::make_unique<MuteSynth>(); };
+    EXPECT_EQ(runRenderCommand({file("two.mid"), file("out.wav")}, mute, console), kRenderExitDone);
+    EXPECT_EQ(err_.str(), "lumo-render: warning: \"" + file("out.wav") +
+                              "\" is silent although the MIDI file plays notes; the instrument did not sound\n");
+    EXPECT_NE(out_.str().find("with the instrument's own sound"), std::string::npos);
+    EXPECT_EQ(test::readAudioFile(file("out.wav")).samples.getNumSamples(), 3 * 44100);
+}
+
 TEST_F(RenderCommandTest, AProcessorThatCannotBeMadeIsAFailure) {
     RenderConsole console{out_, err_, false};
     const ProcessorFactory none = [] { return std::unique_ptr<juce::AudioProcessor>(); };

@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The command-line renderer's real-time factor (seconds of audio per second
 // of rendering) on one core: a 16-second MIDI file of the tests rendered
-// into a 24-bit WAV file, at three block sizes, with the tests' small sine
-// instrument, so the figure is the host's own cost (MIDI placement, the
-// block loop, the tail rule and the file writer); with the plug-in's
-// processor once it is linked in, the whole instrument's.
+// into a 24-bit WAV file at three block sizes, once with the tests' small
+// sine instrument (the host's own cost: MIDI placement, the block loop, the
+// tail rule and the file writer) and once with the plug-in's processor
+// playing the tests' synthetic instrument library.
 #include "plugin/render_cli/render_command.h"
+#include "tests/plugin/processor_rig.h"
 #include "tests/plugin/render_fixture.h"
 #include "tests/plugin/test_synth.h"
 
@@ -37,13 +38,12 @@ void writeSixteenSeconds(const std::string& path) {
     test::writeMidiFile(path, 1, {{{0, M::tempoMetaEvent(500000)}}, notes});
 }
 
-void BM_RenderMidiFile(benchmark::State& state) {
+void renderAndCount(benchmark::State& state, const ProcessorFactory& factory) {
     const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumo-render-bench";
     std::filesystem::create_directories(folder);
     const std::string midi = (folder / "sixteen.mid").string();
     const std::string wav = (folder / "sixteen.wav").string();
     writeSixteenSeconds(midi);
-    const ProcessorFactory factory = [] { return std::make_unique<test::TestSynth>(2); };
     std::ostringstream out;
     std::ostringstream err;
     RenderConsole console{out, err, false};
@@ -59,7 +59,16 @@ void BM_RenderMidiFile(benchmark::State& state) {
         benchmark::Counter(audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
     std::filesystem::remove_all(folder);
 }
+void BM_RenderMidiFile(benchmark::State& state) {
+    renderAndCount(state, [] { return std::make_unique<test::TestSynth>(2); });
+}
 BENCHMARK(BM_RenderMidiFile)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderMidiFileLumo(benchmark::State& state) {
+    const test::ProcessorWorld world;
+    renderAndCount(state, [&world] { return std::unique_ptr<juce::AudioProcessor>(world.makeProcessor()); });
+}
+BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace qndl

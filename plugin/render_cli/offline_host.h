@@ -10,8 +10,9 @@
 // says, so only the samples up to that point reach the writer.
 //
 // Units: sample rate in Hz, block size in samples, tail in seconds.
-// Threads: message (the caller is the host's message thread; processBlock
-// runs on the same thread under the audio role).
+// Threads: message
+// The caller is the host's message thread; processBlock runs on the same
+// thread under the audio role.
 //
 // Failure: a processor that refuses the layout, a writer that fails, a
 // processor that throws, or a progress callback that says stop gives false

@@ -6,7 +6,7 @@
 // program's chunk (setCurrentProgramStateInformation, one preset archive
 // with its stored name).
 //
-// Threads: message.
+// Threads: message
 //
 // Failure: an unknown name gives -1; an FXP file that cannot be read gives
 // false with an error text naming the file and the reason, and leaves the

@@ -11,16 +11,17 @@
 // per second of rendering). --list-presets prints one program name a line.
 // Every render starts the C library's random generator from one fixed
 // seed, so the same arguments give the same file, also twice in one
-// process. A render that stayed silent although the file plays notes, and samples
-// that were not numbers (written as silence), get a warning line.
+// process. A render that stayed silent although the file plays notes, and
+// samples that were not numbers (written as silence), get a warning line.
+//
+// Threads: message
+// The caller's thread is the host's message thread.
 //
 // Failure: every failure is one line on the error stream,
 // "lumo-render: <what>: <reason>", naming the file. Exit status 0 when the
 // file was written, 1 when a file or the instrument failed (nothing is left
 // at the output's name unless it was there before, unchanged), 2 for a
 // command line that cannot be used (with the usage).
-//
-// Threads: message (the caller's thread is the host's message thread).
 #pragma once
 
 #include <juce_audio_processors/juce_audio_processors.h>

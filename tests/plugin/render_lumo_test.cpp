@@ -3,6 +3,8 @@
 // tests' synthetic instrument library.
 #include "plugin/render_cli/render_command.h"
 
+#include "formats/preset/fxp_file.h"
+#include "plugin/render_cli/program_choice.h"
 #include "tests/plugin/processor_rig.h"
 #include "tests/plugin/render_fixture.h"
 
@@ -73,6 +75,25 @@ TEST_F(LumoRenderTest, ItsPresetsAreListedAndChosenByName) {
     const test::AudioFileContents flac = test::readAudioFile(file("c.flac"));
     EXPECT_EQ(flac.channels, 5);
     EXPECT_EQ(flac.samples.getNumSamples(), 1.75 * 44100);
+}
+
+TEST_F(LumoRenderTest, AnFxpFileBecomesTheLivePreset) {
+    Preset preset;
+    preset.info.name = "Night Grand";
+    preset.values = test::valuesOf(test::libraryInstrument("grand", "a", 0));
+    preset.values.diapason = 415.0f;
+    std::string error;
+    saveFxp(preset, file("Night Grand.fxp"), error);
+    ASSERT_EQ(error, "");
+
+    std::unique_ptr<SonavireJucePlugin> processor = world_.makeProcessor();
+    ASSERT_TRUE(loadFxpIntoProcessor(*processor, file("Night Grand.fxp"), error)) << error;
+    EXPECT_EQ(processor->getProgramName(processor->getCurrentProgram()), "Night Grand");
+
+    ASSERT_EQ(run({"--fxp", file("Night Grand.fxp"), "--tail", "0.5", file("song.mid"), file("night.wav")}),
+              kRenderExitDone)
+        << err_.str();
+    EXPECT_GT(test::peakOf(test::readAudioFile(file("night.wav")).samples), 1e-3f);
 }
 
 }  // namespace

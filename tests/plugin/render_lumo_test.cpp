@@ -3,6 +3,7 @@
 // tests' synthetic instrument library.
 #include "plugin/render_cli/render_command.h"
 
+#include "bas/thread_role.h"
 #include "formats/preset/fxp_file.h"
 #include "plugin/render_cli/program_choice.h"
 #include "tests/plugin/processor_rig.h"
@@ -41,6 +42,8 @@ protected:
 
     std::string file(const std::string& name) const { return dir_.file(name); }
 
+    // The test's thread is the host's message thread, as in lumo-render.
+    ScopedThreadRole role_{ThreadRole::kMessage};
     test::ProcessorWorld world_;
     test::ScratchDir dir_;
     std::ostringstream out_;

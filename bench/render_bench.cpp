@@ -6,7 +6,7 @@
 // tail rule and the file writer) and once with the plug-in's processor
 // playing the tests' synthetic instrument library.
 #include "plugin/render_cli/render_command.h"
-#include "tests/plugin/processor_rig.h"
+#include "tests/plugin/processor_world.h"
 #include "tests/plugin/render_fixture.h"
 #include "tests/plugin/test_synth.h"
 

@@ -1,12 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/host_automation.h"
 
+#include "bas/notices.h"
 #include "params/sync/all_user_params_record.h"
+#include "params/sync/param_group.h"
 #include "plugin/host_parameter.h"
 
 namespace qndl {
 
-HostAutomationManager::HostAutomationManager(Aup& editorRecord) : editor_(editorRecord) { resize(); }
+namespace {
+
+Aup& editorRecordOf(const UILink& link) {
+    QNDL_ASSERT(link.hub() != nullptr && link.hub()->aup() != nullptr);
+    return *link.hub()->aup();
+}
+
+}  // namespace
+
+HostAutomationManager::HostAutomationManager(UILink& parent) : UILink(&parent), editor_(editorRecordOf(*this)) {
+    resize();
+}
+
+void HostAutomationManager::paramsChanged(const ParamGroupMask& groups) {
+    if (groups.testGroup(group::kUserParamList)) resize();
+}
 
 void HostAutomationManager::resize() {
     AupLock lock(editor_, aup_level::kLists);
@@ -31,31 +48,28 @@ int32_t HostAutomationManager::flags(int index) const {
 void HostAutomationManager::beginGesture(int index) {
     int32_t* w = word(index);
     if (!w) return;
-    if (*w & kEnd) {
-        *w &= ~kEnd;
+    if (*w & kGestureEnd) {
+        *w &= ~kGestureEnd;
     } else {
-        *w |= kBegin;
+        *w |= kGestureBegin;
     }
     pending_ = true;
 }
 
 void HostAutomationManager::valueChanged(int index) {
     if (int32_t* w = word(index)) {
-        *w |= kValue;
+        *w |= kValueChanged;
         pending_ = true;
     }
 }
 
 void HostAutomationManager::endGesture(int index) {
     if (int32_t* w = word(index)) {
-        *w |= kEnd;
+        *w |= kGestureEnd;
         pending_ = true;
     }
 }
 
-void HostAutomationManager::beginGesture(const ParamRef& ref) { beginGesture(indexOf(ref)); }
-void HostAutomationManager::valueChanged(const ParamRef& ref) { valueChanged(indexOf(ref)); }
-void HostAutomationManager::endGesture(const ParamRef& ref) { endGesture(indexOf(ref)); }
 
 void HostAutomationManager::report(IHostGestureSink& sink) {
     for (size_t i = 0; i < flags_.size(); ++i) {
@@ -63,9 +77,9 @@ void HostAutomationManager::report(IHostGestureSink& sink) {
         if (w == 0) continue;
         flags_[i] = 0;
         const int index = static_cast<int>(i);
-        if (w & kBegin) sink.gestureBegins(index);
-        if (w & kValue) sink.valueChanged(index);
-        if (w & kEnd) sink.gestureEnds(index);
+        if (w & kGestureBegin) sink.gestureBegins(index);
+        if (w & kValueChanged) sink.valueChanged(index);
+        if (w & kGestureEnd) sink.gestureEnds(index);
     }
     pending_ = false;
 }

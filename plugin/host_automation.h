@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's gestures on automatable parameters, held until the
-// processor's timer reports them to the host (`HostAutomationManager`).
+// processor's timer reports them to the host (`HostAutomationManager`, the
+// UI manager's host-automation record: a link child of the UI manager that
+// re-sizes when the user-parameter list changes).
 //
 // One flag word per host index: 1 a gesture begins, 2 the value changed,
 // 4 the gesture ends. A begin that finds an end not yet reported clears the
@@ -16,10 +18,13 @@
 // Failure: keys that are not automatable and indices outside the list
 // change nothing.
 //
-//     automation.beginGesture(ref); automation.valueChanged(ref); automation.endGesture(ref);
+//     HostAutomationManager automation(uiManager);   // the editor-side record is its hub's
+//     automation.beginParameterChangeGesture(ref); ...; automation.endParameterChangeGesture(ref);
 //     if (automation.pending()) automation.report(reporter);     // timer tick
 #pragma once
 
+#include "editor/ui_link.h"
+#include "editor/ui_processor.h"
 #include "params/table/param_ref.h"
 
 #include <cstdint>
@@ -41,21 +46,20 @@ protected:
     ~IHostGestureSink() = default;
 };
 
-class HostAutomationManager {
+class HostAutomationManager : public UILink, public UIHostAutomation {
 public:
-    static constexpr int32_t kBegin = 1;
-    static constexpr int32_t kValue = 2;
-    static constexpr int32_t kEnd = 4;
-
-    // The editor-side record, which must outlive this object.
-    explicit HostAutomationManager(Aup& editorRecord);
+    // A child of the parent link; the hub's editor-side record must
+    // outlive this object.
+    explicit HostAutomationManager(UILink& parent);
 
     // One word per automatable parameter: new words 0, extra words dropped.
-    void resize();
+    void resize() override;
+    // Re-sizes when the user-parameter list (group 82) changed.
+    void paramsChanged(const ParamGroupMask& groups) override;
 
-    void beginGesture(const ParamRef& ref);
-    void valueChanged(const ParamRef& ref);
-    void endGesture(const ParamRef& ref);
+    void beginParameterChangeGesture(const ParamRef& ref) override { beginGesture(indexOf(ref)); }
+    void notifyHostParameterChanged(const ParamRef& ref) override { valueChanged(indexOf(ref)); }
+    void endParameterChangeGesture(const ParamRef& ref) override { endGesture(indexOf(ref)); }
     // The same by host index.
     void beginGesture(int index);
     void valueChanged(int index);

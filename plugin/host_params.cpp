@@ -20,10 +20,14 @@ HostParams::HostParams(HostParamInterface& params) : params_(params) { refreshEn
 void HostParams::refreshEntries() {
     Aup& record = *params_.realTimeRecord();
     AupLock lock(record, aup_level::kLists);
-    const AllUserParams& list = record.userParams();
-    for (unsigned i = 0; i < entries_.size(); ++i) {
-        entries_[i] = i < list.size() ? AllUserParams::getEntry(list, static_cast<int>(i)) : UserParamEntry();
+    const AllUserParams* list = &record.userParams();
+    // A record whose list is not filled yet: the list as the table gives it.
+    AllUserParams built;
+    if (list->size() < entries_.size()) {
+        AllUserParams::build(built);
+        list = &built;
     }
+    for (unsigned i = 0; i < entries_.size(); ++i) entries_[i] = AllUserParams::getEntry(*list, static_cast<int>(i));
 }
 
 ParamRef HostParams::refAt(unsigned index) const noexcept {

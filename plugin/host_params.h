@@ -9,8 +9,9 @@
 //
 // Indices are checked below 35 before the list is looked at. The list's
 // keys and names are taken once, under level 1 of the real-time record, at
-// construction and by refreshEntries() (message thread); the index calls
-// read that copy, so a host write on the audio thread takes no level-1 lock.
+// construction and by refreshEntries() (message thread; a record whose
+// list is not filled yet gives the table's list); the index calls read that
+// copy, so a host write on the audio thread takes no level-1 lock.
 //
 // Threads: audio (no lock, no allocation); message
 // setParameterByIndex runs on the host's thread of choice (the audio thread

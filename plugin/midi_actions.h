@@ -6,9 +6,9 @@
 // and run by the processor's timer on the message thread; the MIDI message,
 // its value and offset are not used: every match fires the action once.
 //
-// Command ids (the UI manager's command table): "PrevPreset" 13108,
-// "NextPreset" 13107, "PrevInstrument" 13110, "NextInstrument" 13109,
-// "Compare" 13122, "ABCopy" 13123, "Undo" 13120, "Redo" 13121,
+// Command ids are the UI manager's (editor/commands.h): "PrevPreset"
+// 13108, "NextPreset" 13107, "PrevInstrument" 13110, "NextInstrument"
+// 13109, "Compare" 13122, "ABCopy" 13123, "Undo" 13120, "Redo" 13121,
 // "Randomize" 13124, registered in that order.
 //
 // Threads: message
@@ -23,6 +23,7 @@
 //     filter.runQueuedActions();                                // timer tick
 #pragma once
 
+#include "editor/commands.h"
 #include "midi/midi_mapping_action.h"
 
 #include <array>
@@ -57,15 +58,15 @@ struct MidiCommandAction {
 };
 
 inline constexpr std::array<MidiCommandAction, 9> kMidiCommandActions{{
-    {"PrevPreset", 13108},
-    {"NextPreset", 13107},
-    {"PrevInstrument", 13110},
-    {"NextInstrument", 13109},
-    {"Compare", 13122},
-    {"ABCopy", 13123},
-    {"Undo", 13120},
-    {"Redo", 13121},
-    {"Randomize", 13124},
+    {"PrevPreset", kCmdPreviousPreset},
+    {"NextPreset", kCmdNextPreset},
+    {"PrevInstrument", kCmdPreviousInstrument},
+    {"NextInstrument", kCmdNextInstrument},
+    {"Compare", kCmdABSwitch},
+    {"ABCopy", kCmdABCopy},
+    {"Undo", kCmdUndo},
+    {"Redo", kCmdRedo},
+    {"Randomize", kCmdRandomize},
 }};
 
 class LoadPresetAction : public IMidiMappingAction {

@@ -6,6 +6,9 @@
 #include "bas/notices.h"
 #include "bas/scoped_denormals_off.h"
 #include "bas/thread_role.h"
+#include "editor/presets_manager_view.h"
+#include "editor/ui_manager.h"
+#include "editor/undo_ring.h"
 #include "formats/store/resource_store.h"
 #include "midi/engine_front_sink.h"
 #include "midi/mapping_store.h"
@@ -18,7 +21,14 @@
 #include "plugin/bounded_message_lock.h"
 #include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
+#include "plugin/host_automation.h"
+#include "plugin/host_programs.h"
+#include "plugin/mapping_selection.h"
 #include "plugin/host_params.h"
+#include "plugin/midi_action_targets.h"
+#include "plugin/midi_actions.h"
+#include "plugin/midi_blackboard.h"
+#include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
 #include "presets/presets_manager.h"
 #include "resource_store_digest.h"
@@ -79,8 +89,13 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
 
 SonavireJucePlugin::~SonavireJucePlugin() {
     stopTimer();
+    ui_.reset();
+    hostPrograms_.reset();
+    actionTargets_.reset();
+    gestureReporter_.reset();
     owner_->tearDown();
     owner_.reset();
+    libraryView_.reset();
     messageLock_.reset();
     PResources::release();
     if (guard_ != kGuardWord) fatalError("corrupted %08x:%08x!!\n", kGuardWord, guard_);
@@ -116,13 +131,23 @@ void SonavireJucePlugin::ensureStarted() {
     if (isStarted()) return;
     const juce::ScopedLock lock(startLock_);
     if (isStarted()) return;
-    const bool usable = owner_->setUp();
-    if (usable) {
-        ParamSync& sync = *owner_->paramSync();
-        (void)sync;  // the editor-side copy is attached by the UI manager
-        owner_->midiFilter()->syncWithPreset();
-    }
+    if (owner_->setUp()) startEditorSide();
+    hostPrograms_ = std::make_unique<HostPrograms>(*owner_->programs());
     started_.store(true, std::memory_order_release);
+}
+
+void SonavireJucePlugin::startEditorSide() {
+    PianoPlugin& owner = *owner_;
+    libraryView_ = std::make_unique<PresetsManagerView>(*owner.presets());
+    ui_ = std::make_unique<SonavireUIManager>(*this);
+    ParamSync& sync = *owner.paramSync();
+    sync.attachEditor(&ui_->aup());
+    ui_->initialise();
+    sync.sync();
+    actionTargets_ = std::make_unique<UIManagerActionTargets>(*ui_);
+    registerMidiActions(*owner.midiFilter(), *actionTargets_, *actionTargets_);
+    owner.midiFilter()->syncWithPreset();
+    gestureReporter_ = std::make_unique<HostGestureReporter>(hostParameters_, ui_->aup());
 }
 
 void SonavireJucePlugin::checkResourceDigest() {
@@ -259,11 +284,16 @@ void SonavireJucePlugin::runTimerWork() {
     timerWorkRunning_ = true;
     timerWorkRuns_.fetch_add(1, std::memory_order_relaxed);
     PianoPlugin& owner = *owner_;
+    SonavireUIManager* ui = ui_.get();
+    const bool offline = isOffline();
+    const std::vector<TimedMidiMsg>& received = owner.blackboard()->take();
     ParamSync& sync = *owner.paramSync();
     sync.sync();
     const ParamGroupMask& all = sync.allChanges();
+    bool soundChanged = false;
     if (owner.usable()) {
         if (all.testGroup(group::kSound)) {
+            soundChanged = true;
             ParamGroupMask rebuild;
             rebuild.setGroup(group::kSound);
             rebuild.intersectWith(all);
@@ -273,16 +303,68 @@ void SonavireJucePlugin::runTimerWork() {
             owner.midiFilter()->syncWithPreset();
         }
     }
-    if (!isOffline() && owner.presets() != nullptr) {
+    if (!offline && owner.presets() != nullptr) {
         owner.presets()->refresh(false);
         (void)owner.mappings()->refresh(false);
     }
     if (!all.isEmpty()) refreshHostParameters();
     if (all.testGroup(group::kUserParamList)) owner.hostParams()->refreshEntries();
     if (all.testGroup(group::kPresetInfo)) updateHostDisplay();
-    owner.midiFilter()->runQueuedActions();
+    if (ui != nullptr) {
+        ui->collectCpuLoad();
+        if (sync.realTimeChanges().testGroup(group::kAllButStatusFigures))
+            ui->broadcastParamChanges(sync.realTimeChanges());
+        if (!received.empty()) ui->addLatestMidiEvents(received);
+    }
+    if (ui != nullptr && ui->isMidiLearnActive())
+        owner.midiFilter()->clearQueuedActions();
+    else
+        owner.midiFilter()->runQueuedActions();
+    if (ui != nullptr) {
+        if (soundChanged) ui->undo().scheduleSnapshot(500);
+        if (!offline) {
+            ui->timerTick();
+            reportHostAutomation();
+        }
+    }
     if (VPiano* engine = owner.engine()) (void)engine->deliverWarnings();
     timerWorkRunning_ = false;
+}
+
+void SonavireJucePlugin::reportHostAutomation() {
+    if (automation_ == nullptr || gestureReporter_ == nullptr) return;
+    if (automation_->pending()) automation_->report(*gestureReporter_);
+}
+
+// ----- the editor side's view of the processor -----
+
+PresetsManager& SonavireJucePlugin::getPresetsManager() { return *owner_->presets(); }
+
+PresetLibraryView& SonavireJucePlugin::getPresetLibraryView() { return *libraryView_; }
+
+MidiMappingsManager& SonavireJucePlugin::getMidiMappingsManager() { return *owner_->mappings(); }
+
+bool SonavireJucePlugin::playUIMidiMessage(const EngineEvent& event) {
+    VPiano* engine = owner_->engine();
+    return engine != nullptr && engine->postEvent(event);
+}
+
+std::unique_ptr<ResourceSource> SonavireJucePlugin::openResourceStore() {
+    const PResources& store = PResources::get();
+    if (!store.isValid()) return nullptr;
+    return std::make_unique<StoreResourceSource>();
+}
+
+std::unique_ptr<UIHostAutomation> SonavireJucePlugin::createHostAutomation(UILink& parent) {
+    auto automation = std::make_unique<HostAutomationManager>(parent);
+    automation_ = automation.get();
+    return automation;
+}
+
+std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(UILink& parent,
+                                                                              const std::string& defaultName) {
+    (void)owner_->mappings()->refresh(true);
+    return std::make_unique<MidiMappingsSelection>(&parent, *owner_->mappings(), defaultName);
 }
 
 // ----- editor -----
@@ -309,71 +391,67 @@ void SonavireJucePlugin::refreshHostParameters() {
 
 int SonavireJucePlugin::getNumPrograms() {
     ensureStarted();
-    return kPluginProgramCount;
+    return hostPrograms_->getNumPrograms();
 }
 
 int SonavireJucePlugin::getCurrentProgram() {
     ensureStarted();
-    return owner_->programs()->currentProgram();
+    return hostPrograms_->getCurrentProgram();
 }
 
 void SonavireJucePlugin::setCurrentProgram(int index) {
     ensureStarted();
-    if (owner_->programs()->changeProgram(index)) refreshHostParameters();
+    if (index < 0 || index >= kPluginProgramCount) return;
+    hostPrograms_->setCurrentProgram(index);
+    refreshHostParameters();
 }
 
 const juce::String SonavireJucePlugin::getProgramName(int index) {
     ensureStarted();
-    if (index < 0) return {};
-    return juce::String::fromUTF8(owner_->programs()->getProgramName(static_cast<unsigned>(index)).c_str());
+    return hostPrograms_->getProgramName(index);
 }
 
 void SonavireJucePlugin::changeProgramName(int index, const juce::String& name) {
     ensureStarted();
-    if (index < 0) return;
-    const juce::String current = getProgramName(index);
-    // Hosts that show 24 characters send back the cut name: keep the whole.
-    if (current.length() > 24 && current.substring(0, 24).trimEnd() == name) return;
-    (void)owner_->programs()->setProgramName(static_cast<unsigned>(index), name.toStdString());
+    (void)hostPrograms_->changeProgramName(index, name);
 }
 
 void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
-    std::vector<unsigned char> bytes;
-    ProgramsSet& programs = *owner_->programs();
-    programs.storeCurrentState(programs.currentProgram());
-    if (programs.getState(-1, bytes) == 0 && !bytes.empty()) dest.replaceAll(bytes.data(), bytes.size());
+    if (!keptState_.empty()) {
+        dest.replaceAll(keptState_.data(), keptState_.size());
+        return;
+    }
+    hostPrograms_->getStateInformation(dest);
 }
 
 void SonavireJucePlugin::getCurrentProgramStateInformation(juce::MemoryBlock& dest) {
     ensureStarted();
-    std::vector<unsigned char> bytes;
-    ProgramsSet& programs = *owner_->programs();
-    programs.storeCurrentState(programs.currentProgram());
-    if (programs.getState(programs.currentProgram(), bytes) == 0 && !bytes.empty())
-        dest.replaceAll(bytes.data(), bytes.size());
-}
-
-std::vector<unsigned char> SonavireJucePlugin::bytesOf(const void* data, int size) {
-    if (data == nullptr || size <= 0) return {};
-    const auto* bytes = static_cast<const unsigned char*>(data);
-    return std::vector<unsigned char>(bytes, bytes + size);
+    hostPrograms_->getCurrentProgramStateInformation(dest);
 }
 
 bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
     ensureStarted();
-    ProgramsSet& programs = *owner_->programs();
-    const std::vector<unsigned char> bytes = bytesOf(data, size);
-    if (bytes.empty() || programs.setState(program, bytes) != 0) {
-        warningNotice("Sonavire LUMO could not restore the host's saved state (%s); nothing was changed.",
-                      bytes.empty() ? "it is empty" : programs.lastError().c_str());
+    if (data == nullptr || size <= 0) {
+        warningNotice("The host gave a saved state that cannot be read (%d bytes).", size);
         return false;
     }
-    refreshHostParameters();
-    return true;
+    if (!owner_->usable() && program < 0) {
+        // Nothing to play it with: keep the host's chunk as it came, so
+        // that saving the session again loses none of it.
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        keptState_.assign(bytes, bytes + size);
+        return true;
+    }
+    const bool read = program < 0 ? hostPrograms_->setStateInformation(data, size)
+                                  : hostPrograms_->setCurrentProgramStateInformation(data, size);
+    if (read) refreshHostParameters();
+    return read;
 }
 
-void SonavireJucePlugin::setStateInformation(const void* data, int size) { (void)restoreState(data, size, -1); }
+void SonavireJucePlugin::setStateInformation(const void* data, int size) {
+    if (restoreState(data, size, -1) && ui_ != nullptr) ui_->undo().scheduleReset(200);
+}
 
 void SonavireJucePlugin::setCurrentProgramStateInformation(const void* data, int size) {
     ensureStarted();

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "dsp/sample_chunk.h"
+#include "editor/ui_processor.h"
 #include "params/table/param_table.h"
 #include "plugin/host_parameter.h"
 #include "synth/render_info.h"
@@ -42,7 +43,13 @@
 namespace qndl {
 
 class BoundedMessageLock;
+class HostAutomationManager;
+class HostPrograms;
+class HostGestureReporter;
 class PianoPlugin;
+class PresetsManagerView;
+class SonavireUIManager;
+class UIManagerActionTargets;
 
 // The processor every plug-in format and the renderer create.
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor();
@@ -57,6 +64,7 @@ class SonavireJucePlugin : public juce::AudioProcessor,
                            public juce::ChangeBroadcaster,
                            public juce::MessageListener,
                            public juce::Timer,
+                           public UIProcessor,
                            private IHostParamsSource {
 public:
     static constexpr uint32_t kGuardWord = 0x83de7ac0u;
@@ -103,6 +111,8 @@ public:
     void getStateInformation(juce::MemoryBlock& dest) override;
     void getCurrentProgramStateInformation(juce::MemoryBlock& dest) override;
     // False (with one notice) when the chunk did not read: nothing changed.
+    // A disabled instance keeps a whole-state chunk as it came and saves it
+    // back unchanged.
     bool restoreState(const void* data, int size, int program);
     void setStateInformation(const void* data, int size) override;
     void setCurrentProgramStateInformation(const void* data, int size) override;
@@ -125,17 +135,34 @@ public:
 
     // The engine owner; its objects exist after the lazy start.
     PianoPlugin& engineOwner() { return *owner_; }
+    // The editor side: null until the lazy start and in a disabled instance.
+    SonavireUIManager* uiManager() const { return ui_.get(); }
+
+    // ----- UIProcessor (the UI manager's view of the processor) -----
+    PresetsManager& getPresetsManager() override;
+    PresetLibraryView& getPresetLibraryView() override;
+    MidiMappingsManager& getMidiMappingsManager() override;
+    [[nodiscard]] bool playUIMidiMessage(const EngineEvent& event) override;
+    std::unique_ptr<ResourceSource> openResourceStore() override;
+    std::unique_ptr<UIHostAutomation> createHostAutomation(UILink& parent) override;
+    std::unique_ptr<UIMappingSelection> createMappingSelection(UILink& parent,
+                                                               const std::string& defaultName) override;
+
     // The 35 host parameters in host-index order (owned by the processor).
     const std::vector<HostParameter*>& hostParameters() const { return hostParameters_; }
 
 private:
+    // The UI manager over the started engine owner, attached to parameter
+    // sync, and the MIDI-mapping actions that act on it.
+    void startEditorSide();
+    // The editor's gestures to the host (timer, real time only).
+    void reportHostAutomation();
     // IHostParamsSource: starts the engine owner on demand.
     HostParams* hostParams() noexcept override;
     // The host's values follow the real-time record (after a program
     // change, a restore, MIDI or the editor).
     void refreshHostParameters();
-    // The buffer's bytes as a byte vector, empty for a null or negative size.
-    static std::vector<unsigned char> bytesOf(const void* data, int size);
+
     void runTimerWork();
     // The offline rule of processBlock.
     void runOfflineTimerWork(int frames) noexcept;
@@ -160,6 +187,14 @@ private:
     SampleChunk renderBuffer_;
     std::unique_ptr<BoundedMessageLock> messageLock_;
     std::atomic<int> timerWorkRuns_{0};
+    std::unique_ptr<PresetsManagerView> libraryView_;
+    std::unique_ptr<SonavireUIManager> ui_;
+    std::unique_ptr<UIManagerActionTargets> actionTargets_;
+    HostAutomationManager* automation_ = nullptr;  // owned by the UI manager
+    std::unique_ptr<HostPrograms> hostPrograms_;
+    std::unique_ptr<HostGestureReporter> gestureReporter_;
+    // A disabled instance's restored chunk, handed back unchanged.
+    std::vector<unsigned char> keptState_;
     bool timerWorkRunning_ = false;
 };
 

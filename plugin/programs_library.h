@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The programs set's view of the preset library (`ProgramsLibrary`): the
-// instance's preset manager seen through formats/programs_set's
-// IProgramsLibrary. Pointers it hands out are good until the manager's
-// next refresh (the processor's timer).
+// The instance's preset manager as the programs set sees its library
+// (`ProgramsLibrary`, an IProgramsLibrary over PresetsManager).
 //
-// Threads: message (the host's thread of its program and state calls).
+// Threads: message
+//
+// Failure: an empty library gives no presets, no first preset and leaves
+// values it is asked to complete as they are.
 #pragma once
 
 #include "formats/programs_set.h"
@@ -16,7 +17,7 @@ class PresetsManager;
 class ProgramsLibrary : public IProgramsLibrary {
 public:
     // The manager must outlive this object.
-    explicit ProgramsLibrary(const PresetsManager& presets) : presets_(presets) {}
+    explicit ProgramsLibrary(const PresetsManager& manager) : manager_(manager) {}
 
     std::vector<const Preset*> presetsInOrder() const override;
     const Preset* firstPreset() const override;
@@ -26,7 +27,7 @@ public:
     void applyReferencePreset(const std::string& referenceName, UserValues& values) const override;
 
 private:
-    const PresetsManager& presets_;
+    const PresetsManager& manager_;
 };
 
 }  // namespace qndl

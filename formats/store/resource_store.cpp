@@ -127,6 +127,11 @@ void PResources::release() {
     }
 }
 
+PResources* PResources::instanceIfAny() {
+    ScopedLock lock(globalMutex());
+    return gStore;
+}
+
 PResources& PResources::get() {
     QNDL_SPEC_ASSERT(kAssertSource, 246, gStore != nullptr);
     return *gStore;

@@ -97,6 +97,8 @@ public:
     static void release();
     // The store; a broken invariant while no holder exists.
     static PResources& get();
+    // The store, or null while no holder exists.
+    static PResources* instanceIfAny();
 
     bool isValid() const { return failure_.empty(); }
     const std::string& failureText() const { return failure_; }

@@ -11,6 +11,7 @@
 #include "midi/midi_filter.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/table/param_table.h"
+#include "tests/support/recording_engine.h"
 
 #include <array>
 #include <atomic>
@@ -20,26 +21,6 @@
 #include <vector>
 
 namespace qndl::test {
-
-class RecordingEngine : public IEngineEventSink {
-public:
-    static constexpr unsigned kCapacity = 4096;
-
-    bool postEvent(const EngineEvent& event) noexcept override {
-        if (!accept || count >= kCapacity) return false;
-        events[count++] = event;
-        return true;
-    }
-    bool isRealTime() const noexcept override { return realTime; }
-
-    const EngineEvent& last() const { return events[count - 1]; }
-    void clear() { count = 0; }
-
-    std::array<EngineEvent, kCapacity> events{};
-    unsigned count = 0;
-    bool realTime = true;
-    bool accept = true;
-};
 
 // The processor's MIDI slot: every decoded message goes to the filter.
 class FilterInput : public sigslot::HasSlots {

@@ -3,6 +3,7 @@
 
 #include "plugin/host_parameter.h"
 #include "plugin/host_params.h"
+#include "params/sync/param_group.h"
 #include "tests/plugin/plugin_rig.h"
 
 #include <gtest/gtest.h>
@@ -20,13 +21,27 @@ public:
     std::string log;
 };
 
+// The UI manager's place: the root link of the hub.
+class RootLink : public UILink {
+public:
+    explicit RootLink(UIParamHub& hub) : UILink(hub, nullptr) {}
+    void paramsChanged(const ParamGroupMask&) override {}
+};
+
 class HostAutomationTest : public ::testing::Test {
 protected:
-    HostAutomationTest() { test::buildUserParams(editor); }
+    bool setUpHub() {
+        test::buildUserParams(editor);
+        hub.setup(&editor, nullptr, nullptr, nullptr);
+        return true;
+    }
 
     ParamTableHolder table;
     Aup editor;
-    HostAutomationManager automation{editor};
+    UIParamHub hub;
+    bool hubReady = setUpHub();
+    RootLink root{hub};
+    HostAutomationManager automation{root};
     RecordingSink sink;
 };
 
@@ -65,15 +80,21 @@ TEST_F(HostAutomationTest, ReportsInOrderAndMergesAnEndWithTheNextBegin) {
 
 TEST_F(HostAutomationTest, KeysByIndexOrderAndNonAutomatableKeys) {
     const std::vector<uint16_t>& ids = AllUserParams::parameterIds();
-    automation.valueChanged(ParamRef(ids[20]));
-    automation.beginGesture(ParamRef(ids[2]));
-    automation.valueChanged(ParamRef(7));   // not automatable
-    automation.beginGesture(ParamRef{88, 4097, 91});
+    automation.notifyHostParameterChanged(ParamRef(ids[20]));
+    automation.beginParameterChangeGesture(ParamRef(ids[2]));
+    automation.notifyHostParameterChanged(ParamRef(7));  // not automatable
+    automation.beginParameterChangeGesture(ParamRef{88, 4097, 91});
     automation.endGesture(35);
     automation.endGesture(-1);
-    EXPECT_EQ(automation.flags(2), HostAutomationManager::kBegin);
+    EXPECT_EQ(automation.flags(2), HostAutomationManager::kGestureBegin);
     automation.report(sink);
     EXPECT_EQ(sink.log, "b2 v20 ");
+
+    // A change of the user-parameter list re-sizes the words.
+    automation.valueChanged(4);
+    root.notifyParamGroupChanged(false, group::kUserParamList);
+    EXPECT_EQ(automation.flags(4), HostAutomationManager::kValueChanged);
+    EXPECT_EQ(automation.flags(34), 0);
 }
 
 // The JUCE side: begin, value (the editor's) and end reach the host's
@@ -105,9 +126,9 @@ TEST_F(HostAutomationTest, ReporterDrivesJuceGestures) {
     ASSERT_TRUE(ParamRef::setUnitValue(ParamRef(6), &editor, 0.5f));
 
     HostGestureReporter reporter(raw, editor);
-    automation.beginGesture(ParamRef(6));
-    automation.valueChanged(ParamRef(6));
-    automation.endGesture(ParamRef(6));
+    automation.beginParameterChangeGesture(ParamRef(6));
+    automation.notifyHostParameterChanged(ParamRef(6));
+    automation.endParameterChangeGesture(ParamRef(6));
     automation.report(reporter);
     EXPECT_EQ(listener.log, "b v=0.50 e ");
     EXPECT_NEAR(parameters[volume]->getValue(), 0.5f, 1e-6);

@@ -52,6 +52,14 @@ TEST_F(HostParamsTest, HostWritesByIndex) {
     EXPECT_EQ(rig.engine.count, 2u);
 }
 
+TEST_F(HostParamsTest, ARecordWithoutItsListStillMapsEveryIndex) {
+    Aup bare(AupCopy::kRealTime);
+    HostParamInterface host(&rig.engine, &bare);
+    HostParams unfilled(host);
+    for (unsigned i = 0; i < 35; ++i) EXPECT_EQ(unfilled.refAt(i), params.refAt(i)) << i;
+    EXPECT_TRUE(unfilled.setParameterByIndex(0, 1.0f, 0));
+}
+
 TEST_F(HostParamsTest, NamesAndTexts) {
     for (unsigned i = 0; i < 35; ++i) {
         EXPECT_FALSE(params.getParameterName(i).empty()) << i;

@@ -1,35 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the plug-in tests share: the parameter table, a real-time record
-// with its user-parameter list, an engine that records the events it is
-// given, and the host parameter interface over them.
+// with its user-parameter list, a recording engine (not in real time) and
+// the host parameter interface over them.
 #pragma once
 
-#include "midi/engine_event_sink.h"
 #include "midi/host_param_interface.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/table/param_table.h"
+#include "tests/support/recording_engine.h"
 
 #include <algorithm>
 #include <array>
 
 namespace qndl::test {
-
-class RecordingEngine : public IEngineEventSink {
-public:
-    static constexpr unsigned kCapacity = 256;
-
-    bool postEvent(const EngineEvent& event) noexcept override {
-        if (!accept || count >= kCapacity) return false;
-        events[count++] = event;
-        return true;
-    }
-    bool isRealTime() const noexcept override { return false; }
-    const EngineEvent& last() const { return events[count - 1]; }
-
-    std::array<EngineEvent, kCapacity> events{};
-    unsigned count = 0;
-    bool accept = true;
-};
 
 // Fills a record's user-parameter list, as the engine owner does.
 inline void buildUserParams(Aup& record) {
@@ -38,7 +21,10 @@ inline void buildUserParams(Aup& record) {
 }
 
 struct HostParamRig {
-    HostParamRig() { buildUserParams(record); }
+    HostParamRig() {
+        buildUserParams(record);
+        engine.realTime = false;
+    }
 
     // The host index of a parameter id.
     static unsigned indexOf(uint16_t id) {

@@ -7,7 +7,9 @@
 #include "params/table/automatable_params.h"
 #include "plugin/engine_owner.h"
 #include "plugin/midi_blackboard.h"
-#include "tests/plugin/processor_rig.h"
+#include "presets/preset_library.h"
+#include "tests/plugin/warning_capture.h"
+#include "tests/plugin/processor_world.h"
 
 #include <gtest/gtest.h>
 
@@ -90,11 +92,28 @@ TEST(ProcessorState, ADamagedChunkChangesNothingAndIsReported) {
     const juce::MemoryBlock good = stateOf(*p);
     juce::MemoryBlock cut(good.getData(), good.getSize() - 7);
     p->changeProgramName(0, "After");
-    test::NoticeCapture notices;
+    test::WarningCapture warnings;
     EXPECT_FALSE(p->restoreState(cut.getData(), static_cast<int>(cut.getSize()), -1));
     EXPECT_FALSE(p->restoreState(nullptr, 0, -1));
-    EXPECT_EQ(notices.texts.size(), 2u);
+    EXPECT_EQ(warnings.count("cannot be read"), 2);
     EXPECT_EQ(p->getProgramName(0), "After");
+}
+
+TEST(ProcessorState, ADisabledInstanceSavesTheRestoredChunkUnchanged) {
+    ProcessorWorld world;
+    juce::MemoryBlock state;
+    {
+        auto usable = world.makeProcessor();
+        usable->changeProgramName(2, "Kept");
+        state = stateOf(*usable);
+    }
+    PresetLibrarySetup missing;
+    missing.builtInFiles = {"builtin_presets_missing.dat"};
+    PresetsManagerSharedData::setSetup(missing);
+    auto disabled = world.makeProcessor();
+    disabled->setStateInformation(state.getData(), static_cast<int>(state.getSize()));
+    EXPECT_FALSE(disabled->engineOwner().usable());
+    EXPECT_EQ(stateOf(*disabled), state);
 }
 
 TEST(ProcessorPrograms, EditsStayInTheirSlotAcrossProgramChanges) {

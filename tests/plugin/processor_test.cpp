@@ -8,7 +8,8 @@
 #include "plugin/plugin_identity.h"
 #include "presets/preferences.h"
 #include "presets/preset_library.h"
-#include "tests/plugin/processor_rig.h"
+#include "tests/plugin/warning_capture.h"
+#include "tests/plugin/processor_world.h"
 #include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
@@ -145,7 +146,7 @@ TEST(ProcessorMidi, ShortAndMalformedEventsAreSkipped) {
 }
 
 TEST(ProcessorStart, AnEmptyLibraryStartsDisabledWithANotice) {
-    test::NoticeCapture notices;
+    test::WarningCapture warnings;
     ProcessorWorld world;
     // A store without the built-in files the library is made from.
     PresetLibrarySetup setup;
@@ -157,9 +158,7 @@ TEST(ProcessorStart, AnEmptyLibraryStartsDisabledWithANotice) {
     EXPECT_FALSE(p->engineOwner().usable());
     EXPECT_FALSE(p->engineOwner().engine()->isRunning());
     EXPECT_EQ(renderBlocks(*p, 4, 256, noteOn(60)), 0.0f);
-    bool told = false;
-    for (const std::string& text : notices.texts) told = told || text.find("preset library is empty") != std::string::npos;
-    EXPECT_TRUE(told);
+    EXPECT_EQ(warnings.count("preset library is empty"), 1);
 }
 
 TEST(ProcessorStart, AWrongDigestGivesSilenceRefusedEventsAndOneWarning) {
@@ -167,13 +166,11 @@ TEST(ProcessorStart, AWrongDigestGivesSilenceRefusedEventsAndOneWarning) {
     ProcessorOptions options;
     options.expectedDigest = {1, 2, 3, 4, 5, 6, 7, 8};
     SonavireJucePlugin p(options);
-    test::NoticeCapture notices;
+    test::WarningCapture warnings;
     p.prepareToPlay(44100.0, 256);
     p.prepareToPlay(48000.0, 256);
     EXPECT_TRUE(p.digestChecked());
-    int warnings = 0;
-    for (const std::string& text : notices.texts) warnings += text.find("presources.dat") != std::string::npos;
-    EXPECT_EQ(warnings, 1);
+    EXPECT_EQ(warnings.count("presources.dat"), 1);
     EXPECT_FALSE(p.engineOwner().engine()->isRunning());
     EXPECT_EQ(renderBlocks(p, 10, 256, noteOn(60)), 0.0f);
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A world for processor tests: JUCE's message manager on the test thread,
+// A world for processor tests and benchmarks: JUCE's message manager on the test thread,
 // the preset library world (a scratch bundle whose resource store holds the
 // test library), the preferences in a scratch folder, and processors that
 // expect that store's digest.
@@ -10,6 +10,7 @@
 
 #include "bas/md5.h"
 #include "formats/bundle_paths.h"
+#include "gui/message_presenter.h"
 #include "plugin/processor.h"
 #include "tests/support/library_fixture.h"
 #include "tests/support/sample_sources.h"
@@ -63,6 +64,19 @@ inline std::vector<BuiltInFileSpec> playableLibrary() {
     return {file};
 }
 
+// Keeps the toolkit's message boxes (a missing picture of the layout) off
+// the display.
+class QuietPresenter : public MessagePresenter {
+public:
+    QuietPresenter() : previous_(setMessagePresenter(this)) {}
+    ~QuietPresenter() override { setMessagePresenter(previous_); }
+    void showMessage(MessageIcon, const juce::String&, const juce::String& text) override { shown.add(text); }
+    juce::StringArray shown;
+
+private:
+    MessagePresenter* previous_;
+};
+
 class ProcessorWorld {
 public:
     explicit ProcessorWorld(const std::vector<BuiltInFileSpec>& files = playableLibrary())
@@ -84,6 +98,7 @@ public:
 
 private:
     juce::ScopedJuceInitialiser_GUI juce_;
+    QuietPresenter presenter_;
     ScratchDir scratch_;
     ScopedEnv config_;
     LibraryWorld library_;

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <ctime>
 #include <mutex>
+#include <new>
 #include <sched.h>
 
 namespace qndl {
@@ -111,11 +112,15 @@ namespace {
 
 Mutex* gGlobalMutex = nullptr;
 std::once_flag gGlobalMutexOnce;
+// The process-wide mutex is never destroyed (code may lock it while static
+// objects go away). It lives in static storage, not on the heap, so that a
+// plug-in whose module a host unloads leaves no unreachable block behind.
+alignas(Mutex) unsigned char gGlobalMutexStorage[sizeof(Mutex)];
 
 }  // namespace
 
 Mutex& globalMutex() {
-    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new Mutex(true, LockRank::kGlobal); });
+    std::call_once(gGlobalMutexOnce, [] { gGlobalMutex = new (gGlobalMutexStorage) Mutex(true, LockRank::kGlobal); });
     QNDL_ASSERT(gGlobalMutex != nullptr && gGlobalMutex->isValid());
     return *gGlobalMutex;
 }

@@ -1,20 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Real-time factor of VPiano::render offline at 44.1 kHz, 64-frame internal
-// blocks and 256-frame host blocks, for sustained notes of the test voice
-// (a sine per voice), with the stages after the voices on: the resonance
-// bank over an 88-note resonator set with the sustain pedal down, wah,
-// tremolo and limiter. Reported per host block: mean, 99th percentile and
-// worst time, and the real-time factor (mean time / block duration).
+// blocks and 256-frame host blocks. Reported per host block: mean, 99th
+// percentile and worst time, and the real-time factor (mean time / block
+// duration).
+//
+// BM_EngineRender: sustained notes of the test voice (a sine per voice),
+// with the stages after the voices on: the resonance bank over an 88-note
+// resonator set with the sustain pedal down, wah, tremolo and limiter.
 // Arguments: notes held, stages (0: limiter only, 1: every stage).
+//
+// BM_RealVoices: the program's own note generators (makeEngineFront) on
+// the synthetic instrument widened to 88 keys of up to three strings and
+// twelve partials, notes held for the timed 2 s. Arguments: notes held,
+// output (0: stereo, 1: five microphones with the room reverb), multicore.
+//
+// BM_PedalChord: all 88 keys struck with the sustain pedal down, sympathetic
+// resonance, five microphones and the room reverb. Argument: multicore.
+#include "bas/thread_role.h"
+#include "model/engine_front.h"
 #include "model/piano_model.h"
+#include "params/engine/engine_settings.h"
+#include "params/records/user_values.h"
 #include "synth/engine_stages.h"
+#include "synth/sample_manager.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/synthetic_instrument.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 
 using namespace qndl;
 using namespace qndl::test;
@@ -40,6 +57,20 @@ void addResonators(PianoModel& model) {
         }
     }
     d.firstAlwaysFreeResonator = static_cast<unsigned>(d.resonatorFrequencies.size());
+}
+
+// Mean, 99th percentile and worst of the host-block times, and the
+// real-time factor.
+void reportBlockTimes(benchmark::State& state, std::vector<double>& times) {
+    std::sort(times.begin(), times.end());
+    double mean = 0.0;
+    for (double t : times) mean += t;
+    mean /= static_cast<double>(std::max<size_t>(times.size(), 1));
+    const double block = kHostFrames / 44100.0;
+    state.counters["rtf"] = mean / block;
+    state.counters["mean_us"] = mean * 1e6;
+    state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] * 1e6;
+    state.counters["worst_us"] = times.empty() ? 0.0 : times.back() * 1e6;
 }
 
 void BM_EngineRender(benchmark::State& state) {
@@ -74,17 +105,106 @@ void BM_EngineRender(benchmark::State& state) {
         benchmark::DoNotOptimize(out.data());
         if (times.size() < times.capacity()) times.push_back(std::chrono::duration<double>(t1 - t0).count());
     }
-    std::sort(times.begin(), times.end());
-    double mean = 0.0;
-    for (double t : times) mean += t;
-    mean /= std::max<size_t>(times.size(), 1);
-    const double block = kHostFrames / 44100.0;
+    reportBlockTimes(state, times);
     state.counters["voices"] = static_cast<double>(rig.voicesInUse());
     state.counters["resonators"] = static_cast<double>(rig.manager().stages().harpBank.resonatorCount());
-    state.counters["rtf"] = mean / block;
-    state.counters["mean_us"] = mean * 1e6;
-    state.counters["p99_us"] = times.empty() ? 0.0 : times[times.size() * 99 / 100] * 1e6;
-    state.counters["worst_us"] = times.empty() ? 0.0 : times.back() * 1e6;
+}
+
+// An engine front over the program's note generators and the synthetic
+// instrument, its parameter set applied.
+struct RealEngine {
+    RealEngine(bool microphones, bool multicore, bool resonance) {
+        test::SyntheticInstrument& p = piano;
+        p.data.noteRange = {kFirstKey, kFirstKey + kKeys - 1};
+        p.data.partialSpectra.assign(108, std::vector<float>(12));
+        for (std::vector<float>& spectrum : p.data.partialSpectra)
+            for (size_t k = 0; k < spectrum.size(); ++k) spectrum[k] = 1.0f / static_cast<float>(k + 1);
+        // A bridge a thousand times the string's impedance: the notes ring
+        // for seconds.
+        p.data.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
+        p.addRoom();
+        UserValues& user = p.param.userValues();
+        user.sympatheticResonance = resonance ? 1.0f : 0.0f;
+        user.reverbSwitch = microphones ? 1 : 0;
+        user.reverbDuration = 2.0f;
+        user.roomDimensions = 21.0f;
+        if (microphones) {
+            user.outputMode = 3;
+            for (MicSettings& mic : user.mics) mic.enabled = 1;
+        }
+        EngineSettings& settings = p.param.engineSettings();
+        settings.hostOutputChannels = 2;
+        settings.hostSampleRate = kRate;
+        settings.requestedEngineRate = static_cast<int>(kRate);
+        settings.blockSize = 64;
+        settings.polyphony = 256;
+        settings.multicore = multicore ? 1 : 0;
+        p.refresh();
+        front = makeEngineFront(&samples, aup.engineStatusLink());
+        front->submitParams(p.param, p.samples);
+        front->applyPendingParamsNow();
+        info.realTime = false;  // no automatic polyphony
+    }
+    ~RealEngine() { front->shutdown(); }
+
+    void post(std::int32_t type, int note, float value, int channel = 0) {
+        EngineEvent e;
+        e.type = type;
+        e.note = note;
+        e.value = value;
+        e.channel = channel;
+        if (!front->postEvent(e)) std::abort();
+    }
+    // Notes 0..n-1 on the keys in turn, further rounds on further channels.
+    void strike(int notes) {
+        for (int i = 0; i < notes; ++i) post(kEngineEventNoteOn, kFirstKey + i % kKeys, 0.6f, i / kKeys);
+    }
+    double renderBlock() {
+        ScopedThreadRole audio(ThreadRole::kAudio);
+        const auto t0 = std::chrono::steady_clock::now();
+        front->render(host, info, 0);
+        const auto t1 = std::chrono::steady_clock::now();
+        benchmark::DoNotOptimize(host.data());
+        return std::chrono::duration<double>(t1 - t0).count();
+    }
+
+    static constexpr int kFirstKey = 21;
+    static constexpr int kKeys = 88;
+    static constexpr float kRate = 44100.0f;
+    test::SyntheticInstrument piano;
+    SampleManager samples;
+    Aup aup{AupCopy::kRealTime};
+    std::unique_ptr<VPiano> front;
+    RenderInfo info;
+    SampleChunk host{2, kHostFrames};
+};
+
+// The timed part: 2 s of host blocks, after 0.1 s for the attacks to settle.
+constexpr int kTimedBlocks = static_cast<int>(2.0 * 44100 / kHostFrames);
+
+void timeBlocks(benchmark::State& state, RealEngine& engine) {
+    for (int b = 0; b < static_cast<int>(0.1 * 44100 / kHostFrames); ++b) engine.renderBlock();
+    std::vector<double> times;
+    times.reserve(kTimedBlocks);
+    for (auto _ : state) times.push_back(engine.renderBlock());
+    reportBlockTimes(state, times);
+    const SynthManager& manager = engine.front->manager();
+    state.counters["voices"] = static_cast<double>(manager.pool().inUseCount());
+    state.counters["workers"] = static_cast<double>(manager.workerThreads());
+    state.counters["resonators"] = static_cast<double>(manager.stages().harpBank.resonatorCount());
+}
+
+void BM_RealVoices(benchmark::State& state) {
+    RealEngine engine(state.range(1) != 0, state.range(2) != 0, false);
+    engine.strike(static_cast<int>(state.range(0)));
+    timeBlocks(state, engine);
+}
+
+void BM_PedalChord(benchmark::State& state) {
+    RealEngine engine(true, state.range(0) != 0, true);
+    engine.post(kEngineEventSustain, 0, 1.0f);
+    engine.strike(RealEngine::kKeys);
+    timeBlocks(state, engine);
 }
 
 }  // namespace
@@ -93,3 +213,8 @@ BENCHMARK(BM_EngineRender)
     ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}})
     ->Args({88, 1})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RealVoices)
+    ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}, {0, 1}})
+    ->Iterations(kTimedBlocks)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PedalChord)->Arg(0)->Arg(1)->Iterations(kTimedBlocks)->Unit(benchmark::kMicrosecond);

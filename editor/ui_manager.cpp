@@ -8,8 +8,12 @@
 #include "editor/commands.h"
 #include "editor/freeze_filter.h"
 #include "editor/instrument_theme.h"
+#include "editor/notification_panel.h"
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
+#include "editor/preset_filter.h"
+#include "editor/preset_loading.h"
+#include "editor/preset_stepping.h"
 #include "editor/sound_randomiser.h"
 #include "editor/ui_processor.h"
 #include "editor/undo_ring.h"
@@ -42,8 +46,6 @@ constexpr const char* kLocalisedStrings =
     "\"active midi inputs:\" = \"Active midi inputs:\"\n"
     "\"active output channels:\" = \"Active output channels:\"\n";
 
-// A level lock over all four levels of the Aup, lowest first.
-constexpr int kAllLevels = 15;
 
 // Why a layout text would end the process in the description, or empty
 // when it is fit to read: the description treats its own layout as checked
@@ -75,6 +77,12 @@ std::string layoutProblem(const ResourceSource& source) {
     return {};
 }
 
+// The library's embedded resources also hold texts; pictures are PNG or JPEG.
+bool isPictureName(const std::string& name) {
+    const juce::String lower = juce::String(name).toLowerCase();
+    return lower.endsWith(".png") || lower.endsWith(".jpg") || lower.endsWith(".jpeg");
+}
+
 }  // namespace
 
 SonavireUIManager::SonavireUIManager(UIProcessor& processor) : UILink(nullptr), processor_(processor) {
@@ -103,7 +111,7 @@ void SonavireUIManager::initialise() {
     commands_->registerAllCommandsForTarget(this);
     commands_->setFirstCommandTarget(this);
 
-    notifications_ = std::make_unique<NotificationBackend>();
+    notifications_ = std::make_unique<JuceNotificationBackend>();
     services_.notifications = notifications_.get();
 
     if (!openLayout()) {
@@ -118,10 +126,12 @@ void SonavireUIManager::initialise() {
     changeTracker_->update();
     abCompare_ = std::make_unique<PresetABCompare>(this);
     abCompare_->storeCurrent();
+    presetFilter_ = std::make_unique<PresetFilter>();
 
     preferences_ = Preferences::acquire();
     services_.preferences = &preferences_->getProperties();
     freeze_->loadSelection(*preferences_);
+    presetFilter_->loadFromPreferences(*preferences_);
 
     cpuHistory_ = std::make_unique<CpuLoadHistory>();
     if (preferences_->getBool(kTooltipsPreference, true)) {
@@ -156,7 +166,7 @@ SonavireUIManager::~SonavireUIManager() {
     windowManager_.reset();
     if (commands_ != nullptr && preferences_ != nullptr) saveKeyMappings();
     checkGuard();
-    // The preset filter stores its selection here once it exists.
+    if (presetFilter_ != nullptr && preferences_ != nullptr) presetFilter_->saveToPreferences(*preferences_);
     checkGuard();
     if (mappingSelection_ != nullptr && preferences_ != nullptr)
         preferences_->getProperties().setValue(kDefaultMappingsPreference,
@@ -165,6 +175,7 @@ SonavireUIManager::~SonavireUIManager() {
     mappingSelection_.reset();
     changeTracker_.reset();
     abCompare_.reset();
+    presetFilter_.reset();
     freeze_.reset();
     layout_.reset();
     if (sharedToolkitRetained_) SnvLookAndFeel::releaseInstance();
@@ -203,11 +214,6 @@ void SonavireUIManager::timerTick() {
     if (lastTickSeconds_ >= 0.0 && now > lastTickSeconds_)
         undo_->tick(static_cast<std::int32_t>(std::lround((now - lastTickSeconds_) * 1000.0)));
     lastTickSeconds_ = now;
-    if (notifications_ != nullptr &&
-        (lastNotificationUpdate_ < 0.0 || now - lastNotificationUpdate_ >= kNotificationUpdateSeconds)) {
-        lastNotificationUpdate_ = now;
-        notifications_->update();
-    }
 }
 
 void SonavireUIManager::paramsChanged(const ParamGroupMask& groups) {
@@ -222,7 +228,7 @@ void SonavireUIManager::followInstrumentTheme() {
     if (layout_ == nullptr) return;
     InstrumentId identity;
     {
-        const AupLock lock(aup_, 1);
+        const AupLock lock(aup_, aup_level::kValues);
         identity = aup_.userValues().instrument;
     }
     const InstrumentEntry* entry = findInstrumentEntry(processor_.getPresetsManager().instruments, identity);
@@ -239,7 +245,7 @@ void SonavireUIManager::registerInstrumentPictures() {
     PresetsManager& library = processor_.getPresetsManager();
     UIRes* pictures = UIRes::getInstance();
     for (const std::string& name : library.resourceNames) {
-        if (pictures->isImageRegistered(name)) continue;
+        if (!isPictureName(name) || pictures->isImageRegistered(name)) continue;
         std::vector<char> bytes;
         library.getEmbeddedResource(name, bytes);
         if (bytes.empty()) {
@@ -252,10 +258,18 @@ void SonavireUIManager::registerInstrumentPictures() {
 
 void SonavireUIManager::randomizeSound(float amount) {
     checkGuard();
-    const AupLock lock(aup_, 1);
+    const AupLock lock(aup_, aup_level::kValues);
     randomizeSoundParams(aup_, currentThemeName(), amount, freeze_.get(), &frand);
     notifyParamGroupChanged(false, group::kAllButStatusFigures);
     undo_->scheduleSnapshot(0);
+}
+
+void SonavireUIManager::stepPreset(int step) {
+    if (presetFilter_ == nullptr) return;
+    // The filtered list points into the preset manager's copies: it lives
+    // for this call only, never across a timer tick that may refresh them.
+    PresetLoader loader(processor_.getPresetsManager(), *this, freeze_.get());
+    (void)loadNextPreset(loader, *presetFilter_, step);
 }
 
 // ----- commands -----
@@ -290,10 +304,10 @@ void SonavireUIManager::saveKeyMappings() {
 bool SonavireUIManager::perform(const InvocationInfo& info) {
     checkGuard();
     switch (info.commandID) {
-        case kCmdNextPreset: break;
-        case kCmdPreviousPreset: break;
-        case kCmdNextInstrument: break;
-        case kCmdPreviousInstrument: break;
+        case kCmdNextPreset: stepPreset(1); break;
+        case kCmdPreviousPreset: stepPreset(-1); break;
+        case kCmdNextInstrument: stepPreset(2); break;
+        case kCmdPreviousInstrument: stepPreset(-2); break;
         case kCmdSavePreset:
         case kCmdSavePresetAs: break;
         case kCmdPresetManager: showPresetManagerWindow(window_mode::kToggle); break;
@@ -318,6 +332,7 @@ bool SonavireUIManager::perform(const InvocationInfo& info) {
             if (abCompare_ != nullptr) {
                 abCompare_->checkGuard();
                 abCompare_->storeCurrent();
+    presetFilter_ = std::make_unique<PresetFilter>();
             }
             break;
         case kCmdRandomize: randomizeSound(1.0f); break;

@@ -40,10 +40,12 @@ namespace qndl {
 
 class DetachableWindowManager;
 class FreezeFilter;
+class JuceNotificationBackend;
 class NotificationBackend;
 class Preferences;
 class PresetABCompare;
 class PresetChangeTracker;
+class PresetFilter;
 class UIHostAutomation;
 class UIMappingSelection;
 class UIProcessor;
@@ -53,9 +55,6 @@ class XUIDescription;
 class SonavireUIManager : public UILink, public juce::ApplicationCommandTarget, public sigslot::HasSlots {
 public:
     using Guard = GuardWord<0x98237de8u, 0x67237de8u>;
-    // The notification backend's show and expiry pass runs this often.
-    static constexpr double kNotificationUpdateSeconds = 0.2;
-
     // The first stage of the set-up: the hub, the Aup with its defaults and
     // the undo ring; the manager is the hub's first listener.
     explicit SonavireUIManager(UIProcessor& processor);
@@ -78,14 +77,16 @@ public:
     // Folds the engine status's load figures into the CPU-load history.
     void collectCpuLoad();
     // Every tick: runs the undo ring's delays by the clock time passed since
-    // the previous tick and, every 0.2 s, the notifications' update.
+    // the previous tick (the notifications keep their own 200 ms timer).
     void timerTick();
     // The queued mapped MIDI actions run only while this is false.
     bool isMidiLearnActive() const { return midiLearnActive_; }
     void setMidiLearnActive(bool active) { midiLearnActive_ = active; }
 
     // ----- commands (editor/commands.h) -----
-    // Performs a command by id, registered or not; false for an unknown id.
+    // Performs a command by id, listed or not; false for an unknown id.
+    // MIDI-mapping actions call this: JUCE's command manager finds only the
+    // listed commands, so it would drop the other five.
     bool invokeCommand(int commandId);
     juce::ApplicationCommandTarget* getNextCommandTarget() override;
     void getAllCommands(juce::Array<juce::CommandID>& commands) override;
@@ -116,12 +117,13 @@ public:
     UIHostAutomation* hostAutomation() const { return hostAutomation_.get(); }
     UIMappingSelection* mappingSelection() const { return mappingSelection_.get(); }
     juce::ApplicationCommandManager* commandManager() const { return commands_.get(); }
-    NotificationBackend* notifications() const { return notifications_.get(); }
+    JuceNotificationBackend* notifications() const { return notifications_.get(); }
     WindowMessagePoster& windowMessages() { return poster_; }
     XUIDescription* layout() const { return layout_.get(); }
     FreezeFilter* freezeFilter() const { return freeze_.get(); }
     PresetABCompare* abCompare() const { return abCompare_.get(); }
     PresetChangeTracker* changeTracker() const { return changeTracker_.get(); }
+    PresetFilter* presetFilter() const { return presetFilter_.get(); }
     DetachableWindowManager* windowManager() const { return windowManager_.get(); }
     juce::TooltipWindow* tooltipWindow() const { return tooltips_.get(); }
     const std::vector<TimedMidiMsg>& latestMidiEvents() const { return latestEvents_.events(); }
@@ -138,7 +140,10 @@ public:
 private:
     bool openLayout();
     void followInstrumentTheme();
-    void releaseServices();
+    // Loads the neighbour of the live preset in the filtered list: +1 / -1
+    // the next or previous preset, +2 / -2 the first of the next or
+    // previous instrument. An empty list loads nothing.
+    void stepPreset(int step);
 
     Guard guard_;
     UIProcessor& processor_;
@@ -152,10 +157,11 @@ private:
     std::unique_ptr<FreezeFilter> freeze_;
     std::unique_ptr<PresetABCompare> abCompare_;
     std::unique_ptr<PresetChangeTracker> changeTracker_;
+    std::unique_ptr<PresetFilter> presetFilter_;
     std::unique_ptr<UIMappingSelection> mappingSelection_;
     std::unique_ptr<CpuLoadHistory> cpuHistory_;
     std::unique_ptr<juce::TooltipWindow> tooltips_;
-    std::unique_ptr<NotificationBackend> notifications_;
+    std::unique_ptr<JuceNotificationBackend> notifications_;
     std::unique_ptr<juce::ApplicationCommandManager> commands_;
     std::unique_ptr<DetachableWindowManager> windowManager_;
     std::unique_ptr<XUIDescription> layout_;
@@ -165,7 +171,6 @@ private:
     bool initialised_ = false;
     bool sharedToolkitRetained_ = false;
     double lastTickSeconds_ = -1.0;
-    double lastNotificationUpdate_ = -1.0;
 };
 
 }  // namespace qndl

@@ -88,6 +88,7 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
 }
 
 SonavireJucePlugin::~SonavireJucePlugin() {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     stopTimer();
     ui_.reset();
     hostPrograms_.reset();
@@ -129,6 +130,9 @@ bool SonavireJucePlugin::isOutputChannelStereoPair(int index) const { return plu
 
 void SonavireJucePlugin::ensureStarted() {
     if (isStarted()) return;
+    // The lazy start runs as the message thread, whichever thread the host
+    // made its first call on.
+    const ScopedThreadRole role(ThreadRole::kMessage);
     const juce::ScopedLock lock(startLock_);
     if (isStarted()) return;
     if (owner_->setUp()) startEditorSide();
@@ -164,6 +168,7 @@ void SonavireJucePlugin::checkResourceDigest() {
 // ----- audio road -----
 
 void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     offline_.store(isNonRealtime(), std::memory_order_relaxed);
     ensureStarted();
     PianoPlugin& owner = *owner_;
@@ -186,6 +191,7 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
 void SonavireJucePlugin::releaseResources() { offline_.store(false, std::memory_order_relaxed); }
 
 void SonavireJucePlugin::reset() {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     if (!isStarted()) return;
     if (VPiano* engine = owner_->engine()) engine->reset();
 }
@@ -281,6 +287,10 @@ void SonavireJucePlugin::handleMessage(const juce::Message& message) {
 void SonavireJucePlugin::runTimerWork() {
     if (!onMessageThreadOrHoldingItsLock()) return;
     if (!isStarted() || timerWorkRunning_) return;
+    // Under the message manager's lock the audio thread counts as the
+    // message thread.
+    const ScopedThreadRole role(ThreadRole::kMessage);
+
     timerWorkRunning_ = true;
     timerWorkRuns_.fetch_add(1, std::memory_order_relaxed);
     PianoPlugin& owner = *owner_;
@@ -400,6 +410,7 @@ int SonavireJucePlugin::getCurrentProgram() {
 }
 
 void SonavireJucePlugin::setCurrentProgram(int index) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     ensureStarted();
     if (index < 0 || index >= kPluginProgramCount) return;
     hostPrograms_->setCurrentProgram(index);
@@ -412,11 +423,13 @@ const juce::String SonavireJucePlugin::getProgramName(int index) {
 }
 
 void SonavireJucePlugin::changeProgramName(int index, const juce::String& name) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     ensureStarted();
     (void)hostPrograms_->changeProgramName(index, name);
 }
 
 void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     ensureStarted();
     if (!keptState_.empty()) {
         dest.replaceAll(keptState_.data(), keptState_.size());
@@ -426,11 +439,13 @@ void SonavireJucePlugin::getStateInformation(juce::MemoryBlock& dest) {
 }
 
 void SonavireJucePlugin::getCurrentProgramStateInformation(juce::MemoryBlock& dest) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     ensureStarted();
     hostPrograms_->getCurrentProgramStateInformation(dest);
 }
 
 bool SonavireJucePlugin::restoreState(const void* data, int size, int program) {
+    const ScopedThreadRole role(ThreadRole::kMessage);
     ensureStarted();
     if (data == nullptr || size <= 0) {
         warningNotice("The host gave a saved state that cannot be read (%d bytes).", size);

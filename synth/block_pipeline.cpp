@@ -6,6 +6,7 @@
 #include "synth/engine_warnings.h"
 #include "synth/render_profile.h"
 #include "synth/synth_manager.h"
+#include "dsp/vector_ops.h"
 
 #include <algorithm>
 #include <cmath>
@@ -119,6 +120,12 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     } else {
         voiceBus_.clear();
         micSourceBus_.clear();
+        for (int g = 0; g < stages.groups; ++g) {
+            SourceGroup& board = stages.boards[static_cast<size_t>(g)];
+            QNDL_SPEC_ASSERT(kAssertSource, 1665, board.direct.channels() == 1);
+            board.direct.clear();
+            board.reflected.clear();
+        }
         // 5. The sustain pedal, smoothed for the renderers.
         stages.sustainSmoother.setTarget(controllers_.sustain);
         stages.sustainSmoother.process(static_cast<unsigned>(b));
@@ -130,14 +137,22 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         stages.damperSmoother.setTarget(
             stages.pedalDamper.update(controllers_.sustain, controllers_.harmonic, sustainThreshold_, b, r));
         stages.damperSmoother.process(static_cast<unsigned>(b));
-        // 9. Resonance: the bank rings from the voices' sum; until the
-        // microphone paths give it a delay it reaches every output source
-        // at once.
+        // 9. Resonance: the bank rings from the voices' sum. Its sound leaves
+        // each output's mean reference delay later; the boards reflect it
+        // undelayed (outside source groups, the first board reflects the
+        // first output's delayed share).
         stages.resonance.clear();
         if (!stages.resonanceOff) {
             stages.harpBank.process(stages.resonance, voiceBus_, stages.damperSmoother.output().at(0, 0));
-            for (int c = 0; c < delayedResonanceBus_.channels(); ++c)
-                delayedResonanceBus_.copyChannel(c, stages.resonance, 0);
+            stages.resonanceDelay.write(stages.resonance);
+            stages.resonanceDelay.readTaps(delayedResonanceBus_, false);
+            if (stages.groupMode) {
+                for (int g = 0; g < stages.groups; ++g)
+                    stages.boards[static_cast<size_t>(g)].reflected.addScaled(stages.resonance, stages.meanExcitation);
+            } else if (delayedResonanceBus_.channels() > 0) {
+                vops::addScaled(stages.boards[0].reflected.channel(0), delayedResonanceBus_.channel(0),
+                                stages.meanExcitation, static_cast<size_t>(b));
+            }
             micSourceBus_.addScaled(stages.resonance, stages.resonanceSendLevel);
         } else {
             delayedResonanceBus_.clear();
@@ -156,13 +171,24 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         const float pedal = stages.pedalDamper.value();
         stages.pedalDown.process(mainBus_, pedal);
         stages.pedalUp.process(mainBus_, 1.0f - pedal);
-        // 12. The resonance joins with the per-output level gains.
-        if (!stages.resonanceOff && mainBus_.channels() > 0)
-            mainBus_.addScaledPerChannel(delayedResonanceBus_, outputLevelGains_);
-        // 13. The boards' reflected sound at every output.
-        for (int g = 0; g < stages.micCount; ++g)
-            if (stages.mics[static_cast<size_t>(g)].lineCount() == static_cast<size_t>(outputs))
-                stages.mics[static_cast<size_t>(g)].render(mainBus_, micSourceBus_, stages.micGains);
+        if (outputs > 0) {
+            // 12. The body and the pedal noise spread over the outputs, each
+            // after its mean reference delay; the resonance joins with the
+            // per-output level gains.
+            stages.sourceDistribution.process(mainBus_);
+            mainBus_.setChannelCount(outputs, true);
+            if (!stages.resonanceOff) mainBus_.addScaledPerChannel(delayedResonanceBus_, stages.levelGains);
+            // 13. Each board's reflections and, in source groups, its direct
+            // sound after its earliest path.
+            for (int g = 0; g < stages.groups; ++g) {
+                SourceGroup& board = stages.boards[static_cast<size_t>(g)];
+                if (board.micOn) board.mic.render(mainBus_, board.reflected, stages.levelGains);
+                if (stages.groupMode && board.delay.hasTaps()) {
+                    board.delay.write(board.direct);
+                    board.delay.readTaps(mainBus_, true, board.gains);
+                }
+            }
+        }
         // 14. The keys' delay lines.
         mainBus_.addScaled(keyDelayBus_, 1.0f);
         // 15.-17. Wah, tremolo, room reverb, head filter, mixer.

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The synthesis manager's configuration from a parameter set and a new
 // model, and the status it publishes for the editor. The microphone, body
-// and room renderers are configured with the other stages; the per-key
-// delays still carry every key to every output source at once.
+// and room renderers and the source groups are configured with the other
+// stages; every key reaches each output source after its own delay.
 #include "bas/cpu_info.h"
 #include "bas/notices.h"
 #include "model/piano_model.h"
@@ -120,7 +120,6 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         output_ = output;
         readPosition_ = 0;
     }
-    outputLevelGains_.assign(static_cast<size_t>(std::max(sources, 1)), 1.0f);
 
     // 7. Mixer.
     mixer_.configure(params, b, r);
@@ -130,6 +129,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         stopAllVoices();
         keys_.resize(model.notes.size());
     }
+    std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
     if (lastDamper == -1.0f) lastDamper = instrument != nullptr ? instrument->instrumentExtras.lastDamperNote : 127.0f;
     for (size_t i = 0; i < model.notes.size(); ++i) {
@@ -139,12 +139,17 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         key.hasDamper = lastDamper >= static_cast<float>(k);
         key.muteOffset =
             user.muteFine.isScalarCurve() ? user.muteFine.evaluate(static_cast<float>(k), kCurveHoldEnds) : 0.0f;
-        // 12. Per-key delays: one tap per output source.
-        const std::vector<float> delays(static_cast<size_t>(std::max(sources, 1)), 0.0f);
+        // 12. Per-key delays: one tap per output source. The body delay
+        // feeds the first board's mono bus, so it keeps the first output's.
+        model.micPaths.keyDelays(k, keyDelays);
+        keyDelays.resize(static_cast<size_t>(std::max(sources, 1)), 0.0f);
         const bool glide = key.voiceCount > 0;
-        key.directDelay.setTaps(b, delays, r, glide);
-        key.bodyDelay.setTaps(b, delays, r, glide);
+        key.directDelay.setTaps(b, keyDelays, r, glide);
+        key.bodyDelay.setTaps(b, std::vector<float>(1, keyDelays[0]), r, glide);
     }
+
+    // 13. The resonance, source-distribution and board delays.
+    stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
     advanceTime(0.0f);

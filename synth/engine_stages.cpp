@@ -103,33 +103,71 @@ void EngineStages::configure(const Param& set, const SampleSet& samples, const P
         hostRate.resize(0, 0);
 
     // Tremolo and wah.
-    tremolo.configure(TremoloSettings::fromParams(set, {}));
+    std::vector<float> refDelays;
+    model.micPaths.meanRefDelays(refDelays);
+    tremolo.configure(TremoloSettings::fromParams(set, refDelays));
     wah.configure(set);
 
-    // Microphone, body and room renderers from the model's path table. The
-    // voices share one mono source bus: each board's renderer takes it at
-    // its share of the level gain.
+    // Source groups, level normalisation, microphone, body and room
+    // renderers from the model's path table.
     const MicPathTable& paths = model.micPaths;
     const size_t outputs = set.outputSources().size();
-    micCount = 0;
-    micGains.clear();
+    levelGains = paths.levelGains;
+    levelGains.resize(std::max<size_t>(outputs, 1), 1.0f);
+    meanExcitation = paths.meanExcitation;
+    const size_t configs = std::min<size_t>(paths.configs.size(), kEngineGroupRecords);
+    groupRendering = set.engineSettings().groupRendering != 0;
+    std::vector<float> direct;
+    for (int g = 0; g < kEngineGroupRecords; ++g) {
+        SourceGroup& board = boards[static_cast<size_t>(g)];
+        board.micOn = false;
+        if (g >= groups) continue;
+        board.direct.resize(1, blockSize);
+        board.reflected.resize(1, blockSize);
+        board.gains.assign(outputs, 0.0f);
+        if (static_cast<size_t>(g) >= configs || paths.configs[static_cast<size_t>(g)].paths.size() != outputs) continue;
+        paths.directGains(g, direct);
+        for (size_t i = 0; i < outputs; ++i) board.gains[i] = levelGains[i] * direct[i];
+        if (data == nullptr || outputs == 0) continue;
+        board.mic.configure(set, paths.configs[static_cast<size_t>(g)]);
+        board.micOn = groupRendering && board.mic.lineCount() == outputs;
+    }
     bodyOn = false;
     reverbOn = false;
     if (data == nullptr || outputs == 0) return;
-    if (set.engineSettings().groupRendering != 0 && paths.levelGains.size() >= outputs) {
-        const size_t configs = std::min<size_t>(paths.configs.size(), kEngineGroupRecords);
-        for (size_t g = 0; g < configs; ++g)
-            if (paths.configs[g].paths.size() == outputs)
-                mics[static_cast<size_t>(micCount++)].configure(set, paths.configs[g]);
-        for (size_t i = 0; i < outputs; ++i)
-            micGains.push_back(micCount > 0 ? paths.levelGains[i] / static_cast<float>(micCount) : 0.0f);
-    }
     body.configure(set);
     bodyOn = body.lineCount() > 0;
     const std::vector<float> factors = paths.reverbFactors();
     if (factors.size() >= outputs) {
         reverb.configure(set, factors);
         reverbOn = true;
+    }
+}
+
+void EngineStages::configureDelays(const PianoModel& model, int outputCount, int blockSize, float r, bool glide) {
+    const MicPathTable& paths = model.micPaths;
+    const size_t outputs = static_cast<size_t>(std::max(outputCount, 0));
+    // Outputs the table does not know (a model without one) take no delay.
+    std::vector<float> delays;
+    paths.meanRefDelays(delays);
+    delays.resize(outputs, 0.0f);
+    // The body and the pedal noise arrive on the first one or two outputs:
+    // output j takes the one of index j mod 2 (or the only one).
+    const int spread = static_cast<int>(std::min<size_t>(outputs, 2));
+    std::vector<int> buffers(outputs);
+    for (size_t j = 0; j < outputs; ++j) buffers[j] = static_cast<int>(j) % std::max(spread, 1);
+    sourceDistribution.setTapsOnBuffers(blockSize, buffers, delays, r, glide);
+    resonanceDelay.setTaps(blockSize, delays, r, glide);
+    // A board without paths to every output plays no direct sound.
+    const int configs = static_cast<int>(std::min<size_t>(paths.configs.size(), kEngineGroupRecords));
+    for (int g = 0; g < groups; ++g) {
+        SourceGroup& board = boards[static_cast<size_t>(g)];
+        if (groupMode && g < configs && paths.configs[static_cast<size_t>(g)].paths.size() == outputs &&
+            board.gains.size() == outputs)
+            paths.earliestDelays(g, delays);
+        else
+            delays.clear();
+        board.delay.setTaps(blockSize, delays, r, glide);
     }
 }
 
@@ -140,7 +178,12 @@ void EngineStages::reset() noexcept {
     pedalDamper.reset();
     resampler.clear();
     resonance.clear();
-    for (MicRenderer& m : mics) m.reset();
+    resonanceDelay.reset();
+    sourceDistribution.reset();
+    for (SourceGroup& board : boards) {
+        board.mic.reset();
+        board.delay.reset();
+    }
     body.reset();
     reverb.reset();
 }

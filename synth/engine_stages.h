@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The stages of the internal block after the voices (`EngineStages`):
 // resonance bank and pedal smoothers, pedal noise, wah, tremolo, head
-// filter, host-rate resampler and limiter, with the values the engine
-// configuration stores for them. One record per synthesis manager.
+// filter, host-rate resampler and limiter, the microphone, body and room
+// renderers with the source groups and output delays, and the values the
+// engine configuration stores for them. One record per synthesis manager.
 //
 // Units: rates in Hz, levels linear unless named in dB.
 //
@@ -13,10 +14,12 @@
 // keep that pedal noise silent (one warning).
 //
 //     EngineStages stages;
-//     stages.configure(params, samples, model, blockSize, quiet);   // engine locks held
-//     stages.renderResonance(voiceBus, resonanceOut, sustain, harmonic, threshold);
+//     stages.configure(params, samples, model, blockSize, hostChannels);  // engine locks held
+//     stages.configureDelays(model, outputCount, blockSize, rate, !quiet);
+//     stages.harpBank.process(stages.resonance, voiceBus, damper);     // audio thread
 #pragma once
 
+#include "dsp/multi_tap_delay.h"
 #include "dsp/sample_chunk.h"
 #include "synth/head_filter.h"
 #include "synth/host_rate_resampler.h"
@@ -41,6 +44,21 @@ struct SampleSet;
 // The four source-group records of the engine.
 inline constexpr int kEngineGroupRecords = 4;
 
+// One radiating board's share of the voices (a source group). The voices
+// send their string sound into `direct` at their normalised weights (the
+// board's direct sound, which reaches each output after the board's earliest
+// path through `delay`, at `gains`) and into `reflected` at their raw
+// weights, joined by the resonance (the board's later paths, rendered by
+// `mic`). Outside source groups only the first record is used: its
+// `reflected` takes the keys' body delays and the delayed resonance.
+struct SourceGroup {
+    SampleChunk direct;        // mono
+    SampleChunk reflected;     // mono
+    MultiTapDelay delay;       // one tap per output: the board's earliest path
+    std::vector<float> gains;  // per output: level gain x the board's direct gain
+    MicRenderer mic;           // the later paths, when group rendering is on
+    bool micOn = false;
+};
 
 struct EngineStages {
     // Source-group mode and the group count of a parameter set (at most the
@@ -51,6 +69,10 @@ struct EngineStages {
     // tremolo and wah from the set, its samples and model.
     void configure(const Param& set, const SampleSet& samples, const PianoModel& model, int blockSize,
                    int hostChannels);
+    // The delays of the resonance, the source distribution and each board
+    // to the set's outputCount outputs from the model's path table (seconds
+    // at the engine rate r); taps glide when asked to.
+    void configureDelays(const PianoModel& model, int outputCount, int blockSize, float r, bool glide);
     // Clears every running state (the engine starts from rest).
     void reset() noexcept;
 
@@ -65,16 +87,18 @@ struct EngineStages {
     HeadFilter headFilter;
     Limiter limiter;
     HostRateResampler resampler;
-    // The reflected sound of each board (group rendering on, one per
-    // table configuration), the instrument body and the room.
-    std::array<MicRenderer, kEngineGroupRecords> mics;
-    int micCount = 0;
-    std::vector<float> micGains;  // per output: level gain / mic count
+    // The source groups (`groups` in use), the instrument body and the room.
+    std::array<SourceGroup, kEngineGroupRecords> boards;
+    bool groupRendering = false;  // the boards' microphone renderers run
     BodyRenderer body;
     bool bodyOn = false;
     ReverbRenderer reverb;
     bool reverbOn = false;
     SampleChunk resonance;     // the bank's output, one channel
+    MultiTapDelay resonanceDelay;      // per output, the mean reference delay
+    MultiTapDelay sourceDistribution;  // body and pedal noise to every output
+    std::vector<float> levelGains{1.0f};  // per output, the path table's level normalisation
+    float meanExcitation = 0.0f;       // the resonance's send into the boards
     SampleChunk hostRate;      // the resampler's output, when the ratio is not 1:1
 
     bool resonanceOff = true;

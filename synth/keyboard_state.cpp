@@ -38,10 +38,11 @@ void KeyRecord::resetSlots() noexcept {
     sostenutoHeld = false;
 }
 
-std::uint32_t KeyRecord::directDelayReach() const noexcept {
+std::uint32_t KeyRecord::delayReach() const noexcept {
     float longest = 0.0f;
-    for (unsigned t = 0; t < directDelay.tapCount(); ++t)
-        longest = std::max({longest, directDelay.tapDelay(t).current(), directDelay.tapDelay(t).target()});
+    for (const MultiTapDelay* delay : {&directDelay, &bodyDelay})
+        for (unsigned t = 0; t < delay->tapCount(); ++t)
+            longest = std::max({longest, delay->tapDelay(t).current(), delay->tapDelay(t).target()});
     return static_cast<std::uint32_t>(std::ceil(longest)) + static_cast<std::uint32_t>(directDelay.blockSize());
 }
 

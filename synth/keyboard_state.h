@@ -44,8 +44,8 @@ struct KeyRecord {
     float muteOffset = 0.0f;
     MultiTapDelay directDelay;
     MultiTapDelay bodyDelay;
-    // Frames the direct delay still has to give out after its last input;
-    // a key whose delay has run dry is skipped.
+    // Frames the delays still have to give out after their last input; a
+    // key whose delays have run dry is skipped.
     std::uint32_t delayTail = 0;
 
     KeyRecord();
@@ -54,8 +54,9 @@ struct KeyRecord {
     bool anyHeld() const noexcept;
     // Active list back to the resting slot alone, every slot released.
     void resetSlots() noexcept;
-    // The frames a block written into the direct delay takes to come out.
-    std::uint32_t directDelayReach() const noexcept;
+    // The frames a block written into the direct or body delay takes to
+    // come out.
+    std::uint32_t delayReach() const noexcept;
 };
 
 }  // namespace qndl

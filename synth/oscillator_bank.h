@@ -154,10 +154,12 @@ extern "C" {
 // groups even.
 void do_synthesis_sse_1c_horner_asm(float* state, const float* coefs, int groups, float* out, int frames,
                                     float* scratch);
-// Resonators driven by one input, per lane y[j] = a x[j] + b y[j-1] + c y[j-2].
+// Resonators driven by one input, per lane y[j] = (a x[j] + b y[j-1]) + c y[j-2].
 // Per pair of groups: state quads y[n-2] A, y[n-1] A, y[n-2] B, y[n-1] B;
 // coefficient quads a, b, c of A, then of B. scratch (one quad per frame)
-// accumulates and is not cleared here; out gets the sum of its lanes.
+// accumulates and is not cleared here; out gets the sum of its lanes, added
+// from the first lane on. Pointers 16-byte aligned, frames a multiple of 4,
+// groups even.
 void do_harp_sse_asm(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
                      float* scratch);
 }

@@ -69,6 +69,21 @@ void hornerSse(float* state, const float* coefs, int groups, float* out, int fra
     reduceScratch(scratch, out, frames);
 }
 
+// One resonator step per lane: (a x + b y1) + c y2.
+inline __m128 harpStep(__m128 a, __m128 b, __m128 c, __m128 x, __m128 y1, __m128 y2) {
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a, x), _mm_mul_ps(b, y1)), _mm_mul_ps(c, y2));
+}
+
+// out[k .. k+3] += the lane sums of four scratch quads, each summed from
+// its first lane on (((l0 + l1) + l2) + l3), as a scalar sum would.
+inline void reduceFourInOrder(const float* scratch, float* out) {
+    __m128 r0 = _mm_load_ps(scratch), r1 = _mm_load_ps(scratch + 4);
+    __m128 r2 = _mm_load_ps(scratch + 8), r3 = _mm_load_ps(scratch + 12);
+    _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+    const __m128 sum = _mm_add_ps(_mm_add_ps(_mm_add_ps(r0, r1), r2), r3);
+    _mm_storeu_ps(out, _mm_add_ps(_mm_loadu_ps(out), sum));
+}
+
 void harpSse(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
              float* scratch) {
     for (int g = 0; g + 2 <= groups; g += 2) {
@@ -80,10 +95,10 @@ void harpSse(float* state, const float* coefs, int groups, const float* input, f
         const __m128 ab = _mm_load_ps(cf + 12), bb = _mm_load_ps(cf + 16), cb = _mm_load_ps(cf + 20);
         for (int j = 0; j < frames; j += 2) {
             const __m128 in0 = _mm_set1_ps(input[j]), in1 = _mm_set1_ps(input[j + 1]);
-            const __m128 y0a = _mm_add_ps(_mm_mul_ps(aa, in0), _mm_add_ps(_mm_mul_ps(ba, ym1a), _mm_mul_ps(ca, ym2a)));
-            const __m128 y0b = _mm_add_ps(_mm_mul_ps(ab, in0), _mm_add_ps(_mm_mul_ps(bb, ym1b), _mm_mul_ps(cb, ym2b)));
-            const __m128 y1a = _mm_add_ps(_mm_mul_ps(aa, in1), _mm_add_ps(_mm_mul_ps(ba, y0a), _mm_mul_ps(ca, ym1a)));
-            const __m128 y1b = _mm_add_ps(_mm_mul_ps(ab, in1), _mm_add_ps(_mm_mul_ps(bb, y0b), _mm_mul_ps(cb, ym1b)));
+            const __m128 y0a = harpStep(aa, ba, ca, in0, ym1a, ym2a);
+            const __m128 y0b = harpStep(ab, bb, cb, in0, ym1b, ym2b);
+            const __m128 y1a = harpStep(aa, ba, ca, in1, y0a, ym1a);
+            const __m128 y1b = harpStep(ab, bb, cb, in1, y0b, ym1b);
             float* s = scratch + 4 * j;
             _mm_store_ps(s, _mm_add_ps(_mm_load_ps(s), _mm_add_ps(y0a, y0b)));
             _mm_store_ps(s + 4, _mm_add_ps(_mm_load_ps(s + 4), _mm_add_ps(y1a, y1b)));
@@ -97,7 +112,7 @@ void harpSse(float* state, const float* coefs, int groups, const float* input, f
         _mm_store_ps(st + 8, ym2b);
         _mm_store_ps(st + 12, ym1b);
     }
-    reduceScratch(scratch, out, frames);
+    for (int k = 0; k < frames; k += 4) reduceFourInOrder(scratch + 4 * k, out + k);
 }
 
 }  // namespace

@@ -7,8 +7,7 @@
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
-
-#include <xmmintrin.h>
+#include "synth/oscillator_bank.h"
 
 #include <algorithm>
 #include <cmath>
@@ -22,31 +21,6 @@ constexpr double kTwoPi = 6.283185307179586;
 // waits this long before it holds the strings again.
 constexpr float kHarmonicHoldDelay = 0.3f;
 
-// One pair of lane groups over a block: per lane y[j] = k0 x[j] + k1
-// y[j-1] + k2 y[j-2]; the four lanes of both groups are summed into
-// scratch (one quad per frame). The two groups interleave so that their
-// recurrences overlap.
-void runGroupPair(float* state, const float* k, const float* x, float* scratch, int frames) noexcept {
-    const __m128 a0 = _mm_load_ps(k), a1 = _mm_load_ps(k + 4), a2 = _mm_load_ps(k + 8);
-    const __m128 b0 = _mm_load_ps(k + 12), b1 = _mm_load_ps(k + 16), b2 = _mm_load_ps(k + 20);
-    __m128 ya2 = _mm_load_ps(state), ya1 = _mm_load_ps(state + 4);
-    __m128 yb2 = _mm_load_ps(state + 8), yb1 = _mm_load_ps(state + 12);
-    for (int j = 0; j < frames; ++j) {
-        const __m128 in = _mm_set1_ps(x[j]);
-        const __m128 ya = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, in), _mm_mul_ps(a1, ya1)), _mm_mul_ps(a2, ya2));
-        const __m128 yb = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, in), _mm_mul_ps(b1, yb1)), _mm_mul_ps(b2, yb2));
-        ya2 = ya1;
-        ya1 = ya;
-        yb2 = yb1;
-        yb1 = yb;
-        float* q = scratch + 4 * j;
-        _mm_store_ps(q, _mm_add_ps(_mm_load_ps(q), _mm_add_ps(ya, yb)));
-    }
-    _mm_store_ps(state, ya2);
-    _mm_store_ps(state + 4, ya1);
-    _mm_store_ps(state + 8, yb2);
-    _mm_store_ps(state + 12, yb1);
-}
 }  // namespace
 
 float damperFactor(float lift) noexcept {
@@ -172,15 +146,12 @@ void HarpImpl_SIMD::process(SampleChunk& out, const SampleChunk& in) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 259,
                      out.channels() == 1 && in.channels() == 1 && out.frames() == in.frames());
     const int frames = in.frames();
-    QNDL_ASSERT(static_cast<unsigned>(4 * frames) <= scratch_.size());
+    QNDL_ASSERT(frames % 4 == 0 && static_cast<unsigned>(4 * frames) <= scratch_.size());
     float* state = state_.data();
     for (unsigned i = 0; i < state_.size(); ++i) state[i] = state[i] + 1e-12f - 1e-12f;
     float* scratch = scratch_.data();
     std::fill(scratch, scratch + 4 * frames, 0.0f);
-    const float* x = in.channel(0);
-    for (int g = 0; g < groups_; g += 2) runGroupPair(state + 8 * g, coefficients_.data() + 12 * g, x, scratch, frames);
-    float* y = out.channel(0);
-    for (int j = 0; j < frames; ++j) y[j] += scratch[4 * j] + scratch[4 * j + 1] + scratch[4 * j + 2] + scratch[4 * j + 3];
+    do_harp_sse_asm(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
     operations_ += 6ull * static_cast<std::uint64_t>(std::max(count_, 0)) * static_cast<std::uint64_t>(frames);
 }
 

@@ -93,7 +93,9 @@ public:
     virtual void clearState() noexcept = 0;
 };
 
-// Resonators four to a lane group, two groups per step.
+// Resonators four to a lane group, two groups per step, in the exported
+// vector routine do_harp_sse_asm (synth/oscillator_bank.h); blocks are a
+// multiple of four frames.
 class HarpImpl_SIMD : public ObfHImpB {
 public:
     // Scratch for blocks of up to maxFrames frames.

@@ -200,7 +200,6 @@ private:
     SampleChunk hostChannels_;
     std::array<SampleChunk, engine_limits::kScratchChunks> scratch_;
     int outputSources_ = 0;
-    std::vector<float> outputLevelGains_;
 
     // Output
     SampleChunk* output_ = &hostChannels_;

@@ -157,15 +157,25 @@ void SynthManager::stealOneVoice() noexcept {
 
 void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
+    EngineStages& stages = *stages_;
     const SampleChunk& main = scratch_[0];
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
-    // One block into the key's direct delay. (The body delay, with the
-    // voice's first raw send weight, feeds the body renderer's group: it
-    // joins with that renderer.)
+    // The attack and release sound reaches each output after the key's delay.
     key.directDelay.add(second);
-    key.directDelay.addScaled(main, outputLevelGains_.empty() ? 1.0f : outputLevelGains_[0]);
-    key.delayTail = key.directDelayReach();
+    if (stages.groupMode) {
+        // The string sound goes to every board: its direct share at the
+        // normalised weight, its reflections at the raw one.
+        for (int g = 0; g < stages.groups; ++g) {
+            SourceGroup& board = stages.boards[static_cast<size_t>(g)];
+            board.direct.addScaled(main, voice.sendWeight(g));
+            board.reflected.addScaled(main, voice.rawSendWeight(g));
+        }
+    } else {
+        key.directDelay.addScaled(main, stages.levelGains[0]);
+        key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
+    }
+    key.delayTail = key.delayReach();
     voiceBus_.addScaled(mix, voice.resonanceSend());
     micSourceBus_.addScaled(mix, voice.sympatheticSend());
 }
@@ -214,9 +224,13 @@ void SynthManager::renderVoices() noexcept {
     }
     keyDelayBus_.clear();
     const auto block32 = static_cast<std::uint32_t>(block);
+    // Outside source groups the keys' body delays feed the first board's
+    // reflections.
+    SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
     for (KeyRecord& key : keys_) {
         if (key.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
+        if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
         key.delayTail -= std::min(key.delayTail, block32);
     }
     // The worker computes the next blocks of the voices still sounding.

@@ -2,21 +2,14 @@
 // The note-edit pairs: the fixed list, its lookups and names, and the one
 // way of opening, closing and stepping the note edit window.
 #include "editor/note_edit_pairs.h"
-#include "editor/ui_link.h"
-#include "editor/window_messages.h"
 #include "params/table/param_table.h"
-#include "tests/editor/editor_rig.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/editor/window_message_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
-
-namespace juce {
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}  // namespace juce
 
 namespace qndl {
 namespace {
@@ -86,33 +79,21 @@ public:
     std::vector<Received> received;
 };
 
-class ShowNoteEditWindowTest : public ::testing::Test {
+class ShowNoteEditWindowTest : public ::testing::Test, protected test::WindowMessageRig {
 protected:
     ShowNoteEditWindowTest() {
-        services.windowMessages = &poster;
         services.preferences = &preferences;
         services.activeNoteEditWindow = [this] { return active; };
         poster.setEditor(&editor);
     }
     std::vector<RecordingEditor::Received> deliver() {
-        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
-        }
+        test::runPendingMessages();
         return std::exchange(editor.received, {});
     }
 
-    juce::ScopedJuceInitialiser_GUI juce_;
     ParamTableHolder table;
-    WindowMessagePoster poster;
     juce::PropertySet preferences;
     juce::Component* active = nullptr;
-    UILinkServices services;
-    test::EditorRig rig;
-    struct Root : UILink {
-        Root(UIParamHub& hub, UILinkServices* s) : UILink(hub, nullptr, s) {}
-        void paramsChanged(const ParamGroupMask&) override {}
-    };
-    Root root{rig.hub, &services};
-    test::PanelLink panel{&root};
     RecordingEditor editor;
 };
 

@@ -2,29 +2,17 @@
 // Window messages: posted to the open editor in order with their own copies
 // of the payload, or dropped at once without one.
 #include "editor/notifications.h"
-#include "editor/ui_link.h"
-#include "editor/window_messages.h"
-#include "tests/editor/editor_rig.h"
-
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "tests/editor/window_message_rig.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace juce {
-// JUCE's own one-message step of its event loop (not in its headers).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}  // namespace juce
-
 namespace qndl {
 namespace {
 
-void runPendingMessages() {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
-    }
-}
+using test::runPendingMessages;
 
 // Writes one line per handled message: its kind, mode and payload.
 class RecordingEditor : public juce::MessageListener {
@@ -53,20 +41,8 @@ public:
     std::vector<std::string> lines;
 };
 
-class WindowMessagesTest : public ::testing::Test {
+class WindowMessagesTest : public ::testing::Test, protected test::WindowMessageRig {
 protected:
-    WindowMessagesTest() { services.windowMessages = &poster; }
-
-    juce::ScopedJuceInitialiser_GUI juce_;
-    WindowMessagePoster poster;
-    UILinkServices services;
-    test::EditorRig rig;
-    struct Root : UILink {
-        Root(UIParamHub& hub, UILinkServices* s) : UILink(hub, nullptr, s) {}
-        void paramsChanged(const ParamGroupMask&) override {}
-    };
-    Root root{rig.hub, &services};
-    test::PanelLink panel{&root};
     RecordingEditor editor;
 };
 

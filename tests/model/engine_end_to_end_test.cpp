@@ -9,6 +9,7 @@
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
+#include "synth/mic_path_table.h"
 #include "synth/sample_manager.h"
 #include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
@@ -39,6 +40,13 @@ struct TakeSetup {
     int outputMode = 0;  // 0: the instrument's own
     bool reverb = false;
     double tailSeconds = 0.5;  // rendered after the key's damping time
+    // When set, only these microphones, each heard alone on its own host
+    // channel, without delay or level compensation.
+    std::vector<std::vector<float>> micPositions;
+    bool groupRendering = true;
+    // The room's low shelf on distant outputs (the synthetic instrument's
+    // takes a microphone 4 m away down by some 80 dB below 4 kHz).
+    bool distanceShelf = true;
 };
 
 // One note held, released and rendered to its end, every host channel and
@@ -52,6 +60,7 @@ struct NoteTake {
     int workerThreads = 0;
     bool allNormal = true;       // every sample finite and not denormal
     long allocations = 0;        // made by the rendering thread
+    std::vector<float> firstArrivals;  // s, per output: the earliest delay of the key in the path table
 };
 
 NoteTake playNote(const TakeSetup& setup) {
@@ -62,6 +71,7 @@ NoteTake playNote(const TakeSetup& setup) {
     // ring on after the release, as they should.
     piano.data.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
     piano.param.userValues().sympatheticResonance = 0.0f;
+    if (!setup.distanceShelf) piano.data.micDistanceShelf.clear();
     UserValues& user = piano.param.userValues();
     piano.addRoom();
     user.reverbDuration = 2.0f;
@@ -70,11 +80,24 @@ NoteTake playNote(const TakeSetup& setup) {
     user.reverbSwitch = setup.reverb ? 1 : 0;
     if (setup.outputMode != 0) user.outputMode = setup.outputMode;
     for (int m = 0; m < 3; ++m) user.mics[static_cast<size_t>(m)].enabled = 1;
+    if (!setup.micPositions.empty()) {
+        user.micDelayCompensation = 0;
+        user.micLevelCompensation = 0;
+        for (size_t m = 0; m < user.mics.size(); ++m) {
+            MicSettings& mic = user.mics[m];
+            mic.enabled = m < setup.micPositions.size() ? 1 : 0;
+            if (mic.enabled == 0) continue;
+            mic.position = setup.micPositions[m];
+            for (size_t out = 0; out < mic.levels.size(); ++out) mic.levels[out] = out == m ? 0.0f : -200.0f;
+            std::fill(mic.delays.begin(), mic.delays.end(), 0.0f);
+        }
+    }
     EngineSettings& settings = piano.param.engineSettings();
     settings.hostOutputChannels = 2;
     settings.hostSampleRate = static_cast<float>(kRate);
     settings.requestedEngineRate = static_cast<int>(kRate);
     settings.multicore = multicore ? 1 : 0;
+    settings.groupRendering = setup.groupRendering ? 1 : 0;
     piano.refresh();
     std::srand(1);  // the model's coupling and the notes' detune draw from it: every take alike
 
@@ -105,6 +128,15 @@ NoteTake playNote(const TakeSetup& setup) {
         }
     }
     take.releaseSeconds = note.dampingDuration;
+    const MicPathTable& paths = front->currentModel().micPaths;
+    take.firstArrivals.assign(static_cast<size_t>(paths.outputCount), 1.0f);
+    for (const MicPathConfig& board : paths.configs)
+        for (size_t j = 0; j < board.paths.size() && j < take.firstArrivals.size(); ++j) {
+            const MicPath& p = board.paths[j];
+            float& first = take.firstArrivals[j];
+            first = std::min({first, p.keyDelays[kNote], p.refDelay, p.earliestDelay});
+            for (float d : p.pathDelays) first = std::min(first, d);
+        }
 
     auto post = [&](std::int32_t type, float value) {
         EngineEvent e;
@@ -177,10 +209,12 @@ TEST(EngineEndToEnd, AKeySoundsAtItsFundamentalDecaysAndFallsSilentAfterRelease)
     const double found = strongestFrequency(take.left, s / 5, s / 5 + s);
     EXPECT_NEAR(1200.0 * std::log2(found / take.fundamental), 0.0, 1.0) << found << " Hz";
 
-    // The held note decays: its last 0.2 s lie well below its first.
+    // The held note decays: its last 0.2 s lie well below its first. (The
+    // path table's level normalisation gives the reflections their share
+    // of the note's energy, so the direct sound's peak lies near -41 dB.)
     const double early = peakDb(take.left, s / 10, 3 * s / 10);
     const double late = peakDb(take.left, take.releaseAt - s / 5, take.releaseAt);
-    EXPECT_GT(early, -40.0);
+    EXPECT_GT(early, -48.0);
     EXPECT_LT(late, early - 1.0);
 
     // Released, it falls below -90 dB within the key's damping time.
@@ -234,6 +268,52 @@ TEST(EngineEndToEnd, MicrophonesCarryTheNoteAndTheReverbLengthensItsTail) {
     EXPECT_GT(dryEnd, off.releaseAt);
     EXPECT_GT(static_cast<double>(wetEnd) - static_cast<double>(dryEnd), 0.2 * kRate)
         << "dry " << (dryEnd - off.releaseAt) / kRate << " s, wet " << (wetEnd - on.releaseAt) / kRate << " s";
+}
+
+// The first frame at which x is heard (above -120 dB) over [0, to).
+size_t firstSoundFrame(const std::vector<float>& x, size_t to) {
+    for (size_t i = 0; i < to; ++i)
+        if (std::fabs(x[i]) > 1e-6f) return i;
+    return to;
+}
+
+double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
+    double sum = 0.0;
+    for (size_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
+    return 10.0 * std::log10(std::max(sum / static_cast<double>(to - from), 1e-30));
+}
+
+TEST(EngineEndToEnd, TwoMicrophonesHearTheKeyAtTheirOwnDelayAndLevel) {
+    // One microphone over the middle of the board, one 3.5 m in front of
+    // the keyboard: the key reaches the far one later, by the difference of
+    // the earliest delays their path tables give it (the key's own delay,
+    // the board's paths, the resonance's reference delay), and at another
+    // level. Without group rendering the boards send nothing and the held
+    // string sound is gone.
+    TakeSetup setup;
+    setup.outputMode = 3;
+    setup.micPositions = {{0.75f, 0.7f, 1.6f}, {0.75f, -3.5f, 1.6f}};
+    setup.distanceShelf = false;
+    const NoteTake take = playNote(setup);
+    ASSERT_EQ(take.channels.size(), 2u);
+    ASSERT_EQ(take.firstArrivals.size(), 2u);
+    EXPECT_TRUE(take.allNormal);
+    EXPECT_EQ(take.allocations, 0);
+
+    const size_t s = static_cast<size_t>(kRate);
+    const double expected = (take.firstArrivals[1] - take.firstArrivals[0]) * kRate;
+    ASSERT_GT(expected, 0.005 * kRate) << "the far microphone hears the key at least 5 ms later";
+    const double measured = static_cast<double>(firstSoundFrame(take.channels[1], s / 2)) -
+                            static_cast<double>(firstSoundFrame(take.channels[0], s / 2));
+    EXPECT_NEAR(measured, expected, 3.0) << "frames";
+
+    // The string sound reaches both, held well above silence, at levels
+    // that differ measurably.
+    const double nearDb = rmsDb(take.channels[0], 3 * s / 10, take.releaseAt);
+    const double farDb = rmsDb(take.channels[1], 3 * s / 10, take.releaseAt);
+    EXPECT_GT(nearDb, -60.0);
+    EXPECT_GT(farDb, -60.0);
+    EXPECT_GT(std::fabs(nearDb - farDb), 1.0) << nearDb << " dB and " << farDb << " dB";
 }
 
 }  // namespace

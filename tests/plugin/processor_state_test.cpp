@@ -6,6 +6,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "params/table/automatable_params.h"
 #include "plugin/engine_owner.h"
+#include "model/engine_front.h"
 #include "plugin/midi_blackboard.h"
 #include "presets/preset_library.h"
 #include "tests/plugin/warning_capture.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace qndl {
@@ -147,6 +149,25 @@ TEST(ProcessorPrograms, RenamesTakeOneToAHundredBytes) {
     p->changeProgramName(7, thirty + "s.");
     p->changeProgramName(7, thirty.substring(0, 24).trimEnd());
     EXPECT_EQ(p->getProgramName(7), thirty + "s.");
+}
+
+TEST(ProcessorTimer, ASoundParameterIsRebuiltAtTheNextTickAPedalIsNot) {
+    ProcessorWorld world;
+    auto p = world.makeProcessor();
+    p->prepareToPlay(44100.0, 256);
+    const auto submitted = [&] { return p->engineOwner().engine()->updateState().submittedGeneration.load(); };
+    const std::vector<uint16_t>& ids = AllUserParams::parameterIds();
+    const size_t sustain = static_cast<size_t>(std::find(ids.begin(), ids.end(), uint16_t{1}) - ids.begin());
+    ASSERT_LT(sustain, ids.size());
+    p->timerCallback();
+    const int before = submitted();
+    p->hostParameters()[sustain]->setValueNotifyingHost(1.0f);
+    p->timerCallback();
+    EXPECT_EQ(submitted(), before);
+    p->hostParameters()[static_cast<size_t>(soundParameterIndex(*p))]->setValueNotifyingHost(0.2f);
+    EXPECT_EQ(submitted(), before);  // the host's write rebuilds nothing itself
+    p->timerCallback();
+    EXPECT_EQ(submitted(), before + 1);
 }
 
 // Counts what the MIDI input emits, as the filter sees it.

@@ -12,7 +12,11 @@
 
 #include <gtest/gtest.h>
 
+#include <xmmintrin.h>
+
 #include <cmath>
+#include <cstring>
+#include <random>
 
 namespace qndl {
 namespace {
@@ -135,6 +139,74 @@ TEST(HarpBank, DamperChangesBelowAThousandthLeaveTheCoefficients) {
     EXPECT_EQ(bank.decayRate(0), before);
     ring(bank, 0.6f, 1);
     EXPECT_LT(bank.decayRate(0), before);
+}
+
+// The bank's earlier sample loop, kept here as the reference its vector
+// routine must reproduce bit for bit: per pair of lane groups y = (k0 x +
+// k1 y1) + k2 y2, the pair summed into one quad per frame, the four lanes
+// of each frame added to the output from the first lane on.
+void earlierHarpLoop(std::vector<float>& state, const std::vector<float>& k, int groups, const float* x, float* y,
+                     int frames) {
+    for (float& v : state) v = v + 1e-12f - 1e-12f;
+    alignas(16) float scratch[4 * 64] = {};
+    for (int g = 0; g < groups; g += 2) {
+        const float* c = k.data() + 12 * g;
+        float* st = state.data() + 8 * g;
+        const __m128 a0 = _mm_loadu_ps(c), a1 = _mm_loadu_ps(c + 4), a2 = _mm_loadu_ps(c + 8);
+        const __m128 b0 = _mm_loadu_ps(c + 12), b1 = _mm_loadu_ps(c + 16), b2 = _mm_loadu_ps(c + 20);
+        __m128 ya2 = _mm_loadu_ps(st), ya1 = _mm_loadu_ps(st + 4);
+        __m128 yb2 = _mm_loadu_ps(st + 8), yb1 = _mm_loadu_ps(st + 12);
+        for (int j = 0; j < frames; ++j) {
+            const __m128 in = _mm_set1_ps(x[j]);
+            const __m128 ya = _mm_add_ps(_mm_add_ps(_mm_mul_ps(a0, in), _mm_mul_ps(a1, ya1)), _mm_mul_ps(a2, ya2));
+            const __m128 yb = _mm_add_ps(_mm_add_ps(_mm_mul_ps(b0, in), _mm_mul_ps(b1, yb1)), _mm_mul_ps(b2, yb2));
+            ya2 = ya1;
+            ya1 = ya;
+            yb2 = yb1;
+            yb1 = yb;
+            float* q = scratch + 4 * j;
+            _mm_store_ps(q, _mm_add_ps(_mm_load_ps(q), _mm_add_ps(ya, yb)));
+        }
+        _mm_storeu_ps(st, ya2);
+        _mm_storeu_ps(st + 4, ya1);
+        _mm_storeu_ps(st + 8, yb2);
+        _mm_storeu_ps(st + 12, yb1);
+    }
+    for (int j = 0; j < frames; ++j) y[j] += scratch[4 * j] + scratch[4 * j + 1] + scratch[4 * j + 2] + scratch[4 * j + 3];
+}
+
+TEST(HarpImpl_SIMD, TheVectorRoutineGivesTheEarlierLoopsOutputBitForBit) {
+    // 21 resonators (six groups, three lanes of padding) with decays from
+    // fast to very slow, driven by noise and then left to ring into the
+    // range where the state flush acts.
+    constexpr int kResonators = 21;
+    HarpImpl_SIMD impl;
+    impl.setResonatorCount(kResonators);
+    const int groups = impl.groupCount();
+    std::vector<float> k(static_cast<size_t>(12 * groups), 0.0f), state(static_cast<size_t>(8 * groups), 0.0f);
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < kResonators; ++i) {
+        const double w = 2.0 * 3.141592653589793 * (60.0 + 4000.0 * unit(random)) / kRate;
+        const float l = -(0.5f + 200.0f * unit(random)) / kRate;
+        const float k0 = static_cast<float>(std::sin(w)) * (1.0f + l) * (0.1f + unit(random));
+        const float nk1 = static_cast<float>(-2.0 * std::cos(w)) * (1.0f + l);
+        const float nk2 = 1.0f + 2.0f * l;
+        impl.setCoefficients(i, k0, nk1, nk2);
+        float* c = k.data() + 12 * (i / 4) + i % 4;
+        c[0] = k0;
+        c[4] = -nk1;
+        c[8] = -nk2;
+    }
+    SampleChunk in(1, kBlock), out(1, kBlock);
+    std::vector<float> expected(kBlock);
+    for (int block = 0; block < 400; ++block) {
+        for (int j = 0; j < kBlock; ++j) in.at(0, j) = block < 20 ? unit(random) - 0.5f : 0.0f;
+        for (int j = 0; j < kBlock; ++j) out.at(0, j) = expected[static_cast<size_t>(j)] = 0.25f * j;
+        impl.process(out, in);
+        earlierHarpLoop(state, k, groups, in.channel(0), expected.data(), kBlock);
+        ASSERT_EQ(std::memcmp(out.channel(0), expected.data(), sizeof(float) * kBlock), 0) << "block " << block;
+    }
 }
 
 TEST(HarpBank, ResonatorsRunInPairsOfFourLaneGroups) {

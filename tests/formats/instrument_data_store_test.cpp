@@ -184,10 +184,10 @@ TEST(BuiltInDataFileTest, LoadsFromTheBuiltResourceStore) {
         LibraryPresets presets;
         DataFileTexts texts;
         LoadStatus status;
-        store.loadDataFile(std::make_unique<UStreamProviderForPResourcesData>("builtin.snv"), presets, true, texts,
+        store.loadDataFile(std::make_unique<UStreamProviderForPResourcesData>("builtin_presets_grands.dat"), presets, true, texts,
                            status);
         EXPECT_EQ(status.code, 0) << status.text;
-        EXPECT_EQ(texts.description, "Built-in data of Sonavire LUMO");
+        EXPECT_EQ(texts.description, "Grand pianos of Sonavire LUMO");
         std::vector<char> about;
         EXPECT_TRUE(store.copyBlob("about/builtin.txt", about));
         EXPECT_FALSE(about.empty());

@@ -52,6 +52,20 @@ double magnitudeAt(const std::vector<float>& x, double f, double rate) {
     return x.empty() ? 0.0 : 2.0 * std::hypot(re, im) / x.size();
 }
 
+double energyCentroid(const std::vector<float>& x, std::size_t from, std::size_t to, double rate, double lowHz,
+                      double highHz, double stepHz) {
+    to = std::min(to, x.size());
+    const std::vector<float> part(x.begin() + static_cast<std::ptrdiff_t>(std::min(from, to)),
+                                  x.begin() + static_cast<std::ptrdiff_t>(to));
+    double weighted = 0.0, total = 0.0;
+    for (double f = lowHz; f < highHz; f += stepHz) {
+        const double m = magnitudeAt(part, f, rate);
+        weighted += m * m * f;
+        total += m * m;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
 double peakOf(const std::vector<float>& x, size_t from, size_t to) {
     double p = 0.0;
     for (size_t n = from; n < std::min(to, x.size()); ++n) p = std::max(p, std::fabs(static_cast<double>(x[n])));

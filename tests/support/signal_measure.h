@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of test signals: the level and residual of a sine fitted at
-// a known frequency, the magnitude at one frequency and peak levels.
+// a known frequency, the magnitude at one frequency, a spectral centroid
+// and peak levels.
 #pragma once
 
 #include <cstddef>
@@ -18,6 +19,10 @@ SineFit fitSine(const std::vector<float>& x, double f, double rate);
 // The magnitude of x at frequency f (a Goertzel sum scaled to the amplitude
 // of a sine at that frequency).
 double magnitudeAt(const std::vector<float>& x, double f, double rate);
+// The energy-weighted mean frequency of x[from, to) over lowHz..highHz,
+// measured at every stepHz (magnitudeAt at each).
+double energyCentroid(const std::vector<float>& x, std::size_t from, std::size_t to, double rate, double lowHz,
+                      double highHz, double stepHz);
 double peakOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
 double rmsOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
 double toDb(double linear);

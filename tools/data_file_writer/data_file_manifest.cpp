@@ -4,9 +4,15 @@
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "formats/instrument/instrument_data_record.h"
+#include "params/records/user_values.h"
+#include "params/table/param_interpolators.h"
+#include "params/table/param_key.h"
+#include "params/table/param_records.h"
 #include "presets/instrument_identity.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -14,6 +20,10 @@
 namespace qndl {
 
 namespace {
+
+// Deepest chain of included manifests (a manifest including itself ends
+// there).
+constexpr int kMaxIncludeDepth = 8;
 
 std::vector<std::string> splitTabs(const std::string& line) {
     std::vector<std::string> fields;
@@ -45,9 +55,65 @@ DataFileSampleSet& setNamed(DataFileSpec& fileSpec, const std::string& name) {
     return fileSpec.sampleSets.back();
 }
 
-bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& fileSpec, std::string& error) {
+// Replaces every "${name}" of a field; false for a name without a value.
+bool expandVariables(std::string& field, const ManifestVariables& variables, std::string& error) {
+    for (size_t at = field.find("${"); at != std::string::npos; at = field.find("${", at)) {
+        const size_t end = field.find('}', at);
+        const std::string name = field.substr(at + 2, end == std::string::npos ? std::string::npos : end - at - 2);
+        const auto it = variables.find(name);
+        if (end == std::string::npos || it == variables.end()) {
+            error = "no value for ${" + name + "}";
+            return false;
+        }
+        field.replace(at, end + 1 - at, it->second);
+        at += it->second.size();
+    }
+    return true;
+}
+
+// Sets one value of a preset from its path name and its text.
+bool setPresetValue(UserValues& values, const std::string& path, const std::string& text, std::string& error) {
+    ParamTableHolder table;
+    ParamRef ref;
+    if (!ParamRef::parsePath(ref, path)) {
+        error = "no parameter " + path;
+        return false;
+    }
+    const ParamKind kind = ref.getKind();
+    const ParamDescriptor* descriptor = ref.getDescriptor();
+    double value = 0.0;
+    if (descriptor == nullptr || (kind != kParamKindFloat && kind != kParamKindInt && kind != kParamKindSwitch)) {
+        error = path + " is not a single value";
+        return false;
+    }
+    if (!ref.textToValue(text, &value) || !std::isfinite(value)) {
+        error = path + ": " + text + " is no value of it";
+        return false;
+    }
+    const Param01Interpolator* scale = descriptor->first;
+    const double low = std::min(scale->minimum(), scale->maximum());
+    const double high = std::max(scale->minimum(), scale->maximum());
+    if (value < low - 1e-6 * (high - low) || value > high + 1e-6 * (high - low)) {
+        error = path + ": " + text + " is outside its range";
+        return false;
+    }
+    const ParamRecords records{&values, nullptr};
+    const bool set = kind == kParamKindFloat
+                         ? ParamRef::setFloat(ref, records, static_cast<float>(value))
+                         : value == std::floor(value) && ParamRef::setInt(ref, records, static_cast<int>(value));
+    if (!set) error = path + ": cannot set " + text;
+    return set;
+}
+
+bool parseText(const std::string& text, const std::string& folder, DataFileSpec& fileSpec, std::string& error,
+               const ManifestVariables& variables, int depth);
+
+bool parseLine(const std::vector<std::string>& f, const std::string& folder, DataFileSpec& fileSpec, std::string& error,
+               const ManifestVariables& variables, int depth) {
     const std::string& item = f[0];
-    const auto file = [&](const std::string& name) { return folder + "/" + name; };
+    const auto file = [&](const std::string& name) {
+        return !name.empty() && name[0] == '/' ? name : folder + "/" + name;
+    };
     // The bytes of a listed file, or false with the reason.
     const auto input = [&](const std::string& name, std::vector<char>& bytes) {
         if (readBytes(file(name), bytes)) return true;
@@ -98,14 +164,16 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
         int32_t kind = 0;
         DataFileSample sample;
         std::vector<char> raw;
-        if (!toInt(f[2], kind) || kind < 0 || kind > 3 || !toInt(f[3], sample.index) || !toInt(f[4], sample.sampleRate) ||
-            !toInt(f[5], sample.channels) || !readBytes(file(f[6]), raw) || raw.size() % 2 != 0) {
+        if (!toInt(f[2], kind) || kind < 0 || kind > 3 || !toInt(f[3], sample.index) ||
+            !toInt(f[4], sample.sampleRate) || !toInt(f[5], sample.channels) || !readBytes(file(f[6]), raw) ||
+            raw.size() % 2 != 0) {
             error = "sample needs kind 0..3, index, rate, channels and a 16-bit raw file";
             return false;
         }
         for (size_t i = 0; i + 1 < raw.size(); i += 2)
-            sample.interleaved.push_back(static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(raw[i])) |
-                                                              static_cast<uint16_t>(static_cast<unsigned char>(raw[i + 1])) << 8));
+            sample.interleaved.push_back(
+                static_cast<int16_t>(static_cast<uint16_t>(static_cast<unsigned char>(raw[i])) |
+                                     static_cast<uint16_t>(static_cast<unsigned char>(raw[i + 1])) << 8));
         DataFileSampleSet& set = setNamed(fileSpec, f[1]);
         if (kind == 0)
             set.perNote.push_back(std::move(sample));
@@ -113,25 +181,55 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
             set.fixed[static_cast<size_t>(kind - 1)] = std::move(sample);
         return true;
     }
+    if (item == "value" && f.size() == 3) {
+        if (fileSpec.presets.empty()) {
+            error = "value " + f[1] + " follows no preset";
+            return false;
+        }
+        return setPresetValue(fileSpec.presets.back().values, f[1], f[2], error);
+    }
+    if (item == "include" && f.size() == 2) {
+        std::vector<char> bytes;
+        if (!input(f[1], bytes)) return false;
+        if (depth >= kMaxIncludeDepth) {
+            error = "includes nested too deeply";
+            return false;
+        }
+        const std::string path = file(f[1]);
+        const size_t slash = path.rfind('/');
+        if (parseText(std::string(bytes.begin(), bytes.end()), path.substr(0, slash), fileSpec, error, variables,
+                      depth + 1))
+            return true;
+        error = f[1] + ", " + error;
+        return false;
+    }
     error = "unknown item or wrong field count: " + item;
     return false;
 }
 
-}  // namespace
-
-bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& fileSpec,
-                           std::string& error) {
+bool parseText(const std::string& text, const std::string& folder, DataFileSpec& fileSpec, std::string& error,
+               const ManifestVariables& variables, int depth) {
     std::istringstream in(text);
     std::string line;
     for (int number = 1; std::getline(in, line); ++number) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
-        if (!parseLine(splitTabs(line), folder, fileSpec, error)) {
+        std::vector<std::string> fields = splitTabs(line);
+        bool ok = true;
+        for (std::string& field : fields) ok = ok && expandVariables(field, variables, error);
+        if (!ok || !parseLine(fields, folder, fileSpec, error, variables, depth)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;
         }
     }
     return true;
+}
+
+}  // namespace
+
+bool parseDataFileManifest(const std::string& text, const std::string& folder, DataFileSpec& fileSpec,
+                           std::string& error, const ManifestVariables& variables) {
+    return parseText(text, folder, fileSpec, error, variables, 0);
 }
 
 }  // namespace qndl

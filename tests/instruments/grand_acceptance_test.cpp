@@ -1,0 +1,202 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The concert grand measured on rendered notes: its model built by the real
+// model builder from the instrument builder's data, single notes played
+// through the engine front (offline, one core, room reverb off) and
+// measured: the inharmonicity fitted from the partials, the decay by
+// register and its two stages, brightness and loudness over velocity, the
+// stretch of the tuning fit, and onsets and releases without a click.
+#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/grand_rig.h"
+#include "tools/instrument_builder/grand_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+
+namespace qndl {
+namespace {
+
+using test::GrandRig;
+using test::GrandTake;
+
+constexpr double kRate = GrandRig::kRate;
+constexpr int kMeasureVelocity = 80;
+constexpr double kHeld = 3.2;
+
+size_t at(double seconds) { return static_cast<size_t>(seconds * kRate); }
+
+// One rig for the suite, and one held note per key (3.2 s at velocity 80)
+// shared by the inharmonicity and decay measurements.
+class GrandAcceptance : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { rig_ = std::make_unique<GrandRig>(); }
+    static void TearDownTestSuite() {
+        takes_.clear();
+        rig_.reset();
+    }
+    static GrandRig& rig() { return *rig_; }
+    static const GrandTake& heldNote(int key) {
+        auto found = takes_.find(key);
+        if (found == takes_.end()) found = takes_.emplace(key, rig_->play(key, kMeasureVelocity, kHeld, 0.05)).first;
+        return found->second;
+    }
+    static double frequencyOf(int key) { return rig_->note(key)->frequency.value(); }
+
+private:
+    static std::unique_ptr<GrandRig> rig_;
+    static std::map<int, GrandTake> takes_;
+};
+
+std::unique_ptr<GrandRig> GrandAcceptance::rig_;
+std::map<int, GrandTake> GrandAcceptance::takes_;
+
+TEST_F(GrandAcceptance, EveryKeyBuildsWithItsStringsAndPartials) {
+    ASSERT_TRUE(rig().built());
+    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key) {
+        const NoteModel* note = rig().note(key);
+        ASSERT_NE(note, nullptr) << key;
+        const int strings = key < grand::kFirstBichordKey ? 1 : (key < grand::kFirstTrichordKey ? 2 : 3);
+        EXPECT_EQ(note->modes.frequencies.rows, strings) << key;
+        EXPECT_GT(note->modes.frequencies.columns, 0) << key;
+    }
+}
+
+// ----- inharmonicity -----
+
+struct InharmonicityCase {
+    int key;
+    double low, high;  // bracket of the fitted B
+};
+
+class GrandInharmonicity : public GrandAcceptance, public ::testing::WithParamInterface<InharmonicityCase> {};
+
+TEST_P(GrandInharmonicity, FittedFromTheRenderedPartials) {
+    const InharmonicityCase c = GetParam();
+    const GrandTake& take = heldNote(c.key);
+    const double f0 = frequencyOf(c.key);
+    const int partials = std::max(4, std::min(40, static_cast<int>(8000.0 / f0)));
+    const test::InharmonicityFit fit = test::fitInharmonicity(take.left, at(0.2), at(1.2), kRate, f0,
+                                                              grand::stringScale(c.key).inharmonicity, partials);
+    std::printf("key %d: B %.3g from %d partials, f0 %.2f Hz\n", c.key, fit.b, fit.partials, fit.f0);
+    ASSERT_GE(fit.partials, 3);
+    EXPECT_GE(fit.b, c.low);
+    EXPECT_LE(fit.b, c.high);
+}
+
+// About 1e-4 at C3, 3e-4 at C4, 7e-4 at A4, 1e-3 at C5, 5e-3 at A6 and
+// 2.5-3e-4 at A0, and the minimum near the bass break (C2).
+INSTANTIATE_TEST_SUITE_P(Registers, GrandInharmonicity,
+                         ::testing::Values(InharmonicityCase{21, 2.4e-4, 3.2e-4}, InharmonicityCase{36, 5e-5, 1.0e-4},
+                                           InharmonicityCase{48, 0.8e-4, 1.3e-4}, InharmonicityCase{60, 2.6e-4, 3.8e-4},
+                                           InharmonicityCase{69, 6.0e-4, 8.5e-4},
+                                           InharmonicityCase{72, 0.85e-3, 1.2e-3},
+                                           InharmonicityCase{93, 4.0e-3, 6.0e-3}));
+
+// ----- decay -----
+
+struct DecayCase {
+    int key;
+    double low, high;  // bracket of the level's T60 over the first 3 s (s)
+    bool twoStage;     // the first second decays faster than the third
+};
+
+class GrandDecay : public GrandAcceptance, public ::testing::WithParamInterface<DecayCase> {};
+
+TEST_P(GrandDecay, LevelT60ByRegister) {
+    const DecayCase c = GetParam();
+    const GrandTake& take = heldNote(c.key);
+    EXPECT_TRUE(take.allNormal);
+    const double t60 = test::levelDecayT60(take.left, kRate, 0.05, 3.0);
+    const double prompt = test::levelDecayT60(take.left, kRate, 0.05, 1.0);
+    const double after = test::levelDecayT60(take.left, kRate, 2.0, 3.0);
+    std::printf("key %d: T60 %.2f s (first second %.2f s, third %.2f s)\n", c.key, t60, prompt, after);
+    EXPECT_GE(t60, c.low);
+    EXPECT_LE(t60, c.high);
+    if (c.twoStage) EXPECT_LT(prompt * 1.2, after);
+}
+
+// About 15 s in the lowest octave, 8-9 s at C3, 7-9 s at C4 with a faster
+// first stage, 5 s at A4 and 3 s at C7.
+INSTANTIATE_TEST_SUITE_P(Registers, GrandDecay,
+                         ::testing::Values(DecayCase{21, 12.0, 19.0, false}, DecayCase{33, 12.0, 19.0, false},
+                                           DecayCase{48, 7.5, 10.0, false}, DecayCase{60, 6.5, 9.5, true},
+                                           DecayCase{69, 4.0, 6.5, false}, DecayCase{96, 2.2, 4.0, false}));
+
+// ----- velocity -----
+
+TEST_F(GrandAcceptance, BrightnessRisesWithVelocityThroughTheMiddle) {
+    for (int key : {48, 60, 72}) {
+        const GrandTake soft = rig().play(key, 64, 0.06, 0.0);
+        const GrandTake hard = rig().play(key, 110, 0.06, 0.0);
+        const double ratio = test::spectralCentroid(hard.left, 0, at(0.05), kRate) /
+                             test::spectralCentroid(soft.left, 0, at(0.05), kRate);
+        std::printf("key %d: centroid ratio 110 / 64 %.2f\n", key, ratio);
+        EXPECT_GE(ratio, 1.15) << key;
+    }
+}
+
+TEST_F(GrandAcceptance, LoudnessRisesSmoothlyWithVelocity) {
+    // The level of the first 100 ms at C4 per doubling of velocity: always
+    // rising, at a rate that changes by less than a factor 1.6 from one
+    // step to the next, and about 20 dB from pp to ff.
+    const int velocities[] = {16, 24, 32, 48, 64, 80, 96, 112, 127};
+    std::vector<double> levels;
+    for (int v : velocities) levels.push_back(test::rmsDb(rig().play(60, v, 0.1, 0.0).left, 0, at(0.1)));
+    std::vector<double> perDoubling;
+    for (size_t i = 1; i < levels.size(); ++i) {
+        EXPECT_GT(levels[i], levels[i - 1]) << velocities[i];
+        perDoubling.push_back((levels[i] - levels[i - 1]) / std::log2(double(velocities[i]) / velocities[i - 1]));
+    }
+    for (size_t i = 1; i < perDoubling.size(); ++i) {
+        EXPECT_LT(perDoubling[i], 1.6 * perDoubling[i - 1]) << velocities[i + 1];
+        EXPECT_GT(perDoubling[i], perDoubling[i - 1] / 1.6) << velocities[i + 1];
+    }
+    const double range = levels.back() - levels[1];  // velocity 24 to 127
+    std::printf("C4: %.1f dB from velocity 24 to 127\n", range);
+    EXPECT_GT(range, 15.0);
+    EXPECT_LT(range, 26.0);
+}
+
+// ----- tuning -----
+
+TEST_F(GrandAcceptance, TheTuningFitStretchesTheOctavesSmoothly) {
+    std::vector<double> cents;
+    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key)
+        cents.push_back(1200.0 * std::log2(frequencyOf(key) / grand::equalTemperedFrequency(key)));
+    // Rising along the whole keyboard, without a step at the bass break.
+    for (size_t i = 1; i < cents.size(); ++i) EXPECT_GT(cents[i], cents[i - 1] - 0.05) << i + grand::kLowestKey;
+    std::printf("stretch: A0 %.1f cents, C8 %.1f cents\n", cents.front(), cents.back());
+    EXPECT_NEAR(cents[69 - grand::kLowestKey], 0.0, 0.01);
+    EXPECT_LT(cents.front(), -6.0);
+    EXPECT_GT(cents.back(), 25.0);
+    EXPECT_LT(cents.back(), 45.0);
+}
+
+// ----- clicks -----
+
+class GrandEdges : public GrandAcceptance, public ::testing::WithParamInterface<int> {};
+
+TEST_P(GrandEdges, OnsetAndReleaseHaveNoClick) {
+    // At full velocity: the first millisecond of sound steps no more than
+    // twice as far as the following 20 ms, and the 5 ms after the release
+    // no more than 1.5 times as far as the 20 ms before it.
+    const int key = GetParam();
+    const GrandTake t = rig().play(key, 127, 0.5, 0.3);
+    EXPECT_TRUE(t.allNormal);
+    const size_t first = test::firstSoundingFrame(t.left);
+    ASSERT_LT(first, at(0.01));
+    const double onset = test::largestStep(t.left, first, first + at(0.001)) /
+                         test::largestStep(t.left, first + at(0.001), first + at(0.021));
+    const double release = test::largestStep(t.left, t.releaseAt, t.releaseAt + at(0.005)) /
+                           test::largestStep(t.left, t.releaseAt - at(0.02), t.releaseAt);
+    std::printf("key %d: onset step ratio %.2f, release step ratio %.2f\n", key, onset, release);
+    EXPECT_LT(onset, 2.0);
+    EXPECT_LT(release, 1.5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Keys, GrandEdges, ::testing::Values(21, 60, 84));
+
+}  // namespace
+}  // namespace qndl

@@ -1,0 +1,48 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Measurements of rendered piano notes: the inharmonicity fitted from the
+// partial peaks, the level's decay time, the spectral centroid, levels and
+// the sharpness of an onset.
+//
+// Units: frames at the given rate (Hz), seconds, Hz, dB; B dimensionless.
+//
+// Failure: a fit without enough partials gives a result with `partials`
+// below 3 (and zeros).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace qndl::test {
+
+struct InharmonicityFit {
+    double b = 0.0;    // B of f_n = n f0 sqrt(1 + B n^2)
+    double f0 = 0.0;   // Hz
+    int partials = 0;  // peaks used
+};
+
+// Finds the peaks of partials 1..maxPartial of x[from, to) near
+// n f0 sqrt(1 + B n^2), starting from the guesses and following the
+// running fit up the series (peaks more than 60 dB below the strongest are
+// passed over), and regresses (f_n / n)^2 on n^2: the slope is f0^2 B, the
+// intercept f0^2 (Rauhala et al. 2007).
+InharmonicityFit fitInharmonicity(const std::vector<float>& x, size_t from, size_t to, double rate, double f0Guess,
+                                  double bGuess, int maxPartial);
+
+// The level (RMS in 20 ms frames, dB) regressed on time over
+// [fromSeconds, toSeconds): the time to fall 60 dB at that slope, s.
+double levelDecayT60(const std::vector<float>& x, double rate, double fromSeconds, double toSeconds);
+
+// The amplitude-weighted spectral centroid of x[from, to) (Hann window), Hz.
+double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate);
+
+// RMS of x[from, to) in dB.
+double rmsDb(const std::vector<float>& x, size_t from, size_t to);
+
+// The first frame whose magnitude exceeds 1e-4 of the take's peak (the
+// size of x when none does).
+size_t firstSoundingFrame(const std::vector<float>& x);
+
+// The largest step |x[n] - x[n - 1]| over [from, to).
+double largestStep(const std::vector<float>& x, size_t from, size_t to);
+
+}  // namespace qndl::test

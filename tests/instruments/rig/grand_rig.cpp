@@ -1,0 +1,95 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/instruments/rig/grand_rig.h"
+
+#include "bas/thread_role.h"
+#include "dsp/sample_chunk.h"
+#include "params/engine/engine_event.h"
+#include "synth/synth_manager.h"
+#include "tools/instrument_builder/grand_instrument.h"
+
+#include <cmath>
+#include <cstdlib>
+
+namespace qndl::test {
+
+GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>& edit)
+    : data(grand::makeGrandInstrument()) {
+    if (edit) edit(data);
+    param_.setInstrumentData(&data);
+    UserValues& user = param_.userValues();
+    UserValues::applyInstrumentDefaults(user, &data);
+    user.reverbSwitch = setup.reverb ? 1 : 0;
+    if (!setup.resonance) user.sympatheticResonance = 0.0f;
+    EngineSettings& settings = param_.engineSettings();
+    settings.hostOutputChannels = 2;
+    settings.hostSampleRate = static_cast<float>(kRate);
+    settings.requestedEngineRate = static_cast<int>(kRate);
+    settings.multicore = 0;
+    param_.buildOutputList();
+    param_.updateCaches();
+    samples_.engineRate = static_cast<float>(kRate);
+    std::srand(1);  // the coupling and detune draws: every rig alike
+    front_ = makeEngineFront(&sampleManager_, aup_.engineStatusLink());
+    front_->submitParams(param_, samples_);
+    front_->applyPendingParamsNow();
+    built_ = front_->updateState().lastGrade.load() == 3;
+}
+
+GrandRig::~GrandRig() { front_->shutdown(); }
+
+const NoteModel* GrandRig::note(int key) const {
+    const int index = front_->manager().noteToKey(key);
+    const PianoModel& m = model();
+    if (index < 0 || static_cast<size_t>(index) >= m.notes.size()) return nullptr;
+    return &m.notes[static_cast<size_t>(index)];
+}
+
+void GrandRig::post(std::int32_t type, int key, float value) {
+    EngineEvent e;
+    e.type = type;
+    e.value = value;
+    e.note = key;
+    ScopedThreadRole audio(ThreadRole::kAudio);
+    (void)front_->postEvent(e);
+}
+
+void GrandRig::render(double seconds, GrandTake& take) {
+    ScopedThreadRole audio(ThreadRole::kAudio);
+    RenderInfo info;
+    info.realTime = false;
+    SampleChunk host(2, kBlock);
+    const int blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
+    for (int b = 0; b < blocks; ++b) {
+        front_->render(host, info, 0);
+        const float* x = host.channel(0);
+        for (int n = 0; n < kBlock; ++n) {
+            const int kind = std::fpclassify(x[n]);
+            take.allNormal = take.allNormal && (kind == FP_NORMAL || kind == FP_ZERO);
+        }
+        take.left.insert(take.left.end(), x, x + kBlock);
+    }
+}
+
+void GrandRig::reset() {
+    front_->reset();
+    // The reset leaves one stale sample in the output's delay lines; a
+    // discarded block of silence carries it out before the next note.
+    GrandTake flush;
+    render(static_cast<double>(4 * kBlock) / kRate, flush);
+}
+
+GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
+    GrandTake take;
+    // The note's random detune draws from rand(): each take alike,
+    // whatever was played before.
+    std::srand(static_cast<unsigned>(key));
+    post(kEngineEventNoteOn, key, static_cast<float>(velocity) / 127.0f);
+    render(heldSeconds, take);
+    take.releaseAt = take.left.size();
+    post(kEngineEventNoteOff, key, 0.5f);
+    render(tailSeconds, take);
+    reset();
+    return take;
+}
+
+}  // namespace qndl::test

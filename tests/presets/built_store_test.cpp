@@ -1,0 +1,142 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The resource store this build packed, as the program meets it: it opens
+// from the bundle with the digest built into the program, holds the layout
+// and the seven built-in data files, and the preset library starts on it
+// with the grand's presets first and the grand's data and samples whole:
+// every sample decodes to the sound the sample maker made.
+#include "bas/archive.h"
+#include "bas/mem_ustream.h"
+#include "bas/thread_role.h"
+#include "formats/bundle_paths.h"
+#include "formats/records/user_values_record.h"
+#include "formats/store/resource_store.h"
+#include "presets/presets_manager.h"
+#include "resource_store_digest.h"
+#include "synth/sample_manager.h"
+#include "tests/support/test_support.h"
+#include "tools/sample_maker/sample_list.h"
+#include "tools/sample_maker/sample_models.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl {
+namespace {
+
+// The grand's presets in the order of its data file; the first is the
+// starting preset.
+const std::vector<std::string> kGrandPresets = {"Concert",  "Bright", "Mellow",     "Close mic",
+                                                "Binaural", "Hall",   "Soft pedal", "Sustain resonance"};
+
+std::vector<SampleListEntry> grandSampleList() {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
+    return entries;
+}
+
+class BuiltStoreTest : public ::testing::Test {
+protected:
+    test::ScratchDir dir_;
+    test::ScopedEnv bundle_{kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER};
+    test::ScopedEnv userData_{"LUMO_USER_DATA_DIR", (dir_.path() + "/user").c_str()};
+    test::ScopedEnv systemData_{"LUMO_SYSTEM_DATA_DIR", (dir_.path() + "/system").c_str()};
+};
+
+TEST_F(BuiltStoreTest, OpensWithItsDigestAndHoldsTheLayoutAndTheDataFiles) {
+    PResources* store = PResources::acquire();
+    ASSERT_TRUE(store->isValid()) << store->failureText();
+    EXPECT_TRUE(store->digestMatches(kExpectedResourceDigest));
+    for (const std::string& name : kBuiltInPresetFiles) EXPECT_TRUE(store->contains(name)) << name;
+    for (const char* name :
+         {"ui/interface.build.xml", "ui/default/colors.xml", "ui/default/pedal_0.png", "licence.txt"})
+        EXPECT_TRUE(store->contains(name)) << name;
+    PResources::release();
+}
+
+TEST_F(BuiltStoreTest, TheLibraryStartsOnItWithTheGrandsPresetsFirst) {
+    test::NoticeCapture notices;
+    PresetsManager manager;
+    ASSERT_GE(manager.presets.size(), kGrandPresets.size());
+    for (size_t i = 0; i < kGrandPresets.size(); ++i) {
+        const PresetInfo& info = manager.presets[i]->info;
+        EXPECT_EQ(info.name, kGrandPresets[i]);
+        EXPECT_EQ(info.kind, PresetInfo::kBuiltInLibrary);
+        EXPECT_EQ(info.filePath, manager.dataFiles[0].path);
+        EXPECT_EQ(UserValues::validate(manager.presets[i]->values), kUserValuesOk) << info.name;
+        EXPECT_FALSE(manager.presets[i]->values.defaultsPending) << info.name;
+    }
+    EXPECT_EQ(manager.firstPreset()->info.name, kGrandPresets[0]);
+    // Every file of the store read, the six still without instruments too.
+    ASSERT_EQ(manager.dataFiles.size(), kBuiltInPresetFiles.size());
+    for (const DataFileEntry& file : manager.dataFiles) EXPECT_EQ(file.loading, 0) << file.path.toString();
+    EXPECT_EQ(manager.dataFiles[0].texts.description, "Grand pianos of Sonavire LUMO");
+    EXPECT_TRUE(notices.texts.empty()) << notices.texts.front();
+
+    // Each preset is its own sound: no two store the same values.
+    std::vector<std::vector<unsigned char>> stored;
+    for (size_t i = 0; i < kGrandPresets.size(); ++i) {
+        UserValues values = manager.presets[i]->values;
+        DynamicMemUStream stream;
+        Archive ar(stream, false);
+        serializeUserValuesRecord(values, ar);
+        ASSERT_FALSE(ar.hasError()) << ar.errorText();
+        for (size_t j = 0; j < stored.size(); ++j)
+            EXPECT_NE(stream.bytes(), stored[j]) << kGrandPresets[i] << " sounds as " << kGrandPresets[j];
+        stored.push_back(stream.bytes());
+    }
+}
+
+TEST_F(BuiltStoreTest, TheGrandsDataAndEverySampleItNamesRead) {
+    PresetsManager manager;
+    ASSERT_FALSE(manager.presets.empty());
+    const InstrumentId id = manager.firstPreset()->values.instrument;
+    ASSERT_EQ(manager.instruments.size(), 1u);
+    EXPECT_EQ(manager.instruments[0].instrumentClass, 0);
+    const StoredInstrumentData* data = nullptr;
+    std::vector<SampleReference> references;
+    ASSERT_TRUE(manager.getInstrumentData(id, data, references));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(data->sampleSetName, "grand-samples");
+    const std::vector<SampleListEntry> list = grandSampleList();
+    ASSERT_EQ(references.size(), list.size());
+    for (const SampleReference& reference : references) {
+        SCOPED_TRACE(testing::Message() << "kind " << reference.kind << " index " << reference.index);
+        const auto listed = std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
+            return e.kind == reference.kind && e.index == reference.index;
+        });
+        ASSERT_NE(listed, list.end());
+        EXPECT_TRUE(reference.location.compressed);
+        EXPECT_EQ(reference.location.sampleRate, listed->sampleRate);
+        EXPECT_EQ(reference.location.channels, listed->channels);
+        EXPECT_EQ(reference.location.frames, listed->frames());
+    }
+
+    // Decoded as the engine decodes them, at their own rate: each sample is
+    // the made sound, sample for sample.
+    ScopedThreadRole role(ThreadRole::kModelUpdate);
+    SampleSet set;
+    set.engineRate = static_cast<float>(list.front().sampleRate);
+    set.references = references;
+    SampleManager samples;
+    ASSERT_TRUE(samples.acquireSampleSet(set));
+    for (const SampleReference& reference : set.references) {
+        const auto listed = std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
+            return e.kind == reference.kind && e.index == reference.index;
+        });
+        if (listed == list.end() || listed->sampleRate != list.front().sampleRate) continue;
+        const std::vector<int16_t> made = makeSample(*listed);
+        ASSERT_NE(reference.buffer, nullptr);
+        ASSERT_EQ(static_cast<size_t>(reference.buffer->frames * reference.buffer->channels), made.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < made.size(); ++i)
+            differing += std::abs(reference.buffer->samples.data()[i] * 32768.0f - made[i]) > 0.01f;  // FLAC: 2^-15
+        EXPECT_EQ(differing, 0u) << "kind " << reference.kind << " index " << reference.index;
+    }
+    samples.releaseSampleSet(set);
+}
+
+}  // namespace
+}  // namespace qndl

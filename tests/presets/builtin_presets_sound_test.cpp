@@ -1,0 +1,138 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The built-in grand presets played: each preset of the built store, with
+// the grand's data and samples from it, through the program's engine (one
+// core, offline), one note held and released. Every preset sounds, with
+// finite samples, about as loud as Concert, and Hall's room rings on after
+// the release far longer than Close mic's dry studio. The figures are printed for the closing note.
+#include "bas/thread_role.h"
+#include "dsp/sample_chunk.h"
+#include "formats/bundle_paths.h"
+#include "model/engine_front.h"
+#include "params/engine/engine_description.h"
+#include "params/engine/engine_settings.h"
+#include "params/sync/all_user_params_record.h"
+#include "presets/presets_manager.h"
+#include "synth/sample_manager.h"
+#include "tests/support/signal_measure.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+
+namespace qndl {
+namespace {
+
+constexpr int kRate = 48000;
+constexpr int kBlock = 256;
+constexpr int kNote = 60;
+constexpr double kHeldSeconds = 1.0;
+constexpr double kAfterSeconds = 0.8;
+
+struct PresetTake {
+    std::vector<float> left, right;
+    size_t releaseAt = 0;
+    bool allFinite = true;
+};
+
+class BuiltInPresetsSoundTest : public ::testing::Test {
+protected:
+    PresetTake play(const Preset& preset) {
+        const StoredInstrumentData* stored = nullptr;
+        std::vector<SampleReference> references;
+        EXPECT_TRUE(manager_.getInstrumentData(preset.values.instrument, stored, references));
+        PresetTake take;
+        if (stored == nullptr) return take;
+        RParam param;
+        param.setInstrumentData(&stored->data);
+        param.userValues() = preset.values;
+        // The output limiter off: the comparisons hear the presets, not how
+        // hard the limiter works on each.
+        param.userValues().limiterSwitch = 0;
+        EngineSettings& settings = param.engineSettings();
+        settings.hostSampleRate = static_cast<float>(kRate);
+        settings.requestedEngineRate = kRate;
+        settings.hostOutputChannels = 2;
+        settings.multicore = 0;
+        param.buildOutputList();
+        param.updateCaches();
+        SampleSet set;
+        set.engineRate = static_cast<float>(kRate);
+        set.references = references;
+
+        SampleManager samples;
+        Aup aup{AupCopy::kRealTime};
+        std::unique_ptr<VPiano> front = makeEngineFront(&samples, aup.engineStatusLink());
+        std::srand(1);  // the model's random draws: every take alike
+        front->submitParams(param, set);
+        front->applyPendingParamsNow();
+        auto post = [&](std::int32_t type, float value) {
+            EngineEvent e;
+            e.type = type;
+            e.value = value;
+            e.note = kNote;
+            EXPECT_TRUE(front->postEvent(e));
+        };
+        RenderInfo info;
+        info.realTime = false;
+        SampleChunk host(2, kBlock);
+        ScopedThreadRole audio(ThreadRole::kAudio);
+        auto renderFor = [&](double seconds) {
+            for (int b = 0; b < static_cast<int>(std::ceil(seconds * kRate / kBlock)); ++b) {
+                front->render(host, info, 0);
+                for (int n = 0; n < kBlock; ++n) {
+                    take.allFinite = take.allFinite && std::isfinite(host.at(0, n)) && std::isfinite(host.at(1, n));
+                    take.left.push_back(host.at(0, n));
+                    take.right.push_back(host.at(1, n));
+                }
+            }
+        };
+        post(kEngineEventNoteOn, 0.7f);
+        renderFor(kHeldSeconds);
+        take.releaseAt = take.left.size();
+        post(kEngineEventNoteOff, 0.5f);
+        renderFor(kAfterSeconds);
+        front->shutdown();
+        return take;
+    }
+
+    test::ScratchDir dir_;
+    test::ScopedEnv bundle_{kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER};
+    test::ScopedEnv userData_{"LUMO_USER_DATA_DIR", (dir_.path() + "/user").c_str()};
+    test::ScopedEnv systemData_{"LUMO_SYSTEM_DATA_DIR", (dir_.path() + "/system").c_str()};
+    PresetsManager manager_;
+};
+
+TEST_F(BuiltInPresetsSoundTest, EveryGrandPresetSoundsAtOneLoudnessAndHallRingsOnLongest) {
+    std::map<std::string, double> tail, level;
+    for (const auto& preset : manager_.presets) {
+        if (preset->info.filePath != manager_.dataFiles[0].path) continue;
+        const std::string& name = preset->info.name;
+        SCOPED_TRACE(name);
+        const PresetTake take = play(*preset);
+        ASSERT_FALSE(take.left.empty());
+        EXPECT_TRUE(take.allFinite);
+        const size_t attack = static_cast<size_t>(0.1 * kRate);  // the held part's level starts here
+        const double peak = std::max(test::peakOf(take.left), test::peakOf(take.right));
+        const double centroid = test::energyCentroid(take.left, static_cast<size_t>(0.03 * kRate),
+                                                     static_cast<size_t>(0.3 * kRate), kRate, 40.0, 12000.0, 20.0);
+        const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
+        level[name] = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
+        tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - level[name];
+        std::printf(
+            "%-18s peak %5.1f dBFS, held %5.1f dBFS (limiter off), centroid over 30-300 ms %4.0f Hz, "
+            "0.3 s after release %6.1f dB\n",
+            name.c_str(), test::toDb(peak), level[name], centroid, tail[name]);
+        EXPECT_GT(test::toDb(peak), -40.0);
+    }
+    ASSERT_EQ(tail.size(), 8u);
+    EXPECT_GT(tail["Hall"], tail["Close mic"] + 10.0);
+    // Stepping through the presets keeps the loudness.
+    for (const auto& [name, db] : level) EXPECT_NEAR(db, level["Concert"], 3.0) << name;
+}
+
+}  // namespace
+}  // namespace qndl

@@ -1,0 +1,108 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The made samples, measured: every sample of the grand's list is sound of
+// the stated rate, channels and length, audible, never clipped, starting
+// and ending at silence, the same at every build; the attack recordings
+// brighten up the keyboard; the list's reader refuses what it cannot make.
+#include "tools/sample_maker/sample_list.h"
+#include "tools/sample_maker/sample_models.h"
+
+#include "tests/support/signal_measure.h"
+#include "tests/support/test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qndl {
+namespace {
+
+std::vector<SampleListEntry> grandList() {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
+    return entries;
+}
+
+std::vector<float> channelOf(const std::vector<int16_t>& sound, int channels, int channel) {
+    std::vector<float> out;
+    for (size_t i = static_cast<size_t>(channel); i < sound.size(); i += static_cast<size_t>(channels))
+        out.push_back(static_cast<float>(sound[i]) / 32768.0f);
+    return out;
+}
+
+TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
+    const std::vector<SampleListEntry> entries = grandList();
+    ASSERT_FALSE(entries.empty());
+    for (int kind = 1; kind <= 3; ++kind)
+        EXPECT_EQ(
+            std::count_if(entries.begin(), entries.end(), [&](const SampleListEntry& e) { return e.kind == kind; }), 1)
+            << "fixed sample of kind " << kind;
+    for (const SampleListEntry& entry : entries) {
+        SCOPED_TRACE(entry.what);
+        const std::vector<int16_t> sound = makeSample(entry);
+        ASSERT_EQ(sound.size(), static_cast<size_t>(entry.frames() * entry.channels));
+        EXPECT_EQ(entry.frames(), static_cast<int32_t>(std::lround(entry.seconds * entry.sampleRate)));
+        EXPECT_EQ(sound, makeSample(entry)) << "not deterministic";
+        for (int c = 0; c < entry.channels; ++c) {
+            const std::vector<float> x = channelOf(sound, entry.channels, c);
+            const double peakDb = test::toDb(test::peakOf(x));
+            std::printf("sample %d %3d ch %d: %5.2f s, peak %6.1f dBFS, rms %6.1f dBFS  %s\n", entry.kind, entry.index,
+                        c, entry.seconds, peakDb, test::toDb(test::rmsOf(x)), entry.what.c_str());
+            EXPECT_GT(peakDb, -12.0);
+            EXPECT_LT(peakDb, -3.0);
+            EXPECT_GT(test::toDb(test::rmsOf(x)), -45.0);
+            EXPECT_LT(std::abs(x.front()), 1e-3);
+            EXPECT_LT(test::peakOf(x, x.size() - 16), 1e-3);
+        }
+        // The engine plays the pedal noises in stereo, the others mono.
+        EXPECT_EQ(entry.channels, entry.kind >= 2 ? 2 : 1);
+        if (entry.channels == 2) {
+            EXPECT_NE(channelOf(sound, 2, 0), channelOf(sound, 2, 1));
+        }
+    }
+}
+
+TEST(SampleMakerTest, AttacksBrightenUpTheKeyboard) {
+    std::vector<double> centroids;
+    for (int key : {21, 60, 108}) {
+        const SampleListEntry entry{0, key, 44100, 1, 0.2, ""};
+        centroids.push_back(test::energyCentroid(channelOf(makeSample(entry), 1, 0), 0, 882, 44100.0, 50.0, 12000.0,
+                                                 50.0));  // first 20 ms
+    }
+    std::printf("attack centroids over the first 20 ms: A0 %.0f Hz, C4 %.0f Hz, C8 %.0f Hz\n", centroids[0],
+                centroids[1], centroids[2]);
+    EXPECT_LT(centroids[0] * 1.3, centroids[1]);
+    EXPECT_LT(centroids[1] * 1.3, centroids[2]);
+}
+
+TEST(SampleListTest, RefusedLinesSayWhy) {
+    const struct {
+        const char* text;
+        const char* error;
+    } cases[] = {
+        {"# attacks\n0 60 44100 1\n", "line 2: needs kind, index, rate, channels and length"},
+        {"4 0 44100 1 1 x\n", "line 1: kind must be 0..3"},
+        {"0 128 44100 1 1 x\n", "line 1: an attack recording's index is a MIDI key 0..127"},
+        {"2 1 44100 2 1 x\n", "line 1: a fixed sample has index 0"},
+        {"1 0 400 1 1 x\n", "line 1: rate must be 8000..192000 Hz"},
+        {"1 0 44100 3 1 x\n", "line 1: channels must be 1 or 2"},
+        {"1 0 44100 1 0 x\n", "line 1: length must be above 0 and at most 60 s"},
+        {"0 60 44100 1 1 a\n\n0 60 48000 1 1 b\n", "line 3: sample listed twice"},
+    };
+    for (const auto& c : cases) {
+        std::vector<SampleListEntry> entries;
+        std::string error;
+        EXPECT_FALSE(parseSampleList(c.text, entries, error)) << c.text;
+        EXPECT_EQ(error, c.error);
+    }
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(parseSampleList("0 60 48000 1 0.25 hammer of C4\r\n", entries, error)) << error;
+    EXPECT_EQ(entries[0].what, "hammer of C4");
+    EXPECT_EQ(entries[0].frames(), 12000);
+}
+
+}  // namespace
+}  // namespace qndl

@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Bridge and soundboard impedance, string losses, dampers, action noises
+// and the sympathetic resonance of the open strings.
+#include "tools/instrument_builder/grand_bridge.h"
+#include "tools/instrument_builder/grand_curves.h"
+#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl::grand {
+
+void setBridgeAndDecay(InstrumentData& d) {
+    d.impedanceSections = impedanceBySection();
+    d.cutoffSections = cutoffBySection();
+    d.qFactorSections = rollOffBySection();
+    // The note's send into the string resonance.
+    d.noteResonanceSections = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.25f, 0.2f, 0.2f};
+
+    // String losses as loss curves over frequency, one per anchor key.
+    InstrumentCurveSet& cs = d.instrumentCurveSet;
+    cs.a = 1.0f;
+    cs.surface.keys.clear();
+    cs.surface.curves.clear();
+    const std::vector<float> frequencies = {20, 100, 300, 1000, 2000, 4000, 8000, 12000, 16000, 24000};
+    for (int key : {21, 30, 42, 47, 60, 72, 84, 96, 108}) {
+        cs.surface.keys.push_back(static_cast<float>(key));
+        cs.surface.curves.push_back(
+            sampledCurve(frequencies, [key](float f) { return static_cast<float>(stringLossDb(key, f)); }));
+    }
+    // Bridge phase: resistive at low frequencies, turning spring-like
+    // (towards -90 degrees) above 1 kHz; kept mild so that the board
+    // still takes the energy it should.
+    cs.curves5to8[0] = pointCurve({100.0f, 1000.0f, 5000.0f}, {0.0f, -20.0f, -45.0f});
+    // Board modes: plate-like resonances below 1.1 kHz (Ege & Boutillon),
+    // each a dip of the impedance (more energy taken by the board).
+    cs.vector1 = {105.0f, 180.0f, 265.0f, 370.0f, 510.0f, 690.0f, 930.0f};
+    cs.vector2 = {-1.2f, -1.5f, -1.2f, -1.4f, -1.0f, -0.8f, -0.6f};
+
+    // Two-stage decay: the modes after the prompt one (the strings moving
+    // against each other, the horizontal polarisation) decay up to five
+    // times slower, and start 7 dB (C4) to 20 dB (treble) below.
+    d.slowModeDecayRatio = 5.0f;
+    d.directSoundCurve = pointCurve({21.0f, 48.0f, 60.0f, 72.0f, 108.0f}, {14.0f, 15.0f, 7.0f, 12.0f, 20.0f});
+    d.couplingRandomDepth = 0.05f;
+    d.decayIncreaseCurve = constantCurve(0.0f);
+}
+
+void setDampersAndNoises(InstrumentData& d) {
+    InstrumentExtras& e = d.instrumentExtras;
+    // Dampers cover A0 to E6; the top 20 notes are undamped.
+    e.lastDamperNote = 88.0f;
+    // 90 dB of damping in 1.6 s in the bass (a residue rings on for about
+    // a second), 0.35 s in the middle, 0.25 s at the last damper.
+    d.dampingDurationTable = perKeyTable([](int key) {
+        const double t = key <= 48 ? 1.6 - (key - 21) * (1.0 / 27.0) : 0.6 - (key - 48) * (0.35 / 40.0);
+        return static_cast<float>(std::max(0.25, t));
+    });
+    // The felt lands about an eighth of the string from its end.
+    e.damperPositionCurve = constantCurve(0.12f);
+    e.releaseDampingCutoffCurve = pointCurve({21.0f, 108.0f}, {3000.0f, 8000.0f});
+    e.releaseDampingScaleCurve = constantCurve(1.0f);
+    // Release time grows as the damper only touches the string (half
+    // pedal): seconds over the damper level to the fourth power.
+    e.releaseTimePolynomial = {0.0f, 0.3f, 0.0f, 1.5f};
+    // The felt touching the vibrating string (the voice's own output,
+    // rectified): a soft swish 34 dB under the note, its lows 12 dB up.
+    d.damperNoiseCurve = constantCurve(0.02f);
+    d.releaseSoundFrequencyScale = 1.0f;
+    d.releaseSoundTime = 0.2f;
+    d.releaseSoundExtra = 1.0f;
+
+    // Hammer knock and key-bottom thump (the attack recordings): barely
+    // there in the bass and middle at p, plainly present at f in the top
+    // two octaves (Askenfelt 1993).
+    d.hammerNoiseCurve = constantCurve(1.0f);
+    // (Times the mode level: the recordings share the note's volume.)
+    d.hammerNoiseTable =
+        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
+    for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
+    // The key's return and the damper landing (the shared recording).
+    d.keyReleaseNoiseLevel = 0.4f;
+    // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
+    e.pedalNoiseLevels = {1.0f, 0.8f};
+    e.pedalNoiseTime = 0.002f;
+    e.pedalSmoothingTime = 0.01f;
+    e.muteFactor = 1.0f;
+    e.member1 = 15.0f;
+    // The felt noise's shape: a plain rectifier (knee 0 counts as 1).
+    e.feltNoiseShelfGainCurve = constantCurve(12.0f);
+    e.feltNoiseShelfCornerCurve = constantCurve(300.0f);
+    e.feltNoiseKneeCurve = constantCurve(0.0f);
+    e.directSplitCurve = constantCurve(0.5f);  // a factor of 1
+    e.pitchGlideAmountCurve = constantCurve(0.0f);
+    e.pitchGlideTimeCurve = constantCurve(1.0f);
+    e.releasePitchRatioCurve = constantCurve(1.0f);
+}
+
+void setSympatheticResonance(InstrumentData& d) {
+    InstrumentExtras& e = d.instrumentExtras;
+    // The first six partials of every string answer the others: above
+    // them the coinciding partials are rare and weak.
+    e.resonancePartials = {1, 2};
+    e.resonanceUpperFrequency = 2500.0f;
+    e.resonanceGainNorm = 0.1f;
+    d.resonanceDecayFactors = {1.0f, 1.0f};
+    // Duplex scale: the free lengths behind the treble bridge sound about
+    // an octave above the speaking lengths (US patent 126,848), decaying
+    // twice as fast, from B5 (about 990 Hz) up.
+    e.duplexThresholdFrequency = 2000.0f;
+    e.duplexFrequencyFactor = 2.0f;
+    e.duplexDecayFactor = 2.0f;
+    e.duplexInputGain = 0.3f;
+    e.sympatheticKeys = {21, 60, 108};
+    e.sympatheticValues = {1.0f, 1.0f, 0.8f};
+    // Limiter shelf 0 dB of order 2; resonance amount and send by the
+    // user's values; no extra detune or slew; three voices per key.
+    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
+}
+
+}  // namespace qndl::grand

@@ -1,0 +1,50 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The concert grand's instrument data: an InstrumentData record written as
+// source, one function per part of the instrument, each value with the
+// reason it has. The parts are designed from published acoustics of real
+// grands (string scaling, inharmonicity, hammer felt, bridge impedance,
+// decay); the model builder reads them as params/DESIGN-records.md says.
+//
+// Units: those of the member roles (Hz, s, dB, MIDI keys); per-key tables
+// cover keys 1..108.
+//
+// Failure: none at run time; writeInstrumentData checks the finished record.
+//
+//     InstrumentData grand = makeGrandInstrument();
+//     Archive ar(stream, false);
+//     writeInstrumentData(grand, ar);
+#pragma once
+
+#include "params/records/instrument_data.h"
+
+#include <vector>
+
+namespace qndl::grand {
+
+// The name of the sample set the grand's recordings are packed as.
+inline constexpr const char* kSampleSetName = "grand-samples";
+// The engine rate the grand's data and recordings are made for (Hz).
+inline constexpr float kDesignRate = 48000.0f;
+
+// The level the strings' modes are normalised to (28 dB down; the volume
+// curve adds the 28 dB back), and the same factor for the recordings that
+// pass through the note's volume.
+inline constexpr float kModeLevel = 0.0398f;
+inline constexpr float kModeLevelDb = -28.0f;
+
+// The whole instrument.
+InstrumentData makeGrandInstrument();
+
+// The parts, in the order makeGrandInstrument applies them.
+void setIdentityAndTuning(InstrumentData& d);
+void setStringsAndInharmonicity(InstrumentData& d);
+void setHammerAndSpectra(InstrumentData& d);
+void setBridgeAndDecay(InstrumentData& d);
+void setDampersAndNoises(InstrumentData& d);
+void setSympatheticResonance(InstrumentData& d);
+void setBoardMicrophonesAndRoom(InstrumentData& d);
+
+// The MIDI keys of the per-note attack recordings (kind 0), ascending.
+std::vector<int> attackRecordingKeys();
+
+}  // namespace qndl::grand

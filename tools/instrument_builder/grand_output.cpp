@@ -1,0 +1,86 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The soundboard as a radiator, the lid, the listening positions, the
+// case's body resonance, the room and the output levels.
+#include "tools/instrument_builder/grand_curves.h"
+#include "tools/instrument_builder/grand_instrument.h"
+
+namespace qndl::grand {
+
+void setBoardMicrophonesAndRoom(InstrumentData& d) {
+    // One board. Axes: x along the keyboard from A0, y from the keys to
+    // the tail, z above the floor. The board of a 2.7 m grand spans about
+    // 1.45 m along the keyboard and 2.2 m towards the tail, 0.72 m above
+    // the floor; the hammers strike 0.1 m behind the key line.
+    InstrumentData::resetSubModels(d.subModels);
+    InstrumentSubModel& b = d.subModels[0];
+    b.scalar1 = 2.2f;
+    b.scalar2 = 1.45f;
+    b.scalar3 = 0.72f;
+    b.scalar4 = 0.1f;
+    b.scalar5 = 50.0f;  // lid on its long stick
+    b.vector1 = {0.72f, 1.0f, 0.72f};
+    // A 2 x 3 grid; the cell at the tail's treble side lies outside the
+    // bent side of the case.
+    b.integer2 = 2;
+    b.vector7 = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+
+    // The lid closed dulls the treble: dB over ln(frequency), weighted by
+    // how far the lid is from open.
+    d.lidCurve = pointCurve({6.2f, 7.6f, 8.99f, 9.9f}, {0.0f, -4.0f, -10.0f, -14.0f});
+
+    // Listening positions: the player's ears (0.24 m apart) 0.45 m in
+    // front of the keys and 1.2 m above the floor; the mono one between.
+    d.stereoPositions = {std::vector<float>{0.60f, -0.45f, 1.2f}, std::vector<float>{0.84f, -0.45f, 1.2f}};
+    d.monoPosition = {0.72f, -0.45f, 1.2f};
+    // The distance shelf kept mild: at the player's position it takes a
+    // few dB off the whole band and leaves the tone alone (a stronger one
+    // thins the bass and sharpens the attacks).
+    d.micDistanceShelf = {16000.0f, 1.2f};
+    InstrumentExtras& e = d.instrumentExtras;
+    // Key delays of the two outputs: the bass reaches the left ear first.
+    e.micPathNotes = {21.0f, 108.0f};
+    e.micPathFirst = {0.0f, 0.0007f};
+    e.micPathSecond = {0.0007f, 0.0f};
+
+    // The case and rim: a short, dense body resonance of a quarter second.
+    MicRendererSettings& body = d.micRendererSettings;
+    body.values = {0.25f, 0.0f, 12000.0f, 0.0f};
+    body.integerSetting = 32;
+    body.tables[0] = {0.0023f, 0.0031f, 0.0041f, 0.0053f};
+    body.tables[1] = {0.0027f, 0.0035f, 0.0045f, 0.0059f};
+    body.tables[2] = {0.0011f, 0.0017f};
+    body.tables[3] = {0.5f, 0.5f};
+
+    // The room: early reflections and comb delays as fractions of a 42 m
+    // room, mutually prime so that no two echoes pile up.
+    e.reverbEarlyGain = 0.5f;
+    e.reverbSpreadBase = 0.2f;
+    e.reverbLevelConstant = 1;
+    e.reverbTimeExponent = 1.0f;
+    e.reverbEarlyReflectionsFirst = {0.12f, 0.21f, 0.33f, 0.47f, 0.62f, 0.81f};
+    e.reverbEarlyReflectionsSecond = {0.15f, 0.27f, 0.39f, 0.55f, 0.73f, 0.93f};
+    e.reverbCombDelaysFirst = {0.0531f, 0.0617f, 0.0713f, 0.0797f, 0.0883f, 0.0967f};
+    e.reverbCombDelaysSecond = {0.0557f, 0.0641f, 0.0739f, 0.0821f, 0.0911f, 0.0991f};
+
+    d.headFilterSettings.setDefaults();
+    d.outputProcessorSettings.setDefaults();
+    d.tremoloPhases = {0.0f, 0.5f};
+    e.tremoloShape = 0.0f;
+
+    // Levels: the engine normalises each note's modes, so the volume curve
+    // carries the loudness along the keyboard: the bass a little above the
+    // middle, the top octaves falling away as on real grands (levelled on
+    // the peaks of rendered notes at velocity 80 heard at the player's
+    // position, whose paths favour the middle of the board). It also
+    // carries the 28 dB the modes are normalised down by (kModeLevelDb);
+    // the engine holds a note's volume within +20 dB, so the instrument's
+    // output offset adds the last 9 dB. A single note at full velocity
+    // stays under the limiter's threshold.
+    const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
+    std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
+    for (float& db : levels) db -= kModeLevelDb;
+    d.volumeCurve = pointCurve(keys, levels);
+    d.volumeOffsetsDb = {9.0f};
+}
+
+}  // namespace qndl::grand

@@ -1,0 +1,223 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Strings, unisons, inharmonicity, hammers and the partial spectra.
+#include "tools/instrument_builder/grand_bridge.h"
+#include "tools/instrument_builder/grand_curves.h"
+#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand_scale.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace qndl::grand {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+// B = cents x ln 4 / 1200 in the engine's inharmonicity law.
+constexpr double kCentsPerB = 1200.0 / 1.38629436111989061;
+
+// Hammer-string contact time at a medium blow (s): about 4 ms in the bass,
+// 2 ms at C4 and under 1 ms in the top octave (Askenfelt & Jansson 1990),
+// falling geometrically in between.
+double contactTime(int key) {
+    const double k = std::clamp(key, kLowestKey, kHighestKey);
+    if (k <= 60) return 4.0e-3 * std::pow(0.5, (k - 21.0) / 39.0);
+    return 2.0e-3 * std::pow(0.35, (k - 60.0) / 48.0);
+}
+
+// Strike point as a fraction of the speaking length: 1/8 through most of
+// the keyboard (1/7 to 1/9 on real grands), moving towards 1/12 in the
+// top octaves where the strings are short.
+double strikePoint(double key) {
+    if (key <= 84) return 0.125;
+    return 0.125 + (key - 84.0) / 24.0 * (1.0 / 12.0 - 0.125);
+}
+
+// Highest partial frequency worth computing (Hz): 4 kHz at A0 rising to
+// 10 kHz at C4 (above them the long strings' partials lie 45-55 dB under
+// the strongest and die within a fraction of a second), then up to the
+// engine's Nyquist limit from A4.
+double partialLimit(int key) {
+    if (key >= 69) return 20000.0;
+    return key <= 60 ? 4000.0 + (key - 21.0) / 39.0 * 6000.0 : 10000.0 + (key - 60.0) / 9.0 * 10000.0;
+}
+
+// The radiated amplitude of partial n at a medium blow, before the energy
+// normalisation of the modal solver: the hammer's force spectrum (a
+// low-pass whose corner follows the contact time), the strike point's
+// comb |sin(n pi beta)| kept from reaching zero (the felt covers a few
+// centimetres of string), and the board's weak radiation below 100 Hz.
+double mediumBlowAmplitude(const StringScale& s, int n, double beta) {
+    const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
+    const double corner = 0.9 / contactTime(s.key);
+    const double hammer = 1.0 / (1.0 + std::pow(f / corner, 2.0));
+    const double comb = std::max(0.08, std::fabs(std::sin(n * kPi * beta)));
+    const double r = f / 90.0;
+    const double radiation = r * r / (1.0 + r * r);
+    return hammer * comb * radiation;
+}
+
+// The modal solver normalises each partial's energy (the integral of its
+// squared amplitude) to the spectrum, so a partial that decays at sigma
+// starts at spectrum x sqrt(2 sigma): the spectrum holds the initial
+// amplitude over sqrt(sigma / sigma_1), with the prompt decay estimate.
+double energyWeight(const StringScale& s, int n) {
+    const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
+    return 1.0 / std::sqrt(promptDecayRate(s.key, f) / promptDecayRate(s.key, s.frequency));
+}
+
+// The partial amplitudes of one key, pruned: partials above the limit and
+// the tail more than 46 dB below the strongest at a medium blow are left
+// out (masked by the strong ones; each costs an oscillator per string).
+std::vector<float> keySpectrum(int key) {
+    const StringScale s = stringScale(key);
+    const double beta = strikePoint(key);
+    std::vector<double> a;
+    for (int n = 1;; ++n) {
+        const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
+        if (f > partialLimit(key) || n > 400) break;
+        a.push_back(mediumBlowAmplitude(s, n, beta));
+    }
+    const double strongest = *std::max_element(a.begin(), a.end());
+    size_t kept = a.size();
+    while (kept > 1 && a[kept - 1] < strongest * std::pow(10.0, -46.0 / 20.0)) --kept;
+    std::vector<float> out;
+    for (size_t i = 0; i < kept; ++i)
+        out.push_back(static_cast<float>(a[i] / strongest * energyWeight(s, static_cast<int>(i) + 1)));
+    return out;
+}
+
+}  // namespace
+
+void setStringsAndInharmonicity(InstrumentData& d) {
+    // Strings per MIDI note: single wound strings A0 to C#1... here up to
+    // F1 (key 29), wound bichords up to the break, trichords above.
+    d.noteStringCounts.stringCounts.assign(128, 0);
+    for (int key = kLowestKey; key <= kHighestKey; ++key)
+        d.noteStringCounts.stringCounts[static_cast<size_t>(key)] = stringScale(key).strings;
+    // The longest a note may sound: 30 s in the bass (two aftersound T60s),
+    // 8 s at the top; the engine then fades it out.
+    d.noteStringCounts.scalar1 = 30.0f;
+    d.noteStringCounts.scalar2 = 8.0f;
+    // Phases aligned by the solver (no random phase): a clean attack.
+    d.noteStringCounts.useScalar3 = 0;
+    d.noteStringCounts.scalar3 = 0.0f;
+
+    // String sections (grand_bridge.h).
+    d.sectionNotes.assign(sectionNotes().begin(), sectionNotes().end());
+    // Unison mistuning (Hz at A4, scaled with f0): about 0.6 cents between
+    // neighbouring strings, inside the 0.3-2 cents of good aural unisons
+    // (Kirk 1959); none for the single strings.
+    d.unisonDetuneSections = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};
+    d.detuneExponent = 1.0f;  // detune in Hz grows with f0: constant cents
+    d.unisonWidthCurve = constantCurve(1.0f);
+    // Each string of a unison has its own B, a few percent apart.
+    d.unisonSpreadCurve = constantCurve(3.0f);
+    d.randomDetuneAmount = 0.05f;
+    d.unisonDetuneVelocityFactor = 1.0f;  // no velocity-dependent unison shift
+
+    // Inharmonicity: per key, from the scale (cents = B x 1200 / ln 4).
+    d.inharmonicityLowGain = 0.0f;
+    d.inharmonicityLowRate = 0.0f;
+    d.inharmonicityCentreNote = 60.0f;
+    d.inharmonicityHighGain = 0.0f;
+    d.inharmonicityHighRate = 0.0f;
+    d.member61 = 0.0f;
+    d.member64 = 1.0f;
+    d.inharmonicityCentsTable =
+        perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity * kCentsPerB); });
+    d.inharmonicityTable = perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity); });
+}
+
+void setHammerAndSpectra(InstrumentData& d) {
+    // Strike point by note, and the weights the engine uses to move it:
+    // a floor of 0.05 and the comb's first harmonic.
+    d.strikePointCurve = sampledCurve({21, 84, 96, 108}, [](float k) { return static_cast<float>(strikePoint(k)); });
+    d.strikePointWeights = {0.05f, 1.0f};
+
+    // Partial spectra at a medium blow, one list per key.
+    d.partialSpectra.assign(kTableKeys, {});
+    for (int key = 1; key <= kTableKeys; ++key)
+        d.partialSpectra[static_cast<size_t>(key - 1)] = keySpectrum(std::max(key, kLowestKey));
+    d.partialRatios.clear();  // the stiff-string law
+
+    // Hammer hardness at velocities 0, 0.25, 0.5, 0.75, 1: the felt's
+    // stiffness exponent p of 2.5-3 makes the force, and so the high
+    // partials, grow faster than the hammer speed (Askenfelt & Jansson
+    // 1993); a medium blow at 0.5 is the spectrum above.
+    d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
+    // Envelope slope (nepers per partial) by key: the tilt a harder or
+    // softer blow adds grows with frequency, 1 neper per 1.2 kHz, so the
+    // same felt changes a bass note over many partials and a treble note
+    // over few; the centroid rises by 1.5-3 times from pp to ff in the
+    // middle register (the design target of the acoustics notes).
+    d.envelopeLevels = perKeyTable([](int) { return 1.0f; });
+    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / 1200.0); });
+    // Soft blows lose at most 30 dB at the top of the spectrum.
+    d.hammerSlopeFloorKeys = {21.0f, 108.0f};
+    d.hammerSlopeFloorDb = {-30.0f, -30.0f};
+    d.quadraticEffectCurves[0].setConstantVector({0.0f, 0.0f, 0.0f});  // tilt starts at 0 Hz
+    d.quadraticEffectCurves[1].setConstantVector({12000.0f, 14000.0f, 16000.0f});
+    d.quadraticEffectCurve = constantCurve(0.3f);
+    // No extra partial lists or level profiles beyond the tilt.
+    d.curveSetAValues = {1.0f};
+    d.curveSetACurves[0].setConstantVector({0.0f});
+    d.curveSetACurves[1].setConstantVector({0.0f});
+    d.curveSetBValues = {1000.0f};
+    d.curveSetBCurves[0].setConstantVector({0.0f});
+    d.curveSetBCurves[1].setConstantVector({0.0f});
+    // The character window is neutral: the spectra above are the voicing.
+    d.characterCurve = constantCurve(1.0f);
+    d.characterCentreFrequencyCurve = constantCurve(1000.0f);
+    d.characterBandwidthCurve = constantCurve(500.0f);
+    d.pickupSymmetryCurve = constantCurve(0.0f);
+    d.pickupDistanceCurve = constantCurve(1.0f);
+    d.pickupNonlinearityScale = 0.0f;
+
+    // Fade-in of the partials over about the contact time, in periods of
+    // the fundamental (the engine scales the table by key / 21).
+    d.fadeInKeys = {21, 36, 48, 60, 72, 84, 96, 108};
+    for (int key : d.fadeInKeys) {
+        const double periods = contactTime(key) * stringScale(key).frequency * 21.0 / key;
+        d.fadeInSoft.push_back(static_cast<float>(1.5 * periods));
+        d.fadeInHard.push_back(static_cast<float>(0.7 * periods));
+    }
+
+    // Instrument-wide blow values.
+    d.attackGainVelocityWeight = 0.5f;
+    d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
+    // The strings' modes are normalised 28 dB down and the volume curve
+    // brings them back (grand_output.cpp): the engine forgets a partial
+    // 120 dB under the normalised level, and so at about 92 dB under the
+    // note instead of 120 (still below any output's noise floor), which
+    // saves the oscillators of the long, inaudible tails.
+    d.amplitudeNorm = kModeLevel;
+    d.filterFactor = 1.0f;
+    d.cutoffFactor = 120.0f;
+    d.secondShelfCorner = 4500.0f;
+    d.lowPassFactor = 1.0f;
+    // Velocity to level: with R = 25 and the user's 40 dB of dynamics the
+    // gain follows velocity^1.43, about 20 dB from pp (25) to ff (127) as
+    // the peak levels of real grands (15-22 dB, peak level about linear
+    // in hammer speed); the curve adds nothing.
+    d.dynamicsRatio = 25.0f;
+    d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
+    // Phantom partials of the tension modulation, below 3 kHz.
+    d.phantomFrequencyLimit = 800.0f;
+    d.nonlinearityPair = {0.0f, 0.0f};
+    d.maxModeFrequency = 20000.0f;
+
+    // Soft pedal: the shifted hammer hits two strings with fresh felt.
+    d.softPedalAttackGain = 0.7f;
+    d.softPedalPartialLevels = {0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f};
+    d.complexCoefficient = {0.2f, 0.0f};  // the third string barely struck
+    d.resonanceGainsDb = {0.0f, -3.0f};
+    d.resonanceFrequencies = {200.0f, 2000.0f};
+    d.resonanceWidths = {100.0f, 1500.0f};
+
+    // Restrike of a sounding string.
+    d.restrikeFadeDepth = 6.0f;
+    d.restrikeInfluence = 0.5f;
+    d.restrikeTime = 0.05f;
+}
+
+}  // namespace qndl::grand

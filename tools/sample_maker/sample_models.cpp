@@ -1,0 +1,255 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/sample_maker/sample_models.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace qndl {
+
+namespace {
+
+constexpr double kPi = std::numbers::pi;
+
+// xorshift32: the same noise on every platform and library.
+class Noise {
+public:
+    explicit Noise(uint32_t seed) : state_(seed != 0 ? seed : 0x9E3779B9u) {}
+    double next() {
+        state_ ^= state_ << 13;
+        state_ ^= state_ >> 17;
+        state_ ^= state_ << 5;
+        return static_cast<double>(state_) / 2147483648.0 - 1.0;
+    }
+
+private:
+    uint32_t state_;
+};
+
+class OnePole {
+public:
+    OnePole(double cornerHz, double rate) : a_(std::exp(-2.0 * kPi * cornerHz / rate)) {}
+    double lowPass(double x) { return y_ = (1.0 - a_) * x + a_ * y_; }
+    double highPass(double x) { return x - lowPass(x); }
+
+private:
+    double a_;
+    double y_ = 0.0;
+};
+
+// A decaying mode: a two-pole resonator with unit peak gain.
+class Mode {
+public:
+    Mode(double hz, double decaySeconds, double gain, double rate) {
+        const double r = std::exp(-1.0 / (decaySeconds * rate));
+        const double w = 2.0 * kPi * hz / rate;
+        a1_ = 2.0 * r * std::cos(w);
+        a2_ = -r * r;
+        // |H| at the mode is about b0 / ((1 - r) 2 sin w).
+        b0_ = gain * (1.0 - r) * 2.0 * std::sin(w);
+    }
+    double process(double x) {
+        const double y = b0_ * x + a1_ * y1_ + a2_ * y2_;
+        y2_ = y1_;
+        y1_ = y;
+        return y;
+    }
+
+private:
+    double a1_ = 0.0, a2_ = 0.0, b0_ = 0.0, y1_ = 0.0, y2_ = 0.0;
+};
+
+struct ModeShape {
+    double hz;
+    double decay;  // s, time constant
+    double gain;
+};
+
+// Soundboard and case modes of a grand: the lowest board modes near 50 to
+// 200 Hz with decays of tens of milliseconds, denser and shorter above.
+constexpr ModeShape kBodyModes[] = {
+    {52.0, 0.090, 0.55},   {96.0, 0.075, 0.85},   {137.0, 0.065, 0.80},  {184.0, 0.055, 0.70},  {243.0, 0.048, 0.65},
+    {318.0, 0.040, 0.55},  {412.0, 0.032, 0.50},  {534.0, 0.026, 0.45},  {693.0, 0.021, 0.38},  {905.0, 0.016, 0.32},
+    {1180.0, 0.012, 0.26}, {1545.0, 0.010, 0.20}, {2030.0, 0.008, 0.15}, {2690.0, 0.006, 0.11}, {3560.0, 0.005, 0.07},
+};
+
+// The body: a direct part and the sum of the modes, excited by x.
+class Body {
+public:
+    Body(double rate, double direct, double detune) : direct_(direct) {
+        for (const ModeShape& m : kBodyModes) modes_.emplace_back(m.hz * detune, m.decay, m.gain, rate);
+    }
+    double process(double x) {
+        double y = direct_ * x;
+        for (Mode& m : modes_) y += m.process(x);
+        return y;
+    }
+
+private:
+    double direct_;
+    std::vector<Mode> modes_;
+};
+
+// A raised-cosine pulse of the given width starting at `start` (s).
+double pulse(double t, double start, double width) {
+    const double u = (t - start) / width;
+    if (u < 0.0 || u > 1.0) return 0.0;
+    return 0.5 - 0.5 * std::cos(2.0 * kPi * u);
+}
+
+// An envelope that rises over `attack` and decays with time constant
+// `decay` after it, starting at `start` (s).
+double swell(double t, double start, double attack, double decay) {
+    const double u = t - start;
+    if (u < 0.0) return 0.0;
+    if (u < attack) return 0.5 - 0.5 * std::cos(kPi * u / attack);
+    return std::exp(-(u - attack) / decay);
+}
+
+// The excitation of one channel at frame n, and what the model of each
+// kind adds through the body.
+struct Excitation {
+    double body = 0.0;    // goes through the body modes
+    double direct = 0.0;  // heard without them (airborne clicks)
+};
+
+// Hammer felt against the string and shank, then the key on the keybed.
+// The felt is harder and the contact shorter up the keyboard.
+class AttackModel {
+public:
+    AttackModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 21) / 87.0, 0.0, 1.0)),
+          noise_(seed),
+          knockHp_(900.0 + 2600.0 * p_, rate),
+          bedLp_(420.0, rate) {}
+    Excitation at(double t) {
+        const double contact = 0.0042 * (1.0 - p_) + 0.0007 * p_;  // felt contact time, s
+        const double thump = pulse(t, 0.0002, contact);
+        const double knock = knockHp_.highPass(noise_.next()) * swell(t, 0.0002, 0.0003, 0.0025 + 0.001 * (1.0 - p_));
+        const double keybed =
+            bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.0015, 0.006)) * 4.0 + pulse(t, 0.009, 0.006) * 0.35;
+        // Up the keyboard the hammer is small and hard: less thump, more knock.
+        return {thump * (1.0 - 0.75 * p_) + keybed * (1.0 - 0.5 * p_), knock * (0.3 + 1.4 * p_)};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole knockHp_;
+    OnePole bedLp_;
+};
+
+// The key returning: a short click of the key against its rail, then the
+// damper felt landing on the string.
+class KeyReleaseModel {
+public:
+    KeyReleaseModel(double rate, uint32_t seed) : noise_(seed), clickHp_(2200.0, rate), feltLp_(320.0, rate) {}
+    Excitation at(double t) {
+        const double click = clickHp_.highPass(noise_.next()) * swell(t, 0.0005, 0.0003, 0.0012);
+        const double felt = feltLp_.lowPass(noise_.next()) * swell(t, 0.014, 0.008, 0.030) * 3.0;
+        return {felt + 0.15 * pulse(t, 0.014, 0.010), 0.30 * click};
+    }
+
+private:
+    Noise noise_;
+    OnePole clickHp_;
+    OnePole feltLp_;
+};
+
+// The sustain pedal: the trapwork's thud and the dampers leaving (down) or
+// landing on (up) every string at once; the lifted dampers let the strings
+// ring faintly, heard as a soft wash.
+class PedalModel {
+public:
+    PedalModel(bool down, double rate, uint32_t seed)
+        : down_(down), noise_(seed), scrapeHp_(280.0, rate), scrapeLp_(2600.0, rate), feltLp_(750.0, rate) {}
+    Excitation at(double t) {
+        if (down_) {
+            const double thud = pulse(t, 0.0005, 0.012);
+            const double scrape = scrapeLp_.lowPass(scrapeHp_.highPass(noise_.next())) * swell(t, 0.010, 0.045, 0.26);
+            return {0.9 * thud + 0.55 * scrape, 0.08 * scrape};
+        }
+        const double felt = feltLp_.lowPass(noise_.next()) * swell(t, 0.002, 0.006, 0.085) * 2.5;
+        const double knock = pulse(t, 0.032, 0.006);
+        return {felt + 0.5 * knock, 0.05 * felt};
+    }
+
+private:
+    bool down_;
+    Noise noise_;
+    OnePole scrapeHp_;
+    OnePole scrapeLp_;
+    OnePole feltLp_;
+};
+
+// Peak level each kind is normalised to (dBFS).
+double peakDb(int kind) {
+    switch (kind) {
+    case 0:
+        return -6.0;
+    case 1:
+        return -9.0;
+    default:
+        return -8.0;
+    }
+}
+
+template <class Model>
+std::vector<double> renderChannel(Model model, const SampleListEntry& entry, double bodyDetune, double delay) {
+    const double rate = entry.sampleRate;
+    Body body(rate, 0.25, bodyDetune);
+    std::vector<double> out(static_cast<size_t>(entry.frames()));
+    for (size_t n = 0; n < out.size(); ++n) {
+        const double t = static_cast<double>(n) / rate - delay;
+        const Excitation e = model.at(t);
+        out[n] = body.process(e.body) + e.direct;
+    }
+    return out;
+}
+
+std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
+    const uint32_t seed =
+        0x5EED0000u ^ static_cast<uint32_t>(entry.kind * 1000003 + entry.index * 7919 + channel * 104729);
+    // The second channel hears the body from a little further off: its
+    // modes slightly shifted, the sound a fraction of a millisecond later.
+    const double detune = channel == 0 ? 1.0 : 1.013;
+    const double delay = channel == 0 ? 0.0 : 0.00035;
+    switch (entry.kind) {
+    case 0:
+        return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+    case 1:
+        return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
+    default:
+        return renderChannel(PedalModel(entry.kind == 2, entry.sampleRate, seed), entry, detune, delay);
+    }
+}
+
+}  // namespace
+
+std::vector<int16_t> makeSample(const SampleListEntry& entry) {
+    const size_t frames = static_cast<size_t>(std::max(0, entry.frames()));
+    const size_t channels = static_cast<size_t>(entry.channels);
+    std::vector<std::vector<double>> sound;
+    double peak = 0.0;
+    for (size_t c = 0; c < channels; ++c) {
+        sound.push_back(renderChannel(entry, static_cast<int>(c)));
+        for (double x : sound.back()) peak = std::max(peak, std::abs(x));
+    }
+    // The last fifth fades out so that the sound ends at silence whatever
+    // the length.
+    const size_t fade = std::max<size_t>(1, frames / 5);
+    const double scale = peak > 0.0 ? std::pow(10.0, peakDb(entry.kind) / 20.0) * 32767.0 / peak : 0.0;
+    std::vector<int16_t> out(frames * channels);
+    for (size_t n = 0; n < frames; ++n) {
+        const size_t left = frames - 1 - n;
+        const double gain =
+            left < fade ? 0.5 - 0.5 * std::cos(kPi * static_cast<double>(left) / static_cast<double>(fade)) : 1.0;
+        for (size_t c = 0; c < channels; ++c) {
+            const double v = std::clamp(std::round(sound[c][n] * scale * gain), -32767.0, 32767.0);
+            out[n * channels + c] = static_cast<int16_t>(v);
+        }
+    }
+    return out;
+}
+
+}  // namespace qndl

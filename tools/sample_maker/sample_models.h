@@ -1,0 +1,27 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Signal models of the mechanical sounds a piano's recordings hold, made
+// without any recording: the hammer's knock and felt thump with the key
+// bottoming on the keybed (attack recordings, by key), the key's return
+// click with the damper felt landing (the shared recording), the pedal
+// trapwork with the dampers lifting (pedal down) and landing (pedal up).
+// Every sound passes through a small modal model of the soundboard and
+// case, so that it carries the instrument's body.
+//
+// Units: the entry's rate (Hz), channels and length; the result is 16-bit
+// interleaved sound, peak normalised to a level per kind (about -6 to
+// -10 dBFS), starting and ending at silence.
+//
+// Deterministic: every noise comes from a fixed seed made of the kind and
+// the index, so a build makes the same bytes every time.
+#pragma once
+
+#include "tools/sample_maker/sample_list.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace qndl {
+
+std::vector<int16_t> makeSample(const SampleListEntry& entry);
+
+}  // namespace qndl

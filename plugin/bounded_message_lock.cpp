@@ -6,8 +6,11 @@ namespace qndl {
 BoundedMessageLock::BoundedMessageLock() : juce::Thread("message lock watchdog") {}
 
 BoundedMessageLock::~BoundedMessageLock() {
-    signalThreadShouldExit();
-    armed_.signal();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        quit_ = true;
+    }
+    changed_.notify_all();
     stopThread(1000);
 }
 
@@ -17,11 +20,19 @@ bool BoundedMessageLock::enter(int timeoutMilliseconds) {
     held_ = false;
     if (manager->currentThreadHasLockedMessageManager()) return true;
     if (!isThreadRunning()) startThread();
-    timeout_.store(timeoutMilliseconds, std::memory_order_relaxed);
-    finished_.reset();
-    armed_.signal();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++attempt_;
+        attempting_ = true;
+        deadline_ = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMilliseconds);
+    }
+    changed_.notify_all();
     held_ = lock_.tryEnter();
-    finished_.signal();
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        attempting_ = false;
+    }
+    changed_.notify_all();
     return held_;
 }
 
@@ -31,14 +42,15 @@ void BoundedMessageLock::exit() {
 }
 
 void BoundedMessageLock::run() {
-    while (!threadShouldExit()) {
-        armed_.wait(-1);
-        if (threadShouldExit()) return;
-        // The attempt either ends by itself or is aborted when time is up.
-        if (!finished_.wait(timeout_.load(std::memory_order_relaxed))) {
-            lock_.abort();
-            finished_.wait(-1);
-        }
+    std::unique_lock<std::mutex> lock(mutex_);
+    while (!quit_) {
+        changed_.wait(lock, [this] { return quit_ || attempting_; });
+        if (quit_) return;
+        const std::uint64_t attempt = attempt_;
+        const auto over = [this, attempt] { return quit_ || !attempting_ || attempt_ != attempt; };
+        // Time is up while that attempt still waits: make JUCE give up.
+        if (!changed_.wait_until(lock, deadline_, over)) lock_.abort();
+        changed_.wait(lock, over);
     }
 }
 

@@ -17,7 +17,10 @@
 
 #include <juce_events/juce_events.h>
 
-#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
 
 namespace qndl {
 
@@ -35,9 +38,14 @@ private:
     void run() override;
 
     juce::MessageManager::Lock lock_;
-    juce::WaitableEvent armed_;
-    juce::WaitableEvent finished_;
-    std::atomic<int> timeout_{0};
+    // The attempt in progress, for the watchdog: its number, whether it
+    // still runs and when it must give up.
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::uint64_t attempt_ = 0;
+    bool attempting_ = false;
+    bool quit_ = false;
+    std::chrono::steady_clock::time_point deadline_;
     bool held_ = false;
 };
 

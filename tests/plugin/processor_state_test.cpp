@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 namespace qndl {
 namespace {
@@ -210,6 +211,28 @@ TEST_P(ProcessorOffline, TheTimerWorkRunsOnceMoreThanTenMillisecondsWereRendered
     const int before = p->timerWorkRuns();
     for (int b = 0; b < c.blocks; ++b) p->processBlock(buffer, midi);
     EXPECT_EQ(p->timerWorkRuns() - before, c.timerRuns);
+}
+
+TEST(ProcessorOfflineLock, ARenderWhileTheMessageThreadWaitsForItCarriesTheTimerWorkOn) {
+    ProcessorWorld world;
+    auto p = world.makeProcessor();
+    p->setNonRealtime(true);
+    p->prepareToPlay(44100.0, 512);
+    const int before = p->timerWorkRuns();
+    // The message thread (this one) blocks on the render, as a host that
+    // holds its own locks while it waits: the lock is never granted.
+    std::thread render([&] {
+        juce::AudioBuffer<float> buffer(2, 512);
+        juce::MidiBuffer midi;
+        for (int b = 0; b < 4; ++b) p->processBlock(buffer, midi);
+    });
+    render.join();
+    EXPECT_EQ(p->timerWorkRuns(), before);
+    // On the message thread the carried work runs with the next block.
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+    EXPECT_EQ(p->timerWorkRuns(), before + 1);
 }
 
 // 256 frames are 5.8 ms: every second block; 512 are 11.6 ms: every block,

@@ -307,14 +307,7 @@ private:
     void (*previousHandler_)(int) = nullptr;
 };
 
-std::vector<std::string> folderEntries(const std::string& folder) {
-    std::vector<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
-        names.push_back(entry.path().filename().string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
+using test::folderEntries;
 
 TEST(FxpFileTest, FailedSaveKeepsTheFileItReplaces) {
     ScratchDir dir;

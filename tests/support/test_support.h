@@ -63,4 +63,7 @@ std::string hexText(const std::array<unsigned char, N>& bytes) {
 std::vector<unsigned char> readFileBytes(const std::string& path);
 void writeFileBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 
+// The names in a folder (hidden ones too), sorted: what a failed write left.
+std::vector<std::string> folderEntries(const std::string& folder);
+
 }  // namespace qndl::test

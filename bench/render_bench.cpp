@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The command-line renderer's real-time factor (seconds of audio per second
+// of rendering) on one core: a 16-second MIDI file of the tests rendered
+// into a 24-bit WAV file at three block sizes, once with the tests' small
+// sine instrument (the host's own cost: MIDI placement, the block loop, the
+// tail rule and the file writer) and once with the plug-in's processor
+// playing the tests' synthetic instrument library.
+#include "plugin/render_cli/render_command.h"
+#include "tests/plugin/processor_world.h"
+#include "tests/plugin/render_fixture.h"
+#include "tests/plugin/test_synth.h"
+
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <sstream>
+
+namespace qndl {
+namespace {
+
+// 16 s at 120 bpm: a chord of three notes on every beat, each held for
+// three quarters of a beat, with the sustain pedal down every other bar.
+void writeSixteenSeconds(const std::string& path) {
+    using M = juce::MidiMessage;
+    std::vector<test::TrackEvent> notes;
+    const int beat = test::kTicksPerQuarter;
+    for (int b = 0; b < 32; ++b) {
+        const int root = 48 + (b * 5) % 24;
+        for (int offset : {0, 4, 7}) {
+            notes.push_back({b * beat, M::noteOn(1, root + offset, uint8_t(70 + b % 40))});
+            notes.push_back({b * beat + beat * 3 / 4, M::noteOff(1, root + offset)});
+        }
+        if (b % 8 == 0) {
+            notes.push_back({b * beat, M::controllerEvent(1, 64, 127)});
+            notes.push_back({b * beat + beat * 4 - 1, M::controllerEvent(1, 64, 0)});
+        }
+    }
+    test::writeMidiFile(path, 1, {{{0, M::tempoMetaEvent(500000)}}, notes});
+}
+
+void renderAndCount(benchmark::State& state, const ProcessorFactory& factory) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "lumo-render-bench";
+    std::filesystem::create_directories(folder);
+    const std::string midi = (folder / "sixteen.mid").string();
+    const std::string wav = (folder / "sixteen.wav").string();
+    writeSixteenSeconds(midi);
+    std::ostringstream out;
+    std::ostringstream err;
+    RenderConsole console{out, err, false};
+    const std::vector<std::string> args = {"--quiet", "--block", std::to_string(state.range(0)), midi, wav};
+    for (auto _ : state) {
+        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
+            state.SkipWithError(err.str().c_str());
+            break;
+        }
+    }
+    const double audioSeconds = test::readAudioFile(wav).samples.getNumSamples() / 44100.0;
+    state.counters["realtime_factor"] =
+        benchmark::Counter(audioSeconds * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    std::filesystem::remove_all(folder);
+}
+void BM_RenderMidiFile(benchmark::State& state) {
+    renderAndCount(state, [] { return std::make_unique<test::TestSynth>(2); });
+}
+BENCHMARK(BM_RenderMidiFile)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderMidiFileLumo(benchmark::State& state) {
+    const test::ProcessorWorld world;
+    renderAndCount(state, [&world] { return std::unique_ptr<juce::AudioProcessor>(world.makeProcessor()); });
+}
+BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace qndl

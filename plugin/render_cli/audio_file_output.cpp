@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "plugin/render_cli/audio_file_output.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace qndl {
+namespace {
+
+constexpr int kFlacCompressionLevel = 5;
+
+// Hands the writer a stream it may delete while the file stream stays
+// ours, so that its flush and its error are seen after the writer closed.
+class BorrowedStream : public juce::OutputStream {
+public:
+    explicit BorrowedStream(juce::FileOutputStream& target) : target_(target) {}
+    void flush() override { target_.flush(); }
+    bool setPosition(juce::int64 position) override { return target_.setPosition(position); }
+    juce::int64 getPosition() override { return target_.getPosition(); }
+    bool write(const void* data, size_t size) override { return target_.write(data, size); }
+
+private:
+    juce::FileOutputStream& target_;
+};
+
+}  // namespace
+
+AudioFileOutput::AudioFileOutput() = default;
+
+AudioFileOutput::~AudioFileOutput() { abandon(); }
+
+std::string AudioFileOutput::failure(const std::string& reason) const {
+    return "cannot write \"" + path_ + "\": " + reason;
+}
+
+bool AudioFileOutput::open(const std::string& path, AudioFileKind kind, SampleFormat format, double sampleRate,
+                           const juce::AudioChannelSet& layout, std::string& error) {
+    abandon();
+    path_ = path;
+    const juce::File target =
+        juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path.c_str()));
+    if (target.isDirectory()) {
+        error = failure("it is a folder");
+        return false;
+    }
+    if (!target.getParentDirectory().isDirectory()) {
+        error = failure("its folder does not exist");
+        return false;
+    }
+    temp_ = std::make_unique<juce::TemporaryFile>(target, juce::TemporaryFile::useHiddenFile);
+    stream_ = std::make_unique<juce::FileOutputStream>(temp_->getFile());
+    if (stream_->failedToOpen()) {
+        error = failure(stream_->getStatus().getErrorMessage().toStdString());
+        abandon();
+        return false;
+    }
+    std::unique_ptr<juce::AudioFormat> audioFormat;
+    if (kind == AudioFileKind::kFlac) {
+        audioFormat = std::make_unique<juce::FlacAudioFormat>();
+    } else {
+        audioFormat = std::make_unique<juce::WavAudioFormat>();
+    }
+    auto borrowed = std::make_unique<BorrowedStream>(*stream_);
+    juce::AudioFormatWriter* writer =
+        kind == AudioFileKind::kWav
+            ? audioFormat->createWriterFor(borrowed.get(), sampleRate, layout, bitsPerSample(format), {}, 0)
+            : audioFormat->createWriterFor(borrowed.get(), sampleRate, static_cast<unsigned>(layout.size()),
+                                           bitsPerSample(format), {}, kFlacCompressionLevel);
+    if (writer == nullptr) {
+        error = failure("the " + audioFormat->getFormatName().toStdString() + " writer refused " +
+                        std::to_string(layout.size()) + " channels of " + sampleFormatText(format) + " at " +
+                        std::to_string(static_cast<int>(sampleRate)) + " Hz");
+        abandon();
+        return false;
+    }
+    static_cast<void>(borrowed.release());  // the writer owns it now
+    writer_.reset(writer);
+    return true;
+}
+
+bool AudioFileOutput::write(const float* const* channels, int numSamples, std::string& error) {
+    if (writer_ == nullptr) {
+        error = failure("the file is not open");
+        return false;
+    }
+    if (numSamples > 0 && (!writer_->writeFromFloatArrays(channels, writer_->getNumChannels(), numSamples) ||
+                           stream_->getStatus().failed())) {
+        const juce::Result status = stream_->getStatus();
+        error = failure(status.failed() ? status.getErrorMessage().toStdString() : std::string("write failed"));
+        abandon();
+        return false;
+    }
+    return true;
+}
+
+bool AudioFileOutput::commit(std::string& error) {
+    if (writer_ == nullptr) {
+        error = failure("the file is not open");
+        return false;
+    }
+    writer_.reset();  // writes the final header
+    stream_->flush();
+    const juce::Result status = stream_->getStatus();
+    stream_.reset();
+    if (status.failed()) {
+        error = failure(status.getErrorMessage().toStdString());
+        abandon();
+        return false;
+    }
+    // rename() replaces an existing output in one step.
+    if (std::rename(temp_->getFile().getFullPathName().toRawUTF8(),
+                    temp_->getTargetFile().getFullPathName().toRawUTF8()) != 0) {
+        error = failure(std::strerror(errno));
+        abandon();
+        return false;
+    }
+    temp_.reset();
+    return true;
+}
+
+void AudioFileOutput::abandon() {
+    writer_.reset();
+    stream_.reset();
+    if (temp_ != nullptr) {
+        static_cast<void>(temp_->deleteTemporaryFile());
+        temp_.reset();
+    }
+}
+
+std::string AudioFileOutput::temporaryPath() const {
+    return temp_ != nullptr ? temp_->getFile().getFullPathName().toStdString() : std::string();
+}
+
+}  // namespace qndl

@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// AudioFileOutput: an audio file written through JUCE's WAV (16 or 24 bit,
+// or 32-bit float) or FLAC (16 or 24 bit) writer. The samples go to a
+// hidden temporary file in the output's folder, which replaces the output
+// only once it is complete; until then an existing output is untouched, and
+// on any failure (or when the object goes away uncommitted) the temporary
+// file is removed, so no partial output is ever left.
+//
+// Units: samples as floats in -1..1 (integer formats clip outside it).
+//
+// Failure: open, write and commit return false with an error text naming
+// the output file and the reason.
+//
+//   AudioFileOutput out;
+//   if (!out.open(path, AudioFileKind::kWav, SampleFormat::kInt24, 44100.0, layout, error)) ...
+//   out.write(channels, numSamples, error); ...; out.commit(error);
+#pragma once
+
+#include "plugin/render_cli/render_options.h"
+
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <memory>
+#include <string>
+
+namespace qndl {
+
+class AudioFileOutput {
+public:
+    AudioFileOutput();
+    ~AudioFileOutput();
+    AudioFileOutput(const AudioFileOutput&) = delete;
+    AudioFileOutput& operator=(const AudioFileOutput&) = delete;
+
+    // The layout gives the channel count (and, for WAV, the speaker mask).
+    [[nodiscard]] bool open(const std::string& path, AudioFileKind kind, SampleFormat format, double sampleRate,
+                            const juce::AudioChannelSet& layout, std::string& error);
+    // Appends `numSamples` samples of each of the layout's channels.
+    [[nodiscard]] bool write(const float* const* channels, int numSamples, std::string& error);
+    // Finishes the file and moves it to the output's name.
+    [[nodiscard]] bool commit(std::string& error);
+    // Drops the temporary file; the output stays as it was.
+    void abandon();
+
+    // The temporary file while one is open (empty otherwise).
+    std::string temporaryPath() const;
+
+private:
+    std::string failure(const std::string& reason) const;
+
+    std::string path_;
+    std::unique_ptr<juce::TemporaryFile> temp_;
+    std::unique_ptr<juce::FileOutputStream> stream_;
+    std::unique_ptr<juce::AudioFormatWriter> writer_;
+};
+
+}  // namespace qndl

@@ -3,7 +3,9 @@
 // the grand's data and samples from it, through the program's engine (one
 // core, offline), one note held and released. Every preset sounds, with
 // finite samples, about as loud as Concert, and Hall's room rings on after
-// the release far longer than Close mic's dry studio. The figures are printed for the closing note.
+// the release far longer than Close mic's dry studio. The default preset
+// leaves headroom at fortissimo and its attack stands a few dB over the
+// held note. The figures are printed for the closing note.
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "formats/bundle_paths.h"
@@ -36,11 +38,15 @@ struct PresetTake {
     std::vector<float> left, right;
     size_t releaseAt = 0;
     bool allFinite = true;
+    float limiterGain = 1.0f;  // the output limiter's smallest gain while playing
 };
 
 class BuiltInPresetsSoundTest : public ::testing::Test {
 protected:
-    PresetTake play(const Preset& preset) {
+    // The keys played together at one velocity, held and released; the
+    // limiter as the preset has it when `limiter` is set, else off.
+    PresetTake play(const Preset& preset, const std::vector<int>& keys = {kNote}, float velocity = 0.7f,
+                    bool limiter = false) {
         const StoredInstrumentData* stored = nullptr;
         std::vector<SampleReference> references;
         EXPECT_TRUE(manager_.getInstrumentData(preset.values.instrument, stored, references));
@@ -51,7 +57,7 @@ protected:
         param.userValues() = preset.values;
         // The output limiter off: the comparisons hear the presets, not how
         // hard the limiter works on each.
-        param.userValues().limiterSwitch = 0;
+        if (!limiter) param.userValues().limiterSwitch = 0;
         EngineSettings& settings = param.engineSettings();
         settings.hostSampleRate = static_cast<float>(kRate);
         settings.requestedEngineRate = kRate;
@@ -70,11 +76,13 @@ protected:
         front->submitParams(param, set);
         front->applyPendingParamsNow();
         auto post = [&](std::int32_t type, float value) {
-            EngineEvent e;
-            e.type = type;
-            e.value = value;
-            e.note = kNote;
-            EXPECT_TRUE(front->postEvent(e));
+            for (int key : keys) {
+                EngineEvent e;
+                e.type = type;
+                e.value = value;
+                e.note = key;
+                EXPECT_TRUE(front->postEvent(e));
+            }
         };
         RenderInfo info;
         info.realTime = false;
@@ -83,6 +91,7 @@ protected:
         auto renderFor = [&](double seconds) {
             for (int b = 0; b < static_cast<int>(std::ceil(seconds * kRate / kBlock)); ++b) {
                 front->render(host, info, 0);
+                take.limiterGain = std::min(take.limiterGain, aup.engineStatusLink().status->limiterGain);
                 for (int n = 0; n < kBlock; ++n) {
                     take.allFinite = take.allFinite && std::isfinite(host.at(0, n)) && std::isfinite(host.at(1, n));
                     take.left.push_back(host.at(0, n));
@@ -90,7 +99,7 @@ protected:
                 }
             }
         };
-        post(kEngineEventNoteOn, 0.7f);
+        post(kEngineEventNoteOn, velocity);
         renderFor(kHeldSeconds);
         take.releaseAt = take.left.size();
         post(kEngineEventNoteOff, 0.5f);
@@ -132,6 +141,44 @@ TEST_F(BuiltInPresetsSoundTest, EveryGrandPresetSoundsAtOneLoudnessAndHallRingsO
     EXPECT_GT(tail["Hall"], tail["Close mic"] + 10.0);
     // Stepping through the presets keeps the loudness.
     for (const auto& [name, db] : level) EXPECT_NEAR(db, level["Concert"], 3.0) << name;
+}
+
+// A concert grand played fortissimo peaks a few dB under full scale in a
+// recording: the loudest chord of the default preset, both hands, stays
+// under -1 dBFS with the limiter on and does not make it limit.
+TEST_F(BuiltInPresetsSoundTest, TheDefaultPresetsFortissimoChordLeavesHeadroomAndTheLimiterIdle) {
+    ASSERT_FALSE(manager_.presets.empty());
+    const Preset& concert = *manager_.presets.front();
+    ASSERT_EQ(concert.info.name, "Concert");
+    const PresetTake take = play(concert, {36, 43, 48, 55, 60, 64, 67, 72, 76, 79}, 1.0f, true);
+    ASSERT_FALSE(take.left.empty());
+    const double peak = std::max(test::peakOf(take.left), test::peakOf(take.right));
+    std::printf("fortissimo chord: peak %.1f dBFS, limiter gain %.2f dB\n", test::toDb(peak),
+                test::toDb(take.limiterGain));
+    EXPECT_LT(test::toDb(peak), -1.0);
+    // The limiter's knee starts below its threshold: a touch of it (under
+    // a quarter of a dB) is the knee, not limiting.
+    EXPECT_GT(test::toDb(take.limiterGain), -0.25);
+}
+
+// A single mezzo-forte note sounds like a recorded grand: its first 100 ms
+// some 6-12 dB above its level a second later (the prompt decay), not a
+// burst far over the note that follows. Heard dry, without the room.
+TEST_F(BuiltInPresetsSoundTest, TheAttackStandsAFewDecibelsOverTheHeldNote) {
+    ASSERT_FALSE(manager_.presets.empty());
+    const Preset& concert = *manager_.presets.front();
+    Preset dry = concert;
+    dry.values.reverbSwitch = 0;
+    const PresetTake take = play(dry);
+    ASSERT_GT(take.left.size(), static_cast<size_t>(1.1 * kRate));
+    const double attack = test::toDb(test::rmsOf(take.left, 0, static_cast<size_t>(0.1 * kRate)));
+    const double later = test::toDb(
+        test::rmsOf(take.left, static_cast<size_t>(0.9 * kRate), static_cast<size_t>(1.0 * kRate)));
+    std::printf("C4 at 0.7: first 100 ms %.1f dBFS, at 1 s %.1f dBFS\n", attack, later);
+    EXPECT_GT(attack - later, 4.0);
+    EXPECT_LT(attack - later, 14.0);
+    EXPECT_LT(attack, -20.0);
+    EXPECT_GT(attack, -50.0);
 }
 
 }  // namespace

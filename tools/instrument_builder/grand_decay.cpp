@@ -82,7 +82,10 @@ void setDampersAndNoises(InstrumentData& d) {
     // The key's return and the damper landing (the shared recording).
     d.keyReleaseNoiseLevel = 0.4f;
     // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
-    e.pedalNoiseLevels = {1.0f, 0.8f};
+    // The recordings peak near full scale and the engine plays them
+    // without the note's volume: 60 dB down they sit some 30 dB under a
+    // mezzo-forte note, a soft thud and swish as at the bench.
+    e.pedalNoiseLevels = {1.0e-3f, 0.8e-3f};
     e.pedalNoiseTime = 0.002f;
     e.pedalSmoothingTime = 0.01f;
     e.muteFactor = 1.0f;

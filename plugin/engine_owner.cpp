@@ -167,6 +167,10 @@ bool PianoPlugin::rebuildEngine(bool synchronous) {
         description.userValues() = realTime_.userValues();
         description.engineSettings() = settings;
     }
+    if (renderingOffline_.load(std::memory_order_relaxed)) {
+        description.engineSettings().multicore = 0;
+        description.engineSettings().cpuOverloadDetection = 0;
+    }
     description.buildOutputList();
     description.updateCaches();
     set.engineRate = description.engineSampleRate();

@@ -90,6 +90,12 @@ public:
 
     // Whether the set-up found what it needs; the reason otherwise.
     bool usable() const { return usable_; }
+    // Offline (the host's non-real-time rendering) the engine is built to
+    // give the same output for the same input every time: no synthesis
+    // worker (it renders voices ahead on its own schedule) and no overload
+    // detection (there is no deadline to miss). The saved preferences keep
+    // their values.
+    void setRenderingOffline(bool offline) { renderingOffline_.store(offline, std::memory_order_relaxed); }
     const std::string& startFailure() const { return startFailure_; }
 
     Aup& realTime() { return realTime_; }
@@ -146,6 +152,7 @@ private:
     std::unique_ptr<ProgramsSet> programs_;
     std::unique_ptr<ParamSync> paramSync_;
     std::atomic<double> secondsPerSample_{0.0};
+    std::atomic<bool> renderingOffline_{false};
     bool usable_ = false;
     std::string startFailure_;
 };

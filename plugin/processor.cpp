@@ -211,6 +211,7 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
     const int slice = std::clamp(samplesPerBlock, kMinSliceFrames, kMaxSliceFrames);
     if (renderBuffer_.frames() != slice) renderBuffer_.resize(kPluginMaxOutputChannels, slice);
     owner.engineSink()->setRealTime(!isNonRealtime());
+    owner.setRenderingOffline(isNonRealtime());
     (void)owner.rebuildEngine(true);
     engine.startUpdateThread();
     engine.reset();
@@ -343,7 +344,20 @@ void SonavireJucePlugin::runTimerWork() {
             rebuild.setGroup(group::kSound);
             rebuild.intersectWith(all);
             rebuild.setGroup(group::kLiveControls, false);
-            if (!rebuild.isEmpty()) (void)owner.rebuildEngine(false);
+            if (!rebuild.isEmpty()) {
+                if (offline) {
+                    // Offline the rebuild is applied here, between two blocks,
+                    // so the same input always gives the same output; the
+                    // update thread would apply it whenever the scheduler
+                    // lets it.
+                    VPiano& engine = *owner.engine();
+                    engine.stopUpdateThread();
+                    (void)owner.rebuildEngine(true);
+                    engine.startUpdateThread();
+                } else {
+                    (void)owner.rebuildEngine(false);
+                }
+            }
         } else if (all.testGroup(group::kMappingSet) || all.testGroup(group::kUserParamList)) {
             owner.midiFilter()->syncWithPreset();
         }

@@ -64,12 +64,9 @@ TEST_F(LumoRenderTest, ThePluginsProcessorRendersTheFile) {
     EXPECT_LT(peak, 1.0f);
 }
 
-// Disabled while the processor's first offline timer work starts a
-// background engine rebuild (after the synchronous one of prepareToPlay):
-// the model-update thread applies it, and draws from the shared random
-// generator, at a moment the scheduler picks, so a second render in the
-// same process may differ from the first from the second note on.
-TEST_F(LumoRenderTest, DISABLED_TwoRendersInOneProcessAreAlike) {
+// Offline the processor applies every engine rebuild between two blocks,
+// so a second render in the same process is the first one again.
+TEST_F(LumoRenderTest, TwoRendersInOneProcessAreAlike) {
     ASSERT_EQ(run({"--tail", "1.5", file("song.mid"), file("a.wav")}), kRenderExitDone) << err_.str();
     ASSERT_EQ(run({"--tail", "1.5", file("song.mid"), file("b.wav")}), kRenderExitDone) << err_.str();
     EXPECT_EQ(test::readFileBytes(file("a.wav")), test::readFileBytes(file("b.wav")));

@@ -337,12 +337,13 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
     QNDL_SPEC_ASSERT(kBankAssertSource, 149, block.channels() == 1 && block.frames() == blockLength_);
     const int n = partialCount();
     if (n == 0) return;
-    stats.stopwatch.start();
-    bank_->render(block);
-    bank_->applyFadeIn(block);
-    prune();
-    stats.stopwatch.stop();
-    stats.operations.add(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
+    {
+        StageTiming timing(stats);
+        bank_->render(block);
+        bank_->applyFadeIn(block);
+        prune();
+        timing.count(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
+    }
     samplesRendered_ += static_cast<unsigned>(block.frames());
 }
 

@@ -10,6 +10,7 @@
 
 #include "bas/cpu_info.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <immintrin.h>
 
@@ -31,8 +32,10 @@ QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
 
 // K vectors of eight partials (2K groups) advance through all frames with
 // their state in registers; the coefficients are read from a local copy in
-// eight-lane form. Every frame's lane sums go to scratch.
-template <int K>
+// eight-lane form. Every frame's lane sums go to scratch: added to it, or
+// for the first pass written as their sum with zero (the value of adding
+// them to cleared rows, -0 included), which spares clearing the rows.
+template <int K, bool First = false>
 QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratch, int frames) {
     alignas(32) float c[2 * K * 8];
     __m256 x0[K], x1[K];
@@ -56,12 +59,27 @@ QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratc
             x1[v] = x3;
         }
         float* s = scratch + 8 * k;
-        _mm256_store_ps(s, _mm256_add_ps(_mm256_load_ps(s), s0));
-        _mm256_store_ps(s + 8, _mm256_add_ps(_mm256_load_ps(s + 8), s1));
+        const __m256 r0 = First ? _mm256_setzero_ps() : _mm256_load_ps(s);
+        const __m256 r1 = First ? _mm256_setzero_ps() : _mm256_load_ps(s + 8);
+        _mm256_store_ps(s, _mm256_add_ps(r0, s0));
+        _mm256_store_ps(s + 8, _mm256_add_ps(r1, s1));
     }
     for (int v = 0; v < K; ++v) {
         storeLanes(state + 16 * v, 0, x0[v]);
         storeLanes(state + 16 * v, 4, x1[v]);
+    }
+}
+
+// The pass of k vectors (1..6).
+template <bool First>
+QNDL_AVX2 inline void hornerPassOf(int k, float* state, const float* coefs, float* rows, int frames) {
+    switch (k) {
+        case 6: hornerPass<6, First>(state, coefs, rows, frames); break;
+        case 5: hornerPass<5, First>(state, coefs, rows, frames); break;
+        case 4: hornerPass<4, First>(state, coefs, rows, frames); break;
+        case 3: hornerPass<3, First>(state, coefs, rows, frames); break;
+        case 2: hornerPass<2, First>(state, coefs, rows, frames); break;
+        default: hornerPass<1, First>(state, coefs, rows, frames); break;
     }
 }
 
@@ -169,20 +187,20 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
     // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
     // aligned, so step to the next 32-byte boundary inside its slack.
     float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
-    const __m256 zero = _mm256_setzero_ps();
-    for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
     const int vectors = groups / 2;
-    int v = 0;
+    if (vectors == 0) {
+        const __m256 zero = _mm256_setzero_ps();
+        for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
+    }
     // Six vectors per pass: enough independent recurrences in flight to
-    // hide the multiply and add latencies within the sixteen registers.
-    for (; v + 6 <= vectors; v += 6) hornerPass<6>(state + 16 * v, coefs + 16 * v, rows, frames);
-    switch (vectors - v) {
-        case 5: hornerPass<5>(state + 16 * v, coefs + 16 * v, rows, frames); break;
-        case 4: hornerPass<4>(state + 16 * v, coefs + 16 * v, rows, frames); break;
-        case 3: hornerPass<3>(state + 16 * v, coefs + 16 * v, rows, frames); break;
-        case 2: hornerPass<2>(state + 16 * v, coefs + 16 * v, rows, frames); break;
-        case 1: hornerPass<1>(state + 16 * v, coefs + 16 * v, rows, frames); break;
-        default: break;
+    // hide the multiply and add latencies within the sixteen registers; the
+    // rest in one last pass. The first pass writes the rows.
+    for (int v = 0; v < vectors; v += 6) {
+        const int k = std::min(6, vectors - v);
+        if (v == 0)
+            hornerPassOf<true>(k, state, coefs, rows, frames);
+        else
+            hornerPassOf<false>(k, state + 16 * v, coefs + 16 * v, rows, frames);
     }
     for (int k = 0; k < frames; k += 4) {
         __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);

@@ -350,8 +350,13 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
 void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
     const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
+    // Every partial's energy advances by the block first (one vector loop),
+    // then the ones below the threshold go.
+    float* energy = energy_.data();
+    const float* blockDecay = blockDecay_.data();
+    const int count = bank_->count;
+    for (int i = 0; i < count; ++i) energy[i] *= blockDecay[i];
     for (int i = 0; i < bank_->count;) {
-        energy_[i] *= blockDecay_[i];
         if (energy_[i] >= kPruneEnergy) {
             ++i;
             continue;
@@ -368,7 +373,7 @@ void SynthGeneratorGovernor::prune() noexcept {
             releaseShape_[i] = releaseShape_[last];
             releaseShape_[last] = 0.0f;
         }
-        // Slot i now holds the former last partial, not yet advanced: it
+        // Slot i now holds the former last partial, advanced already: it
         // is examined next.
         bank_->removePartial(i);
     }

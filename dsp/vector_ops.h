@@ -3,8 +3,9 @@
 //
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
-// scalar tail finishes counts that are not a multiple of four. None of them
-// allocates.
+// scalar tail finishes counts that are not a multiple of four; addScaled
+// runs eight at a time with AVX2 where the processor has it, with the same
+// result bit for bit. None of them allocates.
 #pragma once
 
 #include <cstddef>
@@ -19,5 +20,13 @@ void scale(float* dst, float g, size_t n) noexcept;                        // ds
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;
 float maxAbs(const float* src, size_t n) noexcept;
+
+namespace detail {
+// True when the processor and the system run AVX2 (asked once).
+bool avx2Available() noexcept;
+// The two forms of addScaled; the AVX2 one only where avx2Available().
+void addScaledSse(float* dst, const float* src, float g, size_t n) noexcept;
+void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept;
+}  // namespace detail
 
 }  // namespace qndl::vops

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the DSP building blocks: the block biquad against a plain
 // direct-form biquad (ns per sample), the polyphase resampler (ns per
-// output sample, stereo), and the scaled add of one 64-sample block (the
+// output sample, stereo), the FIR filter in blocks (eight at a time with
+// AVX2) and four at a time, and the scaled add of one 64-sample block (the
 // delay taps' kernel) in its SSE and its AVX2 form.
 #include "dsp/block_biquad.h"
 #include "dsp/polyphase_resampler.h"
@@ -91,9 +92,17 @@ void BM_SimdFir(benchmark::State& state) {
     state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
 }
 
-}  // namespace
-
-namespace {
+// The same filter four samples at a time only (the form without AVX2).
+void BM_SimdFirFours(benchmark::State& state) {
+    SimdFir fir;
+    fir.setTaps(designHammingLowpass(unsigned(state.range(0)), 0.4));
+    auto buf = signal(kBlock);
+    for (auto _ : state) {
+        for (unsigned i = 0; i < kBlock; i += 4) fir.process4(buf.data() + i);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
 
 // Source and output at odd offsets, as delay taps read them.
 template <void (*AddScaled)(float*, const float*, float, size_t) noexcept, bool Avx2>
@@ -127,3 +136,4 @@ BENCHMARK(BM_BlockBiquad);
 BENCHMARK(BM_ScalarBiquad);
 BENCHMARK(BM_PQResamplerStereo)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_SimdFir)->Arg(16)->Arg(64);
+BENCHMARK(BM_SimdFirFours)->Arg(16)->Arg(64);

@@ -55,8 +55,8 @@ int main() {
             test::fitInharmonicity(t.left, at(0.2), at(1.2), rate, f0, bDesign, maxPartial(key, f0));
         const double concertF0 = tuned->frequency.value();
         const test::GrandTake ct = concert.play(key, 80, 1.4, 0.0);
-        const test::InharmonicityFit concertFit = test::fitInharmonicity(
-            ct.left, at(0.2), at(1.2), rate, concertF0, bDesign, maxPartial(key, concertF0));
+        const test::InharmonicityFit concertFit =
+            test::fitInharmonicity(ct.left, at(0.2), at(1.2), rate, concertF0, bDesign, maxPartial(key, concertF0));
         std::printf("%3d %8.2f %7.2f %8.2f %10.2e %10.2e (%2d) %9.2f %10.2f %9.2f %9.1f\n", key, f0,
                     cents(concertF0, key), cents(concertFit.fundamental(), key), bDesign, fit.b, fit.partials,
                     test::levelDecayT60(t.left, rate, 0.05, 3.0), test::levelDecayT60(t.left, rate, 0.05, 1.0),

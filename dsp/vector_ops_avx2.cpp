@@ -12,10 +12,8 @@
 namespace qndl::vops::detail {
 
 bool avx2Available() noexcept {
-    static const bool available = [] {
-        detectCpu();
-        return (cpuFeatures() & kCpuAvx2) != 0;
-    }();
+    // Read without allocating: the first caller may be the audio thread.
+    static const bool available = (cpuFeaturesNow() & kCpuAvx2) != 0;
     return available;
 }
 

@@ -21,8 +21,9 @@ TEST(VectorOps, AddScaledAvx2GivesThePerSampleSumBitForBit) {
     auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
     for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
         for (size_t offset : {0u, 1u, 3u}) {
-            std::vector<float> src(n + offset), dst(n + offset);
-            for (size_t i = 0; i < n + offset; ++i) {
+            // One sample past the end that must stay as it is.
+            std::vector<float> src(n + offset + 1), dst(n + offset + 1);
+            for (size_t i = 0; i < dst.size(); ++i) {
                 src[i] = i % 11 == 5 ? -0.0f : value();
                 dst[i] = i % 13 == 6 ? -0.0f : value();
             }

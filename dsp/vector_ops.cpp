@@ -46,6 +46,22 @@ void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
         detail::addScaledSse(dst, src, g, n);
 }
 
+void detail::scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    const __m128 gv = _mm_set1_ps(g);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_mul_ps(gv, _mm_loadu_ps(b + i))));
+    for (; i < n; ++i) dst[i] = a[i] + g * b[i];
+}
+
+void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::scaledSumAvx2(dst, a, b, g, n);
+    else
+        detail::scaledSumSse(dst, a, b, g, n);
+}
+
 void scale(float* dst, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;

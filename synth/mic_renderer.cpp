@@ -150,6 +150,10 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
                 y[n] = (input_.sampleAt(n, t.delay) + t.echo * t.line.sampleAt(n, t.delay)) *
                        modulation->sampleAt(n, t.delay);
             }
+        } else if (t.delay >= static_cast<unsigned>(b) && t.line.maxDelay() >= static_cast<unsigned>(b)) {
+            // The comb's own output a whole block or more back: one pass.
+            input_.readDelayedPlusScaled(t.delay, t.line, t.delay, t.echo, y);
+            if (modulation) modulation->multiplyByDelayed(t.delay, y);
         } else {
             input_.readDelayed(t.delay, y);
             t.line.addDelayedScaled(t.delay, t.echo, y);

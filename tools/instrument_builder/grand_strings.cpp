@@ -93,14 +93,14 @@ std::vector<float> keySpectrum(int key) {
 
 // A level profile of the felt (dB at each of the frequencies, for every
 // third key): the spectrum's slope changed by `dbPerOctave` from the
-// fundamental up over four octaves (to partial 16), level above.
+// fundamental up over three octaves (to partial 8), level above.
 InterpolatedData feltProfile(const std::vector<float>& frequencies, double dbPerOctave) {
     std::vector<float> keys, values;
     for (int key = kLowestKey; key <= kHighestKey; key += 3) {
         const double f0 = stringScale(key).frequency;
         keys.push_back(static_cast<float>(key));
         for (float f : frequencies)
-            values.push_back(static_cast<float>(dbPerOctave * std::clamp(std::log2(f / f0), 0.0, 4.0)));
+            values.push_back(static_cast<float>(dbPerOctave * std::clamp(std::log2(f / f0), 0.0, 3.0)));
     }
     return pointCurve(keys, values);
 }
@@ -183,11 +183,12 @@ void setHammerAndSpectra(InstrumentData& d) {
     // 1 - 1.01 / (m + 0.01) above it. A harder felt, from a faster blow or
     // from voicing, flattens the whole spectrum's slope (Askenfelt &
     // Jansson 1993: the high partials grow faster than the hammer speed),
-    // so partials 2 to 16 of a middle note change by several dB for the
-    // whole note, not only in the attack. With the tilt above the centroid
-    // rises by about 2 times from velocity 64 to 110 over the first 50 ms
-    // in the middle register, and a mezzo-forte's held part follows the
-    // hardness: about 1.2 times brighter at hardness 1.9 than at 1.25.
+    // so the partials of a middle note from the second up change by
+    // several dB for the whole note, not only in the attack. With the tilt
+    // above the centroid rises by about 1.8 times from velocity 64 to 110
+    // over the first 50 ms in the middle register, a mezzo-forte C4 keeps
+    // its 1 kHz over the first 100 ms, and its held part follows the
+    // hardness: about 1.2-1.3 times brighter at hardness 1.9 than at 1.25.
     std::vector<float> profileFrequencies;
     for (int k = 0; k <= 18; ++k) profileFrequencies.push_back(static_cast<float>(27.5 * std::pow(2.0, k / 2.0)));
     d.curveSetBValues = profileFrequencies;

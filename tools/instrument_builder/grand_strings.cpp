@@ -91,6 +91,16 @@ std::vector<float> keySpectrum(int key) {
     return out;
 }
 
+// The frequency span of one neper of the hammer tilt (Hz): 3 kHz up to
+// C5, narrowing to 1.2 kHz at C6 and above, where a note has few partials
+// and the tilt carries the blow's brightness (and, through the energy
+// normalisation, its level at the top of the dynamics).
+double tiltHz(int key) {
+    if (key <= 72) return 3000.0;
+    if (key >= 84) return 1200.0;
+    return 3000.0 + (key - 72.0) / 12.0 * (1200.0 - 3000.0);
+}
+
 // A level profile of the felt (dB at each of the frequencies, for every
 // third key): the spectrum's slope changed by `dbPerOctave` from the
 // fundamental up over three octaves (to partial 8), level above.
@@ -165,12 +175,13 @@ void setHammerAndSpectra(InstrumentData& d) {
     // 1993); a medium blow at 0.5 is the spectrum above.
     d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
     // Envelope slope (nepers per partial) by key: the tilt a harder or
-    // softer blow adds grows with frequency, 1 neper per 3 kHz, so the same
-    // felt changes a bass note over many partials and a treble note over
-    // few. It acts most on the top partials, which die within a few tenths
-    // of a second: the brightness of the attack.
+    // softer blow adds grows with frequency, 1 neper per 3 kHz through the
+    // middle (1.2 kHz in the top octaves), so the same felt changes a bass
+    // note over many partials and a treble note over few. It acts most on
+    // the top partials, which die within a few tenths of a second: the
+    // brightness of the attack.
     d.envelopeLevels = perKeyTable([](int) { return 1.0f; });
-    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / 3000.0); });
+    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / tiltHz(key)); });
     // Soft blows lose at most 30 dB at the top of the spectrum.
     d.hammerSlopeFloorKeys = {21.0f, 108.0f};
     d.hammerSlopeFloorDb = {-30.0f, -30.0f};

@@ -79,13 +79,15 @@ void setDampersAndNoises(InstrumentData& d) {
     d.hammerNoiseTable =
         perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
     for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
-    // The key's return and the damper landing (the shared recording).
-    d.keyReleaseNoiseLevel = 0.4f;
+    // The key's return and the damper landing (the shared recording; the
+    // scale undoes the output offset's lift of the modes).
+    d.keyReleaseNoiseLevel = 0.4f * kUnvoicedScale;
     // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
     // The recordings peak near full scale and the engine plays them
     // without the note's volume: 60 dB down they sit some 30 dB under a
-    // mezzo-forte note, a soft thud and swish as at the bench.
-    e.pedalNoiseLevels = {1.0e-3f, 0.8e-3f};
+    // mezzo-forte note, a soft thud and swish as at the bench (the scale
+    // undoes the output offset's lift of the modes).
+    e.pedalNoiseLevels = {1.0e-3f * kUnvoicedScale, 0.8e-3f * kUnvoicedScale};
     e.pedalNoiseTime = 0.002f;
     e.pedalSmoothingTime = 0.01f;
     e.muteFactor = 1.0f;

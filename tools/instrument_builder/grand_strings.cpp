@@ -185,11 +185,12 @@ void setHammerAndSpectra(InstrumentData& d) {
     // Instrument-wide blow values.
     d.attackGainVelocityWeight = 0.5f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
-    // The strings' modes are normalised 28 dB down and the volume curve
-    // brings them back (grand_output.cpp): the engine forgets a partial
-    // 120 dB under the normalised level, and so at about 92 dB under the
-    // note instead of 120 (still below any output's noise floor), which
-    // saves the oscillators of the long, inaudible tails.
+    // The strings' modes are normalised 52 dB down and the volume curve
+    // and output offset bring them back (grand_output.cpp): the engine
+    // forgets a partial 120 dB under the normalised level, and so 68 dB
+    // under its note instead of 120 (below the output's noise floor, and
+    // under the level where tails are heard), which saves the oscillators
+    // and the voices of the long, inaudible tails.
     d.amplitudeNorm = kModeLevel;
     d.filterFactor = 1.0f;
     d.cutoffFactor = 120.0f;

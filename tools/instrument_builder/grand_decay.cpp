@@ -104,9 +104,13 @@ void setDampersAndNoises(InstrumentData& d) {
 
 void setSympatheticResonance(InstrumentData& d) {
     InstrumentExtras& e = d.instrumentExtras;
-    // The first six partials of every string answer the others: above
-    // them the coinciding partials are rare and weak.
-    e.resonancePartials = {1, 2};
+    // The fundamental of every string answers the others, up to 2.5 kHz.
+    // A string's second partial lies within a few cents of the fundamental
+    // of the string an octave up, whose resonator takes what the notes put
+    // there: with the pedal down the two sets sound the same (the demo and
+    // a pedalled chord differ 42-44 dB under the signal), and the second
+    // set doubled the bank, the largest single cost of a render.
+    e.resonancePartials = {1};
     e.resonanceUpperFrequency = 2500.0f;
     e.resonanceGainNorm = 0.1f;
     d.resonanceDecayFactors = {1.0f, 1.0f};

@@ -124,7 +124,9 @@ void setSympatheticResonance(InstrumentData& d) {
     e.sympatheticKeys = {21, 60, 108};
     e.sympatheticValues = {1.0f, 1.0f, 0.8f};
     // Limiter shelf 0 dB of order 2; resonance amount and send by the
-    // user's values; no extra detune or slew; three voices per key.
+    // user's values; no extra detune or slew; three voices per key, a new
+    // one over two older (with one older, the sound a repeated note had
+    // fades under the new one: the demo changes by a signal 20 dB under it).
     d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
 }
 

@@ -68,6 +68,8 @@ double energyWeight(const StringScale& s, int n) {
 // The partial amplitudes of one key, pruned: partials above the limit and
 // the tail more than 46 dB below the strongest at a medium blow are left
 // out (masked by the strong ones; each costs an oscillator per string).
+// A hard blow lifts the upper partials by up to 25 dB, so the cut stays
+// at 46: at 40 dB the centroid of a forte C3 falls by a fifth.
 std::vector<float> keySpectrum(int key) {
     const StringScale s = stringScale(key);
     const double beta = strikePoint(key);
@@ -202,7 +204,10 @@ void setHammerAndSpectra(InstrumentData& d) {
     // in hammer speed); the curve adds nothing.
     d.dynamicsRatio = 25.0f;
     d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
-    // Phantom partials of the tension modulation, below 3 kHz.
+    // Phantom partials of the tension modulation: doubles and sums of the
+    // partials below 400 Hz, so up to about 800 Hz, where they colour the
+    // bass at forte (without those above 400 Hz a forte A0 changes by a
+    // signal 25 dB under it).
     d.phantomFrequencyLimit = 800.0f;
     d.nonlinearityPair = {0.0f, 0.0f};
     d.maxModeFrequency = 20000.0f;

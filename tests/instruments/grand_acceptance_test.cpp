@@ -4,7 +4,8 @@
 // through the engine front (offline, one core, room reverb off) and
 // measured: the inharmonicity fitted from the partials, the decay by
 // register and its two stages, brightness and loudness over velocity, the
-// stretch of the tuning fit, and onsets and releases without a click.
+// stretch of the tuning as the Concert preset gives it, and onsets and
+// releases without a click.
 #include "tests/instruments/rig/grand_measure.h"
 #include "tests/instruments/rig/grand_rig.h"
 #include "tools/instrument_builder/grand_scale.h"
@@ -161,18 +162,83 @@ TEST_F(GrandAcceptance, LoudnessRisesSmoothlyWithVelocity) {
 
 // ----- tuning -----
 
-TEST_F(GrandAcceptance, TheTuningFitStretchesTheOctavesSmoothly) {
+// The grand as the user gets it: the Concert preset, whose Detune curve
+// carries the tuner's stretch of the deep bass on top of the tuning fit.
+class GrandTuning : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        UserValues concert;
+        if (!test::builtInGrandPreset("Concert", concert)) return;
+        test::GrandSetup setup;
+        setup.preset = &concert;
+        rig_ = std::make_unique<GrandRig>(setup);
+    }
+    static void TearDownTestSuite() { rig_.reset(); }
+    void SetUp() override { ASSERT_TRUE(rig_ != nullptr && rig_->built()) << "the Concert preset did not build"; }
+    static double centsOf(double frequency, int key) {
+        return 1200.0 * std::log2(frequency / grand::equalTemperedFrequency(key));
+    }
+    static double modelCents(int key) { return centsOf(rig_->note(key)->frequency.value(), key); }
+
+    static std::unique_ptr<GrandRig> rig_;
+};
+
+std::unique_ptr<GrandRig> GrandTuning::rig_;
+
+TEST_F(GrandTuning, OctavesStretchSmoothlyAsOnARealGrand) {
     std::vector<double> cents;
-    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key)
-        cents.push_back(1200.0 * std::log2(frequencyOf(key) / grand::equalTemperedFrequency(key)));
-    // Rising along the whole keyboard, without a step at the bass break.
-    for (size_t i = 1; i < cents.size(); ++i) EXPECT_GT(cents[i], cents[i - 1] - 0.05) << i + grand::kLowestKey;
+    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key) cents.push_back(modelCents(key));
+    // Rising along the whole keyboard; up to C7 no key more than 2 cents
+    // from its neighbour (above it the treble's own stretch grows to about
+    // 3 cents a key); and nowhere a step: no key's rise differs from the
+    // one below it by more than half a cent, at the bass break, where the
+    // bass stretch joins the fit or between the points of its curve.
+    for (size_t i = 1; i < cents.size(); ++i) {
+        const int key = static_cast<int>(i) + grand::kLowestKey;
+        const double rise = cents[i] - cents[i - 1];
+        EXPECT_GT(rise, -0.05) << key;
+        if (key <= 96) EXPECT_LT(rise, 2.0) << key;
+        if (i >= 2) EXPECT_LT(std::fabs(rise - (cents[i - 1] - cents[i - 2])), 0.5) << key;
+    }
     std::printf("stretch: A0 %.1f cents, C8 %.1f cents\n", cents.front(), cents.back());
     EXPECT_NEAR(cents[69 - grand::kLowestKey], 0.0, 0.01);
-    EXPECT_LT(cents.front(), -6.0);
-    EXPECT_GT(cents.back(), 25.0);
-    EXPECT_LT(cents.back(), 45.0);
+    EXPECT_GE(cents.front(), -35.0);
+    EXPECT_LE(cents.front(), -25.0);
+    EXPECT_GE(cents.back(), 25.0);
+    EXPECT_LE(cents.back(), 40.0);
 }
+
+struct StretchCase {
+    int key;
+    double low, high;  // bracket of the rendered fundamental, cents from equal temperament
+};
+
+class GrandStretch : public GrandTuning, public ::testing::WithParamInterface<StretchCase> {};
+
+TEST_P(GrandStretch, RenderedFundamentalAgainstEqualTemperament) {
+    // The fundamental fitted from the partials of a held note: where the
+    // tuning puts it, and within 1.5 cents of the model's note frequency
+    // (the bridge and the unison pull the sounding partials a little).
+    const StretchCase c = GetParam();
+    const GrandTake take = rig_->play(c.key, kMeasureVelocity, 1.4, 0.0);
+    const double f0 = rig_->note(c.key)->frequency.value();
+    const int partials = std::max(4, std::min(40, static_cast<int>((c.key < 96 ? 8000.0 : 20000.0) / f0)));
+    const test::InharmonicityFit fit = test::fitInharmonicity(take.left, at(0.2), at(1.2), kRate, f0,
+                                                              grand::stringScale(c.key).inharmonicity, partials);
+    const double rendered = centsOf(fit.fundamental(), c.key);
+    std::printf("key %d: rendered %.2f cents, model %.2f cents\n", c.key, rendered, modelCents(c.key));
+    ASSERT_GT(fit.first, 0.0);
+    EXPECT_GE(rendered, c.low);
+    EXPECT_LE(rendered, c.high);
+    EXPECT_NEAR(rendered, modelCents(c.key), 1.5);
+}
+
+// About -30 cents at A0, -12 at A1, -4 at A2, a little flat at C4, +13 at
+// C7 and +35 at C8 (Railsback's aural curve).
+INSTANTIATE_TEST_SUITE_P(Keys, GrandStretch,
+                         ::testing::Values(StretchCase{21, -35.0, -25.0}, StretchCase{33, -16.0, -8.0},
+                                           StretchCase{45, -7.0, -2.0}, StretchCase{60, -3.0, 0.0},
+                                           StretchCase{96, 8.0, 20.0}, StretchCase{108, 25.0, 40.0}));
 
 // ----- clicks -----
 

@@ -67,6 +67,9 @@ TEST_F(BuiltStoreTest, TheLibraryStartsOnItWithTheGrandsPresetsFirst) {
         EXPECT_EQ(info.filePath, manager.dataFiles[0].path);
         EXPECT_EQ(UserValues::validate(manager.presets[i]->values), kUserValuesOk) << info.name;
         EXPECT_FALSE(manager.presets[i]->values.defaultsPending) << info.name;
+        // Each is tuned as Concert is, with the stretch of the deep bass.
+        EXPECT_TRUE(manager.presets[i]->values.detune.isScalarCurve()) << info.name;
+        EXPECT_EQ(manager.presets[i]->values.detune, manager.presets[0]->values.detune) << info.name;
     }
     EXPECT_EQ(manager.firstPreset()->info.name, kGrandPresets[0]);
     // Every file of the store read, the six still without instruments too.

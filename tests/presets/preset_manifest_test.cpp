@@ -53,6 +53,18 @@ TEST_F(ManifestValuesTest, ValuesSetTheirPresetByPathName) {
     EXPECT_FLOAT_EQ(fileSpec.presets[1].values.reverbDuration, UserValues().reverbDuration);
 }
 
+TEST_F(ManifestValuesTest, CurvesSetTheirPresetPointByPoint) {
+    DataFileSpec fileSpec;
+    std::string error;
+    ASSERT_TRUE(parse(head() + "curve\tDetune\t21 -22\t34.5  -6.25\t48 0\n", fileSpec, error)) << error;
+    const InterpolatedData& detune = fileSpec.presets[0].values.detune;
+    EXPECT_EQ(detune.keys, (std::vector<float>{21.0f, 34.5f, 48.0f}));
+    EXPECT_EQ(detune.values, (std::vector<float>{-22.0f, -6.25f, 0.0f}));
+    EXPECT_EQ(detune.ids, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_TRUE(detune.isScalarCurve());
+    EXPECT_FLOAT_EQ(detune.evaluate(27.75f), -14.125f);
+}
+
 TEST_F(ManifestValuesTest, IncludedManifestsAndBuildFolders) {
     std::filesystem::create_directories(dir_.file("made"));
     test::writeFileBytes(dir_.file("made/a.raw"), {0x01, 0x00, 0xFF, 0xFF});
@@ -81,6 +93,16 @@ TEST_F(ManifestValuesTest, RefusedLinesSayWhy) {
         {head() + "value\tRoom Dimensions\t80\n", "line 3: Room Dimensions: 80 is outside its range"},
         {head() + "value\tEqualizer\t1\n", "line 3: Equalizer is not a single value"},
         {head() + "value\tTemperament\t2.5\n", "line 3: Temperament: cannot set 2.5"},
+        {"curve\tDetune\t21 -22\n", "line 1: curve Detune follows no preset"},
+        {head() + "curve\tTune\t21 -22\n", "line 3: no parameter Tune"},
+        {head() + "curve\tVolume\t21 -22\n", "line 3: Volume is not a curve"},
+        {head() + "curve\tDetune\t21\n", "line 3: Detune: 21 is no key and value"},
+        {head() + "curve\tDetune\t21 -22 0\n", "line 3: Detune: 21 -22 0 is no key and value"},
+        {head() + "curve\tDetune\t21 flat\n", "line 3: Detune: flat is no value of it"},
+        {head() + "curve\tDetune\t130 0\n", "line 3: Detune: 130 is outside its range"},
+        {head() + "curve\tDetune\t21 -220\n", "line 3: Detune: -220 is outside its range"},
+        {head() + "curve\tDetune\t48 0\t21 -22\n", "line 3: Detune: key 21 comes after a higher one"},
+        {head() + "curve\tDetune\n", "line 3: unknown item or wrong field count: curve"},
         {"blob\ta\t${nowhere}/a.png\n", "line 1: no value for ${nowhere}"},
         {"include\tmissing.manifest\n", "line 1: cannot read missing.manifest"},
         {head() + "include\tbad.manifest\n", "line 3: bad.manifest, line 2: Volume: loud is no value of it"},

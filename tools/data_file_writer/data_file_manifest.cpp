@@ -4,6 +4,7 @@
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "formats/instrument/instrument_data_record.h"
+#include "params/records/interpolated_data.h"
 #include "params/records/user_values.h"
 #include "params/table/param_interpolators.h"
 #include "params/table/param_key.h"
@@ -71,6 +72,25 @@ bool expandVariables(std::string& field, const ManifestVariables& variables, std
     return true;
 }
 
+// Reads the number of a scalar key (a value, or a curve point's key or
+// value) from its text and checks it against the key's range; `path`
+// names it in the error.
+bool readNumber(const ParamRef& ref, const std::string& path, const std::string& text, double& value,
+                std::string& error) {
+    if (!ref.textToValue(text, &value) || !std::isfinite(value)) {
+        error = path + ": " + text + " is no value of it";
+        return false;
+    }
+    const Param01Interpolator* scale = ref.getDescriptor()->first;
+    const double low = std::min(scale->minimum(), scale->maximum());
+    const double high = std::max(scale->minimum(), scale->maximum());
+    if (value < low - 1e-6 * (high - low) || value > high + 1e-6 * (high - low)) {
+        error = path + ": " + text + " is outside its range";
+        return false;
+    }
+    return true;
+}
+
 // Sets one value of a preset from its path name and its text.
 bool setPresetValue(UserValues& values, const std::string& path, const std::string& text, std::string& error) {
     ParamTableHolder table;
@@ -80,28 +100,59 @@ bool setPresetValue(UserValues& values, const std::string& path, const std::stri
         return false;
     }
     const ParamKind kind = ref.getKind();
-    const ParamDescriptor* descriptor = ref.getDescriptor();
     double value = 0.0;
-    if (descriptor == nullptr || (kind != kParamKindFloat && kind != kParamKindInt && kind != kParamKindSwitch)) {
+    if (ref.getDescriptor() == nullptr ||
+        (kind != kParamKindFloat && kind != kParamKindInt && kind != kParamKindSwitch)) {
         error = path + " is not a single value";
         return false;
     }
-    if (!ref.textToValue(text, &value) || !std::isfinite(value)) {
-        error = path + ": " + text + " is no value of it";
-        return false;
-    }
-    const Param01Interpolator* scale = descriptor->first;
-    const double low = std::min(scale->minimum(), scale->maximum());
-    const double high = std::max(scale->minimum(), scale->maximum());
-    if (value < low - 1e-6 * (high - low) || value > high + 1e-6 * (high - low)) {
-        error = path + ": " + text + " is outside its range";
-        return false;
-    }
+    if (!readNumber(ref, path, text, value, error)) return false;
     const ParamRecords records{&values, nullptr};
     const bool set = kind == kParamKindFloat
                          ? ParamRef::setFloat(ref, records, static_cast<float>(value))
                          : value == std::floor(value) && ParamRef::setInt(ref, records, static_cast<int>(value));
     if (!set) error = path + ": cannot set " + text;
+    return set;
+}
+
+// Sets a curve of a preset from its path name and its points, each the
+// text of a key and of a value separated by blanks; keys do not descend.
+bool setPresetCurve(UserValues& values, const std::string& path, const std::vector<std::string>& points,
+                    std::string& error) {
+    ParamTableHolder table;
+    ParamRef ref;
+    if (!ParamRef::parsePath(ref, path)) {
+        error = "no parameter " + path;
+        return false;
+    }
+    if (ref.getKind() != kParamKindCurve) {
+        error = path + " is not a curve";
+        return false;
+    }
+    const ParamRef point = ref.withElement(1);
+    std::vector<float> keys, levels;
+    for (const std::string& text : points) {
+        std::istringstream fields(text);
+        std::string keyText, valueText, rest;
+        if (!(fields >> keyText >> valueText) || (fields >> rest)) {
+            error = path + ": " + text + " is no key and value";
+            return false;
+        }
+        double key = 0.0, value = 0.0;
+        if (!readNumber(point.withChild(92), path, keyText, key, error) ||
+            !readNumber(point.withChild(93), path, valueText, value, error))
+            return false;
+        if (!keys.empty() && key < keys.back()) {
+            error = path + ": key " + keyText + " comes after a higher one";
+            return false;
+        }
+        keys.push_back(static_cast<float>(key));
+        levels.push_back(static_cast<float>(value));
+    }
+    InterpolatedData curve;
+    curve.setFloatPoints(keys, levels);
+    const bool set = ParamRef::setCurve(ref, ParamRecords{&values, nullptr}, curve);
+    if (!set) error = path + ": cannot set the curve";
     return set;
 }
 
@@ -181,12 +232,14 @@ bool parseLine(const std::vector<std::string>& f, const std::string& folder, Dat
             set.fixed[static_cast<size_t>(kind - 1)] = std::move(sample);
         return true;
     }
-    if (item == "value" && f.size() == 3) {
+    if ((item == "value" && f.size() == 3) || (item == "curve" && f.size() >= 3)) {
         if (fileSpec.presets.empty()) {
-            error = "value " + f[1] + " follows no preset";
+            error = item + " " + f[1] + " follows no preset";
             return false;
         }
-        return setPresetValue(fileSpec.presets.back().values, f[1], f[2], error);
+        UserValues& values = fileSpec.presets.back().values;
+        if (item == "value") return setPresetValue(values, f[1], f[2], error);
+        return setPresetCurve(values, f[1], std::vector<std::string>(f.begin() + 2, f.end()), error);
     }
     if (item == "include" && f.size() == 2) {
         std::vector<char> bytes;

@@ -14,6 +14,11 @@
 //               "Mic[0].Level[1]"; the value as the parameter's own text
 //               reads it, a number or a word such as "Binaural"; it must
 //               lie in the parameter's range)
+//   curve       <parameter path> <key> <value> [<key> <value> ...]
+//               (sets one curve of the preset before it, such as "Detune",
+//               a point per field: its key and its value as two numbers
+//               separated by blanks, each within its range; keys do not
+//               descend)
 //   include     <manifest file> (its items, its file names relative to it)
 //
 // "${name}" in any field is replaced by the value given for name (build

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // grand_figures: renders single notes of the concert grand and prints the
-// acceptance figures along the keyboard (inharmonicity, decay, stretch,
-// brightness and loudness by velocity, onset and release steps).
+// acceptance figures along the keyboard (inharmonicity, decay, the stretch
+// of the Concert preset's tuning, brightness and loudness by velocity,
+// onset and release steps).
 //   grand_figures
 #include "tests/instruments/rig/grand_measure.h"
 #include "tests/instruments/rig/grand_rig.h"
@@ -14,7 +15,16 @@ int main() {
     using namespace qndl;
     using test::GrandRig;
     GrandRig grand;
-    if (!grand.built()) {
+    // The tuning as the user gets it: the Concert preset's values.
+    UserValues concertValues;
+    if (!test::builtInGrandPreset("Concert", concertValues)) {
+        std::fprintf(stderr, "grand_figures: the Concert preset cannot be read\n");
+        return 1;
+    }
+    test::GrandSetup concertSetup;
+    concertSetup.preset = &concertValues;
+    GrandRig concert(concertSetup);
+    if (!grand.built() || !concert.built()) {
         std::fprintf(stderr, "grand_figures: the model did not build\n");
         return 1;
     }
@@ -27,21 +37,30 @@ int main() {
             modes += static_cast<size_t>(note->modes.frequencies.rows) * note->modes.frequencies.columns;
     std::printf("modes of all keys %zu, resonators %zu\n\n", modes,
                 grand.model().resonanceData.resonatorFrequencies.size());
-    std::printf("key  f0(Hz)  stretch(c)  B design  B fitted (n)   T60 0-3s  T60 0.1-1s  T60 2-3s  peak(dB)\n");
-    for (int key : {21, 24, 28, 33, 36, 41, 48, 55, 60, 64, 69, 72, 76, 84, 88, 93, 96, 100, 104, 108}) {
+    const auto cents = [](double f, int key) { return 1200.0 * std::log2(f / grand::equalTemperedFrequency(key)); };
+    const auto maxPartial = [](int key, double f0) {
+        return std::max(4, std::min(40, static_cast<int>((key < 96 ? 8000.0 : 20000.0) / f0)));
+    };
+    std::printf("stretch: Concert's tuning in cents from equal temperament, the model's and the fundamental\n");
+    std::printf("fitted from the rendered partials; the rest with the instrument's own values\n");
+    std::printf("key  f0(Hz) stretch rendered  B design  B fitted (n)   T60 0-3s  T60 0.1-1s  T60 2-3s  peak(dB)\n");
+    for (int key : {21, 24, 28, 33, 36, 41, 45, 48, 55, 60, 64, 69, 72, 76, 84, 88, 93, 96, 100, 104, 108}) {
         const NoteModel* note = grand.note(key);
-        if (note == nullptr) continue;
+        const NoteModel* tuned = concert.note(key);
+        if (note == nullptr || tuned == nullptr) continue;
         const double f0 = note->frequency.value();
-        const double cents = 1200.0 * std::log2(f0 / grand::equalTemperedFrequency(key));
         const double bDesign = grand::stringScale(key).inharmonicity;
         const test::GrandTake t = grand.play(key, 80, 3.2, 0.1);
-        const int maxPartial = std::max(4, std::min(40, static_cast<int>((key < 96 ? 8000.0 : 20000.0) / f0)));
         const test::InharmonicityFit fit =
-            test::fitInharmonicity(t.left, at(0.2), at(1.2), rate, f0, bDesign, maxPartial);
-        std::printf("%3d %8.2f %9.2f %10.2e %10.2e (%2d) %9.2f %10.2f %9.2f %9.1f\n", key, f0, cents, bDesign, fit.b,
-                    fit.partials, test::levelDecayT60(t.left, rate, 0.05, 3.0),
-                    test::levelDecayT60(t.left, rate, 0.05, 1.0), test::levelDecayT60(t.left, rate, 2.0, 3.0),
-                    test::rmsDb(t.left, at(0.0), at(0.1)));
+            test::fitInharmonicity(t.left, at(0.2), at(1.2), rate, f0, bDesign, maxPartial(key, f0));
+        const double concertF0 = tuned->frequency.value();
+        const test::GrandTake ct = concert.play(key, 80, 1.4, 0.0);
+        const test::InharmonicityFit concertFit =
+            test::fitInharmonicity(ct.left, at(0.2), at(1.2), rate, concertF0, bDesign, maxPartial(key, concertF0));
+        std::printf("%3d %8.2f %7.2f %8.2f %10.2e %10.2e (%2d) %9.2f %10.2f %9.2f %9.1f\n", key, f0,
+                    cents(concertF0, key), cents(concertFit.fundamental(), key), bDesign, fit.b, fit.partials,
+                    test::levelDecayT60(t.left, rate, 0.05, 3.0), test::levelDecayT60(t.left, rate, 0.05, 1.0),
+                    test::levelDecayT60(t.left, rate, 2.0, 3.0), test::rmsDb(t.left, at(0.0), at(0.1)));
     }
 
     std::printf("\nbrightness: centroid of the first 50 ms, velocity 110 over 64\n");

@@ -63,6 +63,7 @@ InharmonicityFit fitInharmonicity(const std::vector<float>& x, size_t from, size
         if (peak == lo || peak == hi || mag[peak] < strongest * 1e-3) continue;
         const double a = std::log(mag[peak - 1]), c = std::log(mag[peak + 1]), m = std::log(mag[peak]);
         const double f = (peak + 0.5 * (a - c) / (a - 2.0 * m + c)) * binHz;
+        if (n == 1) fit.first = f;
         n2.push_back(static_cast<double>(n) * n);
         y.push_back((f / n) * (f / n));
         if (n2.size() >= 3) {

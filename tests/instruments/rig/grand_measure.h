@@ -9,15 +9,21 @@
 // below 3 (and zeros).
 #pragma once
 
+#include <cmath>
 #include <cstddef>
 #include <vector>
 
 namespace qndl::test {
 
 struct InharmonicityFit {
-    double b = 0.0;    // B of f_n = n f0 sqrt(1 + B n^2)
-    double f0 = 0.0;   // Hz
-    int partials = 0;  // peaks used
+    double b = 0.0;      // B of f_n = n f0 sqrt(1 + B n^2)
+    double f0 = 0.0;     // Hz
+    int partials = 0;    // peaks used
+    double first = 0.0;  // Hz, the peak found for partial 1 (0 when none was)
+
+    // The sounding fundamental: f_1 of the fit, or the peak of partial 1
+    // where too few partials were found to fit.
+    double fundamental() const { return partials >= 3 ? f0 * std::sqrt(1.0 + b) : first; }
 };
 
 // Finds the peaks of partials 1..maxPartial of x[from, to) near

@@ -3,6 +3,8 @@
 
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
+#include "formats/store/preset_data_file.h"
+#include "formats/store/stream_providers.h"
 #include "params/engine/engine_event.h"
 #include "synth/synth_manager.h"
 #include "tools/instrument_builder/grand_instrument.h"
@@ -17,6 +19,7 @@ GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>&
     if (edit) edit(data);
     param_.setInstrumentData(&data);
     UserValues& user = param_.userValues();
+    if (setup.preset != nullptr) user = *setup.preset;
     UserValues::applyInstrumentDefaults(user, &data);
     user.reverbSwitch = setup.reverb ? 1 : 0;
     if (!setup.resonance) user.sympatheticResonance = 0.0f;
@@ -36,6 +39,18 @@ GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>&
 }
 
 GrandRig::~GrandRig() { front_->shutdown(); }
+
+bool builtInGrandPreset(const std::string& name, UserValues& values) {
+    DataFileContents contents(true);
+    readDataFile(contents, UStreamProviderForFile(LUMO_GRANDS_DATA_FILE));
+    if (contents.failed()) return false;
+    for (const auto& preset : contents.presets) {
+        if (preset->info.name != name) continue;
+        values = preset->values;
+        return true;
+    }
+    return false;
+}
 
 const NoteModel* GrandRig::note(int key) const {
     const int index = front_->manager().noteToKey(key);

@@ -8,7 +8,8 @@
 // the take is the first host channel.
 //
 // The calling thread posts and renders in the audio thread's role.
-// Failure: a model update that does not complete leaves built() false.
+// Failure: a model update that does not complete leaves built() false; a
+// built-in preset that cannot be read gives false.
 //
 //   test::GrandRig grand;                      // reverb off
 //   test::GrandTake t = grand.play(60, 80, 3.0, 0.5);
@@ -25,6 +26,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace qndl::test {
@@ -36,7 +38,14 @@ struct GrandSetup {
 
     bool reverb = false;    // the room reverb (on by default in the program)
     bool resonance = true;  // the sympathetic resonance at its default
+    // The values the rig starts from (a preset's, completed with the
+    // instrument's defaults); null: the instrument's defaults alone.
+    const UserValues* preset = nullptr;
 };
+
+// The values of a preset of the built grands data file, by name, as the
+// program reads them (the user gets "Concert" first).
+[[nodiscard]] bool builtInGrandPreset(const std::string& name, UserValues& values);
 
 struct GrandTake {
     std::vector<float> left;

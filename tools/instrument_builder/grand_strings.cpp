@@ -73,6 +73,8 @@ double energyWeight(const StringScale& s, int n) {
 // The partial amplitudes of one key, pruned: partials above the limit and
 // the tail more than 46 dB below the strongest at a medium blow are left
 // out (masked by the strong ones; each costs an oscillator per string).
+// A hard blow lifts the upper partials by up to 25 dB, so the cut stays
+// at 46: at 40 dB the centroid of a forte C3 falls by a fifth.
 std::vector<float> keySpectrum(int key) {
     const StringScale s = stringScale(key);
     const double beta = strikePoint(key);
@@ -229,11 +231,12 @@ void setHammerAndSpectra(InstrumentData& d) {
     // Instrument-wide blow values.
     d.attackGainVelocityWeight = 0.5f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
-    // The strings' modes are normalised 28 dB down and the volume curve
-    // brings them back (grand_output.cpp): the engine forgets a partial
-    // 120 dB under the normalised level, and so at about 92 dB under the
-    // note instead of 120 (still below any output's noise floor), which
-    // saves the oscillators of the long, inaudible tails.
+    // The strings' modes are normalised 52 dB down and the volume curve
+    // and output offset bring them back (grand_output.cpp): the engine
+    // forgets a partial 120 dB under the normalised level, and so 68 dB
+    // under its note instead of 120 (below the output's noise floor, and
+    // under the level where tails are heard), which saves the oscillators
+    // and the voices of the long, inaudible tails.
     d.amplitudeNorm = kModeLevel;
     d.filterFactor = 1.0f;
     d.cutoffFactor = 120.0f;
@@ -245,7 +248,10 @@ void setHammerAndSpectra(InstrumentData& d) {
     // in hammer speed); the curve adds nothing.
     d.dynamicsRatio = 25.0f;
     d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
-    // Phantom partials of the tension modulation, below 3 kHz.
+    // Phantom partials of the tension modulation: doubles and sums of the
+    // partials below 400 Hz, so up to about 800 Hz, where they colour the
+    // bass at forte (without those above 400 Hz a forte A0 changes by a
+    // signal 25 dB under it).
     d.phantomFrequencyLimit = 800.0f;
     d.nonlinearityPair = {0.0f, 0.0f};
     d.maxModeFrequency = 20000.0f;

@@ -5,21 +5,25 @@
 // finite samples, about as loud as Concert, and Hall's room rings on after
 // the release far longer than Close mic's dry studio. The default preset
 // leaves headroom at fortissimo and its attack stands a few dB over the
-// held note. The figures are printed for the closing note.
+// held note; Bright and Mellow voice the whole note brighter and darker.
+// The figures are printed for the closing note.
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "formats/bundle_paths.h"
 #include "model/engine_front.h"
+#include "model/piano_model.h"
 #include "params/engine/engine_description.h"
 #include "params/engine/engine_settings.h"
 #include "params/sync/all_user_params_record.h"
 #include "presets/presets_manager.h"
 #include "synth/sample_manager.h"
+#include "synth/synth_manager.h"
 #include "tests/support/signal_measure.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +43,7 @@ struct PresetTake {
     size_t releaseAt = 0;
     bool allFinite = true;
     float limiterGain = 1.0f;  // the output limiter's smallest gain while playing
+    std::vector<double> partials;  // the first key's partial frequencies (its first string), Hz
 };
 
 class BuiltInPresetsSoundTest : public ::testing::Test {
@@ -75,6 +80,12 @@ protected:
         std::srand(1);  // the model's random draws: every take alike
         front->submitParams(param, set);
         front->applyPendingParamsNow();
+        const int index = front->manager().noteToKey(keys.front());
+        const std::vector<NoteModel>& notes = front->currentModel().notes;
+        if (index >= 0 && static_cast<size_t>(index) < notes.size()) {
+            const ModeMatrix& f = notes[static_cast<size_t>(index)].modes.frequencies;
+            for (int p = 0; p < f.columns; ++p) take.partials.push_back(f.at(0, p));
+        }
         auto post = [&](std::int32_t type, float value) {
             for (int key : keys) {
                 EngineEvent e;
@@ -106,6 +117,13 @@ protected:
         renderFor(kAfterSeconds);
         front->shutdown();
         return take;
+    }
+
+    // The built-in grand preset of that name (null when there is none).
+    const Preset* grandPreset(const std::string& name) const {
+        for (const auto& preset : manager_.presets)
+            if (preset->info.filePath == manager_.dataFiles[0].path && preset->info.name == name) return preset.get();
+        return nullptr;
     }
 
     test::ScratchDir dir_;
@@ -179,6 +197,43 @@ TEST_F(BuiltInPresetsSoundTest, TheAttackStandsAFewDecibelsOverTheHeldNote) {
     EXPECT_LT(attack - later, 14.0);
     EXPECT_LT(attack, -20.0);
     EXPECT_GT(attack, -50.0);
+}
+
+// A voicing holds for the whole note, as on a grand whose hammers are voiced
+// up or down: Bright's harder felt and Mellow's softer one change the tone
+// of a held mezzo-forte C4 and C5 in the first 100 ms and over 0.2-1 s,
+// where only the partials that ring on are left (the harmonic centroid:
+// the room and noise between the partials do not count; each preset as it
+// plays). Bright's attack stays short of harsh, under twice Concert's.
+TEST_F(BuiltInPresetsSoundTest, BrightAndMellowVoiceTheWholeNote) {
+    const char* const names[] = {"Concert", "Bright", "Mellow"};
+    struct Window {
+        const char* name;
+        double from, to;  // s
+    };
+    const Window windows[] = {{"first 100 ms", 0.0, 0.1}, {"0.2-1 s", 0.2, 1.0}};
+    for (int key : {60, 72}) {
+        std::map<std::string, std::array<double, 2>> centroid;
+        for (const char* name : names) {
+            const Preset* preset = grandPreset(name);
+            ASSERT_NE(preset, nullptr) << name;
+            const PresetTake take = play(*preset, {key});
+            ASSERT_FALSE(take.partials.empty()) << name;
+            for (size_t w = 0; w < 2; ++w)
+                centroid[name][w] =
+                    test::harmonicCentroid(take.left, static_cast<size_t>(windows[w].from * kRate),
+                                           static_cast<size_t>(windows[w].to * kRate), kRate, take.partials);
+        }
+        for (size_t w = 0; w < 2; ++w) {
+            SCOPED_TRACE(std::to_string(key) + ", " + windows[w].name);
+            const double concert = centroid["Concert"][w];
+            std::printf("key %d, %s: centroid Concert %.0f Hz, Bright %.2f x, Mellow %.2f x\n", key, windows[w].name,
+                        concert, centroid["Bright"][w] / concert, centroid["Mellow"][w] / concert);
+            EXPECT_GE(centroid["Bright"][w], 1.15 * concert);
+            EXPECT_LE(centroid["Mellow"][w], 0.87 * concert);
+        }
+        EXPECT_LT(centroid["Bright"][0], 2.0 * centroid["Concert"][0]) << key;
+    }
 }
 
 }  // namespace

@@ -66,6 +66,28 @@ double energyCentroid(const std::vector<float>& x, std::size_t from, std::size_t
     return total > 0.0 ? weighted / total : 0.0;
 }
 
+double harmonicCentroid(const std::vector<float>& x, size_t from, size_t to, double rate,
+                        const std::vector<double>& partialFrequencies) {
+    to = std::min(to, x.size());
+    if (to <= from + 1) return 0.0;
+    const size_t n = to - from;
+    std::vector<double> windowed(n);
+    for (size_t i = 0; i < n; ++i) windowed[i] = x[from + i] * (0.5 - 0.5 * std::cos(2.0 * M_PI * i / (n - 1)));
+    double weighted = 0.0, total = 0.0;
+    for (double f : partialFrequencies) {
+        const double w = 2.0 * M_PI * f / rate;
+        double re = 0.0, im = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            re += windowed[i] * std::cos(w * i);
+            im -= windowed[i] * std::sin(w * i);
+        }
+        const double m = std::hypot(re, im);
+        weighted += m * f;
+        total += m;
+    }
+    return total > 0.0 ? weighted / total : 0.0;
+}
+
 double peakOf(const std::vector<float>& x, size_t from, size_t to) {
     double p = 0.0;
     for (size_t n = from; n < std::min(to, x.size()); ++n) p = std::max(p, std::fabs(static_cast<double>(x[n])));

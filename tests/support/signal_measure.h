@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Measurements of test signals: the level and residual of a sine fitted at
-// a known frequency, the magnitude at one frequency, a spectral centroid
+// a known frequency, the magnitude at one frequency, spectral centroids
 // and peak levels.
 #pragma once
 
@@ -23,6 +23,12 @@ double magnitudeAt(const std::vector<float>& x, double f, double rate);
 // measured at every stepHz (magnitudeAt at each).
 double energyCentroid(const std::vector<float>& x, std::size_t from, std::size_t to, double rate, double lowHz,
                       double highHz, double stepHz);
+// The amplitude-weighted mean frequency of the given partials of a note in
+// x[from, to) (the harmonic centroid): each partial's magnitude read at its
+// frequency through a Hann window, so that noise and the room between the
+// partials do not count.
+double harmonicCentroid(const std::vector<float>& x, std::size_t from, std::size_t to, double rate,
+                        const std::vector<double>& partialFrequencies);
 double peakOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
 double rmsOf(const std::vector<float>& x, std::size_t from = 0, std::size_t to = ~std::size_t{0});
 double toDb(double linear);

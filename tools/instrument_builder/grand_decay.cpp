@@ -79,13 +79,15 @@ void setDampersAndNoises(InstrumentData& d) {
     d.hammerNoiseTable =
         perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
     for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
-    // The key's return and the damper landing (the shared recording).
-    d.keyReleaseNoiseLevel = 0.4f;
+    // The key's return and the damper landing (the shared recording; the
+    // scale undoes the output offset's lift of the modes).
+    d.keyReleaseNoiseLevel = 0.4f * kUnvoicedScale;
     // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
     // The recordings peak near full scale and the engine plays them
     // without the note's volume: 60 dB down they sit some 30 dB under a
-    // mezzo-forte note, a soft thud and swish as at the bench.
-    e.pedalNoiseLevels = {1.0e-3f, 0.8e-3f};
+    // mezzo-forte note, a soft thud and swish as at the bench (the scale
+    // undoes the output offset's lift of the modes).
+    e.pedalNoiseLevels = {1.0e-3f * kUnvoicedScale, 0.8e-3f * kUnvoicedScale};
     e.pedalNoiseTime = 0.002f;
     e.pedalSmoothingTime = 0.01f;
     e.muteFactor = 1.0f;
@@ -102,9 +104,13 @@ void setDampersAndNoises(InstrumentData& d) {
 
 void setSympatheticResonance(InstrumentData& d) {
     InstrumentExtras& e = d.instrumentExtras;
-    // The first six partials of every string answer the others: above
-    // them the coinciding partials are rare and weak.
-    e.resonancePartials = {1, 2};
+    // The fundamental of every string answers the others, up to 2.5 kHz.
+    // A string's second partial lies within a few cents of the fundamental
+    // of the string an octave up, whose resonator takes what the notes put
+    // there: with the pedal down the two sets sound the same (the demo and
+    // a pedalled chord differ 42-44 dB under the signal), and the second
+    // set doubled the bank, the largest single cost of a render.
+    e.resonancePartials = {1};
     e.resonanceUpperFrequency = 2500.0f;
     e.resonanceGainNorm = 0.1f;
     d.resonanceDecayFactors = {1.0f, 1.0f};
@@ -118,7 +124,9 @@ void setSympatheticResonance(InstrumentData& d) {
     e.sympatheticKeys = {21, 60, 108};
     e.sympatheticValues = {1.0f, 1.0f, 0.8f};
     // Limiter shelf 0 dB of order 2; resonance amount and send by the
-    // user's values; no extra detune or slew; three voices per key.
+    // user's values; no extra detune or slew; three voices per key, a new
+    // one over two older (with one older, the sound a repeated note had
+    // fades under the new one: the demo changes by a signal 20 dB under it).
     d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
 }
 

@@ -45,7 +45,7 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // The case and rim: a short, dense body resonance of a quarter second.
     MicRendererSettings& body = d.micRendererSettings;
     body.values = {0.25f, 0.0f, 12000.0f, 0.0f};
-    body.integerSetting = 32;
+    body.integerSetting = 32;  // taps of its 12 kHz low pass (16 move the treble by 1.5 dB)
     body.tables[0] = {0.0023f, 0.0031f, 0.0041f, 0.0053f};
     body.tables[1] = {0.0027f, 0.0035f, 0.0045f, 0.0059f};
     body.tables[2] = {0.0011f, 0.0017f};
@@ -72,16 +72,18 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // middle, the top octaves falling away as on real grands (levelled on
     // the peaks of rendered notes at velocity 80 heard at the player's
     // position, whose paths favour the middle of the board). It also
-    // carries the 28 dB the modes are normalised down by (kModeLevelDb).
-    // The output offset sets the whole instrument where a recorded concert
-    // grand sits: fortissimo chords with the pedal peak about 2-3 dB under
-    // full scale, mezzo-forte passages near -23 dBFS RMS, a single C4 at
-    // mezzo-forte about -37 dBFS over its first 100 ms.
+    // carries 28 dB of the 52 the modes are normalised down by, the output
+    // offset the other 24 (grand_instrument.h).
+    // The output offset, -7.5 dB past that lift, sets the whole instrument
+    // where a recorded concert grand sits: fortissimo chords with the pedal
+    // peak about 2-3 dB under full scale, mezzo-forte passages near
+    // -23 dBFS RMS, a single C4 at mezzo-forte about -37 dBFS over its
+    // first 100 ms.
     const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
     std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
-    for (float& db : levels) db -= kModeLevelDb;
+    for (float& db : levels) db += kVolumeCurveLiftDb;
     d.volumeCurve = pointCurve(keys, levels);
-    d.volumeOffsetsDb = {-7.5f};
+    d.volumeOffsetsDb = {-7.5f - kModeLevelDb - kVolumeCurveLiftDb};
 }
 
 }  // namespace qndl::grand

@@ -14,6 +14,11 @@ namespace {
 constexpr double kPi = 3.14159265358979323846;
 // B = cents x ln 4 / 1200 in the engine's inharmonicity law.
 constexpr double kCentsPerB = 1200.0 / 1.38629436111989061;
+// The felt's voicing: how far a harder (softer) blow raises (lowers) the
+// spectrum's slope, in dB per octave at the engine's full weight of the
+// level profiles (1 for a hardness of 0; about 0.5 at the hardest, 2).
+constexpr double kHardFeltDbPerOctave = 8.0;
+constexpr double kSoftFeltDbPerOctave = 9.0;
 
 // Hammer-string contact time at a medium blow (s): about 4 ms in the bass,
 // 2 ms at C4 and under 1 ms in the top octave (Askenfelt & Jansson 1990),
@@ -68,6 +73,8 @@ double energyWeight(const StringScale& s, int n) {
 // The partial amplitudes of one key, pruned: partials above the limit and
 // the tail more than 46 dB below the strongest at a medium blow are left
 // out (masked by the strong ones; each costs an oscillator per string).
+// A hard blow lifts the upper partials by up to 25 dB, so the cut stays
+// at 46: at 40 dB the centroid of a forte C3 falls by a fifth.
 std::vector<float> keySpectrum(int key) {
     const StringScale s = stringScale(key);
     const double beta = strikePoint(key);
@@ -84,6 +91,30 @@ std::vector<float> keySpectrum(int key) {
     for (size_t i = 0; i < kept; ++i)
         out.push_back(static_cast<float>(a[i] / strongest * energyWeight(s, static_cast<int>(i) + 1)));
     return out;
+}
+
+// The frequency span of one neper of the hammer tilt (Hz): 3 kHz up to
+// C5, narrowing to 1.2 kHz at C6 and above, where a note has few partials
+// and the tilt carries the blow's brightness (and, through the energy
+// normalisation, its level at the top of the dynamics).
+double tiltHz(int key) {
+    if (key <= 72) return 3000.0;
+    if (key >= 84) return 1200.0;
+    return 3000.0 + (key - 72.0) / 12.0 * (1200.0 - 3000.0);
+}
+
+// A level profile of the felt (dB at each of the frequencies, for every
+// third key): the spectrum's slope changed by `dbPerOctave` from the
+// fundamental up over three octaves (to partial 8), level above.
+InterpolatedData feltProfile(const std::vector<float>& frequencies, double dbPerOctave) {
+    std::vector<float> keys, values;
+    for (int key = kLowestKey; key <= kHighestKey; key += 3) {
+        const double f0 = stringScale(key).frequency;
+        keys.push_back(static_cast<float>(key));
+        for (float f : frequencies)
+            values.push_back(static_cast<float>(dbPerOctave * std::clamp(std::log2(f / f0), 0.0, 3.0)));
+    }
+    return pointCurve(keys, values);
 }
 
 }  // namespace
@@ -146,25 +177,40 @@ void setHammerAndSpectra(InstrumentData& d) {
     // 1993); a medium blow at 0.5 is the spectrum above.
     d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
     // Envelope slope (nepers per partial) by key: the tilt a harder or
-    // softer blow adds grows with frequency, 1 neper per 1.2 kHz, so the
-    // same felt changes a bass note over many partials and a treble note
-    // over few; the centroid rises by 1.5-3 times from pp to ff in the
-    // middle register (the design target of the acoustics notes).
+    // softer blow adds grows with frequency, 1 neper per 3 kHz through the
+    // middle (1.2 kHz in the top octaves), so the same felt changes a bass
+    // note over many partials and a treble note over few. It acts most on
+    // the top partials, which die within a few tenths of a second: the
+    // brightness of the attack.
     d.envelopeLevels = perKeyTable([](int) { return 1.0f; });
-    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / 1200.0); });
+    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / tiltHz(key)); });
     // Soft blows lose at most 30 dB at the top of the spectrum.
     d.hammerSlopeFloorKeys = {21.0f, 108.0f};
     d.hammerSlopeFloorDb = {-30.0f, -30.0f};
     d.quadraticEffectCurves[0].setConstantVector({0.0f, 0.0f, 0.0f});  // tilt starts at 0 Hz
     d.quadraticEffectCurves[1].setConstantVector({12000.0f, 14000.0f, 16000.0f});
     d.quadraticEffectCurve = constantCurve(0.3f);
-    // No extra partial lists or level profiles beyond the tilt.
+    // The felt over the partials that ring on: level profiles of a softer
+    // and a harder blow (dB over frequency, half-octave points), which the
+    // engine weights by 1 - m for a hardness m under 1 and by
+    // 1 - 1.01 / (m + 0.01) above it. A harder felt, from a faster blow or
+    // from voicing, flattens the whole spectrum's slope (Askenfelt &
+    // Jansson 1993: the high partials grow faster than the hammer speed),
+    // so the partials of a middle note from the second up change by
+    // several dB for the whole note, not only in the attack. With the tilt
+    // above the centroid rises by about 1.8 times from velocity 64 to 110
+    // over the first 50 ms in the middle register, a mezzo-forte C4 keeps
+    // its 1 kHz over the first 100 ms, and its held part follows the
+    // hardness: about 1.2-1.3 times brighter at hardness 1.9 than at 1.25.
+    std::vector<float> profileFrequencies;
+    for (int k = 0; k <= 18; ++k) profileFrequencies.push_back(static_cast<float>(27.5 * std::pow(2.0, k / 2.0)));
+    d.curveSetBValues = profileFrequencies;
+    d.curveSetBCurves[0] = feltProfile(profileFrequencies, -kSoftFeltDbPerOctave);
+    d.curveSetBCurves[1] = feltProfile(profileFrequencies, kHardFeltDbPerOctave);
+    // No extra partial lists.
     d.curveSetAValues = {1.0f};
     d.curveSetACurves[0].setConstantVector({0.0f});
     d.curveSetACurves[1].setConstantVector({0.0f});
-    d.curveSetBValues = {1000.0f};
-    d.curveSetBCurves[0].setConstantVector({0.0f});
-    d.curveSetBCurves[1].setConstantVector({0.0f});
     // The character window is neutral: the spectra above are the voicing.
     d.characterCurve = constantCurve(1.0f);
     d.characterCentreFrequencyCurve = constantCurve(1000.0f);
@@ -185,11 +231,12 @@ void setHammerAndSpectra(InstrumentData& d) {
     // Instrument-wide blow values.
     d.attackGainVelocityWeight = 0.5f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
-    // The strings' modes are normalised 28 dB down and the volume curve
-    // brings them back (grand_output.cpp): the engine forgets a partial
-    // 120 dB under the normalised level, and so at about 92 dB under the
-    // note instead of 120 (still below any output's noise floor), which
-    // saves the oscillators of the long, inaudible tails.
+    // The strings' modes are normalised 52 dB down and the volume curve
+    // and output offset bring them back (grand_output.cpp): the engine
+    // forgets a partial 120 dB under the normalised level, and so 68 dB
+    // under its note instead of 120 (below the output's noise floor, and
+    // under the level where tails are heard), which saves the oscillators
+    // and the voices of the long, inaudible tails.
     d.amplitudeNorm = kModeLevel;
     d.filterFactor = 1.0f;
     d.cutoffFactor = 120.0f;
@@ -201,7 +248,10 @@ void setHammerAndSpectra(InstrumentData& d) {
     // in hammer speed); the curve adds nothing.
     d.dynamicsRatio = 25.0f;
     d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
-    // Phantom partials of the tension modulation, below 3 kHz.
+    // Phantom partials of the tension modulation: doubles and sums of the
+    // partials below 400 Hz, so up to about 800 Hz, where they colour the
+    // bass at forte (without those above 400 Hz a forte A0 changes by a
+    // signal 25 dB under it).
     d.phantomFrequencyLimit = 800.0f;
     d.nonlinearityPair = {0.0f, 0.0f};
     d.maxModeFrequency = 20000.0f;

@@ -54,6 +54,8 @@ public:
 
     bool isActive() const noexcept { return active_; }
     float kneeLevel() const noexcept { return l_; }
+    // The knee term l (l - 2) under the gain curve's root.
+    float kneeTerm() const noexcept { return q_; }
     int lookAhead() const noexcept { return channels_.empty() ? 0 : channels_.front().delay; }
     float outputGain() const noexcept { return outputGain_; }
     float minimumGain() const noexcept { return minimumGain_; }
@@ -68,7 +70,12 @@ private:
         unsigned position = 0;
     };
 
-    float detect(Channel& channel, float x) noexcept;
+    // The detector levels and the delayed, output-scaled inputs of `frames`
+    // samples of one channel.
+    template <int kOrder>
+    void detectSpan(Channel& channel, const float* x, int frames, float* level, float* delayed) noexcept;
+    // The gain curve over `frames` samples (a multiple of 4), in place.
+    void applyGain(float* x, int frames, const float* level, const float* delayed) noexcept;
 
     bool active_ = false;
     int order_ = 0;

@@ -146,26 +146,29 @@ void Limiter::reset() noexcept {
     meterCounter_ = 0;
 }
 
-// The recursion of the detector, with its history in registers; every
+namespace {
+
+// One channel's detector over a span, its history in registers; every
 // input and level still goes to the ring, whose inputs are the look-ahead
 // delay.
 template <int kOrder>
-void Limiter::detectSpan(Channel& c, const float* x, int frames, float* level, float* delayed) noexcept {
-    const float* k = coefficients_.data();
-    float* ring = c.ring.data();
-    const unsigned mask = c.mask;
-    const unsigned delay = static_cast<unsigned>(c.delay);
-    const float gain = outputGain_;
-    unsigned position = c.position;
-    float x1 = ring[2 * position], y1 = ring[2 * position + 1];
-    float x2 = 0.0f, y2 = 0.0f;
-    if constexpr (kOrder == 2) {
-        const unsigned at = (position + 1u) & mask;
-        x2 = ring[2 * at];
-        y2 = ring[2 * at + 1];
+struct DetectorRun {
+    const float* k;
+    float* ring;
+    unsigned mask, delay, position;
+    float gain;
+    float x1, y1, x2 = 0.0f, y2 = 0.0f;
+
+    DetectorRun(const float* coefficients, float* r, unsigned m, unsigned d, unsigned p, float g)
+        : k(coefficients), ring(r), mask(m), delay(d), position(p), gain(g), x1(r[2 * p]), y1(r[2 * p + 1]) {
+        if constexpr (kOrder == 2) {
+            const unsigned at = (p + 1u) & m;
+            x2 = r[2 * at];
+            y2 = r[2 * at + 1];
+        }
     }
-    for (int i = 0; i < frames; ++i) {
-        const float in = x[i];
+
+    void step(float in, float& level, float& delayed) noexcept {
         float y = k[0] * std::fabs(in);
         y += k[2] * std::fabs(x1) - k[1] * y1;
         if constexpr (kOrder == 2) {
@@ -178,10 +181,31 @@ void Limiter::detectSpan(Channel& c, const float* x, int frames, float* level, f
         position = (position - 1u) & mask;
         ring[2 * position] = in;
         ring[2 * position + 1] = y;
-        level[i] = y;
-        delayed[i] = ring[2 * ((position + delay) & mask)] * gain;
+        level = y;
+        delayed = ring[2 * ((position + delay) & mask)] * gain;
     }
-    c.position = position;
+};
+
+}  // namespace
+
+template <int kOrder>
+void Limiter::detectSpan(Channel* c, int count, float* const* x, int frames, float (*level)[kSpan],
+                         float (*delayed)[kSpan]) noexcept {
+    DetectorRun<kOrder> a(coefficients_.data(), c[0].ring.data(), c[0].mask, static_cast<unsigned>(c[0].delay),
+                          c[0].position, outputGain_);
+    if (count == 1) {
+        for (int i = 0; i < frames; ++i) a.step(x[0][i], level[0][i], delayed[0][i]);
+    } else {
+        // Two channels side by side: two recursions in flight.
+        DetectorRun<kOrder> b(coefficients_.data(), c[1].ring.data(), c[1].mask, static_cast<unsigned>(c[1].delay),
+                              c[1].position, outputGain_);
+        for (int i = 0; i < frames; ++i) {
+            a.step(x[0][i], level[0][i], delayed[0][i]);
+            b.step(x[1][i], level[1][i], delayed[1][i]);
+        }
+        c[1].position = b.position;
+    }
+    c[0].position = a.position;
 }
 
 void Limiter::applyGain(float* x, int frames, const float* level, const float* delayed) noexcept {
@@ -214,22 +238,25 @@ void Limiter::process(SampleChunk& output) noexcept {
         meterCounter_ = 0;
         minimumGain_ = 1.0f;
     }
-    // Whole groups of four frames, a span of them at a time.
-    constexpr int kSpan = 256;
+    // Whole groups of four frames, a span of them at a time, two channels
+    // together.
     const int frames = output.frames() & ~3;
-    alignas(16) float level[kSpan];
-    alignas(16) float delayed[kSpan];
-    for (int ch = 0; ch < output.channels(); ++ch) {
-        Channel& c = channels_[static_cast<size_t>(ch)];
-        QNDL_SPEC_ASSERT(kAssertSource, 62, coefficients_.size() == 2u * static_cast<unsigned>(c.order) + 1u);
-        float* x = output.channel(ch);
+    alignas(16) float level[2][kSpan];
+    alignas(16) float delayed[2][kSpan];
+    for (int ch = 0; ch < output.channels(); ch += 2) {
+        const int count = std::min(2, output.channels() - ch);
+        Channel* c = &channels_[static_cast<size_t>(ch)];
+        for (int i = 0; i < count; ++i)
+            QNDL_SPEC_ASSERT(kAssertSource, 62, coefficients_.size() == 2u * static_cast<unsigned>(c[i].order) + 1u);
+        float* x[2] = {output.channel(ch), output.channel(ch + count - 1)};
         for (int start = 0; start < frames; start += kSpan) {
             const int n = std::min(kSpan, frames - start);
-            if (c.order == 1)
-                detectSpan<1>(c, x + start, n, level, delayed);
+            float* at[2] = {x[0] + start, x[1] + start};
+            if (c[0].order == 1)
+                detectSpan<1>(c, count, at, n, level, delayed);
             else
-                detectSpan<2>(c, x + start, n, level, delayed);
-            applyGain(x + start, n, level, delayed);
+                detectSpan<2>(c, count, at, n, level, delayed);
+            for (int i = 0; i < count; ++i) applyGain(at[i], n, level[i], delayed[i]);
         }
     }
 }

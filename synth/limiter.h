@@ -70,10 +70,12 @@ private:
         unsigned position = 0;
     };
 
+    static constexpr int kSpan = 256;  // frames per detector run
     // The detector levels and the delayed, output-scaled inputs of `frames`
-    // samples of one channel.
+    // samples of `count` (1 or 2) channels of the same order.
     template <int kOrder>
-    void detectSpan(Channel& channel, const float* x, int frames, float* level, float* delayed) noexcept;
+    void detectSpan(Channel* channels, int count, float* const* x, int frames, float (*level)[kSpan],
+                    float (*delayed)[kSpan]) noexcept;
     // The gain curve over `frames` samples (a multiple of 4), in place.
     void applyGain(float* x, int frames, const float* level, const float* delayed) noexcept;
 

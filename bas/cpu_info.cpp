@@ -46,17 +46,27 @@ unsigned long long readXcr0() {
 }
 #endif
 
+#if QNDL_X86
+// The feature words of CPUID leaves 1 and 7 and XCR0; false without leaf 1
+// (a, the leaf's first word, is kept for the family and model).
+bool readFeatureWords(CpuIdWords& words, unsigned& a) noexcept {
+    unsigned b = 0, c = 0, d = 0;
+    if (!__get_cpuid(1, &a, &b, &c, &d)) return false;
+    words.leaf1Ecx = c;
+    words.leaf1Edx = d;
+    if (c & bit_OSXSAVE) words.xcr0 = readXcr0();
+    unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
+    if (__get_cpuid_max(0, nullptr) >= 7 && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7)) words.leaf7Ebx = b7;
+    return true;
+}
+#endif
+
 void readCpu(CpuFacts& facts) {
 #if QNDL_X86
-    unsigned a = 0, b = 0, c = 0, d = 0;
+    unsigned a = 0;
     unsigned family = 0, model = 0, stepping = 0;
-    if (__get_cpuid(1, &a, &b, &c, &d)) {
-        CpuIdWords words;
-        words.leaf1Ecx = c;
-        words.leaf1Edx = d;
-        if (c & bit_OSXSAVE) words.xcr0 = readXcr0();
-        unsigned a7 = 0, b7 = 0, c7 = 0, d7 = 0;
-        if (__get_cpuid_max(0, nullptr) >= 7 && __get_cpuid_count(7, 0, &a7, &b7, &c7, &d7)) words.leaf7Ebx = b7;
+    CpuIdWords words;
+    if (readFeatureWords(words, a)) {
         facts.features = cpuFeaturesFromCpuId(words);
         stepping = a & 0xf;
         family = (a >> 8) & 0xf;
@@ -115,6 +125,16 @@ bool detected() { return gDetected.load(std::memory_order_acquire); }
 }  // namespace
 
 int cpuFeatures() { return detected() ? gCpu.features : 0; }
+
+int cpuFeaturesNow() noexcept {
+#if QNDL_X86
+    CpuIdWords words;
+    unsigned a = 0;
+    return readFeatureWords(words, a) ? cpuFeaturesFromCpuId(words) : 0;
+#else
+    return 0;
+#endif
+}
 
 std::string cpuBrand() { return detected() ? gCpu.brand : std::string(); }
 

@@ -38,6 +38,9 @@ int cpuFeaturesFromCpuId(const CpuIdWords& words);
 // environmentInit(). Calling it again changes nothing.
 void detectCpu();
 int cpuFeatures();
+// The same bits read from the processor now, without the brand texts:
+// allocates nothing, so a real-time path may ask before detectCpu() ran.
+int cpuFeaturesNow() noexcept;
 // The brand text as the processor gives it, "" before detection.
 std::string cpuBrand();
 // The brand text with family, model and stepping; "Unknown cpu" before

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the DSP building blocks: the block biquad against a plain
-// direct-form biquad (ns per sample), and the polyphase resampler (ns per
-// output sample, stereo).
+// direct-form biquad (ns per sample), the polyphase resampler (ns per
+// output sample, stereo), the FIR filter in blocks (eight at a time with
+// AVX2) and four at a time, and the scaled add of one 64-sample block (the
+// delay taps' kernel) in its SSE and its AVX2 form.
 #include "dsp/block_biquad.h"
 #include "dsp/polyphase_resampler.h"
 #include "dsp/simd_fir.h"
 #include "dsp/filter_design.h"
+#include "dsp/vector_ops.h"
 
 #include <benchmark/benchmark.h>
 
@@ -89,9 +92,48 @@ void BM_SimdFir(benchmark::State& state) {
     state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
 }
 
+// The same filter four samples at a time only (the form without AVX2).
+void BM_SimdFirFours(benchmark::State& state) {
+    SimdFir fir;
+    fir.setTaps(designHammingLowpass(unsigned(state.range(0)), 0.4));
+    auto buf = signal(kBlock);
+    for (auto _ : state) {
+        for (unsigned i = 0; i < kBlock; i += 4) fir.process4(buf.data() + i);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
+
+// Source and output at odd offsets, as delay taps read them.
+template <void (*AddScaled)(float*, const float*, float, size_t) noexcept, bool Avx2>
+void addScaledBlock(benchmark::State& state) {
+    if (Avx2 && !vops::detail::avx2Available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    std::vector<float> src = signal(80), dst(80, 0.0f);
+    for (auto _ : state) {
+        AddScaled(dst.data() + 1, src.data() + 3, 0.5f, 64);
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+        if (dst[1] > 1e6f) dst.assign(dst.size(), 0.0f);
+    }
+    state.counters["ns_per_sample"] = perItem(static_cast<double>(state.iterations()) * 64);
+}
+
+// The SSE form, the AVX2 form, and the routine callers get (the processor's
+// form after the check).
+void BM_AddScaledBlockSse(benchmark::State& state) { addScaledBlock<vops::detail::addScaledSse, false>(state); }
+void BM_AddScaledBlockAvx2(benchmark::State& state) { addScaledBlock<vops::detail::addScaledAvx2, true>(state); }
+void BM_AddScaledBlock(benchmark::State& state) { addScaledBlock<vops::addScaled, false>(state); }
+
 }  // namespace
 
+BENCHMARK(BM_AddScaledBlockSse);
+BENCHMARK(BM_AddScaledBlockAvx2);
+BENCHMARK(BM_AddScaledBlock);
 BENCHMARK(BM_BlockBiquad);
 BENCHMARK(BM_ScalarBiquad);
 BENCHMARK(BM_PQResamplerStereo)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_SimdFir)->Arg(16)->Arg(64);
+BENCHMARK(BM_SimdFirFours)->Arg(16)->Arg(64);

@@ -2,8 +2,11 @@
 // Speed of the oscillator banks: partial-samples per second on one core for
 // the scalar bank, the SSE path and the AVX2 path, at 64, 512 and 2048
 // partials, rendering 64-frame blocks (the "items_per_second" column; the
-// "ns_per_partial_sample" counter is its inverse, in nanoseconds).
+// "ns_per_partial_sample" counter is its inverse, in nanoseconds); and the
+// resonance bank's resonator kernels, SSE and AVX2, at 64, 282 (the concert
+// grand) and 1024 resonators ("ns_per_resonator_sample").
 #include "synth/oscillator_bank.h"
+#include "synth/resonance_bank.h"
 
 #include "dsp/sample_chunk.h"
 
@@ -63,8 +66,47 @@ void BM_BankScalar(benchmark::State& state) { runBank(state, 0, BankPath::kSse);
 void BM_BankSse(benchmark::State& state) { runBank(state, 3, BankPath::kSse); }
 void BM_BankAvx2(benchmark::State& state) { runBank(state, 3, BankPath::kAvx2); }
 
+// Lightly damped resonators over the band, driven by a steady noise.
+void runHarp(benchmark::State& state, BankPath path) {
+    if (path == BankPath::kAvx2 && !bankAvx2Available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    const int n = static_cast<int>(state.range(0));
+    HarpImpl_SIMD impl(kFrames);
+    impl.setPath(path);
+    impl.setResonatorCount(n);
+    for (int i = 0; i < n; ++i) {
+        const double w = 0.001 + 2.8 * i / n;
+        const float l = -1e-4f;
+        impl.setCoefficients(i, static_cast<float>(std::sin(w)) * (1.0f + l) * 1e-3f,
+                             static_cast<float>(-2.0 * std::cos(w)) * (1.0f + l), 1.0f + 2.0f * l);
+    }
+    SampleChunk in(1, kFrames), out(1, kFrames);
+    unsigned noise = 1;
+    for (int j = 0; j < kFrames; ++j) {
+        noise = noise * 1664525u + 1013904223u;
+        in.at(0, j) = static_cast<float>(noise >> 8) / 16777216.0f - 0.5f;
+    }
+    for (auto _ : state) {
+        out.clear();
+        impl.process(out, in);
+        benchmark::DoNotOptimize(out.data());
+        benchmark::ClobberMemory();
+    }
+    const double items = static_cast<double>(state.iterations()) * n * kFrames;
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters["ns_per_resonator_sample"] =
+        benchmark::Counter(items * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_HarpSse(benchmark::State& state) { runHarp(state, BankPath::kSse); }
+void BM_HarpAvx2(benchmark::State& state) { runHarp(state, BankPath::kAvx2); }
+
 }  // namespace
 
+BENCHMARK(BM_HarpSse)->Arg(64)->Arg(282)->Arg(1024);
+BENCHMARK(BM_HarpAvx2)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankAvx2)->Arg(64)->Arg(512)->Arg(2048);

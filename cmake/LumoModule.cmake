@@ -21,6 +21,17 @@ function(lumo_add_library target)
   endif()
 endfunction()
 
+# lumo_optimise_for_speed(<target>)
+#
+# Release builds of the target at -O3 in place of -O2 (given per source, so
+# that it follows the shared options): the audio code's sample loops are
+# vectorised. No option that reorders floating-point arithmetic: the output
+# stays bit for bit that of -O2.
+function(lumo_optimise_for_speed target)
+  get_target_property(sources ${target} SOURCES)
+  set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+endfunction()
+
 # lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN])
 #
 # One GoogleTest executable for tests/<folder>; every test is registered

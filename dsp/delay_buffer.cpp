@@ -118,6 +118,25 @@ void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) noexc
                 [gain](float* o, const float* s, unsigned n) { vops::addScaled(o, s, gain, n); });
 }
 
+void DelayBuffer::readDelayedPlusScaled(unsigned delay, const DelayBuffer& other, unsigned otherDelay, float gain,
+                                        float* out) noexcept {
+    if (gain == 0.0f) {
+        readDelayed(delay, out);
+        return;
+    }
+    QNDL_ASSERT(other.blockSize_ == blockSize_);
+    const unsigned start = sourceStart(std::min(delay, maxDelay_));
+    const unsigned otherStart = other.sourceStart(std::min(otherDelay, other.maxDelay_));
+    const unsigned block = static_cast<unsigned>(blockSize_);
+    // Pieces where neither line wraps.
+    for (unsigned n = 0; n < block;) {
+        const unsigned at = (start + n) % capacity_, otherAt = (otherStart + n) % other.capacity_;
+        const unsigned length = std::min({block - n, capacity_ - at, other.capacity_ - otherAt});
+        vops::scaledSum(out + n, storage_.data() + at, other.storage_.data() + otherAt, gain, length);
+        n += length;
+    }
+}
+
 // Per-sample delays from a gliding smoother, linearly interpolated between
 // the two neighbouring whole delays; op(out sample, value, n) consumes them.
 template <class Op>

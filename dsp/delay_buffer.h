@@ -47,6 +47,12 @@ public:
     void addDelayedScaled(unsigned delay, float gain, float* out) noexcept;
     void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept;
     void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) noexcept;
+    // out = this line's block at `delay` + gain x the other line's block at
+    // `otherDelay`: the sum readDelayed then other.addDelayedScaled give, in
+    // one pass. out must not lie in either line's delayed block; gain 0
+    // only copies.
+    void readDelayedPlusScaled(unsigned delay, const DelayBuffer& other, unsigned otherDelay, float gain,
+                               float* out) noexcept;
     // out[n] *= the line's sample at the delay.
     void multiplyByDelayed(ParamSmoother& delay, float* out) noexcept;
     void multiplyByDelayed(unsigned delay, float* out) noexcept;

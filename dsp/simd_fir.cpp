@@ -27,19 +27,25 @@ void SimdFir::clearHistory() noexcept {
     pos_ = taps_.size() == 0 ? 0 : taps_.size() - 1;
 }
 
-void SimdFir::process4(float* samples) noexcept {
+float* SimdFir::appendToHistory(const float* samples, unsigned count) noexcept {
     const unsigned n = taps_.size();
-    if (n == 0) return;
     float* hist = history_.data();
-    if (pos_ + 4 > history_.size()) {
+    if (pos_ + count > history_.size()) {
         // Keep the newest n - 1 samples at the front.
         vops::copy(hist, hist + pos_ - (n - 1), n - 1);
         pos_ = n - 1;
     }
-    const __m128 in = _mm_loadu_ps(samples);
-    _mm_storeu_ps(hist + pos_, in);
+    float* at = hist + pos_;
+    for (unsigned i = 0; i < count; ++i) at[i] = samples[i];
+    pos_ += count;
+    return at;
+}
+
+void SimdFir::process4(float* samples) noexcept {
+    const unsigned n = taps_.size();
+    if (n == 0) return;
+    const float* newest = appendToHistory(samples, 4);
     const float* h = spread_.data();
-    const float* newest = hist + pos_;
     // Two accumulators halve the chain of dependent additions.
     __m128 even = _mm_setzero_ps(), odd = _mm_setzero_ps();
     unsigned k = 0;
@@ -49,12 +55,19 @@ void SimdFir::process4(float* samples) noexcept {
     }
     if (k < n) even = _mm_add_ps(even, _mm_mul_ps(_mm_load_ps(h + 4 * k), _mm_loadu_ps(newest - k)));
     _mm_storeu_ps(samples, _mm_add_ps(even, odd));
-    pos_ += 4;
+}
+
+void SimdFir::process8(float* samples) noexcept {
+    const float* newest = appendToHistory(samples, 8);
+    fir_kernels::filterEight(taps_.data(), taps_.size(), newest, samples);
 }
 
 void SimdFir::process(float* samples, unsigned n) noexcept {
     QNDL_ASSERT((n & 3u) == 0);
-    for (unsigned i = 0; i < n; i += 4) process4(samples + i);
+    unsigned i = 0;
+    if (taps_.size() > 0 && vops::detail::avx2Available())
+        for (; i + 8 <= n; i += 8) process8(samples + i);
+    for (; i < n; i += 4) process4(samples + i);
 }
 
 }  // namespace qndl

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// An FIR filter evaluated four samples at a time.
+// An FIR filter evaluated four samples at a time (eight with AVX2 where
+// the processor has it, with the same outputs bit for bit).
 //
 // The history is a linear buffer that the newest samples are appended to;
 // each output group is the sum over the taps of one tap times four
@@ -33,10 +34,22 @@ public:
 private:
     static constexpr unsigned kSpanGroups = 64;  // groups between history moves
 
+    // Filters eight consecutive samples in place (AVX2).
+    void process8(float* samples) noexcept;
+    // Appends `count` samples to the history, moving it first when full;
+    // the first new sample's place.
+    float* appendToHistory(const float* samples, unsigned count) noexcept;
+
     SimdVector taps_;
     SimdVector spread_;   // every tap repeated over four lanes
     SimdVector history_;
     unsigned pos_ = 0;  // where the next four samples go
 };
+
+namespace fir_kernels {
+// Eight outputs from the newest eight history samples (newest[0..7]) and
+// the n taps before them; AVX2 only.
+void filterEight(const float* taps, unsigned n, const float* newest, float* out) noexcept;
+}  // namespace fir_kernels
 
 }  // namespace qndl

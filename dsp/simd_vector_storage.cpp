@@ -96,8 +96,12 @@ void SimdVector::resize(unsigned n) {
     }
     size_ = n;
     groups_ = needed;
-    const size_t stored = static_cast<size_t>(groups_) * 4u;
-    if (stored > n) vops::clear(data_ + n, stored - n);
+    // At most three floats of padding, stored one by one (a loop would be
+    // compiled to a clearing call, which costs more than the stores).
+    const unsigned end = groups_ * 4u;
+    if (n < end) data_[n] = 0.0f;
+    if (n + 1 < end) data_[n + 1] = 0.0f;
+    if (n + 2 < end) data_[n + 2] = 0.0f;
 }
 
 void SimdVector::assign(const SimdVector& other) {

@@ -5,6 +5,7 @@
 #include <emmintrin.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace qndl::vops {
@@ -24,13 +25,41 @@ void add(float* dst, const float* src, size_t n) noexcept {
     for (; i < n; ++i) dst[i] += src[i];
 }
 
-void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
+void detail::addScaledSse(float* dst, const float* src, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(dst + i,
                       _mm_add_ps(_mm_loadu_ps(dst + i), _mm_mul_ps(gv, _mm_loadu_ps(src + i))));
     for (; i < n; ++i) dst[i] += g * src[i];
+}
+
+void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    // A source less than eight samples behind its output in one buffer
+    // reads, four at a time, what the loop itself has just written: that
+    // stays with the four-wide loop.
+    const auto to = reinterpret_cast<std::uintptr_t>(dst), from = reinterpret_cast<std::uintptr_t>(src);
+    if (wide && (to <= from || to - from >= 8 * sizeof(float)))
+        detail::addScaledAvx2(dst, src, g, n);
+    else
+        detail::addScaledSse(dst, src, g, n);
+}
+
+void detail::scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    const __m128 gv = _mm_set1_ps(g);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_mul_ps(gv, _mm_loadu_ps(b + i))));
+    for (; i < n; ++i) dst[i] = a[i] + g * b[i];
+}
+
+void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::scaledSumAvx2(dst, a, b, g, n);
+    else
+        detail::scaledSumSse(dst, a, b, g, n);
 }
 
 void scale(float* dst, float g, size_t n) noexcept {

@@ -3,8 +3,9 @@
 //
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
-// scalar tail finishes counts that are not a multiple of four. None of them
-// allocates.
+// scalar tail finishes counts that are not a multiple of four; addScaled
+// and scaledSum run eight at a time with AVX2 where the processor has it,
+// with the same result bit for bit. None of them allocates.
 #pragma once
 
 #include <cstddef>
@@ -15,9 +16,23 @@ void clear(float* dst, size_t n) noexcept;
 void copy(float* dst, const float* src, size_t n) noexcept;
 void add(float* dst, const float* src, size_t n) noexcept;                 // dst += src
 void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
+// dst = a + g b, per sample the copy of a and then addScaled; dst may be a,
+// but no other overlap.
+void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;
 float maxAbs(const float* src, size_t n) noexcept;
+
+namespace detail {
+// True when the processor and the system run AVX2 (asked once).
+bool avx2Available() noexcept;
+// The two forms of addScaled; the AVX2 one only where avx2Available().
+void addScaledSse(float* dst, const float* src, float g, size_t n) noexcept;
+void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept;
+// The two forms of scaledSum, likewise.
+void scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+void scaledSumAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+}  // namespace detail
 
 }  // namespace qndl::vops

@@ -81,7 +81,7 @@ bool SynthManager::outputIsSound(const SampleChunk& chunk) noexcept {
 }
 
 void SynthManager::updateMeter(const SampleChunk& chunk) noexcept {
-    StopwatchScope timing(&renderProfile().outputMeter.stopwatch);
+    StageTiming timing(renderProfile().outputMeter);
     std::uint32_t quads = 0;
     for (int c = 0; c < chunk.channels() && quads < meterWindow_; ++c) {
         const float* x = chunk.channel(c);

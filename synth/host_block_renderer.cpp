@@ -6,6 +6,7 @@
 #include "bas/thread_role.h"
 #include "bas/timing.h"
 #include "synth/event_queue.h"
+#include "synth/render_profile.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -19,8 +20,12 @@ inline constexpr const char* kAssertSource = "manager";
 
 void SynthManager::renderHostBlock(SampleChunk& host, const RenderInfo& info, int mustBeZero) noexcept {
     QNDL_EXPECT_THREAD(kAudio);
+    // Offline without the overload detection nothing reads the load or the
+    // stage times: the block reads no clock.
+    const bool timed = info.realTime || overloadDetection_;
+    const ScopedRenderTiming timing(timed);
     LoadStopwatch stopwatch;
-    stopwatch.start();
+    if (timed) stopwatch.start();
     const int n = host.frames();
     hostBlocks_[hostBlockIndex_] = n;
     hostBlockIndex_ = (hostBlockIndex_ + 1) % engine_limits::kHostBlockRing;
@@ -53,8 +58,8 @@ void SynthManager::renderHostBlock(SampleChunk& host, const RenderInfo& info, in
     }
     consumeEvents(std::numeric_limits<std::int32_t>::max());
 
-    stopwatch.stop();
-    const double elapsed = stopwatch.totalSeconds();
+    if (timed) stopwatch.stop();
+    const double elapsed = stopwatch.totalSeconds();  // 0 untimed
     renderTime_ += elapsed;
     engineClock_ += static_cast<double>(n) / hostRate_;
     setEngineClockCopy(engineClock_);

@@ -124,6 +124,15 @@ void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSl
 void SynthManager::updateKeyDampers(int k, float dt) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 861, k >= 0 && static_cast<size_t>(k) < keys_.size());
     KeyRecord& key = keys_[static_cast<size_t>(k)];
+    // A key at rest (no voice, its resting slot alone, released, the damper
+    // down) stays at rest: what follows would leave it as it is.
+    if (key.voices == nullptr && key.hasDamper && !key.sostenutoHeld && key.activeHead >= 0) {
+        const ChannelSlot& head = key.slots[key.activeHead];
+        if (head.next == -1 && !head.held() && head.lift == 0.0f) {
+            stages_->harpBank.setNoteDamper(k, 0.0f);
+            return;
+        }
+    }
     float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
     if (m < 0.01f) m = 0.0f;
 

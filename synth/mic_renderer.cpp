@@ -150,6 +150,10 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
                 y[n] = (input_.sampleAt(n, t.delay) + t.echo * t.line.sampleAt(n, t.delay)) *
                        modulation->sampleAt(n, t.delay);
             }
+        } else if (t.delay >= static_cast<unsigned>(b) && t.line.maxDelay() >= static_cast<unsigned>(b)) {
+            // The comb's own output a whole block or more back: one pass.
+            input_.readDelayedPlusScaled(t.delay, t.line, t.delay, t.echo, y);
+            if (modulation) modulation->multiplyByDelayed(t.delay, y);
         } else {
             input_.readDelayed(t.delay, y);
             t.line.addDelayedScaled(t.delay, t.echo, y);
@@ -204,8 +208,7 @@ void MicRenderer::configure(const Param& set, const MicPathConfig& config) {
 }
 
 void MicRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus, const std::vector<float>& gains) noexcept {
-    SynthStats& stats = renderProfile().microphoneRenderers;
-    StopwatchScope timing(&stats.stopwatch);
+    StageTiming timing(renderProfile().microphoneRenderers);
     const int n = static_cast<int>(lines_.size());
     QNDL_SPEC_ASSERT(kAssertSource, 559, outBus.channels() == n);
     QNDL_SPEC_ASSERT(kAssertSource, 560, sourceBus.channels() == 1 || sourceBus.channels() == n);
@@ -218,7 +221,7 @@ void MicRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus, cons
         const float* out = line.renderAllpass();
         vops::addScaled(outBus.channel(i), out, gains[static_cast<size_t>(i)], static_cast<size_t>(outBus.frames()));
     }
-    stats.operations.add(static_cast<std::uint64_t>(outBus.frames()));
+    timing.count(static_cast<std::uint64_t>(outBus.frames()));
 }
 
 void MicRenderer::reset() noexcept {
@@ -255,8 +258,7 @@ void BodyRenderer::configure(const Param& set) {
 
 void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
                           const SampleChunk& modulationBus) noexcept {
-    SynthStats& stats = renderProfile().bodyRenderer;
-    StopwatchScope timing(&stats.stopwatch);
+    StageTiming timing(renderProfile().bodyRenderer);
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());
     float* m = modulation_.writeChannel(modulationBus, 0);
     QNDL_SPEC_ASSERT(kAssertSource, 479, outBus.channels() == static_cast<int>(lines_.size()));
@@ -270,7 +272,7 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
         const float* out = line.renderAllpass();
         vops::add(outBus.channel(static_cast<int>(i)), out, static_cast<size_t>(outBus.frames()));
     }
-    stats.operations.add(static_cast<std::uint64_t>(outBus.frames()));
+    timing.count(static_cast<std::uint64_t>(outBus.frames()));
 }
 
 void BodyRenderer::reset() noexcept {

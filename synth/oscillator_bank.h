@@ -169,4 +169,12 @@ namespace qndl::bank_kernels {
 // same contract as do_synthesis_sse_1c_horner_asm (groups even, scratch of
 // eight floats per frame, 32-byte aligned).
 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch) noexcept;
+// The AVX2 resonator kernel: the contract of do_harp_sse_asm, and the same
+// value for every resonator and the same sum in the same order (eight
+// resonators per vector, several vectors in flight).
+void harpAvx2(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
+              float* scratch) noexcept;
+// out[k] += the four lanes of scratch quad k, summed from the first lane on
+// (frames a multiple of 4): the last step of both resonator kernels.
+void addLaneSumsInOrder(const float* scratch, float* out, int frames) noexcept;
 }  // namespace qndl::bank_kernels

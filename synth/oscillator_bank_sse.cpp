@@ -112,10 +112,14 @@ void harpSse(float* state, const float* coefs, int groups, const float* input, f
         _mm_store_ps(st + 8, ym2b);
         _mm_store_ps(st + 12, ym1b);
     }
-    for (int k = 0; k < frames; k += 4) reduceFourInOrder(scratch + 4 * k, out + k);
+    qndl::bank_kernels::addLaneSumsInOrder(scratch, out, frames);
 }
 
 }  // namespace
+
+void qndl::bank_kernels::addLaneSumsInOrder(const float* scratch, float* out, int frames) noexcept {
+    for (int k = 0; k < frames; k += 4) reduceFourInOrder(scratch + 4 * k, out + k);
+}
 
 extern "C" {
 

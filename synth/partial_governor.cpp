@@ -337,20 +337,26 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
     QNDL_SPEC_ASSERT(kBankAssertSource, 149, block.channels() == 1 && block.frames() == blockLength_);
     const int n = partialCount();
     if (n == 0) return;
-    stats.stopwatch.start();
-    bank_->render(block);
-    bank_->applyFadeIn(block);
-    prune();
-    stats.stopwatch.stop();
-    stats.operations.add(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
+    {
+        StageTiming timing(stats);
+        bank_->render(block);
+        bank_->applyFadeIn(block);
+        prune();
+        timing.count(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
+    }
     samplesRendered_ += static_cast<unsigned>(block.frames());
 }
 
 void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
     const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
+    // Every partial's energy advances by the block first (one vector loop),
+    // then the ones below the threshold go.
+    float* energy = energy_.data();
+    const float* blockDecay = blockDecay_.data();
+    const int count = bank_->count;
+    for (int i = 0; i < count; ++i) energy[i] *= blockDecay[i];
     for (int i = 0; i < bank_->count;) {
-        energy_[i] *= blockDecay_[i];
         if (energy_[i] >= kPruneEnergy) {
             ++i;
             continue;
@@ -367,7 +373,7 @@ void SynthGeneratorGovernor::prune() noexcept {
             releaseShape_[i] = releaseShape_[last];
             releaseShape_[last] = 0.0f;
         }
-        // Slot i now holds the former last partial, not yet advanced: it
+        // Slot i now holds the former last partial, advanced already: it
         // is examined next.
         bank_->removePartial(i);
     }

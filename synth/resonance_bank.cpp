@@ -117,7 +117,14 @@ float PedalDamperTracker::update(float sustain, float harmonic, float threshold,
 
 // ----- HarpImpl_SIMD -----
 
-HarpImpl_SIMD::HarpImpl_SIMD(int maxFrames) { setMaxFrames(maxFrames); }
+HarpImpl_SIMD::HarpImpl_SIMD(int maxFrames) {
+    setMaxFrames(maxFrames);
+    setPath(BankPath::kAvx2);
+}
+
+void HarpImpl_SIMD::setPath(BankPath path) noexcept {
+    path_ = path == BankPath::kAvx2 && bankAvx2Available() ? BankPath::kAvx2 : BankPath::kSse;
+}
 
 void HarpImpl_SIMD::setMaxFrames(int maxFrames) {
     if (scratch_.size() != static_cast<unsigned>(4 * maxFrames)) scratch_.allocate(static_cast<unsigned>(4 * maxFrames));
@@ -151,7 +158,10 @@ void HarpImpl_SIMD::process(SampleChunk& out, const SampleChunk& in) noexcept {
     for (unsigned i = 0; i < state_.size(); ++i) state[i] = state[i] + 1e-12f - 1e-12f;
     float* scratch = scratch_.data();
     std::fill(scratch, scratch + 4 * frames, 0.0f);
-    do_harp_sse_asm(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
+    if (path_ == BankPath::kAvx2)
+        bank_kernels::harpAvx2(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
+    else
+        do_harp_sse_asm(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
     operations_ += 6ull * static_cast<std::uint64_t>(std::max(count_, 0)) * static_cast<std::uint64_t>(frames);
 }
 

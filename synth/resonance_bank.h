@@ -26,6 +26,7 @@
 
 #include "dsp/sample_chunk.h"
 #include "dsp/simd_vector.h"
+#include "synth/oscillator_bank.h"
 
 #include <cstdint>
 #include <memory>
@@ -94,8 +95,9 @@ public:
 };
 
 // Resonators four to a lane group, two groups per step, in the exported
-// vector routine do_harp_sse_asm (synth/oscillator_bank.h); blocks are a
-// multiple of four frames.
+// vector routine do_harp_sse_asm (synth/oscillator_bank.h), or in its AVX2
+// form where the processor has it (chosen at construction; both give the
+// same output bit for bit); blocks are a multiple of four frames.
 class HarpImpl_SIMD : public ObfHImpB {
 public:
     // Scratch for blocks of up to maxFrames frames.
@@ -110,7 +112,12 @@ public:
     int groupCount() const noexcept { return groups_; }
     std::uint64_t operationCount() const noexcept { return operations_; }
 
+    // The kernel in use; kAvx2 is taken only where the processor has it.
+    BankPath path() const noexcept { return path_; }
+    void setPath(BankPath path) noexcept;
+
 private:
+    BankPath path_ = BankPath::kSse;
     int count_ = -1;
     int groups_ = 0;
     SimdVector coefficients_;  // per group three quads: k0, k1, k2

@@ -151,8 +151,7 @@ void ReverbRenderer::renderDry(SampleChunk& bus) noexcept {
 }
 
 void ReverbRenderer::renderReverb(SampleChunk& bus) noexcept {
-    SynthStats& stats = renderProfile().roomReverb;
-    StopwatchScope timing(&stats.stopwatch);
+    StageTiming timing(renderProfile().roomReverb);
     QNDL_SPEC_ASSERT(kAssertSource, 357, bus.channels() == static_cast<int>(lines_.size()));
     const int frames = bus.frames();
     const size_t count = static_cast<size_t>(frames);
@@ -179,7 +178,7 @@ void ReverbRenderer::renderReverb(SampleChunk& bus) noexcept {
         const float d = direct_[i], e = early_[i];
         for (int f = 0; f < frames; ++f) ch[f] = d * ch[f] + e * q[f] + out[f];
     }
-    stats.operations.add(count);
+    timing.count(count);
 }
 
 void ReverbRenderer::reset() noexcept {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/render_cli/audio_file_output.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,6 +10,8 @@ namespace qndl {
 namespace {
 
 constexpr int kFlacCompressionLevel = 5;
+// Frames gathered before they go to the writer.
+constexpr int kPendingFrames = 8192;
 
 // Hands the writer a stream it may delete while the file stream stays
 // ours, so that its flush and its error are seen after the writer closed.
@@ -76,6 +79,21 @@ bool AudioFileOutput::open(const std::string& path, AudioFileKind kind, SampleFo
     }
     static_cast<void>(borrowed.release());  // the writer owns it now
     writer_.reset(writer);
+    pending_.setSize(static_cast<int>(writer->getNumChannels()), kPendingFrames);
+    pendingFrames_ = 0;
+    return true;
+}
+
+bool AudioFileOutput::flushPending(std::string& error) {
+    const int n = pendingFrames_;
+    pendingFrames_ = 0;
+    if (n > 0 && (!writer_->writeFromFloatArrays(pending_.getArrayOfReadPointers(), pending_.getNumChannels(), n) ||
+                  stream_->getStatus().failed())) {
+        const juce::Result status = stream_->getStatus();
+        error = failure(status.failed() ? status.getErrorMessage().toStdString() : std::string("write failed"));
+        abandon();
+        return false;
+    }
     return true;
 }
 
@@ -84,12 +102,12 @@ bool AudioFileOutput::write(const float* const* channels, int numSamples, std::s
         error = failure("the file is not open");
         return false;
     }
-    if (numSamples > 0 && (!writer_->writeFromFloatArrays(channels, writer_->getNumChannels(), numSamples) ||
-                           stream_->getStatus().failed())) {
-        const juce::Result status = stream_->getStatus();
-        error = failure(status.failed() ? status.getErrorMessage().toStdString() : std::string("write failed"));
-        abandon();
-        return false;
+    for (int done = 0; done < numSamples;) {
+        const int n = std::min(numSamples - done, kPendingFrames - pendingFrames_);
+        for (int c = 0; c < pending_.getNumChannels(); ++c) pending_.copyFrom(c, pendingFrames_, channels[c] + done, n);
+        pendingFrames_ += n;
+        done += n;
+        if (pendingFrames_ == kPendingFrames && !flushPending(error)) return false;
     }
     return true;
 }
@@ -99,6 +117,7 @@ bool AudioFileOutput::commit(std::string& error) {
         error = failure("the file is not open");
         return false;
     }
+    if (!flushPending(error)) return false;
     writer_.reset();  // writes the final header
     stream_->flush();
     const juce::Result status = stream_->getStatus();
@@ -120,6 +139,7 @@ bool AudioFileOutput::commit(std::string& error) {
 }
 
 void AudioFileOutput::abandon() {
+    pendingFrames_ = 0;
     writer_.reset();
     stream_.reset();
     if (temp_ != nullptr) {

@@ -4,7 +4,9 @@
 // hidden temporary file in the output's folder, which replaces the output
 // only once it is complete; until then an existing output is untouched, and
 // on any failure (or when the object goes away uncommitted) the temporary
-// file is removed, so no partial output is ever left.
+// file is removed, so no partial output is ever left. Samples are gathered
+// in a buffer reserved at open and handed to the writer a few thousand
+// frames at a time (the writer allocates its conversion scratch per call).
 //
 // Units: samples as floats in -1..1 (integer formats clip outside it).
 //
@@ -35,7 +37,8 @@ public:
     // The layout gives the channel count (and, for WAV, the speaker mask).
     [[nodiscard]] bool open(const std::string& path, AudioFileKind kind, SampleFormat format, double sampleRate,
                             const juce::AudioChannelSet& layout, std::string& error);
-    // Appends `numSamples` samples of each of the layout's channels.
+    // Appends `numSamples` samples of each of the layout's channels (a
+    // failure of the file may show at a later write or at commit).
     [[nodiscard]] bool write(const float* const* channels, int numSamples, std::string& error);
     // Finishes the file and moves it to the output's name.
     [[nodiscard]] bool commit(std::string& error);
@@ -47,11 +50,15 @@ public:
 
 private:
     std::string failure(const std::string& reason) const;
+    // Hands the gathered frames to the writer.
+    [[nodiscard]] bool flushPending(std::string& error);
 
     std::string path_;
     std::unique_ptr<juce::TemporaryFile> temp_;
     std::unique_ptr<juce::FileOutputStream> stream_;
     std::unique_ptr<juce::AudioFormatWriter> writer_;
+    juce::AudioBuffer<float> pending_;
+    int pendingFrames_ = 0;
 };
 
 }  // namespace qndl

@@ -32,6 +32,7 @@ TEST(Cpu, DetectionFindsTheX86Baseline) {
     const int features = cpuFeatures();
     EXPECT_EQ(features & (kCpuMmx | kCpuSse | kCpuSse2), kCpuMmx | kCpuSse | kCpuSse2);  // every x86-64
     EXPECT_EQ(features & ~(15 | kCpuAvx | kCpuAvx2 | kCpuFma), 0);
+    EXPECT_EQ(cpuFeaturesNow(), features);  // the direct reading, for real-time callers
     EXPECT_NE(cpuDescription().find("family "), std::string::npos);
     EXPECT_EQ(isAtomCpu(), cpuBrand().find("Intel(R) Atom(TM)") != std::string::npos);
 }

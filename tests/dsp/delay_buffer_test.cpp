@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace qndl;
@@ -112,4 +113,30 @@ TEST(DelayBuffer, SmoothedReadsInterpolateAndMultiply) {
     EXPECT_FLOAT_EQ(out[0], 2.0f * 38.0f);
     EXPECT_FLOAT_EQ(out[8], 1.0f * 46.0f);
     EXPECT_TRUE(gain.isSteady());
+}
+
+// One pass over two lines of different lengths, across their wraps, gives
+// the copy of the first line's block and the scaled add of the second's bit
+// for bit; a gain of 0 only copies.
+TEST(DelayBuffer, ReadPlusScaledEqualsReadThenScaledAdd) {
+    DelayBuffer input, comb;
+    input.setDelayRange(kBlock, 37);
+    comb.setDelayRange(kBlock, 100);
+    const std::vector<float> noise = test::noise(kBlock * 40);
+    struct Case {
+        unsigned delay, combDelay;
+        float gain;
+    } cases[] = {{16, 16, 0.7f}, {20, 50, -0.3f}, {37, 100, 0.9f}, {200, 200, 0.5f}, {20, 30, 0.0f}};
+    for (size_t b = 0; b < 40; ++b) {
+        input.writeBlock(noise.data() + b * kBlock);
+        comb.writeBlock(noise.data() + (39 - b) * kBlock);
+        for (const Case& c : cases) {
+            float got[kBlock], expected[kBlock];
+            input.readDelayedPlusScaled(c.delay, comb, c.combDelay, c.gain, got);
+            input.readDelayed(c.delay, expected);
+            comb.addDelayedScaled(c.combDelay, c.gain, expected);
+            ASSERT_EQ(std::memcmp(got, expected, sizeof got), 0) << "block " << b << ", delays " << c.delay << ", "
+                                                                 << c.combDelay;
+        }
+    }
 }

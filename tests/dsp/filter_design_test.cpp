@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace qndl;
@@ -100,6 +101,25 @@ TEST(LeastSquaresFir, MalformedBandsAreRefused) {
     EXPECT_FALSE(designLeastSquaresFir(9, {{0, 1}, {1, 1}, {0}}, h));
     EXPECT_FALSE(designLeastSquaresFir(9, {{0, 1}, {1}, {1}}, h));
     EXPECT_TRUE(h.empty());
+}
+
+// Blocks of 64 (eight at a time with AVX2) and of 12 (eight, then four)
+// give the four-at-a-time outputs bit for bit, across many history moves.
+TEST(SimdFir, BlocksGiveTheFourAtATimeOutputsBitForBit) {
+    for (unsigned taps : {1u, 2u, 5u, 36u, 37u}) {
+        const auto h = designHammingLowpass(taps, 0.3);
+        for (unsigned block : {64u, 12u}) {
+            SimdFir blocks, fours;
+            blocks.setTaps(h);
+            fours.setTaps(h);
+            const auto x = test::noise(3072);
+            std::vector<float> y = x, expected = x;
+            for (size_t i = 0; i + block <= y.size(); i += block) blocks.process(y.data() + i, block);
+            for (size_t i = 0; i + 4 <= y.size(); i += 4) fours.process4(expected.data() + i);
+            ASSERT_EQ(std::memcmp(y.data(), expected.data(), sizeof(float) * y.size()), 0) << taps << " taps, blocks of "
+                                                                                             << block;
+        }
+    }
 }
 
 TEST(SimdFir, AgreesWithDirectConvolution) {

@@ -13,7 +13,9 @@ namespace {
 
 using test::ScratchDir;
 
-constexpr int kFrames = 3000;
+// Long enough that the output's gathered frames reach the writer twice in
+// the middle of a piece and once more at commit.
+constexpr int kFrames = 20000;
 
 // Two channels: a 0.9 sine and a ramp from -1 to 1.
 struct TestSignal {

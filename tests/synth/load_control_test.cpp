@@ -123,3 +123,25 @@ TEST(LoadControl, PerformanceIndexNeedsBothKindsOfRendering) {
     // voices 2e-6 x 3e6 / 0.3 = 20, bank 1e-6 x 5e5 / 0.25 = 2: 0.002 x 22.
     EXPECT_NEAR(computePerformanceIndex(), 0.044f, 1e-5f);
 }
+
+// Offline with the overload detection off nothing reads the load or the
+// stage times, so the engine reads no clock for them; any other way it
+// measures both.
+TEST(LoadControl, OnlyAnUnwatchedOfflineRenderLeavesTheClockAlone) {
+    struct Case {
+        bool realTime, overloadDetection, timed;
+    } cases[] = {{true, true, true}, {true, false, true}, {false, true, true}, {false, false, false}};
+    for (const Case& c : cases) {
+        LoadedRig loaded(48, 0.1, c.overloadDetection);
+        loaded.rig.info.realTime = c.realTime;
+        loaded.play(2);
+        const Stopwatch& meter = renderProfile().outputMeter.stopwatch;
+        const std::uint64_t starts = meter.starts();
+        const double before = loaded.rig.manager().renderTime();
+        loaded.rig.render(64);
+        const bool measured = meter.starts() > starts && loaded.rig.manager().renderTime() > before;
+        EXPECT_EQ(measured, c.timed) << (c.realTime ? "real time" : "offline")
+                                     << (c.overloadDetection ? ", detection on" : ", detection off");
+        EXPECT_TRUE(renderTimingOn());  // the switch is the render call's only
+    }
+}

@@ -175,18 +175,25 @@ void earlierHarpLoop(std::vector<float>& state, const std::vector<float>& k, int
     for (int j = 0; j < frames; ++j) y[j] += scratch[4 * j] + scratch[4 * j + 1] + scratch[4 * j + 2] + scratch[4 * j + 3];
 }
 
-TEST(HarpImpl_SIMD, TheVectorRoutineGivesTheEarlierLoopsOutputBitForBit) {
-    // 21 resonators (six groups, three lanes of padding) with decays from
-    // fast to very slow, driven by noise and then left to ring into the
-    // range where the state flush acts.
-    constexpr int kResonators = 21;
+// Each kernel at resonator counts that reach every pass width and an odd
+// last pair: 21 (three pairs of groups), 40 (five), 56 (seven), 100
+// (thirteen) and the concert grand's 282 (thirty-six).
+class HarpKernel : public ::testing::TestWithParam<std::tuple<BankPath, int>> {};
+
+TEST_P(HarpKernel, GivesTheEarlierLoopsOutputBitForBit) {
+    const auto [path, resonators] = GetParam();
+    if (path == BankPath::kAvx2 && !bankAvx2Available()) GTEST_SKIP() << "no AVX2 on this processor";
+    // Decays from fast to very slow, driven by noise and then left to ring
+    // into the range where the state flush acts.
     HarpImpl_SIMD impl;
-    impl.setResonatorCount(kResonators);
+    impl.setPath(path);
+    ASSERT_EQ(impl.path(), path);
+    impl.setResonatorCount(resonators);
     const int groups = impl.groupCount();
     std::vector<float> k(static_cast<size_t>(12 * groups), 0.0f), state(static_cast<size_t>(8 * groups), 0.0f);
     std::mt19937 random(7);
     std::uniform_real_distribution<float> unit(0.0f, 1.0f);
-    for (int i = 0; i < kResonators; ++i) {
+    for (int i = 0; i < resonators; ++i) {
         const double w = 2.0 * 3.141592653589793 * (60.0 + 4000.0 * unit(random)) / kRate;
         const float l = -(0.5f + 200.0f * unit(random)) / kRate;
         const float k0 = static_cast<float>(std::sin(w)) * (1.0f + l) * (0.1f + unit(random));
@@ -208,6 +215,10 @@ TEST(HarpImpl_SIMD, TheVectorRoutineGivesTheEarlierLoopsOutputBitForBit) {
         ASSERT_EQ(std::memcmp(out.channel(0), expected.data(), sizeof(float) * kBlock), 0) << "block " << block;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(BothPaths, HarpKernel,
+                         ::testing::Combine(::testing::Values(BankPath::kSse, BankPath::kAvx2),
+                                            ::testing::Values(21, 40, 56, 100, 282)));
 
 TEST(HarpBank, ResonatorsRunInPairsOfFourLaneGroups) {
     struct Case {

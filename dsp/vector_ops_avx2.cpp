@@ -1,0 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The AVX2 forms of the busiest span kernels, eight samples at a time. Only
+// this file's functions carry the AVX2 target; vector_ops.cpp calls them
+// after the processor check. Each does per sample the SSE form's multiply
+// and add, unfused, so both give the same result bit for bit.
+#include "dsp/vector_ops.h"
+
+#include "bas/cpu_info.h"
+
+#include <immintrin.h>
+
+namespace qndl::vops::detail {
+
+bool avx2Available() noexcept {
+    // Read without allocating: the first caller may be the audio thread.
+    static const bool available = (cpuFeaturesNow() & kCpuAvx2) != 0;
+    return available;
+}
+
+__attribute__((target("avx2"))) void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept {
+    const __m256 gv = _mm256_set1_ps(g);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(dst + i), _mm256_mul_ps(gv, _mm256_loadu_ps(src + i))));
+    for (; i < n; ++i) dst[i] += g * src[i];
+}
+
+__attribute__((target("avx2"))) void scaledSumAvx2(float* dst, const float* a, const float* b, float g,
+                                                   size_t n) noexcept {
+    const __m256 gv = _mm256_set1_ps(g);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(_mm256_loadu_ps(a + i), _mm256_mul_ps(gv, _mm256_loadu_ps(b + i))));
+    for (; i < n; ++i) dst[i] = a[i] + g * b[i];
+}
+
+}  // namespace qndl::vops::detail

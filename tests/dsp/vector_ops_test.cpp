@@ -1,0 +1,59 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The span kernels' SSE and AVX2 forms give the per-sample result bit for
+// bit.
+#include "dsp/vector_ops.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+// A kernel giving dst = a + g b (for the scaled add, dst holds a).
+struct KernelCase {
+    const char* name;
+    bool avx2;
+    void (*run)(float* dst, const float* a, const float* b, float g, size_t n);
+};
+
+const KernelCase kKernels[] = {
+    {"addScaled SSE", false, [](float* d, const float*, const float* b, float g, size_t n) { vops::detail::addScaledSse(d, b, g, n); }},
+    {"addScaled AVX2", true, [](float* d, const float*, const float* b, float g, size_t n) { vops::detail::addScaledAvx2(d, b, g, n); }},
+    {"scaledSum SSE", false, [](float* d, const float* a, const float* b, float g, size_t n) { vops::detail::scaledSumSse(d, a, b, g, n); }},
+    {"scaledSum AVX2", true, [](float* d, const float* a, const float* b, float g, size_t n) { vops::detail::scaledSumAvx2(d, a, b, g, n); }},
+};
+
+}  // namespace
+
+// Lengths around the vector widths at odd offsets, values over a wide range
+// (tiny, huge, signed zeros), against the plain per-sample multiply and
+// add; the sample past the end stays as it is.
+TEST(VectorOps, KernelsGiveThePerSampleResultBitForBit) {
+    std::mt19937 random(3);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (const KernelCase& k : kKernels) {
+        if (k.avx2 && !vops::detail::avx2Available()) continue;
+        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
+            for (size_t offset : {0u, 1u, 3u}) {
+                std::vector<float> a(n + offset + 1), b(n + offset + 1);
+                for (size_t i = 0; i < a.size(); ++i) {
+                    a[i] = i % 13 == 6 ? -0.0f : value();
+                    b[i] = i % 11 == 5 ? -0.0f : value();
+                }
+                const float g = value();
+                std::vector<float> dst = a, expected = a;
+                for (size_t i = 0; i < n; ++i) expected[offset + i] = a[offset + i] + g * b[offset + i];
+                k.run(dst.data() + offset, a.data() + offset, b.data() + offset, g, n);
+                EXPECT_EQ(std::memcmp(dst.data(), expected.data(), sizeof(float) * dst.size()), 0)
+                    << k.name << ", " << n << " samples from " << offset;
+            }
+        }
+    }
+}

@@ -283,6 +283,10 @@ void NoteGenerator::handStateToGovernor() noexcept {
 }
 
 bool NoteGenerator::popReadyBlock(SampleChunk& main) noexcept {
+    // Only the worker fills the ring, and only under the render lock: an
+    // empty ring seen here without the ring lock is the answer the lock
+    // would give a moment later.
+    if (filled_.load(std::memory_order_acquire) == 0) return false;
     ringLock_.lock();
     const unsigned ready = filled_.load();
     if (ready == 0) {
@@ -341,7 +345,9 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             if (nonBlocking) return false;
             renderLock_.lock();
         }
-        busy_.store(true);
+        // The render lock orders these for the worker, which reads the flag
+        // again under the lock; without it the flag is only a hint.
+        busy_.store(true, std::memory_order_relaxed);
         if (!popReadyBlock(main)) {
             handStateToGovernor();
             main.clearChannel(0);
@@ -351,7 +357,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             releaseProgress_ = mainGovernor_.releaseProgress();
             QNDL_SPEC_ASSERT(kAssertSource, 1137, reserved_.load() == 0);
         }
-        busy_.store(false);
+        busy_.store(false, std::memory_order_release);
         renderLock_.unlock();
     }
 

@@ -355,7 +355,15 @@ void SynthGeneratorGovernor::prune() noexcept {
     float* energy = energy_.data();
     const float* blockDecay = blockDecay_.data();
     const int count = bank_->count;
-    for (int i = 0; i < count; ++i) energy[i] *= blockDecay[i];
+    bool anyLow = false;
+    for (int i = 0; i < count; ++i) {
+        energy[i] *= blockDecay[i];
+        anyLow |= !(energy[i] >= kPruneEnergy);
+    }
+    // Nothing to drop, and every row already of the bank's size: the rows
+    // stay as they are (their padding is zero, no loop writes past the count).
+    const unsigned kept = static_cast<unsigned>(count);
+    if (!anyLow && releaseShape_.size() == kept && energy_.size() == kept) return;
     for (int i = 0; i < bank_->count;) {
         if (energy_[i] >= kPruneEnergy) {
             ++i;

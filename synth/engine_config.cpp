@@ -152,6 +152,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
+    keyAwake_.assign(keys_.size(), 1);
     advanceTime(0.0f);
 
     // 17. Meter: a 10 ms window at the host rate.

@@ -65,6 +65,7 @@ int SynthManager::noteToKey(int note) const noexcept {
 void SynthManager::linkSlot(KeyRecord& key, int channel) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 132, channel >= 0 && channel < kChannels);
     ChannelSlot& slot = key.slots[channel];
+    keyAwake_[static_cast<size_t>(&key - keys_.data())] = 1;
     if (slot.linked()) {
         if (key.activeHead != channel) {
             int previous = key.activeHead;
@@ -101,7 +102,9 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 }
 
 void SynthManager::advanceTime(float seconds) noexcept {
-    for (size_t k = 0; k < keys_.size(); ++k) updateKeyDampers(static_cast<int>(k), seconds);
+    QNDL_ASSERT(keyAwake_.size() == keys_.size());
+    for (size_t k = 0; k < keys_.size(); ++k)
+        if (keyAwake_[k]) updateKeyDampers(static_cast<int>(k), seconds);
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {
@@ -125,11 +128,13 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 861, k >= 0 && static_cast<size_t>(k) < keys_.size());
     KeyRecord& key = keys_[static_cast<size_t>(k)];
     // A key at rest (no voice, its resting slot alone, released, the damper
-    // down) stays at rest: what follows would leave it as it is.
+    // down) stays at rest: what follows would leave it as it is, so it
+    // sleeps until something wakes it.
     if (key.voices == nullptr && key.hasDamper && !key.sostenutoHeld && key.activeHead >= 0) {
         const ChannelSlot& head = key.slots[key.activeHead];
         if (head.next == -1 && !head.held() && head.lift == 0.0f) {
             stages_->harpBank.setNoteDamper(k, 0.0f);
+            keyAwake_[static_cast<size_t>(k)] = 0;
             return;
         }
     }

@@ -260,6 +260,7 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
+    std::fill(keyAwake_.begin(), keyAwake_.end(), std::uint8_t{1});
     advanceTime(0.0f);
     delayedResonanceBus_.clear();
     mixer_.reset();

@@ -47,6 +47,9 @@ struct KeyRecord {
     // Frames the delays still have to give out after their last input; a
     // key whose delays have run dry is skipped.
     std::uint32_t delayTail = 0;
+    // A voice mixed into the delays this block: the tail is measured once
+    // after the last voice (the taps move only when they are read).
+    bool delaysFed = false;
 
     KeyRecord();
     // The lift of a slot at rest: 0 with a damper, 1 without.

@@ -176,7 +176,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.directDelay.addScaled(main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
     }
-    key.delayTail = key.delayReach();
+    key.delaysFed = true;
     voiceBus_.addScaled(mix, voice.resonanceSend());
     micSourceBus_.addScaled(mix, voice.sympatheticSend());
 }
@@ -229,6 +229,10 @@ void SynthManager::renderVoices() noexcept {
     // reflections.
     SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
     for (KeyRecord& key : keys_) {
+        if (key.delaysFed) {
+            key.delayTail = key.delayReach();
+            key.delaysFed = false;
+        }
         if (key.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
         if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
@@ -269,6 +273,7 @@ void SynthManager::resetProcessingState() noexcept {
         key.directDelay.reset();
         key.bodyDelay.reset();
         key.delayTail = 0;
+        key.delaysFed = false;
     }
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;

@@ -103,6 +103,8 @@ private:
     bool popReadyBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     void runAway(const SampleChunk& main, const SampleChunk& second) noexcept;
+    // A block whose main and second outputs are silent: whether the voice is done.
+    void endOnSilence() noexcept;
     static void ramp(float* x, unsigned n, float gain, float step) noexcept;
 
     int voiceIndex_;

@@ -202,7 +202,6 @@ void SynthManager::renderVoices() noexcept {
         GeneratorBase* voice = renderList_[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
-        scratch_[0].clear();
         if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;

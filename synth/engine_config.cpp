@@ -128,6 +128,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     if (model.notes.size() != keys_.size()) {
         stopAllVoices();
         keys_.resize(model.notes.size());
+        keyPasses_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -152,7 +153,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
-    keyAwake_.assign(keys_.size(), 1);
+    for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
 
     // 17. Meter: a 10 ms window at the host rate.

@@ -65,7 +65,7 @@ int SynthManager::noteToKey(int note) const noexcept {
 void SynthManager::linkSlot(KeyRecord& key, int channel) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 132, channel >= 0 && channel < kChannels);
     ChannelSlot& slot = key.slots[channel];
-    keyAwake_[static_cast<size_t>(&key - keys_.data())] = 1;
+    keyPasses_[static_cast<size_t>(&key - keys_.data())].awake = true;
     if (slot.linked()) {
         if (key.activeHead != channel) {
             int previous = key.activeHead;
@@ -102,9 +102,9 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 }
 
 void SynthManager::advanceTime(float seconds) noexcept {
-    QNDL_ASSERT(keyAwake_.size() == keys_.size());
+    QNDL_ASSERT(keyPasses_.size() == keys_.size());
     for (size_t k = 0; k < keys_.size(); ++k)
-        if (keyAwake_[k]) updateKeyDampers(static_cast<int>(k), seconds);
+        if (keyPasses_[k].awake) updateKeyDampers(static_cast<int>(k), seconds);
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {
@@ -134,7 +134,7 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
         const ChannelSlot& head = key.slots[key.activeHead];
         if (head.next == -1 && !head.held() && head.lift == 0.0f) {
             stages_->harpBank.setNoteDamper(k, 0.0f);
-            keyAwake_[static_cast<size_t>(k)] = 0;
+            keyPasses_[static_cast<size_t>(k)].awake = false;
             return;
         }
     }

@@ -159,7 +159,7 @@ void SynthManager::handleSostenuto(float value) noexcept {
         for (size_t k = 0; k < keys_.size(); ++k) {
             KeyRecord& key = keys_[k];
             key.sostenutoHeld = isDown && key.anyHeld();
-            if (key.sostenutoHeld) keyAwake_[k] = 1;
+            if (key.sostenutoHeld) keyPasses_[k].awake = true;
         }
     }
     controllers_.sostenuto = value;

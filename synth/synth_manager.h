@@ -186,11 +186,7 @@ private:
 
     // Keys
     std::vector<KeyRecord> keys_;
-    // Per key, whether its dampers may still move. A key found at rest
-    // sleeps (the block's damper update passes it by) until a note links
-    // one of its slots, the sostenuto catches it or the engine is
-    // configured or reset.
-    std::vector<std::uint8_t> keyAwake_;
+    std::vector<KeyPassState> keyPasses_;  // one per key record
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;

@@ -176,7 +176,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.directDelay.addScaled(main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
     }
-    key.delaysFed = true;
+    keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
     voiceBus_.addScaled(mix, voice.resonanceSend());
     micSourceBus_.addScaled(mix, voice.sympatheticSend());
 }
@@ -198,7 +198,7 @@ void SynthManager::renderVoices() noexcept {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
         const size_t n = renderList_.size();
-        const size_t at = renderPick_ % n;
+        const size_t at = renderPick_ < n ? renderPick_ : renderPick_ % n;
         GeneratorBase* voice = renderList_[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
@@ -227,15 +227,17 @@ void SynthManager::renderVoices() noexcept {
     // Outside source groups the keys' body delays feed the first board's
     // reflections.
     SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
-    for (KeyRecord& key : keys_) {
-        if (key.delaysFed) {
-            key.delayTail = key.delayReach();
-            key.delaysFed = false;
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        KeyPassState& pass = keyPasses_[k];
+        KeyRecord& key = keys_[k];
+        if (pass.delaysFed) {
+            pass.delayTail = key.delayReach();
+            pass.delaysFed = false;
         }
-        if (key.delayTail == 0) continue;
+        if (pass.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
         if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
-        key.delayTail -= std::min(key.delayTail, block32);
+        pass.delayTail -= std::min(pass.delayTail, block32);
     }
     // The worker computes the next blocks of the voices still sounding.
     worker_->wake();
@@ -263,7 +265,7 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
-    std::fill(keyAwake_.begin(), keyAwake_.end(), std::uint8_t{1});
+    for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
     delayedResonanceBus_.clear();
     mixer_.reset();
@@ -271,8 +273,10 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyRecord& key : keys_) {
         key.directDelay.reset();
         key.bodyDelay.reset();
-        key.delayTail = 0;
-        key.delaysFed = false;
+    }
+    for (KeyPassState& pass : keyPasses_) {
+        pass.delayTail = 0;
+        pass.delaysFed = false;
     }
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;

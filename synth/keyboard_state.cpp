@@ -43,7 +43,11 @@ std::uint32_t KeyRecord::delayReach() const noexcept {
     for (const MultiTapDelay* delay : {&directDelay, &bodyDelay})
         for (unsigned t = 0; t < delay->tapCount(); ++t)
             longest = std::max({longest, delay->tapDelay(t).current(), delay->tapDelay(t).target()});
-    return static_cast<std::uint32_t>(std::ceil(longest)) + static_cast<std::uint32_t>(directDelay.blockSize());
+    // The ceiling without a library call: delays lie in 0 .. 100000, where
+    // the whole part converts exactly.
+    auto whole = static_cast<std::uint32_t>(longest);
+    if (static_cast<float>(whole) < longest) ++whole;
+    return whole + static_cast<std::uint32_t>(directDelay.blockSize());
 }
 
 int SynthManager::noteToKey(int note) const noexcept {

@@ -226,8 +226,11 @@ void SynthManager::fillStatus(EngineStatus& status) noexcept {
     if (status.keyActivity.size() == keys_.size()) {
         std::int32_t total = 0;
         for (size_t k = 0; k < keys_.size(); ++k) {
-            status.keyActivity[k].voices = static_cast<std::int32_t>(keys_[k].voiceCount);
-            status.keyActivity[k].held = keys_[k].anyHeld();
+            // A sleeping key has neither voices nor held slots: its record
+            // is not read.
+            const bool awake = keyPasses_[k].awake;
+            status.keyActivity[k].voices = awake ? static_cast<std::int32_t>(keys_[k].voiceCount) : 0;
+            status.keyActivity[k].held = awake && keys_[k].anyHeld();
             total += status.keyActivity[k].voices;
         }
         status.totalVoices = total;

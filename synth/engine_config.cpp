@@ -169,17 +169,25 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
 
     // 20. The worker renders voices ahead when asked for and a second
     // processor is there; one that cannot start leaves it all to the audio thread.
+    // The voices render without their render locks only while no worker
+    // exists: the flag goes up after the worker has stopped, down before it starts.
     if (settings.multicore != 0 && cpuCount() >= 2) {
         worker_->setBlock(static_cast<unsigned>(b), static_cast<double>(r) / b);
+        workerless_.store(false, std::memory_order_release);
         if (worker_->threadCount() == 0 && !worker_->start(1))
             warningNotice("The synthesis worker could not start: every voice renders on the audio thread.");
+        workerless_.store(worker_->threadCount() == 0, std::memory_order_release);
     } else {
         worker_->stopAll();
+        workerless_.store(true, std::memory_order_release);
     }
     configured_ = true;
 }
 
-void SynthManager::stopWorker() { worker_->stopAll(); }
+void SynthManager::stopWorker() {
+    worker_->stopAll();
+    workerless_.store(true, std::memory_order_release);
+}
 
 int SynthManager::workerThreads() const noexcept { return worker_->threadCount(); }
 

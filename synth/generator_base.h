@@ -85,6 +85,9 @@ public:
     // ----- the manager's bookkeeping; the voice never reads it -----
     GeneratorBase* nextVoice = nullptr;  // the key's voice list, newest first
     unsigned startDelay = 0;             // samples before the voice renders
+    // Set by the manager before each render: no worker thread exists, so
+    // nothing else renders the voice or fills its ring meanwhile.
+    bool renderAlone = false;
 
 protected:
     bool finished_ = false;

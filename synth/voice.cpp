@@ -341,15 +341,20 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const unsigned n = static_cast<unsigned>(frames);
 
     // 2. The main bank: a block ready from the worker, or computed now.
+    // Alone (no worker thread), the ring stays as it is and nobody else
+    // takes the render lock: the block is computed without it.
+    const bool alone = renderAlone;
     if (ready == 0 || !popReadyBlock(main)) {
-        if (!renderLock_.tryLock()) {
-            if (nonBlocking) return false;
-            renderLock_.lock();
+        if (!alone) {
+            if (!renderLock_.tryLock()) {
+                if (nonBlocking) return false;
+                renderLock_.lock();
+            }
+            // The render lock orders these for the worker, which reads the
+            // flag again under the lock; without it the flag is only a hint.
+            busy_.store(true, std::memory_order_relaxed);
         }
-        // The render lock orders these for the worker, which reads the flag
-        // again under the lock; without it the flag is only a hint.
-        busy_.store(true, std::memory_order_relaxed);
-        if (!popReadyBlock(main)) {
+        if (alone || !popReadyBlock(main)) {
             handStateToGovernor();
             main.clearChannel(0);
             RenderProfile& profile = renderProfile();
@@ -358,8 +363,10 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             releaseProgress_ = mainGovernor_.releaseProgress();
             QNDL_SPEC_ASSERT(kAssertSource, 1137, reserved_.load() == 0);
         }
-        busy_.store(false, std::memory_order_release);
-        renderLock_.unlock();
+        if (!alone) {
+            busy_.store(false, std::memory_order_release);
+            renderLock_.unlock();
+        }
     }
 
     // 3. Out-of-control guard.

@@ -193,6 +193,7 @@ void SynthManager::renderVoices() noexcept {
             renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+    const bool alone = workerless_.load(std::memory_order_acquire);
 
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
@@ -202,6 +203,7 @@ void SynthManager::renderVoices() noexcept {
         GeneratorBase* voice = renderList_[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
+        voice->renderAlone = alone;
         if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;

@@ -23,6 +23,25 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // bent side of the case.
     b.integer2 = 2;
     b.vector7 = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 0.0f};
+    // The paths of each kind (direct, lid, floor) leave together: five
+    // points half a metre apart would otherwise comb the middle of the
+    // range with notches a real board's smooth surface does not make.
+    b.curve3.setConstantVector({0.0f, 0.0f, 0.0f});
+    // No echo on the lid paths: their taps repeat at their own arrival
+    // time after the first sound (a third of a millisecond at the player's
+    // position), a resonant comb that lifted the range below 500 Hz by
+    // 9.5 dB over its trough at 1.5 kHz. The floor's echo stands for the
+    // sound that runs between the floor and the board's underside.
+    b.curve4.setConstantVector({0.0f, 0.0f, 0.3f});
+    // Gains of the direct, lid and floor paths over the Lid Position. The
+    // lid is a finite board reflecting part of what its mirror plane would:
+    // at full strength its reflection, a quarter of a millisecond behind
+    // the direct sound at the player's ears, cut a 10 dB notch near 2 kHz.
+    // As the lid comes down, the points where it would reflect towards the
+    // player move forward past its front edge, and at Lid Position 0.77
+    // the left ear rises above its plane: the reflection fades out by 0.8
+    // rather than vanishing there at once.
+    b.curve5.setFloatPoints({0.0f, 0.8f, 1.0f}, {1.0f, 0.0f, 0.3f, 1.0f, 0.0f, 0.3f, 1.0f, 0.5f, 0.3f});
 
     // The lid closed dulls the treble: dB over ln(frequency), weighted by
     // how far the lid is from open.
@@ -74,16 +93,15 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // position, whose paths favour the middle of the board). It also
     // carries 28 dB of the 52 the modes are normalised down by, the output
     // offset the other 24 (grand_instrument.h).
-    // The output offset, -7.5 dB past that lift, sets the whole instrument
+    // The output offset, -6.7 dB past that lift, sets the whole instrument
     // where a recorded concert grand sits: fortissimo chords with the pedal
-    // peak about 2-3 dB under full scale, mezzo-forte passages near
-    // -23 dBFS RMS, a single C4 at mezzo-forte about -37 dBFS over its
-    // first 100 ms.
+    // peak about 2 dB under full scale, mezzo-forte passages in the middle
+    // of the -20s dBFS RMS.
     const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
     std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
     for (float& db : levels) db += kVolumeCurveLiftDb;
     d.volumeCurve = pointCurve(keys, levels);
-    d.volumeOffsetsDb = {-7.5f - kModeLevelDb - kVolumeCurveLiftDb};
+    d.volumeOffsetsDb = {-6.7f - kModeLevelDb - kVolumeCurveLiftDb};
 }
 
 }  // namespace qndl::grand

@@ -108,6 +108,18 @@ double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, dou
     return den > 0.0 ? num / den : 0.0;
 }
 
+double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double frequency) {
+    const std::vector<double> w = hannWindowed(x, from, std::min(to, x.size()));
+    double re = 0.0, im = 0.0, sum = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double phase = 2.0 * M_PI * frequency * static_cast<double>(from + i) / rate;
+        re += w[i] * std::cos(phase);
+        im += w[i] * std::sin(phase);
+        sum += 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (w.size() - 1));
+    }
+    return 20.0 * std::log10(2.0 * std::hypot(re, im) / std::max(sum, 1e-30) + 1e-30);
+}
+
 double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
     double s = 0.0;
     to = std::min(to, x.size());

@@ -41,6 +41,10 @@ double levelDecayT60(const std::vector<float>& x, double rate, double fromSecond
 // The amplitude-weighted spectral centroid of x[from, to) (Hann window), Hz.
 double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate);
 
+// The level of x[from, to) at one frequency (Hz), Hann windowed: the
+// amplitude of a sinusoid there, in dB.
+double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double frequency);
+
 // RMS of x[from, to) in dB.
 double rmsDb(const std::vector<float>& x, size_t from, size_t to);
 

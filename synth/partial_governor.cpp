@@ -209,7 +209,12 @@ bool SynthGeneratorGovernor::update() noexcept {
         }
         result = true;
     }
-    pitchRatio_ = std::exp2(currentCents_ / 1200.0f);
+    // The bend's ratio is worked out again only when the bend moved.
+    if (!(currentCents_ == bendCents_)) {
+        bendCents_ = currentCents_;
+        bendRatio_ = std::exp2(currentCents_ / 1200.0f);
+    }
+    pitchRatio_ = bendRatio_;
     const float t = static_cast<float>(samplesRendered_) * sampleTime2_;
 
     if (altMode_) {

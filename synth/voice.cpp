@@ -319,7 +319,10 @@ void NoteGenerator::ramp(float* x, unsigned n, float gain, float step) noexcept 
     }
 }
 
-void NoteGenerator::runAway(const SampleChunk& main, const SampleChunk& second) noexcept {
+void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept {
+    main.clearChannel(0);
+    second.clearChannel(0);
+    mix.clearChannel(0);
     if (!gRunawayWarned.exchange(true))
         warningNotice("Voice %d (key %d) ran out of control (%g, %g after %u samples) and was silenced.", voiceIndex_,
                       key_, static_cast<double>(main.at(0, main.frames() - 1)),
@@ -372,10 +375,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // 3. Out-of-control guard.
     const float last = main.at(0, frames - 1);
     if (!std::isfinite(last) || std::fabs(last) >= kRunawayLevel) {
-        main.clearChannel(0);
-        second.clearChannel(0);
-        mix.clearChannel(0);
-        runAway(main, second);
+        runAway(main, second, mix);
         return true;
     }
 
@@ -425,10 +425,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     if (!keyReleaseSounding && !releaseSounding && !displaced && !decaying && rmsCountdown_ != 0) {
         const float lastSecond = s[n - 1] * outputGain_;
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-            main.clearChannel(0);
-            second.clearChannel(0);
-            mix.clearChannel(0);
-            runAway(main, second);
+            runAway(main, second, mix);
             return true;
         }
         --rmsCountdown_;
@@ -478,10 +475,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // A second output that ran away ends the voice like a main one.
     const float lastSecond = s[n - 1];
     if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-        main.clearChannel(0);
-        second.clearChannel(0);
-        mix.clearChannel(0);
-        runAway(main, second);
+        runAway(main, second, mix);
         return true;
     }
 

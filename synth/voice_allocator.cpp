@@ -5,6 +5,7 @@
 #include "synth/voice_allocator.h"
 
 #include "bas/notices.h"
+#include "dsp/vector_ops.h"
 #include "model/piano_model.h"
 #include "synth/engine_warnings.h"
 #include "synth/engine_stages.h"
@@ -163,8 +164,8 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
     // The attack and release sound reaches each output after the key's delay.
-    key.directDelay.add(second);
     if (stages.groupMode) {
+        key.directDelay.add(second);
         // The string sound goes to every board: its direct share at the
         // normalised weight, its reflections at the raw one.
         for (int g = 0; g < stages.groups; ++g) {
@@ -173,12 +174,16 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
             board.reflected.addScaled(main, voice.rawSendWeight(g));
         }
     } else {
-        key.directDelay.addScaled(main, stages.levelGains[0]);
+        // The attack, then the string sound's direct share, in one pass.
+        key.directDelay.addSumScaled(second, main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
     }
     keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
-    voiceBus_.addScaled(mix, voice.resonanceSend());
-    micSourceBus_.addScaled(mix, voice.sympatheticSend());
+    // Both sends in one pass over the mix (the buses and the mix are mono).
+    QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
+    QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
+    vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
+                        mix.channel(0), static_cast<size_t>(mix.frames()));
 }
 
 void SynthManager::renderVoices() noexcept {

@@ -127,8 +127,47 @@ void BM_AddScaledBlockSse(benchmark::State& state) { addScaledBlock<vops::detail
 void BM_AddScaledBlockAvx2(benchmark::State& state) { addScaledBlock<vops::detail::addScaledAvx2, true>(state); }
 void BM_AddScaledBlock(benchmark::State& state) { addScaledBlock<vops::addScaled, false>(state); }
 
+// A voice's attack and direct share into its key's delay, and its two
+// sends from one mix: two scaled adds (Arg 0) or one fused pass (Arg 1).
+void BM_AddSumScaledBlock(benchmark::State& state) {
+    const bool fused = state.range(0) != 0;
+    std::vector<float> a = signal(64), b = signal(64), dst(64, 0.0f);
+    for (auto _ : state) {
+        if (fused) {
+            vops::addSumScaled(dst.data(), a.data(), b.data(), 0.5f, 64);
+        } else {
+            vops::addScaled(dst.data(), a.data(), 1.0f, 64);
+            vops::addScaled(dst.data(), b.data(), 0.5f, 64);
+        }
+        benchmark::DoNotOptimize(dst.data());
+        benchmark::ClobberMemory();
+        if (dst[0] > 1e6f) dst.assign(dst.size(), 0.0f);
+    }
+    state.counters["ns_per_sample"] = perItem(static_cast<double>(state.iterations()) * 64);
+}
+
+void BM_AddScaledPairBlock(benchmark::State& state) {
+    const bool fused = state.range(0) != 0;
+    std::vector<float> src = signal(64), a(64, 0.0f), b(64, 0.0f);
+    for (auto _ : state) {
+        if (fused) {
+            vops::addScaledPair(a.data(), 0.5f, b.data(), 0.25f, src.data(), 64);
+        } else {
+            vops::addScaled(a.data(), src.data(), 0.5f, 64);
+            vops::addScaled(b.data(), src.data(), 0.25f, 64);
+        }
+        benchmark::DoNotOptimize(a.data());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+        if (a[0] > 1e6f) a.assign(a.size(), 0.0f);
+    }
+    state.counters["ns_per_sample"] = perItem(static_cast<double>(state.iterations()) * 64);
+}
+
 }  // namespace
 
+BENCHMARK(BM_AddSumScaledBlock)->Arg(0)->Arg(1);
+BENCHMARK(BM_AddScaledPairBlock)->Arg(0)->Arg(1);
 BENCHMARK(BM_AddScaledBlockSse);
 BENCHMARK(BM_AddScaledBlockAvx2);
 BENCHMARK(BM_AddScaledBlock);

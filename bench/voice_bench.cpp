@@ -9,10 +9,12 @@
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
 #include "synth/voice.h"
+#include "synth/voice_output_mix.h"
 #include "tests/support/test_note_model.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -71,6 +73,30 @@ void BM_SustainedNotes(benchmark::State& state) {
         benchmark::Counter(static_cast<double>(kFrames) / kRate, benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The voice's last stage for one block: output gains then the waveshaper,
+// as two passes (Arg 0) or one (Arg 1).
+void BM_VoiceOutputMix(benchmark::State& state) {
+    const bool fused = state.range(0) != 0;
+    const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
+    std::vector<float> main(kFrames, 0.01f), second(kFrames, 0.02f), mix(kFrames);
+    for (auto _ : state) {
+        if (fused) {
+            benchmark::DoNotOptimize(v.gainAndShape(main.data(), second.data(), mix.data(), kFrames, 1e-6f));
+        } else {
+            for (int i = 0; i < kFrames; ++i) {
+                main[static_cast<size_t>(i)] *= v.mainGain;
+                second[static_cast<size_t>(i)] *= v.secondGain;
+            }
+            benchmark::DoNotOptimize(main.data());
+            v.shape(main.data(), second.data(), mix.data(), kFrames);
+        }
+        benchmark::DoNotOptimize(mix.data());
+        std::fill(main.begin(), main.end(), 0.01f);
+        std::fill(second.begin(), second.end(), 0.02f);
+    }
+}
+
 }  // namespace
 
+BENCHMARK(BM_VoiceOutputMix)->Arg(0)->Arg(1);
 BENCHMARK(BM_SustainedNotes)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);

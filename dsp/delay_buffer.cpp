@@ -65,16 +65,6 @@ void DelayBuffer::reset() noexcept {
     writePos_ = 0;
 }
 
-unsigned DelayBuffer::clampDelay(float delay) const noexcept {
-    if (!(delay > 0.0f)) return 0;  // negative and NaN read the current block
-    const float limit = static_cast<float>(maxDelay_);
-    return delay >= limit ? maxDelay_ : static_cast<unsigned>(std::lround(delay));
-}
-
-unsigned DelayBuffer::sourceStart(unsigned delay) const noexcept {
-    return (writePos_ + capacity_ - delay) % capacity_;
-}
-
 float DelayBuffer::sampleAt(int n, unsigned delay) const noexcept {
     const unsigned d = std::min(delay, maxDelay_);
     return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];

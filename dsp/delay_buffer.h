@@ -69,8 +69,23 @@ public:
     float sampleAt(int n, unsigned delay) const noexcept;
 
 private:
-    unsigned clampDelay(float delay) const noexcept;
-    unsigned sourceStart(unsigned delay) const noexcept;
+    // The delay rounded to the nearest whole sample, halves away from 0;
+    // negative and NaN read the current block.
+    unsigned clampDelay(float delay) const noexcept {
+        if (!(delay > 0.0f)) return 0;
+        if (delay >= static_cast<float>(maxDelay_)) return maxDelay_;
+        // The fraction is exact: the whole part lies within a factor 2 of
+        // the delay (or is 0).
+        const auto whole = static_cast<unsigned>(delay);
+        return delay - static_cast<float>(whole) >= 0.5f ? whole + 1 : whole;
+    }
+    // Where the block `delay` samples back starts; a delay within the line
+    // (every caller's, at most maxDelay_) needs no division.
+    unsigned sourceStart(unsigned delay) const noexcept {
+        const unsigned at = writePos_ + capacity_ - delay;
+        if (delay > capacity_) return at % capacity_;
+        return at >= capacity_ ? at - capacity_ : at;
+    }
     template <class Op> void forSegments(unsigned delay, float* out, Op op) const noexcept;
     template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept;
     bool aliasesShort(unsigned delay, const float* out) const noexcept;

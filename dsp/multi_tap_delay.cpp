@@ -82,6 +82,20 @@ void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) noex
     }
 }
 
+void MultiTapDelay::addSumScaled(const SampleChunk& a, const SampleChunk& b, float gainB) noexcept {
+    if (buffers_.empty()) return;
+    for (const SampleChunk* chunk : {&a, &b}) {
+        QNDL_ASSERT(chunk->frames() == blockSize_);
+        QNDL_ASSERT(chunk->channels() == 1 || chunk->channels() >= static_cast<int>(buffers_.size()));
+    }
+    openBlock(true);
+    for (size_t i = 0; i < buffers_.size(); ++i) {
+        const int c = static_cast<int>(i);
+        vops::addSumScaled(buffers_[i].currentBlock(), a.channel(a.channels() == 1 ? 0 : c),
+                           b.channel(b.channels() == 1 ? 0 : c), gainB, blockSize_);
+    }
+}
+
 void MultiTapDelay::write(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, true); }
 void MultiTapDelay::add(const SampleChunk& chunk) noexcept { mix(chunk, 1.0f, false); }
 void MultiTapDelay::addScaled(const SampleChunk& chunk, float gain) noexcept { mix(chunk, gain, false); }

@@ -37,6 +37,8 @@ public:
     void write(const SampleChunk& chunk) noexcept;
     void add(const SampleChunk& chunk) noexcept;
     void addScaled(const SampleChunk& chunk, float gain) noexcept;
+    // add(a) then addScaled(b, gainB) in one pass, with the same sums.
+    void addSumScaled(const SampleChunk& a, const SampleChunk& b, float gainB) noexcept;
     // Tap t into channel t of out, replacing or adding; with gains, tap t is
     // multiplied by gains[t x gainStride] (gainCount must equal the tap count).
     void readTaps(SampleChunk& out, bool add, const float* gains = nullptr,

@@ -62,6 +62,49 @@ void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) no
         detail::scaledSumSse(dst, a, b, g, n);
 }
 
+void detail::addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    const __m128 gv = _mm_set1_ps(g);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 sum = _mm_add_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(a + i));
+        _mm_storeu_ps(dst + i, _mm_add_ps(sum, _mm_mul_ps(gv, _mm_loadu_ps(b + i))));
+    }
+    for (; i < n; ++i) {
+        const float sum = dst[i] + a[i];
+        dst[i] = sum + g * b[i];
+    }
+}
+
+void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::addSumScaledAvx2(dst, a, b, g, n);
+    else
+        detail::addSumScaledSse(dst, a, b, g, n);
+}
+
+void detail::addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
+    const __m128 ga = _mm_set1_ps(gA), gb = _mm_set1_ps(gB);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 s = _mm_loadu_ps(src + i);
+        _mm_storeu_ps(dstA + i, _mm_add_ps(_mm_loadu_ps(dstA + i), _mm_mul_ps(ga, s)));
+        _mm_storeu_ps(dstB + i, _mm_add_ps(_mm_loadu_ps(dstB + i), _mm_mul_ps(gb, s)));
+    }
+    for (; i < n; ++i) {
+        dstA[i] += gA * src[i];
+        dstB[i] += gB * src[i];
+    }
+}
+
+void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::addScaledPairAvx2(dstA, gA, dstB, gB, src, n);
+    else
+        detail::addScaledPairSse(dstA, gA, dstB, gB, src, n);
+}
+
 void scale(float* dst, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;

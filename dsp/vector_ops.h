@@ -3,9 +3,10 @@
 //
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
-// scalar tail finishes counts that are not a multiple of four; addScaled
-// and scaledSum run eight at a time with AVX2 where the processor has it,
-// with the same result bit for bit. None of them allocates.
+// scalar tail finishes counts that are not a multiple of four; addScaled,
+// scaledSum, addSumScaled and addScaledPair run eight at a time with AVX2
+// where the processor has it, with the same result bit for bit. None of
+// them allocates.
 #pragma once
 
 #include <cstddef>
@@ -19,6 +20,11 @@ void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // ds
 // dst = a + g b, per sample the copy of a and then addScaled; dst may be a,
 // but no other overlap.
 void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+// dst += a, then dst += g b, in one pass: per sample (dst + a) + g b. No
+// overlap between dst and the sources.
+void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+// dstA += gA src and dstB += gB src in one pass over src. No overlap.
+void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;
@@ -33,6 +39,11 @@ void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept;
 // The two forms of scaledSum, likewise.
 void scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void scaledSumAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+// The two forms of addSumScaled and of addScaledPair, likewise.
+void addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+void addSumScaledAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+void addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+void addScaledPairAvx2(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 }  // namespace detail
 
 }  // namespace qndl::vops

@@ -34,4 +34,33 @@ __attribute__((target("avx2"))) void scaledSumAvx2(float* dst, const float* a, c
     for (; i < n; ++i) dst[i] = a[i] + g * b[i];
 }
 
+__attribute__((target("avx2"))) void addSumScaledAvx2(float* dst, const float* a, const float* b, float g,
+                                                      size_t n) noexcept {
+    const __m256 gv = _mm256_set1_ps(g);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 sum = _mm256_add_ps(_mm256_loadu_ps(dst + i), _mm256_loadu_ps(a + i));
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(sum, _mm256_mul_ps(gv, _mm256_loadu_ps(b + i))));
+    }
+    for (; i < n; ++i) {
+        const float sum = dst[i] + a[i];
+        dst[i] = sum + g * b[i];
+    }
+}
+
+__attribute__((target("avx2"))) void addScaledPairAvx2(float* dstA, float gA, float* dstB, float gB,
+                                                       const float* src, size_t n) noexcept {
+    const __m256 ga = _mm256_set1_ps(gA), gb = _mm256_set1_ps(gB);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const __m256 s = _mm256_loadu_ps(src + i);
+        _mm256_storeu_ps(dstA + i, _mm256_add_ps(_mm256_loadu_ps(dstA + i), _mm256_mul_ps(ga, s)));
+        _mm256_storeu_ps(dstB + i, _mm256_add_ps(_mm256_loadu_ps(dstB + i), _mm256_mul_ps(gb, s)));
+    }
+    for (; i < n; ++i) {
+        dstA[i] += gA * src[i];
+        dstB[i] += gB * src[i];
+    }
+}
+
 }  // namespace qndl::vops::detail

@@ -128,6 +128,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     if (model.notes.size() != keys_.size()) {
         stopAllVoices();
         keys_.resize(model.notes.size());
+        keyPasses_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -152,6 +153,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
+    for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
 
     // 17. Meter: a 10 ms window at the host rate.
@@ -167,17 +169,25 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
 
     // 20. The worker renders voices ahead when asked for and a second
     // processor is there; one that cannot start leaves it all to the audio thread.
+    // The voices render without their render locks only while no worker
+    // exists: the flag goes up after the worker has stopped, down before it starts.
     if (settings.multicore != 0 && cpuCount() >= 2) {
         worker_->setBlock(static_cast<unsigned>(b), static_cast<double>(r) / b);
+        workerless_.store(false, std::memory_order_release);
         if (worker_->threadCount() == 0 && !worker_->start(1))
             warningNotice("The synthesis worker could not start: every voice renders on the audio thread.");
+        workerless_.store(worker_->threadCount() == 0, std::memory_order_release);
     } else {
         worker_->stopAll();
+        workerless_.store(true, std::memory_order_release);
     }
     configured_ = true;
 }
 
-void SynthManager::stopWorker() { worker_->stopAll(); }
+void SynthManager::stopWorker() {
+    worker_->stopAll();
+    workerless_.store(true, std::memory_order_release);
+}
 
 int SynthManager::workerThreads() const noexcept { return worker_->threadCount(); }
 
@@ -224,8 +234,11 @@ void SynthManager::fillStatus(EngineStatus& status) noexcept {
     if (status.keyActivity.size() == keys_.size()) {
         std::int32_t total = 0;
         for (size_t k = 0; k < keys_.size(); ++k) {
-            status.keyActivity[k].voices = static_cast<std::int32_t>(keys_[k].voiceCount);
-            status.keyActivity[k].held = keys_[k].anyHeld();
+            // A sleeping key has neither voices nor held slots: its record
+            // is not read.
+            const bool awake = keyPasses_[k].awake;
+            status.keyActivity[k].voices = awake ? static_cast<std::int32_t>(keys_[k].voiceCount) : 0;
+            status.keyActivity[k].held = awake && keys_[k].anyHeld();
             total += status.keyActivity[k].voices;
         }
         status.totalVoices = total;

@@ -46,7 +46,8 @@ public:
 
     // Prepares the voice for a new note.
     virtual void start(const NoteStart& noteStart) noexcept = 0;
-    // Renders one internal block into three mono chunks of equal frames;
+    // Renders one internal block into three mono chunks of equal frames,
+    // writing every sample of each (what they held before does not count);
     // false only when nonBlocking and the worker holds the voice.
     [[nodiscard]] virtual bool render(SampleChunk& main, SampleChunk& second, SampleChunk& mix,
                                       bool nonBlocking) noexcept = 0;
@@ -84,6 +85,9 @@ public:
     // ----- the manager's bookkeeping; the voice never reads it -----
     GeneratorBase* nextVoice = nullptr;  // the key's voice list, newest first
     unsigned startDelay = 0;             // samples before the voice renders
+    // Set by the manager before each render: no worker thread exists, so
+    // nothing else renders the voice or fills its ring meanwhile.
+    bool renderAlone = false;
 
 protected:
     bool finished_ = false;

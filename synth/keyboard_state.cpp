@@ -43,7 +43,11 @@ std::uint32_t KeyRecord::delayReach() const noexcept {
     for (const MultiTapDelay* delay : {&directDelay, &bodyDelay})
         for (unsigned t = 0; t < delay->tapCount(); ++t)
             longest = std::max({longest, delay->tapDelay(t).current(), delay->tapDelay(t).target()});
-    return static_cast<std::uint32_t>(std::ceil(longest)) + static_cast<std::uint32_t>(directDelay.blockSize());
+    // The ceiling without a library call: delays lie in 0 .. 100000, where
+    // the whole part converts exactly.
+    auto whole = static_cast<std::uint32_t>(longest);
+    if (static_cast<float>(whole) < longest) ++whole;
+    return whole + static_cast<std::uint32_t>(directDelay.blockSize());
 }
 
 int SynthManager::noteToKey(int note) const noexcept {
@@ -65,6 +69,7 @@ int SynthManager::noteToKey(int note) const noexcept {
 void SynthManager::linkSlot(KeyRecord& key, int channel) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 132, channel >= 0 && channel < kChannels);
     ChannelSlot& slot = key.slots[channel];
+    keyPasses_[static_cast<size_t>(&key - keys_.data())].awake = true;
     if (slot.linked()) {
         if (key.activeHead != channel) {
             int previous = key.activeHead;
@@ -101,7 +106,9 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 }
 
 void SynthManager::advanceTime(float seconds) noexcept {
-    for (size_t k = 0; k < keys_.size(); ++k) updateKeyDampers(static_cast<int>(k), seconds);
+    QNDL_ASSERT(keyPasses_.size() == keys_.size());
+    for (size_t k = 0; k < keys_.size(); ++k)
+        if (keyPasses_[k].awake) updateKeyDampers(static_cast<int>(k), seconds);
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {
@@ -125,11 +132,13 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 861, k >= 0 && static_cast<size_t>(k) < keys_.size());
     KeyRecord& key = keys_[static_cast<size_t>(k)];
     // A key at rest (no voice, its resting slot alone, released, the damper
-    // down) stays at rest: what follows would leave it as it is.
+    // down) stays at rest: what follows would leave it as it is, so it
+    // sleeps until something wakes it.
     if (key.voices == nullptr && key.hasDamper && !key.sostenutoHeld && key.activeHead >= 0) {
         const ChannelSlot& head = key.slots[key.activeHead];
         if (head.next == -1 && !head.held() && head.lift == 0.0f) {
             stages_->harpBank.setNoteDamper(k, 0.0f);
+            keyPasses_[static_cast<size_t>(k)].awake = false;
             return;
         }
     }

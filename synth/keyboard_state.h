@@ -44,9 +44,6 @@ struct KeyRecord {
     float muteOffset = 0.0f;
     MultiTapDelay directDelay;
     MultiTapDelay bodyDelay;
-    // Frames the delays still have to give out after their last input; a
-    // key whose delays have run dry is skipped.
-    std::uint32_t delayTail = 0;
 
     KeyRecord();
     // The lift of a slot at rest: 0 with a damper, 1 without.
@@ -57,6 +54,21 @@ struct KeyRecord {
     // The frames a block written into the direct or body delay takes to
     // come out.
     std::uint32_t delayReach() const noexcept;
+};
+
+// What the block's passes over every key ask first, kept apart from the
+// records (one small entry per key) so that a pass reads a few cache lines.
+struct KeyPassState {
+    // Frames the key's delays still have to give out after their last
+    // input; a key whose delays have run dry is skipped.
+    std::uint32_t delayTail = 0;
+    // Its dampers may still move. A key found at rest sleeps (the block's
+    // damper update passes it by) until a note links one of its slots, the
+    // sostenuto catches it or the engine is configured or reset.
+    bool awake = true;
+    // A voice mixed into its delays this block: the tail is measured once
+    // after the last voice (the taps move only when they are read).
+    bool delaysFed = false;
 };
 
 }  // namespace qndl

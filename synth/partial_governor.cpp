@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <emmintrin.h>
 
 namespace qndl {
 namespace {
@@ -208,7 +209,12 @@ bool SynthGeneratorGovernor::update() noexcept {
         }
         result = true;
     }
-    pitchRatio_ = std::exp2(currentCents_ / 1200.0f);
+    // The bend's ratio is worked out again only when the bend moved.
+    if (!(currentCents_ == bendCents_)) {
+        bendCents_ = currentCents_;
+        bendRatio_ = std::exp2(currentCents_ / 1200.0f);
+    }
+    pitchRatio_ = bendRatio_;
     const float t = static_cast<float>(samplesRendered_) * sampleTime2_;
 
     if (altMode_) {
@@ -355,7 +361,23 @@ void SynthGeneratorGovernor::prune() noexcept {
     float* energy = energy_.data();
     const float* blockDecay = blockDecay_.data();
     const int count = bank_->count;
-    for (int i = 0; i < count; ++i) energy[i] *= blockDecay[i];
+    const __m128 threshold = _mm_set1_ps(kPruneEnergy);
+    __m128 low = _mm_setzero_ps();
+    int i4 = 0;
+    for (; i4 + 4 <= count; i4 += 4) {
+        const __m128 e = _mm_mul_ps(_mm_load_ps(energy + i4), _mm_load_ps(blockDecay + i4));
+        _mm_store_ps(energy + i4, e);
+        low = _mm_or_ps(low, _mm_cmpnge_ps(e, threshold));  // not a number counts as low
+    }
+    bool anyLow = _mm_movemask_ps(low) != 0;
+    for (; i4 < count; ++i4) {
+        energy[i4] *= blockDecay[i4];
+        anyLow |= !(energy[i4] >= kPruneEnergy);
+    }
+    // Nothing to drop, and every row already of the bank's size: the rows
+    // stay as they are (their padding is zero, no loop writes past the count).
+    const unsigned kept = static_cast<unsigned>(count);
+    if (!anyLow && releaseShape_.size() == kept && energy_.size() == kept) return;
     for (int i = 0; i < bank_->count;) {
         if (energy_[i] >= kPruneEnergy) {
             ++i;

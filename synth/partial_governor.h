@@ -96,6 +96,8 @@ private:
     float releaseDamping_ = 0.0f;
     float lastRatio_ = kUnset;
     float currentCents_ = 0.0f;
+    float bendCents_ = 0.0f;   // the cents bendRatio_ was computed for
+    float bendRatio_ = 1.0f;   // 2^(bendCents_ / 1200)
     std::atomic<float> targetCents_{kUnset};
     float appliedLevel_ = 0.0f;
     std::atomic<float> damperLevel_{kUnset};

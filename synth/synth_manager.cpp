@@ -156,7 +156,11 @@ void SynthManager::handleSostenuto(float value) noexcept {
     const bool wasDown = controllers_.sostenuto > 0.5f;
     const bool isDown = value > 0.5f;
     if (wasDown != isDown) {
-        for (KeyRecord& key : keys_) key.sostenutoHeld = isDown && key.anyHeld();
+        for (size_t k = 0; k < keys_.size(); ++k) {
+            KeyRecord& key = keys_[k];
+            key.sostenutoHeld = isDown && key.anyHeld();
+            if (key.sostenutoHeld) keyPasses_[k].awake = true;
+        }
     }
     controllers_.sostenuto = value;
 }

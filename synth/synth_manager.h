@@ -39,6 +39,7 @@
 #include "synth/render_info.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -186,9 +187,11 @@ private:
 
     // Keys
     std::vector<KeyRecord> keys_;
+    std::vector<KeyPassState> keyPasses_;  // one per key record
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;
+    std::atomic<bool> workerless_{false};  // no worker thread exists
     std::uint32_t renderPick_ = 0;
 
     // Buses

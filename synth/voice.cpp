@@ -6,6 +6,7 @@
 #include "params/records/tausworthe.h"
 #include "synth/render_profile.h"
 #include "synth/sample_set.h"
+#include "synth/voice_output_mix.h"
 
 #include <algorithm>
 #include <cmath>
@@ -283,6 +284,10 @@ void NoteGenerator::handStateToGovernor() noexcept {
 }
 
 bool NoteGenerator::popReadyBlock(SampleChunk& main) noexcept {
+    // Only the worker fills the ring, and only under the render lock: an
+    // empty ring seen here without the ring lock is the answer the lock
+    // would give a moment later.
+    if (filled_.load(std::memory_order_acquire) == 0) return false;
     ringLock_.lock();
     const unsigned ready = filled_.load();
     if (ready == 0) {
@@ -314,7 +319,10 @@ void NoteGenerator::ramp(float* x, unsigned n, float gain, float step) noexcept 
     }
 }
 
-void NoteGenerator::runAway(const SampleChunk& main, const SampleChunk& second) noexcept {
+void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept {
+    main.clearChannel(0);
+    second.clearChannel(0);
+    mix.clearChannel(0);
     if (!gRunawayWarned.exchange(true))
         warningNotice("Voice %d (key %d) ran out of control (%g, %g after %u samples) and was silenced.", voiceIndex_,
                       key_, static_cast<double>(main.at(0, main.frames() - 1)),
@@ -336,13 +344,20 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const unsigned n = static_cast<unsigned>(frames);
 
     // 2. The main bank: a block ready from the worker, or computed now.
+    // Alone (no worker thread), the ring stays as it is and nobody else
+    // takes the render lock: the block is computed without it.
+    const bool alone = renderAlone;
     if (ready == 0 || !popReadyBlock(main)) {
-        if (!renderLock_.tryLock()) {
-            if (nonBlocking) return false;
-            renderLock_.lock();
+        if (!alone) {
+            if (!renderLock_.tryLock()) {
+                if (nonBlocking) return false;
+                renderLock_.lock();
+            }
+            // The render lock orders these for the worker, which reads the
+            // flag again under the lock; without it the flag is only a hint.
+            busy_.store(true, std::memory_order_relaxed);
         }
-        busy_.store(true);
-        if (!popReadyBlock(main)) {
+        if (alone || !popReadyBlock(main)) {
             handStateToGovernor();
             main.clearChannel(0);
             RenderProfile& profile = renderProfile();
@@ -351,17 +366,16 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             releaseProgress_ = mainGovernor_.releaseProgress();
             QNDL_SPEC_ASSERT(kAssertSource, 1137, reserved_.load() == 0);
         }
-        busy_.store(false);
-        renderLock_.unlock();
+        if (!alone) {
+            busy_.store(false, std::memory_order_release);
+            renderLock_.unlock();
+        }
     }
 
     // 3. Out-of-control guard.
     const float last = main.at(0, frames - 1);
     if (!std::isfinite(last) || std::fabs(last) >= kRunawayLevel) {
-        main.clearChannel(0);
-        second.clearChannel(0);
-        mix.clearChannel(0);
-        runAway(main, second);
+        runAway(main, second, mix);
         return true;
     }
 
@@ -397,13 +411,35 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         damperDecay_.gain *= std::pow(damperDecay_.step, static_cast<float>(n));
     }
 
-    // 9. Output gains and the key-release recording.
-    const float mainGain = outputGain_ * mainBankLevel_;
-    for (unsigned i = 0; i < n; ++i) {
-        m[i] *= mainGain;
-        s[i] *= outputGain_;
+    if (maxDurationSamples_ > 0 && samplesRendered_ > maxDurationSamples_) finalDecay_.active = true;
+    const VoiceOutputMix out{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
+    float* x = mix.channel(0);
+
+    // 9.-17. With no key release, release sound, displacement gain or final
+    // decay sounding and no rms due, the output gains and the final mix run
+    // in one pass.
+    const bool keyReleaseSounding = keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4;
+    const bool releaseSounding = releaseSoundActive_ && releaseGovernor_.partialCount() > 0;
+    const bool displaced = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
+    const bool decaying = finalDecay_.active || finalDecay_.gain != 1.0f;
+    if (!keyReleaseSounding && !releaseSounding && !displaced && !decaying && rmsCountdown_ != 0) {
+        const float lastSecond = s[n - 1] * outputGain_;
+        if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
+            runAway(main, second, mix);
+            return true;
+        }
+        --rmsCountdown_;
+        if (!out.gainAndShape(m, s, x, n, kSilence)) endOnSilence();
+        samplesRendered_ += n;
+        return true;
     }
-    if (keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4) {
+
+    // 9. Output gains and the key-release recording.
+    for (unsigned i = 0; i < n; ++i) {
+        m[i] *= out.mainGain;
+        s[i] *= out.secondGain;
+    }
+    if (keyReleaseSounding) {
         const unsigned count = std::min(static_cast<unsigned>(keyReleaseCount_ - keyReleasePosition_), n) & ~3u;
         const float g = keyReleaseGain_ * keyReleaseLevel_;
         const float* r = keyReleaseSamples_ + keyReleasePosition_;
@@ -412,7 +448,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     }
 
     // 10. Release sound.
-    if (releaseSoundActive_ && releaseGovernor_.partialCount() > 0) {
+    if (releaseSounding) {
         releaseBlock_.clear();
         releaseGovernor_.render(releaseBlock_, renderProfile().voicesAudioThread);
         const float* r = releaseBlock_.channel(0);
@@ -420,7 +456,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     }
 
     // 11. Displacement-dependent gain.
-    if (asymptote2_ > 0.0f && asymptote2_ != 1.0f) {
+    if (displaced) {
         for (unsigned i = 0; i < n; ++i) {
             integral_ += m[i];
             const float a = integral_ * displacementScale_, a2 = a * a;
@@ -429,7 +465,6 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     }
 
     // 12.-13. Final decay.
-    if (maxDurationSamples_ > 0 && samplesRendered_ > maxDurationSamples_) finalDecay_.active = true;
     if (finalDecay_.active || finalDecay_.gain != 1.0f) {
         ramp(m, n, finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f);
         ramp(s, n, finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f);
@@ -440,10 +475,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // A second output that ran away ends the voice like a main one.
     const float lastSecond = s[n - 1];
     if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-        main.clearChannel(0);
-        second.clearChannel(0);
-        mix.clearChannel(0);
-        runAway(main, second);
+        runAway(main, second, mix);
         return true;
     }
 
@@ -456,26 +488,21 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     }
 
     // 15. End of voice.
-    if (allWithin(main, kSilence) && allWithin(second, kSilence)) {
-        if (finalDecay_.active || restruck_) {
-            finished_ = true;
-        } else if (keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ < 4 &&
-                   (!releaseSoundEnabled_ || (releaseSoundActive_ && releaseGovernor_.partialCount() == 0))) {
-            finished_ = true;
-        }
-    }
+    if (allWithin(main, kSilence) && allWithin(second, kSilence)) endOnSilence();
     samplesRendered_ += n;
 
     // 17. Final mix with the waveshaper.
-    float* x = mix.channel(0);
-    const float direct = directFraction_;
-    for (unsigned i = 0; i < n; ++i) {
-        const float e = m[i] + direct * s[i], d = (1.0f - direct) * s[i], t = e + d;
-        m[i] = e + shapeA_ * e * e;
-        s[i] = d + shapeA_ * d * d;
-        x[i] = t + shapeB_ * t * t;
-    }
+    out.shape(m, s, x, n);
     return true;
+}
+
+void NoteGenerator::endOnSilence() noexcept {
+    if (finalDecay_.active || restruck_) {
+        finished_ = true;
+    } else if (keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ < 4 &&
+               (!releaseSoundEnabled_ || (releaseSoundActive_ && releaseGovernor_.partialCount() == 0))) {
+        finished_ = true;
+    }
 }
 
 bool NoteGenerator::renderAhead(unsigned frames, int threadIndex) noexcept {

@@ -102,7 +102,10 @@ private:
     void startReleaseSound() noexcept;
     bool popReadyBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
-    void runAway(const SampleChunk& main, const SampleChunk& second) noexcept;
+    // Clears the three outputs and silences the voice for good (one warning).
+    void runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept;
+    // A block whose main and second outputs are silent: whether the voice is done.
+    void endOnSilence() noexcept;
     static void ramp(float* x, unsigned n, float gain, float step) noexcept;
 
     int voiceIndex_;

@@ -5,6 +5,7 @@
 #include "synth/voice_allocator.h"
 
 #include "bas/notices.h"
+#include "dsp/vector_ops.h"
 #include "model/piano_model.h"
 #include "synth/engine_warnings.h"
 #include "synth/engine_stages.h"
@@ -163,8 +164,8 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
     // The attack and release sound reaches each output after the key's delay.
-    key.directDelay.add(second);
     if (stages.groupMode) {
+        key.directDelay.add(second);
         // The string sound goes to every board: its direct share at the
         // normalised weight, its reflections at the raw one.
         for (int g = 0; g < stages.groups; ++g) {
@@ -173,12 +174,16 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
             board.reflected.addScaled(main, voice.rawSendWeight(g));
         }
     } else {
-        key.directDelay.addScaled(main, stages.levelGains[0]);
+        // The attack, then the string sound's direct share, in one pass.
+        key.directDelay.addSumScaled(second, main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
     }
-    key.delayTail = key.delayReach();
-    voiceBus_.addScaled(mix, voice.resonanceSend());
-    micSourceBus_.addScaled(mix, voice.sympatheticSend());
+    keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
+    // Both sends in one pass over the mix (the buses and the mix are mono).
+    QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
+    QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
+    vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
+                        mix.channel(0), static_cast<size_t>(mix.frames()));
 }
 
 void SynthManager::renderVoices() noexcept {
@@ -193,16 +198,17 @@ void SynthManager::renderVoices() noexcept {
             renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+    const bool alone = workerless_.load(std::memory_order_acquire);
 
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
         const size_t n = renderList_.size();
-        const size_t at = renderPick_ % n;
+        const size_t at = renderPick_ < n ? renderPick_ : renderPick_ % n;
         GeneratorBase* voice = renderList_[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
-        scratch_[0].clear();
+        voice->renderAlone = alone;
         if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;
@@ -228,11 +234,17 @@ void SynthManager::renderVoices() noexcept {
     // Outside source groups the keys' body delays feed the first board's
     // reflections.
     SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
-    for (KeyRecord& key : keys_) {
-        if (key.delayTail == 0) continue;
+    for (size_t k = 0; k < keys_.size(); ++k) {
+        KeyPassState& pass = keyPasses_[k];
+        KeyRecord& key = keys_[k];
+        if (pass.delaysFed) {
+            pass.delayTail = key.delayReach();
+            pass.delaysFed = false;
+        }
+        if (pass.delayTail == 0) continue;
         if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
         if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
-        key.delayTail -= std::min(key.delayTail, block32);
+        pass.delayTail -= std::min(pass.delayTail, block32);
     }
     // The worker computes the next blocks of the voices still sounding.
     worker_->wake();
@@ -260,6 +272,7 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
+    for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
     delayedResonanceBus_.clear();
     mixer_.reset();
@@ -267,7 +280,10 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyRecord& key : keys_) {
         key.directDelay.reset();
         key.bodyDelay.reset();
-        key.delayTail = 0;
+    }
+    for (KeyPassState& pass : keyPasses_) {
+        pass.delayTail = 0;
+        pass.delaysFed = false;
     }
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;

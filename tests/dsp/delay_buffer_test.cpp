@@ -140,3 +140,29 @@ TEST(DelayBuffer, ReadPlusScaledEqualsReadThenScaledAdd) {
         }
     }
 }
+
+// A steady fractional delay reads the whole delay the C library's rounding
+// gives (halves away from 0), next to each half, at the limit and beyond it,
+// while the line wraps.
+TEST(DelayBuffer, SteadyFractionalDelaysRoundHalvesAway) {
+    const float justBelowHalf = std::nextafter(0.5f, 0.0f);
+    const float delays[] = {-3.0f,  0.0f,          justBelowHalf, 0.5f,    1.49999988f, 1.5f, 2.5f,
+                            15.5f,  16.4999981f,   47.5f,         99.4999f, 99.5f,      100.0f, 250.7f,
+                            std::nanf("")};
+    for (float delay : delays) {
+        const unsigned expected =
+            !(delay > 0.0f) ? 0u : delay >= 100.0f ? 100u : static_cast<unsigned>(std::lround(delay));
+        DelayBuffer line;
+        line.setDelayRange(kBlock, 100);
+        ParamSmoother steady(delay);
+        std::vector<float> ramp(kBlock), out(kBlock), reference(kBlock);
+        for (int b = 0; b < 40; ++b) {
+            for (int f = 0; f < kBlock; ++f) ramp[static_cast<size_t>(f)] = float(b * kBlock + f);
+            line.writeBlock(ramp.data());
+            line.readDelayed(steady, out.data());
+            line.readDelayed(expected, reference.data());
+            ASSERT_EQ(out, reference) << delay << " in block " << b;
+        }
+        EXPECT_EQ(out[0], float(39 * kBlock) - float(expected)) << delay;
+    }
+}

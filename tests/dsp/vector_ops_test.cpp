@@ -57,3 +57,73 @@ TEST(VectorOps, KernelsGiveThePerSampleResultBitForBit) {
         }
     }
 }
+
+namespace {
+
+// A fused kernel and the separate scaled adds it stands for, over three
+// spans x, y, z and two gains.
+struct FusedCase {
+    const char* name;
+    bool avx2;
+    void (*fused)(float* x, float* y, const float* z, float g, float h, size_t n);
+    void (*separate)(float* x, float* y, const float* z, float g, float h, size_t n);
+};
+
+const FusedCase kFused[] = {
+    {"addSumScaled SSE", false,
+     [](float* x, float* y, const float* z, float g, float, size_t n) { vops::detail::addSumScaledSse(x, y, z, g, n); },
+     [](float* x, float* y, const float* z, float g, float, size_t n) {
+         vops::detail::addScaledSse(x, y, 1.0f, n);
+         vops::detail::addScaledSse(x, z, g, n);
+     }},
+    {"addSumScaled AVX2", true,
+     [](float* x, float* y, const float* z, float g, float, size_t n) { vops::detail::addSumScaledAvx2(x, y, z, g, n); },
+     [](float* x, float* y, const float* z, float g, float, size_t n) {
+         vops::detail::addScaledSse(x, y, 1.0f, n);
+         vops::detail::addScaledSse(x, z, g, n);
+     }},
+    {"addScaledPair SSE", false,
+     [](float* x, float* y, const float* z, float g, float h, size_t n) { vops::detail::addScaledPairSse(x, g, y, h, z, n); },
+     [](float* x, float* y, const float* z, float g, float h, size_t n) {
+         vops::detail::addScaledSse(x, z, g, n);
+         vops::detail::addScaledSse(y, z, h, n);
+     }},
+    {"addScaledPair AVX2", true,
+     [](float* x, float* y, const float* z, float g, float h, size_t n) { vops::detail::addScaledPairAvx2(x, g, y, h, z, n); },
+     [](float* x, float* y, const float* z, float g, float h, size_t n) {
+         vops::detail::addScaledSse(x, z, g, n);
+         vops::detail::addScaledSse(y, z, h, n);
+     }},
+};
+
+}  // namespace
+
+// The one-pass kernels give the separate scaled adds' bytes in every span
+// they write, and leave the sample past the end alone.
+TEST(VectorOps, FusedKernelsGiveTheSeparateAddsBitForBit) {
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (const FusedCase& k : kFused) {
+        if (k.avx2 && !vops::detail::avx2Available()) continue;
+        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
+            for (size_t offset : {0u, 1u, 3u}) {
+                std::vector<float> x(n + offset + 1), y(x.size()), z(x.size());
+                for (size_t i = 0; i < x.size(); ++i) {
+                    x[i] = i % 13 == 6 ? -0.0f : value();
+                    y[i] = i % 11 == 5 ? -0.0f : value();
+                    z[i] = i % 7 == 3 ? -0.0f : value();
+                }
+                const float g = value(), h = value();
+                std::vector<float> x2 = x, y2 = y;
+                k.fused(x.data() + offset, y.data() + offset, z.data() + offset, g, h, n);
+                k.separate(x2.data() + offset, y2.data() + offset, z.data() + offset, g, h, n);
+                EXPECT_EQ(std::memcmp(x.data(), x2.data(), sizeof(float) * x.size()), 0)
+                    << k.name << ", " << n << " samples from " << offset;
+                EXPECT_EQ(std::memcmp(y.data(), y2.data(), sizeof(float) * y.size()), 0)
+                    << k.name << ", " << n << " samples from " << offset;
+            }
+        }
+    }
+}

@@ -64,6 +64,32 @@ TEST(Dispatch, SostenutoCapturesTheHeldKeysAtTheHalfwayCrossingOnly) {
     EXPECT_FALSE(keys[60 - kRigFirstNote].sostenutoHeld);
 }
 
+// A key whose damper came to rest (and whose update is passed by from then
+// on) follows its next note, and the sostenuto, again.
+TEST(Dispatch, AKeyAtRestFollowsItsNextNoteAndTheSostenuto) {
+    EngineRig rig;
+    const KeyRecord& key = rig.manager().keys()[60 - kRigFirstNote];
+    for (int round = 0; round < 2; ++round) {
+        ASSERT_TRUE(rig.note(60, 0.5f));
+        if (round == 1) ASSERT_TRUE(rig.post(kEngineEventSostenuto, 0.8f));
+        rig.renderSeconds(0.01);  // the damper update of the blocks after the note
+        ASSERT_NE(rig.voiceOf(60), nullptr) << round;
+        EXPECT_FALSE(rig.voiceOf(60)->engaged()) << round;
+        EXPECT_EQ(key.slots[key.activeHead].lift, 1.0f) << round;
+        ASSERT_TRUE(rig.noteOff(60, 1.0f));
+        rig.renderSeconds(0.05);
+        // Caught by the sostenuto in the second round, the damper stays up.
+        EXPECT_EQ(key.slots[key.activeHead].lift, round == 1 ? 1.0f : 0.0f) << round;
+        if (round == 1) {
+            ASSERT_TRUE(rig.post(kEngineEventSostenuto, 0.0f));
+            rig.renderSeconds(0.05);
+            EXPECT_EQ(key.slots[key.activeHead].lift, 0.0f);
+        }
+        rig.renderSeconds(2.0);
+        EXPECT_EQ(key.voices, nullptr) << round;
+    }
+}
+
 TEST(Dispatch, ResetAndAllSoundsOffKeepWhatTheyShould) {
     EngineRig rig;
     ASSERT_TRUE(rig.post(kEngineEventSustain, 0.8f));

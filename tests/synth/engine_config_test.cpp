@@ -138,15 +138,24 @@ TEST(EngineConfig, TheWorkerRunsWhileMulticoreIsOnAndAProcessorIsSpare) {
     options.multicore = true;
     EngineRig rig(options);
     const int expected = cpuCount() >= 2 ? 1 : 0;
+    // A voice renders without its render lock only while no worker exists.
+    auto rendersAlone = [&rig]() {
+        EXPECT_TRUE(rig.note(60, 0.5f));
+        rig.render(64);
+        return rig.voiceOf(60) != nullptr && rig.voiceOf(60)->renderAlone;
+    };
     EXPECT_EQ(rig.manager().workerThreads(), expected);
+    EXPECT_EQ(rendersAlone(), expected == 0);
     rig.apply();  // a running worker is kept, not doubled
     EXPECT_EQ(rig.manager().workerThreads(), expected);
     rig.params.engineSettings().multicore = 0;
     rig.apply();
     EXPECT_EQ(rig.manager().workerThreads(), 0);
+    EXPECT_TRUE(rendersAlone());
     rig.params.engineSettings().multicore = 1;
     rig.apply();
     EXPECT_EQ(rig.manager().workerThreads(), expected);
+    EXPECT_EQ(rendersAlone(), expected == 0);
     rig.piano.shutdown();  // stops it with the engine
 }
 

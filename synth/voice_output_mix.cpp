@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "synth/voice_output_mix.h"
+
+#include <emmintrin.h>
+
+namespace qndl {
+namespace {
+
+struct Shaper {
+    __m128 direct, reflected, a, b;
+
+    explicit Shaper(const VoiceOutputMix& v)
+        : direct(_mm_set1_ps(v.direct)), reflected(_mm_set1_ps(1.0f - v.direct)), a(_mm_set1_ps(v.shapeA)),
+          b(_mm_set1_ps(v.shapeB)) {}
+
+    // e = m + direct s, d = (1 - direct) s, t = e + d; each plus shape x x.
+    void run(float* main, float* second, float* mix, __m128 m, __m128 s) const noexcept {
+        const __m128 e = _mm_add_ps(m, _mm_mul_ps(direct, s));
+        const __m128 d = _mm_mul_ps(reflected, s);
+        const __m128 t = _mm_add_ps(e, d);
+        _mm_storeu_ps(main, _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(a, e), e)));
+        _mm_storeu_ps(second, _mm_add_ps(d, _mm_mul_ps(_mm_mul_ps(a, d), d)));
+        _mm_storeu_ps(mix, _mm_add_ps(t, _mm_mul_ps(_mm_mul_ps(b, t), t)));
+    }
+};
+
+}  // namespace
+
+void VoiceOutputMix::shape(float* main, float* second, float* mix, unsigned n) const noexcept {
+    const Shaper shaper(*this);
+    for (unsigned i = 0; i < n; i += 4)
+        shaper.run(main + i, second + i, mix + i, _mm_loadu_ps(main + i), _mm_loadu_ps(second + i));
+}
+
+bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept {
+    const Shaper shaper(*this);
+    const __m128 gm = _mm_set1_ps(mainGain), gs = _mm_set1_ps(secondGain);
+    const __m128 limit = _mm_set1_ps(bound);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    __m128 loud = _mm_setzero_ps();
+    for (unsigned i = 0; i < n; i += 4) {
+        const __m128 m = _mm_mul_ps(_mm_loadu_ps(main + i), gm);
+        const __m128 s = _mm_mul_ps(_mm_loadu_ps(second + i), gs);
+        // Not within the bound, or not a number.
+        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(m, magnitude), limit));
+        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(s, magnitude), limit));
+        shaper.run(main + i, second + i, mix + i, m, s);
+    }
+    return _mm_movemask_ps(loud) != 0;
+}
+
+}  // namespace qndl

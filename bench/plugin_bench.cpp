@@ -4,7 +4,8 @@
 // controllers, the copy out) for 64 to 4096 frames, 1 to 5 channels and 0,
 // 10 or 1000 MIDI controller events, with the allocations the rendering
 // thread makes counted (expect 0). The state calls have their own
-// benchmarks (plugin_state_bench).
+// benchmarks (plugin_state_bench). Offline blocks with their timer work
+// too.
 #include "tests/support/allocation_counter.h"
 #include "tests/plugin/processor_world.h"
 
@@ -44,6 +45,24 @@ void BM_ProcessBlock(benchmark::State& state) {
 BENCHMARK(BM_ProcessBlock)
     ->ArgsProduct({{64, 512, 4096}, {1, 2, 5}, {0, 10, 1000}})
     ->Unit(benchmark::kMicrosecond);
+
+// Offline every host block of more than 10 ms also runs the timer work
+// (parameter sync, host parameters): an idle engine, so that work shows.
+void BM_OfflineProcessBlock(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(0));
+    test::ProcessorWorld world;
+    auto p = world.makeProcessor();
+    p->setNonRealtime(true);
+    p->prepareToPlay(44100.0, frames);
+    juce::AudioBuffer<float> buffer(2, frames);
+    juce::MidiBuffer midi;
+    p->processBlock(buffer, midi);
+    const int runs = p->timerWorkRuns();
+    for (auto _ : state) p->processBlock(buffer, midi);
+    state.counters["timer runs/block"] =
+        static_cast<double>(p->timerWorkRuns() - runs) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_OfflineProcessBlock)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

@@ -52,8 +52,15 @@ bool PQResampler::setRatio(double ratio, int lengthFactor) {
     int p = 1, q = 1;
     const bool ok = std::isfinite(ratio) && ratio > 0.0 && rationalApproximation(ratio, kMaxFactor, p, q);
     if (!ok) p = q = 1;
+    // The design depends on p, q and the length factor alone: a sample set
+    // of one rate asks for the same one for every sample.
+    if (p == p_ && q == q_ && lengthFactor == designedLength_) {
+        setChannelCount(channels_ > 0 ? channels_ : 1);
+        return ok;
+    }
     p_ = p;
     q_ = q;
+    designedLength_ = lengthFactor;
     if (p == 1 && q == 1) {
         taps_ = 0;
         offset_ = 0;

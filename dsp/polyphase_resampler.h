@@ -35,6 +35,7 @@ public:
     // Designs the filter for the ratio. A ratio that is not finite and
     // positive, or that needs factors above kMaxFactor even approximately,
     // is refused: false, and the resampler passes samples through (1:1).
+    // The ratio of the filter in place only restarts the stream.
     [[nodiscard]] bool setRatio(double ratio, int lengthFactor);
     int up() const noexcept { return p_; }
     int down() const noexcept { return q_; }
@@ -60,6 +61,7 @@ private:
     void emit(float* out) noexcept;
 
     int p_ = 1, q_ = 1;
+    int designedLength_ = 0;  // the length factor of the table; 0 before any
     unsigned taps_ = 0;       // per phase, a multiple of 4
     uint64_t offset_ = 0;     // filter delay in upsampled samples
     SimdVector table_;        // p rows of taps_ coefficients, oldest sample first

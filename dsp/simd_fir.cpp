@@ -57,16 +57,30 @@ void SimdFir::process4(float* samples) noexcept {
     _mm_storeu_ps(samples, _mm_add_ps(even, odd));
 }
 
-void SimdFir::process8(float* samples) noexcept {
-    const float* newest = appendToHistory(samples, 8);
-    fir_kernels::filterEight(taps_.data(), taps_.size(), newest, samples);
+void SimdFir::processAvx2(float* samples, unsigned count) noexcept {
+    const float* newest = appendToHistory(samples, count);
+    if (count == 32)
+        fir_kernels::filterThirtyTwo(taps_.data(), taps_.size(), newest, samples);
+    else if (count == 16)
+        fir_kernels::filterSixteen(taps_.data(), taps_.size(), newest, samples);
+    else
+        fir_kernels::filterEight(taps_.data(), taps_.size(), newest, samples);
 }
 
 void SimdFir::process(float* samples, unsigned n) noexcept {
     QNDL_ASSERT((n & 3u) == 0);
     unsigned i = 0;
-    if (taps_.size() > 0 && vops::detail::avx2Available())
-        for (; i + 8 <= n; i += 8) process8(samples + i);
+    if (taps_.size() > 0 && vops::detail::avx2Available()) {
+        for (; i + 32 <= n; i += 32) processAvx2(samples + i, 32);
+        if (i + 16 <= n) {
+            processAvx2(samples + i, 16);
+            i += 16;
+        }
+        if (i + 8 <= n) {
+            processAvx2(samples + i, 8);
+            i += 8;
+        }
+    }
     for (; i < n; i += 4) process4(samples + i);
 }
 

@@ -34,8 +34,8 @@ public:
 private:
     static constexpr unsigned kSpanGroups = 64;  // groups between history moves
 
-    // Filters eight consecutive samples in place (AVX2).
-    void process8(float* samples) noexcept;
+    // Filters 8, 16 or 32 consecutive samples in place (AVX2).
+    void processAvx2(float* samples, unsigned count) noexcept;
     // Appends `count` samples to the history, moving it first when full;
     // the first new sample's place.
     float* appendToHistory(const float* samples, unsigned count) noexcept;
@@ -50,6 +50,10 @@ namespace fir_kernels {
 // Eight outputs from the newest eight history samples (newest[0..7]) and
 // the n taps before them; AVX2 only.
 void filterEight(const float* taps, unsigned n, const float* newest, float* out) noexcept;
+// The same for sixteen and thirty-two outputs (newest[0..15], [0..31]):
+// more independent sums in flight, each output's sums unchanged.
+void filterSixteen(const float* taps, unsigned n, const float* newest, float* out) noexcept;
+void filterThirtyTwo(const float* taps, unsigned n, const float* newest, float* out) noexcept;
 }  // namespace fir_kernels
 
 }  // namespace qndl

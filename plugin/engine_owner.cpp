@@ -13,6 +13,7 @@
 #include "midi/midi_input_signal.h"
 #include "model/engine_front.h"
 #include "params/engine/engine_description.h"
+#include "params/sync/param_group.h"
 #include "params/sync/param_sync.h"
 #include "params/table/param_table.h"
 #include "plugin/host_params.h"
@@ -46,6 +47,22 @@ int32_t clampPolyphony(int32_t voices) {
 int32_t clampPreferredEngineRate(int32_t rate) { return std::clamp(rate, 11000, 192000); }
 
 int32_t clampBuildEngineRate(int32_t rate) { return std::clamp(rate, 11000, 48000); }
+
+struct PianoPlugin::SubmittedDescription {
+    const InstrumentData* instrument = nullptr;
+    UserValues values;
+    EngineSettings settings;
+    SampleSet samples;
+
+    bool sameAs(const RParam& description, const SampleSet& set) const {
+        ParamGroupMask all;
+        all.setGroup(group::kAllUserValues);
+        ParamGroupMask differences;
+        return instrument == description.instrumentData() && settings == description.engineSettings() &&
+               values.defaultsPending == description.userValues().defaultsPending &&
+               all.compareUserValues(values, description.userValues(), differences) && !samples.differsFrom(set);
+    }
+};
 
 PianoPlugin::PianoPlugin() = default;
 
@@ -174,6 +191,16 @@ bool PianoPlugin::rebuildEngine(bool synchronous) {
     description.buildOutputList();
     description.updateCaches();
     set.engineRate = description.engineSampleRate();
+    if (submitted_ != nullptr && submitted_->sameAs(description, set)) {
+        if (synchronous) engine_->applyPendingParamsNow();
+        return false;
+    }
+    if (submitted_ == nullptr) submitted_ = std::make_unique<SubmittedDescription>();
+    submitted_->instrument = description.instrumentData();
+    submitted_->values = description.userValues();
+    submitted_->settings = description.engineSettings();
+    submitted_->samples.engineRate = set.engineRate;
+    submitted_->samples.references = set.references;
     engine_->submitParams(description, set);
     if (synchronous) engine_->applyPendingParamsNow();
     return true;

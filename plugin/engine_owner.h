@@ -81,8 +81,12 @@ public:
 
     // Builds an engine description from the real-time record and hands it
     // to the engine front; synchronous: applied at once on this thread,
-    // which needs the model-update thread stopped. False when nothing was
-    // submitted (disabled instance, instrument data not found).
+    // which needs the model-update thread stopped. A description equal to
+    // the one submitted last (instrument, user values, engine settings,
+    // samples) is not submitted again: a build draws fresh random numbers,
+    // so a repeat would change the sound with nothing changed. False when
+    // nothing was submitted (disabled instance, instrument data not found,
+    // nothing changed).
     bool rebuildEngine(bool synchronous);
 
     // The MIDI input's slot: the filter, then the editor's event list.
@@ -151,6 +155,9 @@ private:
     std::unique_ptr<ProgramsLibrary> programsLibrary_;
     std::unique_ptr<ProgramsSet> programs_;
     std::unique_ptr<ParamSync> paramSync_;
+    // The description the engine was last given; null before the first.
+    struct SubmittedDescription;
+    std::unique_ptr<SubmittedDescription> submitted_;
     std::atomic<double> secondsPerSample_{0.0};
     std::atomic<bool> renderingOffline_{false};
     bool usable_ = false;

@@ -366,7 +366,9 @@ void SonavireJucePlugin::runTimerWork() {
         owner.presets()->refresh(false);
         (void)owner.mappings()->refresh(false);
     }
-    if (!all.isEmpty()) refreshHostParameters();
+    // The engine's load figures change at every tick; no host parameter
+    // shows them.
+    if (all.testGroup(group::kAllButStatusFigures)) refreshHostParameters();
     if (all.testGroup(group::kUserParamList)) owner.hostParams()->refreshEntries();
     if (all.testGroup(group::kPresetInfo)) updateHostDisplay();
     pendingBroadcast_.uniteWith(sync.realTimeChanges());

@@ -13,6 +13,8 @@
 #include <atomic>
 #include <cmath>
 
+#include <emmintrin.h>
+
 namespace qndl {
 
 namespace {
@@ -144,19 +146,88 @@ void Limiter::reset() noexcept {
     meterCounter_ = 0;
 }
 
-float Limiter::detect(Channel& c, float x) noexcept {
-    QNDL_SPEC_ASSERT(kAssertSource, 62, coefficients_.size() == 2u * static_cast<unsigned>(c.order) + 1u);
-    const float* k = coefficients_.data();
-    float* ring = c.ring.data();
-    float y = k[0] * std::fabs(x);
-    for (int i = 1; i <= c.order; ++i) {
-        const unsigned at = (c.position + static_cast<unsigned>(i) - 1u) & c.mask;
-        y += k[2 * i] * std::fabs(ring[2 * at]) - k[2 * i - 1] * ring[2 * at + 1];
+namespace {
+
+// One channel's detector over a span, its history in registers; every
+// input and level still goes to the ring, whose inputs are the look-ahead
+// delay.
+template <int kOrder>
+struct DetectorRun {
+    const float* k;
+    float* ring;
+    unsigned mask, delay, position;
+    float gain;
+    float x1, y1, x2 = 0.0f, y2 = 0.0f;
+
+    DetectorRun(const float* coefficients, float* r, unsigned m, unsigned d, unsigned p, float g)
+        : k(coefficients), ring(r), mask(m), delay(d), position(p), gain(g), x1(r[2 * p]), y1(r[2 * p + 1]) {
+        if constexpr (kOrder == 2) {
+            const unsigned at = (p + 1u) & m;
+            x2 = r[2 * at];
+            y2 = r[2 * at + 1];
+        }
     }
-    c.position = (c.position - 1u) & c.mask;
-    ring[2 * c.position] = x;
-    ring[2 * c.position + 1] = y;
-    return y;
+
+    void step(float in, float& level, float& delayed) noexcept {
+        float y = k[0] * std::fabs(in);
+        y += k[2] * std::fabs(x1) - k[1] * y1;
+        if constexpr (kOrder == 2) {
+            y += k[4] * std::fabs(x2) - k[3] * y2;
+            x2 = x1;
+            y2 = y1;
+        }
+        x1 = in;
+        y1 = y;
+        position = (position - 1u) & mask;
+        ring[2 * position] = in;
+        ring[2 * position + 1] = y;
+        level = y;
+        delayed = ring[2 * ((position + delay) & mask)] * gain;
+    }
+};
+
+}  // namespace
+
+template <int kOrder>
+void Limiter::detectSpan(Channel* c, int count, float* const* x, int frames, float (*level)[kSpan],
+                         float (*delayed)[kSpan]) noexcept {
+    DetectorRun<kOrder> a(coefficients_.data(), c[0].ring.data(), c[0].mask, static_cast<unsigned>(c[0].delay),
+                          c[0].position, outputGain_);
+    if (count == 1) {
+        for (int i = 0; i < frames; ++i) a.step(x[0][i], level[0][i], delayed[0][i]);
+    } else {
+        // Two channels side by side: two recursions in flight.
+        DetectorRun<kOrder> b(coefficients_.data(), c[1].ring.data(), c[1].mask, static_cast<unsigned>(c[1].delay),
+                              c[1].position, outputGain_);
+        for (int i = 0; i < frames; ++i) {
+            a.step(x[0][i], level[0][i], delayed[0][i]);
+            b.step(x[1][i], level[1][i], delayed[1][i]);
+        }
+        c[1].position = b.position;
+    }
+    c[0].position = a.position;
+}
+
+void Limiter::applyGain(float* x, int frames, const float* level, const float* delayed) noexcept {
+    // Four samples a step, each with the scalar curve's operations in its
+    // order: e = (l / 2) |level|, l / ((e + 1) + sqrt(max((e - 1)^2 + q, 0))).
+    const __m128 l = _mm_set1_ps(l_);
+    const __m128 halfL = _mm_set1_ps(0.5f * l_);
+    const __m128 q = _mm_set1_ps(q_);
+    const __m128 one = _mm_set1_ps(1.0f);
+    const __m128 zero = _mm_setzero_ps();
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    float lowest = minimumGain_;
+    for (int f = 0; f < frames; f += 4) {
+        const __m128 e = _mm_mul_ps(halfL, _mm_and_ps(_mm_loadu_ps(level + f), magnitude));
+        const __m128 below = _mm_sub_ps(e, one);
+        // max(zero, v) keeps v when v is NaN, as std::max(v, 0) does.
+        const __m128 root = _mm_sqrt_ps(_mm_max_ps(zero, _mm_add_ps(_mm_mul_ps(below, below), q)));
+        const __m128 gain = _mm_div_ps(l, _mm_add_ps(_mm_add_ps(e, one), root));
+        _mm_storeu_ps(x + f, _mm_mul_ps(_mm_loadu_ps(delayed + f), gain));
+        lowest = std::min(lowest, _mm_cvtss_f32(gain));
+    }
+    minimumGain_ = lowest;
 }
 
 void Limiter::process(SampleChunk& output) noexcept {
@@ -167,27 +238,25 @@ void Limiter::process(SampleChunk& output) noexcept {
         meterCounter_ = 0;
         minimumGain_ = 1.0f;
     }
-    const float l = l_;
-    const float q = q_;
-    for (int ch = 0; ch < output.channels(); ++ch) {
-        Channel& c = channels_[static_cast<size_t>(ch)];
-        float* x = output.channel(ch);
-        for (int f = 0; f + 3 < output.frames(); f += 4) {
-            float delayed[4], level[4];
-            for (int i = 0; i < 4; ++i) {
-                level[i] = detect(c, x[f + i]);
-                delayed[i] = c.ring[2 * ((c.position + static_cast<unsigned>(c.delay)) & c.mask)] * outputGain_;
-            }
-            float gain[4];
-            for (int i = 0; i < 4; ++i) {
-                const float e = 0.5f * l * std::fabs(level[i]);
-                // Above +0.3 dB the knee term is negative: the root's
-                // argument stays at 0 near E = 1.
-                const float root = std::sqrt(std::max((e - 1.0f) * (e - 1.0f) + q, 0.0f));
-                gain[i] = l / ((e + 1.0f) + root);
-                x[f + i] = delayed[i] * gain[i];
-            }
-            minimumGain_ = std::min(minimumGain_, gain[0]);
+    // Whole groups of four frames, a span of them at a time, two channels
+    // together.
+    const int frames = output.frames() & ~3;
+    alignas(16) float level[2][kSpan];
+    alignas(16) float delayed[2][kSpan];
+    for (int ch = 0; ch < output.channels(); ch += 2) {
+        const int count = std::min(2, output.channels() - ch);
+        Channel* c = &channels_[static_cast<size_t>(ch)];
+        for (int i = 0; i < count; ++i)
+            QNDL_SPEC_ASSERT(kAssertSource, 62, coefficients_.size() == 2u * static_cast<unsigned>(c[i].order) + 1u);
+        float* x[2] = {output.channel(ch), output.channel(ch + count - 1)};
+        for (int start = 0; start < frames; start += kSpan) {
+            const int n = std::min(kSpan, frames - start);
+            float* at[2] = {x[0] + start, x[1] + start};
+            if (c[0].order == 1)
+                detectSpan<1>(c, count, at, n, level, delayed);
+            else
+                detectSpan<2>(c, count, at, n, level, delayed);
+            for (int i = 0; i < count; ++i) applyGain(at[i], n, level[i], delayed[i]);
         }
     }
 }

@@ -54,6 +54,8 @@ public:
 
     bool isActive() const noexcept { return active_; }
     float kneeLevel() const noexcept { return l_; }
+    // The knee term l (l - 2) under the gain curve's root.
+    float kneeTerm() const noexcept { return q_; }
     int lookAhead() const noexcept { return channels_.empty() ? 0 : channels_.front().delay; }
     float outputGain() const noexcept { return outputGain_; }
     float minimumGain() const noexcept { return minimumGain_; }
@@ -68,7 +70,14 @@ private:
         unsigned position = 0;
     };
 
-    float detect(Channel& channel, float x) noexcept;
+    static constexpr int kSpan = 256;  // frames per detector run
+    // The detector levels and the delayed, output-scaled inputs of `frames`
+    // samples of `count` (1 or 2) channels of the same order.
+    template <int kOrder>
+    void detectSpan(Channel* channels, int count, float* const* x, int frames, float (*level)[kSpan],
+                    float (*delayed)[kSpan]) noexcept;
+    // The gain curve over `frames` samples (a multiple of 4), in place.
+    void applyGain(float* x, int frames, const float* level, const float* delayed) noexcept;
 
     bool active_ = false;
     int order_ = 0;

@@ -110,11 +110,6 @@ bool ParamGroupMask::equals(const ParamGroupMask& other) const {
     return true;
 }
 
-bool ParamGroupMask::leaf(int g) const {
-    QNDL_ASSERT(g >= 0 && g < group::kLeafCount);
-    return flags_[g] != 0;
-}
-
 bool ParamGroupMask::isEmpty() const {
     for (auto f : flags_)
         if (f) return false;

@@ -9,6 +9,8 @@
 // composites that code refers to by meaning.
 #pragma once
 
+#include "bas/notices.h"
+
 #include <array>
 #include <cstdint>
 
@@ -65,8 +67,12 @@ public:
     bool equals(const ParamGroupMask& other) const;
     bool operator==(const ParamGroupMask& other) const { return equals(other); }
 
-    // Direct read of one leaf (0 to 85).
-    bool leaf(int g) const;
+    // Direct read of one leaf (0 to 85); inline, as the group-wise
+    // comparisons and copies read it once per field.
+    bool leaf(int g) const {
+        QNDL_ASSERT(g >= 0 && g < group::kLeafCount);
+        return flags_[g] != 0;
+    }
     // True when no flag is set.
     bool isEmpty() const;
 

@@ -103,12 +103,13 @@ TEST(LeastSquaresFir, MalformedBandsAreRefused) {
     EXPECT_TRUE(h.empty());
 }
 
-// Blocks of 64 (eight at a time with AVX2) and of 12 (eight, then four)
-// give the four-at-a-time outputs bit for bit, across many history moves.
+// Blocks of 64 and 96 (32 at a time with AVX2), 48 (32, 16), 24 (16, 8)
+// and 12 (eight, then four) give the four-at-a-time outputs bit for bit,
+// across many history moves.
 TEST(SimdFir, BlocksGiveTheFourAtATimeOutputsBitForBit) {
     for (unsigned taps : {1u, 2u, 5u, 36u, 37u}) {
         const auto h = designHammingLowpass(taps, 0.3);
-        for (unsigned block : {64u, 12u}) {
+        for (unsigned block : {64u, 96u, 48u, 24u, 12u}) {
             SimdFir blocks, fours;
             blocks.setTaps(h);
             fours.setTaps(h);

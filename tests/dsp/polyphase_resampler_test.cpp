@@ -142,6 +142,25 @@ TEST(PQResampler, StreamInOddPiecesEqualsTheWholeStream) {
     }
 }
 
+// One resampler asked again for its ratio, or back for it after another,
+// converts as a fresh one (the second ask keeps the filter it has).
+TEST(PQResampler, ARatioAskedAgainConvertsAsAFreshResampler) {
+    const SimdVector in = stereoSines(3000, 0.01, 0.13);
+    const double first = 48000.0 / 44100.0;
+    PQResampler reused;
+    const double asks[] = {first, first, 0.5, first, 1.0, first};
+    for (double ratio : asks) {
+        PQResampler fresh;
+        ASSERT_TRUE(fresh.setRatio(ratio, 10));
+        ASSERT_TRUE(reused.setRatio(ratio, 10));
+        SimdVector expected, out;
+        fresh.process(in, expected, 2);
+        reused.process(in, out, 2);
+        ASSERT_EQ(out.size(), expected.size()) << ratio;
+        for (unsigned i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], expected[i]) << ratio << " at " << i;
+    }
+}
+
 TEST(PQResampler, RefusedRatiosPassSamplesThrough) {
     for (double ratio : {0.0, -2.0, double(NAN), double(INFINITY), 1e-9}) {
         PQResampler rs;

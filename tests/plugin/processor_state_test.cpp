@@ -213,6 +213,34 @@ TEST_P(ProcessorOffline, TheTimerWorkRunsOnceMoreThanTenMillisecondsWereRendered
     EXPECT_EQ(p->timerWorkRuns() - before, c.timerRuns);
 }
 
+TEST(ProcessorOfflineRebuild, TheTimerWorkRebuildsOnlyWhatChangedSincePrepareToPlay) {
+    ProcessorWorld world;
+    auto p = world.makeProcessor();
+    p->setNonRealtime(true);
+    p->setCurrentProgram(3);  // chosen before the render, as a host does
+    p->prepareToPlay(44100.0, 512);
+    const auto submitted = [&] { return p->engineOwner().engine()->updateState().submittedGeneration.load(); };
+    juce::AudioBuffer<float> buffer(2, 512);
+    juce::MidiBuffer midi;
+    const auto render = [&](int blocks) {
+        for (int b = 0; b < blocks; ++b) p->processBlock(buffer, midi);
+    };
+    const int prepared = submitted();
+    const int runs = p->timerWorkRuns();
+    render(4);
+    EXPECT_GT(p->timerWorkRuns(), runs);
+    EXPECT_EQ(submitted(), prepared);
+    HostParameter& sound = *p->hostParameters()[static_cast<size_t>(soundParameterIndex(*p))];
+    sound.setValueNotifyingHost(0.9f);
+    render(2);
+    EXPECT_EQ(submitted(), prepared + 1);
+    // A value moved and moved back before the next tick changes nothing.
+    sound.setValueNotifyingHost(0.1f);
+    sound.setValueNotifyingHost(0.9f);
+    render(2);
+    EXPECT_EQ(submitted(), prepared + 1);
+}
+
 TEST(ProcessorOfflineLock, ARenderWhileTheMessageThreadWaitsForItCarriesTheTimerWorkOn) {
     ProcessorWorld world;
     auto p = world.makeProcessor();

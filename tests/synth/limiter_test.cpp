@@ -187,6 +187,94 @@ TEST(Limiter, SettingsComeFromTheParameterSet) {
     EXPECT_NEAR(LimiterSettings::fromParams(piano.param, 2).detectorFrequency, 200.0f, 1e-3f);
 }
 
+// The limiter one sample at a time, from its own published values: the
+// detector designed as configure designs it, the knee, the look-ahead and
+// the output gain.
+struct SampleBySampleLimiter {
+    std::vector<float> k;  // b0, a1, b1, ..., an, bn
+    std::vector<std::vector<float>> x, y;  // per channel, newest first
+    std::vector<std::vector<float>> line;  // per channel, the look-ahead delay
+    int delay = 0;
+    float l = 0.0f, q = 0.0f, gain = 1.0f, minimumGain = 1.0f;
+
+    SampleBySampleLimiter(const Limiter& limiter, const LimiterSettings& s) {
+        std::vector<double> den, num;
+        const int order = limiter.detectorOrder();
+        designShelvingFilter(s.shelfGainDb, s.detectorFrequency / s.hostRate, order, den, num);
+        k.push_back(static_cast<float>(num[0]));
+        for (int i = 1; i <= order; ++i) {
+            k.push_back(static_cast<float>(den[static_cast<size_t>(i)]));
+            k.push_back(static_cast<float>(num[static_cast<size_t>(i)]));
+        }
+        delay = limiter.lookAhead();
+        l = limiter.kneeLevel();
+        q = limiter.kneeTerm();
+        gain = limiter.outputGain();
+        const size_t channels = static_cast<size_t>(s.hostChannels);
+        x.assign(channels, std::vector<float>(static_cast<size_t>(order), 0.0f));
+        y = x;
+        line.assign(channels, std::vector<float>(static_cast<size_t>(delay), 0.0f));
+    }
+
+    void process(SampleChunk& chunk) {
+        for (int ch = 0; ch < chunk.channels(); ++ch) {
+            std::vector<float>& xs = x[static_cast<size_t>(ch)];
+            std::vector<float>& ys = y[static_cast<size_t>(ch)];
+            std::vector<float>& d = line[static_cast<size_t>(ch)];
+            for (int f = 0; f < (chunk.frames() & ~3); ++f) {
+                const float in = chunk.at(ch, f);
+                float level = k[0] * std::fabs(in);
+                for (size_t i = 0; i < xs.size(); ++i) level += k[2 * i + 2] * std::fabs(xs[i]) - k[2 * i + 1] * ys[i];
+                xs.insert(xs.begin(), in);
+                xs.pop_back();
+                ys.insert(ys.begin(), level);
+                ys.pop_back();
+                d.insert(d.begin(), in);
+                const float delayed = d.back() * gain;
+                d.pop_back();
+                const float e = 0.5f * l * std::fabs(level);
+                const float g = l / ((e + 1.0f) + std::sqrt(std::max((e - 1.0f) * (e - 1.0f) + q, 0.0f)));
+                chunk.at(ch, f) = delayed * g;
+                if (f % 4 == 0) minimumGain = std::min(minimumGain, g);
+            }
+        }
+    }
+};
+
+TEST(Limiter, BlocksGiveTheSampleBySampleCurveBitForBit) {
+    struct Case {
+        unsigned order;
+        int channels, frames;
+        float amplitude, thresholdDb;
+    } cases[] = {{1, 1, 4, 3.0f, 0.0f},    {2, 2, 64, 3.0f, -6.0f}, {1, 2, 300, 0.2f, 0.0f},
+                 {2, 1, 516, 6.0f, 2.0f}, {2, 5, 1024, 1.0f, -20.0f}, {1, 2, 66, 2.0f, 0.0f}};
+    for (const Case& c : cases) {
+        LimiterSettings s = limiterOn();
+        s.detectorOrder = c.order;
+        s.hostChannels = c.channels;
+        s.shelfGainDb = 12.0f;
+        s.thresholdDb = c.thresholdDb;
+        s.gainDb = 3.0f;
+        Limiter limiter;
+        limiter.configure(s);
+        SampleBySampleLimiter reference(limiter, s);
+        SampleChunk chunk(static_cast<unsigned>(c.channels), static_cast<unsigned>(c.frames));
+        SampleChunk expected(static_cast<unsigned>(c.channels), static_cast<unsigned>(c.frames));
+        for (int b = 0, n = 0; b < 3000 / c.frames + 2; ++b) {
+            for (int f = 0; f < c.frames; ++f, ++n)
+                for (int ch = 0; ch < c.channels; ++ch)
+                    chunk.at(ch, f) = expected.at(ch, f) =
+                        c.amplitude * static_cast<float>(std::sin(0.01 * n * (ch + 1)) * std::sin(0.0007 * n));
+            limiter.process(chunk);
+            reference.process(expected);
+            for (int ch = 0; ch < c.channels; ++ch)
+                for (int f = 0; f < c.frames; ++f)
+                    ASSERT_EQ(chunk.at(ch, f), expected.at(ch, f)) << c.order << " " << c.frames << " " << b << " " << f;
+        }
+        EXPECT_EQ(limiter.minimumGain(), reference.minimumGain);
+    }
+}
+
 TEST(LimiterDeathTest, AChunkOfAnotherChannelCountIsABrokenInvariant) {
     Limiter limiter;
     limiter.configure(limiterOn());

@@ -157,7 +157,11 @@ void ParamSync::syncStatus() {
     EngineStatus& shown = ed.engineStatus();
     EngineStatus& before = last.engineStatus();
 
-    EngineStatus handedBack = shown;
+    // The editor's words are set aside in a record of their own (no strings
+    // or tables, so nothing is allocated); copy assignment reuses the
+    // editor side's storage.
+    EngineStatus handedBack;
+    handedBack.exchangeLoadWords(shown);
     shown = engine;
     engine.exchangeLoadWords(handedBack);  // the engine gets the editor's words
 

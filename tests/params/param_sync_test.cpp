@@ -3,6 +3,7 @@
 #include "params/sync/param_sync.h"
 #include "params/table/param_table.h"
 #include "tests/params/params_test_support.h"
+#include "tests/support/allocation_counter.h"
 
 #include <gtest/gtest.h>
 
@@ -149,6 +150,34 @@ TEST_F(SyncFixture, EngineStatusGoesOneWayWithTheLoadWordsExchanged) {
     collect();
     sync.sync();
     EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+// Once the editor side holds tables of the engine's sizes, a tick with new
+// figures and new table values allocates nothing.
+TEST_F(SyncFixture, StatusSyncReusesTheEditorSidesStorage) {
+    auto fill = [](float value) {
+        return [value](Aup& a) {
+            EngineStatus& s = a.engineStatus();
+            s.instrumentName = "A grand with a name too long for a short string";
+            s.pitchPerKey.assign(88, value);
+            s.frequencyPerKey.assign(88, value);
+            s.inharmonicityPerKey.assign(88, value);
+            s.keyActivity.assign(88, KeyActivity{1, true, false});
+            s.noteToKey.assign(128, 3);
+            s.loadSamples = 64;
+            s.outputLevel = value;
+        };
+    };
+    edit(realTime, fill(1.0f));
+    sync.sync();
+    edit(realTime, fill(2.0f));
+    test::AllocationCounter counter;
+    sync.sync();
+    EXPECT_EQ(counter.allocations(), 0);
+    EXPECT_TRUE(sync.realTimeChanges().leaf(group::kStatusKeyData));
+    AupLock hold(editor, aup_level::kStatus);
+    EXPECT_EQ(editor.engineStatus().pitchPerKey[87], 2.0f);
+    EXPECT_EQ(editor.engineStatus().loadSamples, 64);
 }
 
 // A NaN is carried once, then no longer looks like a change: otherwise the

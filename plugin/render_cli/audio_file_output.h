@@ -10,6 +10,8 @@
 //
 // Units: samples as floats in -1..1 (integer formats clip outside it).
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 // Failure: open, write and commit return false with an error text naming
 // the output file and the reason.
 //

@@ -11,6 +11,8 @@
 // Times are seconds from the start of the file, never negative; events of
 // equal time keep the order of their tracks, then of the file.
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 // Failure: a missing, unreadable or damaged file gives an error text
 // naming the file and the reason, and an empty list.
 #pragma once

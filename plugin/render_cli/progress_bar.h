@@ -6,6 +6,8 @@
 // It redraws only when the shown text changes, and finish() clears the
 // line. The caller decides whether there is a terminal to draw on.
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 //   ProgressBar bar(std::cerr);
 //   bar.update(renderedSeconds, lastEventSeconds);   // after every block
 //   bar.finish();

@@ -18,6 +18,8 @@
 // Options take their value as the next word or after "=". The output's
 // extension (".wav" or ".flac", any case) chooses the file type.
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 // Failure: a command line that cannot be used gives an error text (one
 // line, without the program name) and the options as far as they were read.
 #pragma once

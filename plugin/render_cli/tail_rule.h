@@ -8,6 +8,8 @@
 // Units: sample positions from the start of the render; the limit in
 // seconds (0 ends the render at the last event).
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 //   TailRule rule(lastEventSample, 44100.0, 8.0);
 //   const int keep = rule.consume(channels, numChannels, blockStart, blockSize);
 //   if (rule.finished()) { ... the render is rule.endSample() samples long }

@@ -320,13 +320,15 @@ void NoteGenerator::ramp(float* x, unsigned n, float gain, float step) noexcept 
 }
 
 void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept {
+    // The warning shows the values that ran away, so they are read before
+    // the outputs are silenced.
+    const double lastMain = main.at(0, main.frames() - 1), lastSecond = second.at(0, second.frames() - 1);
     main.clearChannel(0);
     second.clearChannel(0);
     mix.clearChannel(0);
     if (!gRunawayWarned.exchange(true))
         warningNotice("Voice %d (key %d) ran out of control (%g, %g after %u samples) and was silenced.", voiceIndex_,
-                      key_, static_cast<double>(main.at(0, main.frames() - 1)),
-                      static_cast<double>(second.at(0, second.frames() - 1)), samplesRendered_);
+                      key_, lastMain, lastSecond, samplesRendered_);
     mainGovernor_.silence();
     releaseGovernor_.silence();
     releaseSoundActive_ = false;

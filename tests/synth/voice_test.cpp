@@ -165,6 +165,9 @@ TEST(NoteGenerator, RunawayVoiceIsSilencedAndTheOthersSound) {
     EXPECT_FALSE(b.voice->finished());
     EXPECT_GT(b.main.sumOfSquares(), 1e-6);
     EXPECT_TRUE(std::isfinite(b.mix.sumOfSquares()));
+    // The warning shows the value that ran away, not the silenced output.
+    ASSERT_EQ(capture.texts.size(), 1u);
+    EXPECT_NE(capture.texts[0].find("out of control (nan"), std::string::npos) << capture.texts[0];
 }
 
 TEST(NoteGenerator, BlocksRenderedAheadEqualBlocksRenderedDirectly) {

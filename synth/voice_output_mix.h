@@ -8,7 +8,7 @@
 // joins the main one. n is a multiple of 4; the arrays may not overlap.
 // Per sample, the fused form gives the bytes of a gain pass followed by the
 // shaping pass (separate multiplies and adds, in the same order).
-// Threads: any (atomics only)
+// Threads: audio (no lock, no allocation); worker (the voice renders ahead)
 //
 //   VoiceOutputMix mix{mainGain, secondGain, direct, shapeA, shapeB};
 //   const bool loud = mix.gainAndShape(m, s, x, n, 1e-6f);  // or, gains applied:

@@ -70,16 +70,20 @@ float DelayBuffer::sampleAt(int n, unsigned delay) const noexcept {
     return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];
 }
 
+DelayBuffer::DelayedSpan DelayBuffer::delayedSpan(unsigned delay) const noexcept {
+    const unsigned start = sourceStart(std::min(delay, maxDelay_));
+    const unsigned block = static_cast<unsigned>(blockSize_);
+    const float* base = storage_.data();
+    return {base + start, base, std::min(block, capacity_ - start)};
+}
+
 // The delayed block as at most two contiguous pieces, in sample order.
 template <class Op>
 void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const noexcept {
-    const unsigned d = std::min(delay, maxDelay_);
-    const unsigned start = sourceStart(d);
+    const DelayedSpan s = delayedSpan(delay);
     const unsigned block = static_cast<unsigned>(blockSize_);
-    const unsigned first = std::min(block, capacity_ - start);
-    const float* base = storage_.data();
-    op(out, base + start, first);
-    if (first < block) op(out + first, base, block - first);
+    op(out, s.head, s.headLength);
+    if (s.headLength < block) op(out + s.headLength, s.wrapped, block - s.headLength);
 }
 
 // A source closer than four samples to an output inside the line itself
@@ -115,16 +119,10 @@ void DelayBuffer::readDelayedPlusScaled(unsigned delay, const DelayBuffer& other
         return;
     }
     QNDL_ASSERT(other.blockSize_ == blockSize_);
-    const unsigned start = sourceStart(std::min(delay, maxDelay_));
-    const unsigned otherStart = other.sourceStart(std::min(otherDelay, other.maxDelay_));
-    const unsigned block = static_cast<unsigned>(blockSize_);
-    // Pieces where neither line wraps.
-    for (unsigned n = 0; n < block;) {
-        const unsigned at = (start + n) % capacity_, otherAt = (otherStart + n) % other.capacity_;
-        const unsigned length = std::min({block - n, capacity_ - at, other.capacity_ - otherAt});
-        vops::scaledSum(out + n, storage_.data() + at, other.storage_.data() + otherAt, gain, length);
-        n += length;
-    }
+    const DelayedSpan a = delayedSpan(delay), b = other.delayedSpan(otherDelay);
+    forEachPiece(
+        static_cast<unsigned>(blockSize_),
+        [&](unsigned n, unsigned length) { vops::scaledSum(out + n, a.at(n), b.at(n), gain, length); }, a, b);
 }
 
 // Per-sample delays from a gliding smoother, linearly interpolated between

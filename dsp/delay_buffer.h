@@ -15,6 +15,8 @@
 
 #include "dsp/simd_vector.h"
 
+#include <algorithm>
+
 namespace qndl {
 
 class ParamSmoother;
@@ -56,6 +58,33 @@ public:
     // out[n] *= the line's sample at the delay.
     void multiplyByDelayed(ParamSmoother& delay, float* out) noexcept;
     void multiplyByDelayed(unsigned delay, float* out) noexcept;
+
+    // The block `delay` samples back (the delay held at the limit), read in
+    // place: the samples before the line's end and, when the block wraps,
+    // the rest from the line's start. Valid until the next write.
+    struct DelayedSpan {
+        const float* head = nullptr;
+        const float* wrapped = nullptr;
+        unsigned headLength = 0;  // the block size when it does not wrap
+
+        bool contiguous(int blockSize) const noexcept { return headLength >= static_cast<unsigned>(blockSize); }
+        const float* at(unsigned n) const noexcept { return n < headLength ? head + n : wrapped + (n - headLength); }
+        // Samples readable in one run from sample n.
+        unsigned runFrom(unsigned n) const noexcept { return n < headLength ? headLength - n : ~0u; }
+    };
+    DelayedSpan delayedSpan(unsigned delay) const noexcept;
+    // Splits a block of `block` samples where any of the spans wraps and
+    // calls op(n, length) for each piece, in order (at most one more piece
+    // per span).
+    template <class Op, class... Spans>
+    static void forEachPiece(unsigned block, Op op, const Spans&... spans) noexcept {
+        for (unsigned n = 0; n < block;) {
+            unsigned length = block - n;
+            ((length = std::min(length, spans.runFrom(n))), ...);
+            op(n, length);
+            n += length;
+        }
+    }
 
     // Silence in the whole line; the write position returns to 0.
     void reset() noexcept;

@@ -105,6 +105,52 @@ void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* sr
         detail::addScaledPairSse(dstA, gA, dstB, gB, src, n);
 }
 
+namespace {
+
+template <bool kFeedback, bool kModulated>
+void combTapSumSseOf(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                     size_t n) noexcept {
+    const __m128 ev = _mm_set1_ps(echo), gv = _mm_set1_ps(gain);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 v = _mm_loadu_ps(in + i);
+        if constexpr (kFeedback) v = _mm_add_ps(v, _mm_mul_ps(ev, _mm_loadu_ps(fb + i)));
+        if constexpr (kModulated) v = _mm_mul_ps(v, _mm_loadu_ps(m + i));
+        _mm_storeu_ps(y + i, v);
+        _mm_storeu_ps(sum + i, _mm_add_ps(_mm_loadu_ps(sum + i), _mm_mul_ps(gv, v)));
+    }
+    for (; i < n; ++i) {
+        float v = in[i];
+        if constexpr (kFeedback) v = v + echo * fb[i];
+        if constexpr (kModulated) v = v * m[i];
+        y[i] = v;
+        sum[i] += gain * v;
+    }
+}
+
+}  // namespace
+
+void detail::combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m,
+                           float gain, size_t n) noexcept {
+    if (fb && m)
+        combTapSumSseOf<true, true>(y, sum, in, fb, echo, m, gain, n);
+    else if (fb)
+        combTapSumSseOf<true, false>(y, sum, in, fb, echo, m, gain, n);
+    else if (m)
+        combTapSumSseOf<false, true>(y, sum, in, fb, echo, m, gain, n);
+    else
+        combTapSumSseOf<false, false>(y, sum, in, fb, echo, m, gain, n);
+}
+
+void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::combTapSumAvx2(y, sum, in, fb, echo, m, gain, n);
+    else
+        detail::combTapSumSse(y, sum, in, fb, echo, m, gain, n);
+}
+
 void scale(float* dst, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;

@@ -4,9 +4,8 @@
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
 // scalar tail finishes counts that are not a multiple of four; addScaled,
-// scaledSum, addSumScaled and addScaledPair run eight at a time with AVX2
-// where the processor has it, with the same result bit for bit. None of
-// them allocates.
+// scaledSum, addSumScaled, addScaledPair and combTapSum run eight at a time with AVX2 where the processor has it, with the same result
+// bit for bit. None of them allocates.
 #pragma once
 
 #include <cstddef>
@@ -25,6 +24,11 @@ void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) no
 void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 // dstA += gA src and dstB += gB src in one pass over src. No overlap.
 void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+// A feedback comb tap and its share of the tap sum in one pass: per sample
+// y = (in + echo fb) x m, rounded, then sum += gain y. A null fb leaves out
+// the feedback (y = in, not in + 0 fb), a null m the product. No overlap.
+void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;
@@ -44,6 +48,11 @@ void addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t
 void addSumScaledAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 void addScaledPairAvx2(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+// The two forms of combTapSum, likewise.
+void combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                   size_t n) noexcept;
+void combTapSumAvx2(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                    size_t n) noexcept;
 }  // namespace detail
 
 }  // namespace qndl::vops

@@ -63,4 +63,41 @@ __attribute__((target("avx2"))) void addScaledPairAvx2(float* dstA, float gA, fl
     }
 }
 
+namespace {
+
+template <bool kFeedback, bool kModulated>
+__attribute__((target("avx2"))) void combTapSumAvx2Of(float* y, float* sum, const float* in, const float* fb,
+                                                      float echo, const float* m, float gain, size_t n) noexcept {
+    const __m256 ev = _mm256_set1_ps(echo), gv = _mm256_set1_ps(gain);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_loadu_ps(in + i);
+        if constexpr (kFeedback) v = _mm256_add_ps(v, _mm256_mul_ps(ev, _mm256_loadu_ps(fb + i)));
+        if constexpr (kModulated) v = _mm256_mul_ps(v, _mm256_loadu_ps(m + i));
+        _mm256_storeu_ps(y + i, v);
+        _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), _mm256_mul_ps(gv, v)));
+    }
+    for (; i < n; ++i) {
+        float v = in[i];
+        if constexpr (kFeedback) v = v + echo * fb[i];
+        if constexpr (kModulated) v = v * m[i];
+        y[i] = v;
+        sum[i] += gain * v;
+    }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void combTapSumAvx2(float* y, float* sum, const float* in, const float* fb,
+                                                    float echo, const float* m, float gain, size_t n) noexcept {
+    if (fb && m)
+        combTapSumAvx2Of<true, true>(y, sum, in, fb, echo, m, gain, n);
+    else if (fb)
+        combTapSumAvx2Of<true, false>(y, sum, in, fb, echo, m, gain, n);
+    else if (m)
+        combTapSumAvx2Of<false, true>(y, sum, in, fb, echo, m, gain, n);
+    else
+        combTapSumAvx2Of<false, false>(y, sum, in, fb, echo, m, gain, n);
+}
+
 }  // namespace qndl::vops::detail

@@ -151,9 +151,11 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
                        modulation->sampleAt(n, t.delay);
             }
         } else if (t.delay >= static_cast<unsigned>(b) && t.line.maxDelay() >= static_cast<unsigned>(b)) {
-            // The comb's own output a whole block or more back: one pass.
-            input_.readDelayedPlusScaled(t.delay, t.line, t.delay, t.echo, y);
-            if (modulation) modulation->multiplyByDelayed(t.delay, y);
+            // The comb's own output a whole block or more back: the comb,
+            // its modulation and its share of the sum in one pass over the
+            // lines in place.
+            renderLongTap(t, modulation, y, sum);
+            continue;
         } else {
             input_.readDelayed(t.delay, y);
             t.line.addDelayedScaled(t.delay, t.echo, y);
@@ -162,6 +164,23 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
         vops::addScaled(sum, y, t.gain, static_cast<size_t>(b));
     }
     if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
+}
+
+void MicLine::renderLongTap(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept {
+    using Span = DelayBuffer::DelayedSpan;
+    const Span in = input_.delayedSpan(t.delay), fb = t.line.delayedSpan(t.delay);
+    const Span m = modulation ? modulation->delayedSpan(t.delay) : Span{};
+    // An echo of 0 copies the input (x + 0 y_d would turn -0 into +0).
+    const bool feedback = t.echo != 0.0f;
+    const auto piece = [&](unsigned n, unsigned length) {
+        vops::combTapSum(y + n, sum + n, in.at(n), feedback ? fb.at(n) : nullptr, t.echo,
+                         modulation ? m.at(n) : nullptr, t.gain, length);
+    };
+    const unsigned b = static_cast<unsigned>(blockSize_);
+    if (modulation)
+        DelayBuffer::forEachPiece(b, piece, in, fb, m);
+    else
+        DelayBuffer::forEachPiece(b, piece, in, fb);
 }
 
 const float* MicLine::renderAllpass() noexcept {

@@ -125,6 +125,9 @@ private:
     };
 
     void updateDelayRanges();
+    // y = the tap's comb (and modulation) for a delay of a block or more,
+    // and sum += its gain x y.
+    void renderLongTap(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
 
     std::vector<Tap> taps_;
     std::vector<Stage> stages_;

@@ -166,3 +166,42 @@ TEST(DelayBuffer, SteadyFractionalDelaysRoundHalvesAway) {
         EXPECT_EQ(out[0], float(39 * kBlock) - float(expected)) << delay;
     }
 }
+
+// The delayed block read in place gives readDelayed's samples at every
+// delay and write position (wrapping or not, beyond the limit held at it),
+// and the pieces over three lines of different lengths split exactly where
+// one of them wraps, covering the block once in order.
+TEST(DelayBuffer, DelayedSpansReadTheBlockInPlace) {
+    DelayBuffer a, b, c;
+    a.setDelayRange(kBlock, 37);
+    b.setDelayRange(kBlock, 100);
+    c.setDelayRange(kBlock, 16);
+    const std::vector<float> noise = test::noise(kBlock * 30);
+    for (size_t block = 0; block < 30; ++block) {
+        a.writeBlock(noise.data() + block * kBlock);
+        b.writeBlock(noise.data() + (29 - block) * kBlock);
+        c.writeBlock(noise.data() + block * kBlock);
+        for (unsigned delay : {0u, 1u, 15u, 16u, 17u, 31u, 37u, 100u, 500u}) {
+            const DelayBuffer::DelayedSpan sa = a.delayedSpan(delay), sb = b.delayedSpan(delay),
+                                           sc = c.delayedSpan(delay);
+            float want[kBlock];
+            a.readDelayed(delay, want);
+            for (unsigned n = 0; n < kBlock; ++n) ASSERT_EQ(*sa.at(n), want[n]) << delay << " at " << n;
+            EXPECT_EQ(sa.contiguous(kBlock), sa.headLength == kBlock);
+            unsigned covered = 0, pieces = 0;
+            DelayBuffer::forEachPiece(
+                kBlock,
+                [&](unsigned n, unsigned length) {
+                    ASSERT_EQ(n, covered);
+                    for (const auto* s : {&sa, &sb, &sc})  // no line wraps inside a piece
+                        ASSERT_EQ(s->at(n + length - 1), s->at(n) + (length - 1)) << delay << " at " << n;
+                    covered += length;
+                    ++pieces;
+                },
+                sa, sb, sc);
+            EXPECT_EQ(covered, unsigned(kBlock));
+            const unsigned wraps = !sa.contiguous(kBlock) + !sb.contiguous(kBlock) + !sc.contiguous(kBlock);
+            EXPECT_LE(pieces, 1 + wraps);
+        }
+    }
+}

@@ -127,3 +127,68 @@ TEST(VectorOps, FusedKernelsGiveTheSeparateAddsBitForBit) {
         }
     }
 }
+
+namespace {
+
+// The comb-tap kernel against its per-sample recurrence: y = (in + echo
+// fb) x m (in alone without fb), sum += gain y.
+struct DelayKernelCase {
+    const char* name;
+    bool avx2;
+    bool second, third;  // fb given; m given
+};
+
+const DelayKernelCase kDelayKernels[] = {
+    {"combTapSum SSE", false, true, false},           {"combTapSum SSE, modulated", false, true, true},
+    {"combTapSum SSE, no echo", false, false, false}, {"combTapSum SSE, no echo, modulated", false, false, true},
+    {"combTapSum AVX2", true, true, false},           {"combTapSum AVX2, modulated", true, true, true},
+    {"combTapSum AVX2, no echo", true, false, false}, {"combTapSum AVX2, no echo, modulated", true, false, true},
+};
+
+}  // namespace
+
+// Every form over lengths around the vector widths at odd offsets, with
+// signed zeros among the values (an input of -0 with no echo stays -0),
+// writes the recurrence's bytes and leaves the samples around its spans
+// alone.
+TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-40, 40);
+    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (const DelayKernelCase& k : kDelayKernels) {
+        if (k.avx2 && !vops::detail::avx2Available()) continue;
+        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 67u}) {
+            for (size_t offset : {0u, 1u, 3u}) {
+                const size_t size = n + offset + 1;
+                std::vector<float> a(size), b(size), c(size), d(size), e(size);
+                for (size_t i = 0; i < size; ++i) {
+                    a[i] = i % 5 == 2 ? -0.0f : value();
+                    b[i] = i % 11 == 5 ? -0.0f : value();
+                    c[i] = i % 7 == 3 ? -0.0f : value();
+                    d[i] = value();
+                    e[i] = value();
+                }
+                const float g = value(), h = value();
+                std::vector<float> x = d, y = e, wantX = d, wantY = e;
+                const size_t o = offset;
+                const float* second = k.second ? b.data() + o : nullptr;
+                const float* m = k.third ? c.data() + o : nullptr;
+                for (size_t i = o; i < o + n; ++i) {
+                    float v = a[i];
+                    if (k.second) v = v + g * b[i];
+                    if (k.third) v = v * c[i];
+                    wantX[i] = v;
+                    wantY[i] = wantY[i] + h * v;
+                }
+                const auto run = k.avx2 ? vops::detail::combTapSumAvx2 : vops::detail::combTapSumSse;
+                run(x.data() + o, y.data() + o, a.data() + o, second, g, m, h, n);
+                EXPECT_EQ(std::memcmp(x.data(), wantX.data(), sizeof(float) * size), 0)
+                    << k.name << ", " << n << " samples from " << offset;
+                EXPECT_EQ(std::memcmp(y.data(), wantY.data(), sizeof(float) * size), 0)
+                    << k.name << ", " << n << " samples from " << offset;
+            }
+        }
+    }
+}
+

@@ -7,12 +7,14 @@
 #include "params/records/user_values.h"
 #include "synth/mic_path_table.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/measure.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 namespace qndl {
 namespace {
@@ -35,15 +37,19 @@ struct LineCase {
 
 float at(const std::vector<float>& v, long n) { return n >= 0 && n < static_cast<long>(v.size()) ? v[n] : 0.0f; }
 
-// The line's recurrences sample by sample.
+// The line's recurrences sample by sample, each sum and product rounded
+// in the line's order: an echo of 0 copies the input (except in a modulated
+// tap shorter than the block, which adds 0 y) and a stage gain of 0 adds
+// no feedback, so that signed zeros come out as the line gives them.
 std::vector<float> reference(const LineCase& c, const std::vector<float>& x, const std::vector<float>& m) {
     const long len = static_cast<long>(x.size());
     std::vector<float> sum(x.size(), 0.0f);
     for (size_t i = 0; i < c.tapDelays.size(); ++i) {
         const long d = std::max(c.tapDelays[i], 1);
+        const bool feedback = c.echoes[i] != 0.0f || (c.modulated && d < c.block);
         std::vector<float> y(x.size(), 0.0f);
         for (long n = 0; n < len; ++n) {
-            y[n] = at(x, n - d) + c.echoes[i] * at(y, n - d);
+            y[n] = feedback ? at(x, n - d) + c.echoes[i] * at(y, n - d) : at(x, n - d);
             if (c.modulated) y[n] *= at(m, n - d);
             sum[n] += c.tapGains[i] * y[n];
         }
@@ -53,7 +59,10 @@ std::vector<float> reference(const LineCase& c, const std::vector<float>& x, con
         const long b = std::max(c.stageDelays[k], 1);
         const float a = c.stageGains[k];
         std::vector<float> t(x.size(), 0.0f);
-        for (long n = 0; n < len; ++n) t[n] = at(prev, n - b) - a * prev[n] + a * at(t, n - b);
+        for (long n = 0; n < len; ++n) {
+            t[n] = at(prev, n - b) - a * prev[n];
+            if (a != 0.0f) t[n] = t[n] + a * at(t, n - b);
+        }
         prev = t;
     }
     std::vector<float> out(x.size());
@@ -74,6 +83,24 @@ MicLineSettings settingsOf(const LineCase& c) {
     return s;
 }
 
+// Runs x through the line block by block and returns the outputs; m
+// modulates the taps when the case says so.
+std::vector<float> runLine(MicLine& line, const LineCase& c, int blocks, const std::vector<float>& x,
+                           const std::vector<float>& m) {
+    DelayBuffer modulation;
+    modulation.setDelayRange(c.block, line.maxTapDelay());
+    std::vector<float> got;
+    for (int b = 0; b < blocks; ++b) {
+        float* in = line.nextInputBlock();
+        std::copy_n(x.begin() + b * c.block, c.block, in);
+        if (c.modulated) modulation.writeBlock(m.data() + b * c.block);
+        line.renderTaps(c.modulated ? &modulation : nullptr);
+        const float* out = line.renderAllpass();
+        got.insert(got.end(), out, out + c.block);
+    }
+    return got;
+}
+
 class MicLineResponse : public testing::TestWithParam<LineCase> {};
 
 TEST_P(MicLineResponse, EqualsTheRecurrences) {
@@ -92,17 +119,7 @@ TEST_P(MicLineResponse, EqualsTheRecurrences) {
     x[0] = 1.0f;
     x[37] = -0.5f;
     for (size_t n = 0; n < m.size(); ++n) m[n] = 1.0f + 0.5f * std::sin(0.3f * static_cast<float>(n));
-    DelayBuffer modulation;
-    modulation.setDelayRange(c.block, line.maxTapDelay());
-    std::vector<float> got;
-    for (int b = 0; b < blocks; ++b) {
-        float* in = line.nextInputBlock();
-        std::copy_n(x.begin() + b * c.block, c.block, in);
-        if (c.modulated) modulation.writeBlock(m.data() + b * c.block);
-        line.renderTaps(c.modulated ? &modulation : nullptr);
-        const float* out = line.renderAllpass();
-        got.insert(got.end(), out, out + c.block);
-    }
+    const std::vector<float> got = runLine(line, c, blocks, x, m);
     const std::vector<float> want = reference(c, x, m);
     for (size_t n = 0; n < want.size(); ++n) ASSERT_NEAR(got[n], want[n], 1e-5f) << "sample " << n;
     EXPECT_EQ(line.frameCount(), static_cast<std::uint64_t>(blocks * c.block));
@@ -117,6 +134,50 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"zero delays count one sample", 8, {0, 2}, {1.0f, 1.0f}, {0.5f, 0.0f}, {0}, {0.5f}, 0, false},
         LineCase{"stages of gain 0 only delay", 16, {4}, {1.0f}, {0.0f}, {3, 6, 10}, {0.0f, 0.0f, 0.0f}, 2, false},
         LineCase{"no taps: silence", 16, {}, {}, {}, {4}, {0.5f}, 0, false}),
+    [](const testing::TestParamInfo<LineCase>& info) {
+        std::string name = info.param.what;
+        for (char& ch : name)
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return name;
+    });
+
+class MicLineBits : public testing::TestWithParam<LineCase> {};
+
+// Taps and stages a block or more long read their lines in place in one
+// pass, split where each line wraps (lines of different lengths wrap at
+// different samples), and the output is read in place unless its block
+// wraps: every sample equals the recurrences' bit for bit, next to the
+// short paths.
+TEST_P(MicLineBits, EqualTheRecurrencesBitForBit) {
+    const LineCase& c = GetParam();
+    const int blocks = 1 + 2000 / c.block;
+    std::vector<float> x = test::noise(static_cast<size_t>(blocks * c.block), 7),
+                       m = test::noise(x.size(), 8);
+    for (size_t n = 3; n < x.size(); n += 17) x[n] = -0.0f;
+    for (size_t n = 5; n < m.size(); n += 29) m[n] = -0.0f;
+    MicLine line;
+    line.configure(settingsOf(c));
+    const std::vector<float> got = runLine(line, c, blocks, x, m), want = reference(c, x, m);
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t n = 0; n < want.size(); ++n)
+        ASSERT_EQ(std::memcmp(&got[n], &want[n], sizeof(float)), 0) << "sample " << n << ": " << got[n] << ", "
+                                                                     << want[n];
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, MicLineBits,
+    testing::Values(
+        LineCase{"long combs", 64, {64, 65, 100, 127, 128, 200, 333}, {-1.0f, 0.7f, 0.5f, -0.4f, 0.3f, 0.2f, 0.1f},
+                 {0.9f, 0.6f, 0.0f, -0.5f, 0.3f, 0.0f, 0.2f}, {70, 150}, {0.6f, -0.5f}, 0, false},
+        LineCase{"long combs modulated", 64, {64, 65, 100, 127, 200, 333}, {-1.0f, 0.7f, 0.5f, -0.4f, 0.3f, 0.0f},
+                 {0.9f, 0.0f, 0.6f, -0.5f, 0.3f, 0.2f}, {64, 7}, {0.6f, 0.0f}, 37, true},
+        LineCase{"mixed lengths, output wraps", 16, {3, 16, 23, 41, 90}, {0.8f, -0.6f, 0.5f, 0.4f, -0.3f},
+                 {0.5f, 0.4f, 0.0f, 0.6f, -0.7f}, {5, 16, 19, 40}, {0.6f, 0.0f, -0.4f, 0.5f}, 25, false},
+        LineCase{"mixed lengths modulated", 16, {3, 16, 23, 41, 90}, {0.8f, -0.6f, 0.5f, 0.4f, -0.3f},
+                 {0.0f, 0.4f, 0.0f, 0.6f, -0.7f}, {17, 33}, {0.5f, -0.5f}, 130, true},
+        LineCase{"a block not of fours", 13, {13, 14, 29, 50}, {1.0f, -0.5f, 0.25f, 0.6f}, {0.5f, 0.0f, -0.6f, 0.3f},
+                 {13, 20, 3}, {0.5f, -0.4f, 0.3f}, 11, true},
+        LineCase{"output delay only", 64, {100}, {1.0f}, {0.5f}, {}, {}, 90, false}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

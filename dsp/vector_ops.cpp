@@ -128,6 +128,23 @@ void combTapSumSseOf(float* y, float* sum, const float* in, const float* fb, flo
     }
 }
 
+template <bool kLast>
+void allpassStageSseOf(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                       size_t n) noexcept {
+    const __m128 nv = _mm_set1_ps(negGain), gv = _mm_set1_ps(gain);
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 v = _mm_add_ps(_mm_loadu_ps(pd + i), _mm_mul_ps(nv, _mm_loadu_ps(p + i)));
+        if constexpr (kLast) v = _mm_add_ps(v, _mm_mul_ps(gv, _mm_loadu_ps(td + i)));
+        _mm_storeu_ps(t + i, v);
+    }
+    for (; i < n; ++i) {
+        float v = pd[i] + negGain * p[i];
+        if constexpr (kLast) v = v + gain * td[i];
+        t[i] = v;
+    }
+}
+
 }  // namespace
 
 void detail::combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m,
@@ -149,6 +166,23 @@ void combTapSum(float* y, float* sum, const float* in, const float* fb, float ec
         detail::combTapSumAvx2(y, sum, in, fb, echo, m, gain, n);
     else
         detail::combTapSumSse(y, sum, in, fb, echo, m, gain, n);
+}
+
+void detail::allpassStageSse(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                             size_t n) noexcept {
+    if (td)
+        allpassStageSseOf<true>(t, pd, p, negGain, td, gain, n);
+    else
+        allpassStageSseOf<false>(t, pd, p, negGain, td, gain, n);
+}
+
+void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                  size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::allpassStageAvx2(t, pd, p, negGain, td, gain, n);
+    else
+        detail::allpassStageSse(t, pd, p, negGain, td, gain, n);
 }
 
 void scale(float* dst, float g, size_t n) noexcept {

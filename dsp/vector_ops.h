@@ -4,7 +4,8 @@
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
 // scalar tail finishes counts that are not a multiple of four; addScaled,
-// scaledSum, addSumScaled, addScaledPair and combTapSum run eight at a time with AVX2 where the processor has it, with the same result
+// scaledSum, addSumScaled, addScaledPair, combTapSum and allpassStage run
+// eight at a time with AVX2 where the processor has it, with the same result
 // bit for bit. None of them allocates.
 #pragma once
 
@@ -29,6 +30,10 @@ void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* sr
 // the feedback (y = in, not in + 0 fb), a null m the product. No overlap.
 void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
                 size_t n) noexcept;
+// An allpass stage in one pass: per sample t = (pd + negGain p) + gain td,
+// each sum rounded; a null td leaves out the last term. No overlap.
+void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                  size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;
@@ -48,11 +53,15 @@ void addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t
 void addSumScaledAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 void addScaledPairAvx2(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
-// The two forms of combTapSum, likewise.
+// The two forms of combTapSum and of allpassStage, likewise.
 void combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
                    size_t n) noexcept;
 void combTapSumAvx2(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
                     size_t n) noexcept;
+void allpassStageSse(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                     size_t n) noexcept;
+void allpassStageAvx2(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                      size_t n) noexcept;
 }  // namespace detail
 
 }  // namespace qndl::vops

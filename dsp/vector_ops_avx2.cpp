@@ -86,6 +86,23 @@ __attribute__((target("avx2"))) void combTapSumAvx2Of(float* y, float* sum, cons
     }
 }
 
+template <bool kLast>
+__attribute__((target("avx2"))) void allpassStageAvx2Of(float* t, const float* pd, const float* p, float negGain,
+                                                        const float* td, float gain, size_t n) noexcept {
+    const __m256 nv = _mm256_set1_ps(negGain), gv = _mm256_set1_ps(gain);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_add_ps(_mm256_loadu_ps(pd + i), _mm256_mul_ps(nv, _mm256_loadu_ps(p + i)));
+        if constexpr (kLast) v = _mm256_add_ps(v, _mm256_mul_ps(gv, _mm256_loadu_ps(td + i)));
+        _mm256_storeu_ps(t + i, v);
+    }
+    for (; i < n; ++i) {
+        float v = pd[i] + negGain * p[i];
+        if constexpr (kLast) v = v + gain * td[i];
+        t[i] = v;
+    }
+}
+
 }  // namespace
 
 __attribute__((target("avx2"))) void combTapSumAvx2(float* y, float* sum, const float* in, const float* fb,
@@ -98,6 +115,14 @@ __attribute__((target("avx2"))) void combTapSumAvx2(float* y, float* sum, const 
         combTapSumAvx2Of<false, true>(y, sum, in, fb, echo, m, gain, n);
     else
         combTapSumAvx2Of<false, false>(y, sum, in, fb, echo, m, gain, n);
+}
+
+__attribute__((target("avx2"))) void allpassStageAvx2(float* t, const float* pd, const float* p, float negGain,
+                                                      const float* td, float gain, size_t n) noexcept {
+    if (td)
+        allpassStageAvx2Of<true>(t, pd, p, negGain, td, gain, n);
+    else
+        allpassStageAvx2Of<false>(t, pd, p, negGain, td, gain, n);
 }
 
 }  // namespace qndl::vops::detail

@@ -188,14 +188,31 @@ const float* MicLine::renderAllpass() noexcept {
     DelayBuffer* prev = &tapSum_;
     for (Stage& s : stages_) {
         float* t = s.line.nextWriteBlock(false);
-        prev->readDelayed(s.delay, t);
-        vops::addScaled(t, prev->currentBlock(), s.negGain, b);
-        s.line.addDelayedScaled(s.delay, s.gain, t);
+        if (s.delay >= b && s.line.maxDelay() >= b) {
+            // Both delayed blocks lie before the current ones: one pass.
+            using Span = DelayBuffer::DelayedSpan;
+            const Span pd = prev->delayedSpan(s.delay), td = s.line.delayedSpan(s.delay);
+            const float* p = prev->currentBlock();
+            const bool last = s.gain != 0.0f;  // a gain of 0 adds nothing
+            DelayBuffer::forEachPiece(
+                static_cast<unsigned>(b),
+                [&](unsigned n, unsigned length) {
+                    vops::allpassStage(t + n, pd.at(n), p + n, s.negGain, last ? td.at(n) : nullptr, s.gain, length);
+                },
+                pd, td);
+        } else {
+            prev->readDelayed(s.delay, t);
+            vops::addScaled(t, prev->currentBlock(), s.negGain, b);
+            s.line.addDelayedScaled(s.delay, s.gain, t);
+        }
         prev = &s.line;
     }
-    float* out = outputLine_.nextWriteBlock(false);
-    prev->readDelayed(outputDelay_, out);
-    return out;
+    // The output is read in place unless its block wraps.
+    const DelayBuffer::DelayedSpan out = prev->delayedSpan(outputDelay_);
+    if (out.contiguous(blockSize_)) return out.head;
+    float* copy = outputLine_.nextWriteBlock(false);
+    prev->readDelayed(outputDelay_, copy);
+    return copy;
 }
 
 // ----- microphone renderer -----

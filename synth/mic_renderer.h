@@ -92,7 +92,8 @@ public:
     // The taps of the current input block, each modulated by `modulation`
     // (a line holding the modulation, sized for maxTapDelay) when given.
     void renderTaps(DelayBuffer* modulation) noexcept;
-    // The allpass stages and the output delay; returns the output block.
+    // The allpass stages and the output delay; returns the output block,
+    // valid until the next renderAllpass (it may lie inside a line).
     const float* renderAllpass() noexcept;
 
     size_t tapCount() const { return taps_.size(); }

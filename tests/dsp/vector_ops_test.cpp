@@ -130,19 +130,23 @@ TEST(VectorOps, FusedKernelsGiveTheSeparateAddsBitForBit) {
 
 namespace {
 
-// The comb-tap kernel against its per-sample recurrence: y = (in + echo
-// fb) x m (in alone without fb), sum += gain y.
+// The comb-tap and allpass kernels against their per-sample recurrences:
+// y = (in + echo fb) x m (in alone without fb), sum += gain y; and
+// t = (pd + negGain p) + gain td (without the last term when td is null).
 struct DelayKernelCase {
     const char* name;
     bool avx2;
-    bool second, third;  // fb given; m given
+    bool comb;  // else the allpass stage
+    bool second, third;  // fb / td given; m given (comb only)
 };
 
 const DelayKernelCase kDelayKernels[] = {
-    {"combTapSum SSE", false, true, false},           {"combTapSum SSE, modulated", false, true, true},
-    {"combTapSum SSE, no echo", false, false, false}, {"combTapSum SSE, no echo, modulated", false, false, true},
-    {"combTapSum AVX2", true, true, false},           {"combTapSum AVX2, modulated", true, true, true},
-    {"combTapSum AVX2, no echo", true, false, false}, {"combTapSum AVX2, no echo, modulated", true, false, true},
+    {"combTapSum SSE", false, true, true, false},           {"combTapSum SSE, modulated", false, true, true, true},
+    {"combTapSum SSE, no echo", false, true, false, false}, {"combTapSum SSE, no echo, modulated", false, true, false, true},
+    {"combTapSum AVX2", true, true, true, false},           {"combTapSum AVX2, modulated", true, true, true, true},
+    {"combTapSum AVX2, no echo", true, true, false, false}, {"combTapSum AVX2, no echo, modulated", true, true, false, true},
+    {"allpassStage SSE", false, false, true, false},        {"allpassStage SSE, gain 0", false, false, false, false},
+    {"allpassStage AVX2", true, false, true, false},        {"allpassStage AVX2, gain 0", true, false, false, false},
 };
 
 }  // namespace
@@ -173,16 +177,26 @@ TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
                 std::vector<float> x = d, y = e, wantX = d, wantY = e;
                 const size_t o = offset;
                 const float* second = k.second ? b.data() + o : nullptr;
-                const float* m = k.third ? c.data() + o : nullptr;
-                for (size_t i = o; i < o + n; ++i) {
-                    float v = a[i];
-                    if (k.second) v = v + g * b[i];
-                    if (k.third) v = v * c[i];
-                    wantX[i] = v;
-                    wantY[i] = wantY[i] + h * v;
+                if (k.comb) {
+                    const float* m = k.third ? c.data() + o : nullptr;
+                    for (size_t i = o; i < o + n; ++i) {
+                        float v = a[i];
+                        if (k.second) v = v + g * b[i];
+                        if (k.third) v = v * c[i];
+                        wantX[i] = v;
+                        wantY[i] = wantY[i] + h * v;
+                    }
+                    const auto run = k.avx2 ? vops::detail::combTapSumAvx2 : vops::detail::combTapSumSse;
+                    run(x.data() + o, y.data() + o, a.data() + o, second, g, m, h, n);
+                } else {
+                    for (size_t i = o; i < o + n; ++i) {
+                        float v = a[i] + g * c[i];
+                        if (k.second) v = v + h * b[i];
+                        wantX[i] = v;
+                    }
+                    const auto run = k.avx2 ? vops::detail::allpassStageAvx2 : vops::detail::allpassStageSse;
+                    run(x.data() + o, a.data() + o, c.data() + o, g, second, h, n);
                 }
-                const auto run = k.avx2 ? vops::detail::combTapSumAvx2 : vops::detail::combTapSumSse;
-                run(x.data() + o, y.data() + o, a.data() + o, second, g, m, h, n);
                 EXPECT_EQ(std::memcmp(x.data(), wantX.data(), sizeof(float) * size), 0)
                     << k.name << ", " << n << " samples from " << offset;
                 EXPECT_EQ(std::memcmp(y.data(), wantY.data(), sizeof(float) * size), 0)
@@ -191,4 +205,3 @@ TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
         }
     }
 }
-

@@ -185,6 +185,16 @@ void allpassStage(float* t, const float* pd, const float* p, float negGain, cons
         detail::allpassStageSse(t, pd, p, negGain, td, gain, n);
 }
 
+void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept {
+    const __m128 av = _mm_set1_ps(a), bv = _mm_set1_ps(b);
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(dst + i), av));
+        _mm_storeu_ps(dst + i + 4, _mm_add_ps(_mm_loadu_ps(dst + i + 4), bv));
+    }
+    for (; i < n; ++i) dst[i] += (i / 4) % 2 == 0 ? a : b;
+}
+
 void scale(float* dst, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;

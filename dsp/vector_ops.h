@@ -34,6 +34,8 @@ void combTapSum(float* y, float* sum, const float* in, const float* fb, float ec
 // each sum rounded; a null td leaves out the last term. No overlap.
 void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
                   size_t n) noexcept;
+// dst += a in samples 0-3, b in 4-7, a in 8-11 and so on.
+void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
 void multiply(float* dst, const float* src, size_t n) noexcept;            // dst *= src
 double sumOfSquares(const float* src, size_t n) noexcept;

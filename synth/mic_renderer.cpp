@@ -47,7 +47,7 @@ void bodyAllpassLists(const InstrumentData& data, MicLineSettings& s) {
 }
 
 void addDenormalGuard(float* block, int frames) noexcept {
-    for (int n = 0; n < frames; ++n) block[n] += (n / 4) % 2 == 0 ? -kGuard : kGuard;
+    if (frames > 0) vops::addAlternatingFours(block, -kGuard, kGuard, static_cast<size_t>(frames));
 }
 
 void MicLineSettings::setCombTaps(float reverbTime, float weight) {

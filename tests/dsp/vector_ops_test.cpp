@@ -205,3 +205,14 @@ TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
         }
     }
 }
+
+// The anti-denormal pattern: a in samples 0-3, b in 4-7, and on, for every
+// length (the tail keeps the pattern).
+TEST(VectorOps, AlternatingFoursAddTheirGroupsValue) {
+    for (size_t n : {0u, 1u, 4u, 5u, 8u, 11u, 16u, 63u, 64u, 70u}) {
+        std::vector<float> x(n + 1, 1.0f);
+        vops::addAlternatingFours(x.data(), -0.25f, 0.5f, n);
+        for (size_t i = 0; i < n; ++i) ASSERT_EQ(x[i], (i / 4) % 2 == 0 ? 0.75f : 1.5f) << n << " at " << i;
+        EXPECT_EQ(x[n], 1.0f) << n;
+    }
+}

@@ -70,13 +70,6 @@ float DelayBuffer::sampleAt(int n, unsigned delay) const noexcept {
     return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];
 }
 
-DelayBuffer::DelayedSpan DelayBuffer::delayedSpan(unsigned delay) const noexcept {
-    const unsigned start = sourceStart(std::min(delay, maxDelay_));
-    const unsigned block = static_cast<unsigned>(blockSize_);
-    const float* base = storage_.data();
-    return {base + start, base, std::min(block, capacity_ - start)};
-}
-
 // The delayed block as at most two contiguous pieces, in sample order.
 template <class Op>
 void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const noexcept {

@@ -72,7 +72,11 @@ public:
         // Samples readable in one run from sample n.
         unsigned runFrom(unsigned n) const noexcept { return n < headLength ? headLength - n : ~0u; }
     };
-    DelayedSpan delayedSpan(unsigned delay) const noexcept;
+    DelayedSpan delayedSpan(unsigned delay) const noexcept {
+        const unsigned start = sourceStart(std::min(delay, maxDelay_));
+        const float* base = storage_.data();
+        return {base + start, base, std::min(static_cast<unsigned>(blockSize_), capacity_ - start)};
+    }
     // Splits a block of `block` samples where any of the spans wraps and
     // calls op(n, length) for each piece, in order (at most one more piece
     // per span).

@@ -79,12 +79,6 @@ void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const noexcept 
     if (s.headLength < block) op(out + s.headLength, s.wrapped, block - s.headLength);
 }
 
-// A source closer than four samples to an output inside the line itself
-// must be read sample by sample.
-bool DelayBuffer::aliasesShort(unsigned delay, const float* out) const noexcept {
-    return out == currentBlock() && delay > 0 && std::min(delay, maxDelay_) < 4;
-}
-
 void DelayBuffer::readDelayed(unsigned delay, float* out) noexcept {
     // A copy into the line's own block repeats what it has just written.
     const unsigned d = std::min(delay, maxDelay_);

@@ -82,6 +82,10 @@ public:
     // per span).
     template <class Op, class... Spans>
     static void forEachPiece(unsigned block, Op op, const Spans&... spans) noexcept {
+        if (((spans.headLength >= block) && ...)) {  // the common case: no span wraps
+            op(0u, block);
+            return;
+        }
         for (unsigned n = 0; n < block;) {
             unsigned length = block - n;
             ((length = std::min(length, spans.runFrom(n))), ...);
@@ -121,7 +125,11 @@ private:
     }
     template <class Op> void forSegments(unsigned delay, float* out, Op op) const noexcept;
     template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept;
-    bool aliasesShort(unsigned delay, const float* out) const noexcept;
+    // A source closer than four samples to an output inside the line itself
+    // must be read sample by sample.
+    bool aliasesShort(unsigned delay, const float* out) const noexcept {
+        return out == currentBlock() && delay > 0 && std::min(delay, maxDelay_) < 4;
+    }
 
     SimdVector storage_;
     int blockSize_ = 0;

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the delay-network stages on 64-sample blocks: a comb tap and its
 // share of the tap sum, and an allpass stage, each as separate passes
-// (Arg 0) and as the one-pass kernel (Arg 1); the anti-denormal feed sample
+// (Arg 0) and as the one-pass kernel (Arg 1); six reflections of a room's
+// send line tap after tap (Arg 0) and in one pass (Arg 1); the anti-denormal feed sample
 // by sample (Arg 0) and four at a time (Arg 1); and one block of a line of
 // eight comb taps a block or more long and two allpass stages, plain
 // (Arg 0) and with modulated taps (Arg 1).
@@ -69,6 +70,29 @@ void BM_AllpassStageBlock(benchmark::State& state) {
     state.counters["ns_per_sample"] = perSample(state);
 }
 BENCHMARK(BM_AllpassStageBlock)->Arg(0)->Arg(1);
+
+void BM_SixReflectionsBlock(benchmark::State& state) {
+    const bool fused = state.range(0) != 0;
+    DelayBuffer send;
+    send.setDelayRange(static_cast<int>(kBlock), 3000);
+    const std::vector<float> x = signal(kBlock, 0.03);
+    const unsigned delays[] = {300, 710, 1234, 1900, 2450, 2999};
+    const float gains[] = {-0.5f, 0.4f, -0.3f, 0.25f, -0.2f, 0.15f};
+    std::vector<float> q(kBlock);
+    for (auto _ : state) {
+        send.writeBlock(x.data());
+        vops::clear(q.data(), kBlock);
+        if (fused) {
+            send.addDelayedScaledTaps(delays, gains, 6, q.data());
+        } else {
+            for (size_t k = 0; k < 6; ++k) send.addDelayedScaled(delays[k], gains[k], q.data());
+        }
+        benchmark::DoNotOptimize(q.data());
+        benchmark::ClobberMemory();
+    }
+    state.counters["ns_per_sample"] = perSample(state);
+}
+BENCHMARK(BM_SixReflectionsBlock)->Arg(0)->Arg(1);
 
 void BM_DenormalGuardBlock(benchmark::State& state) {
     const bool wide = state.range(0) != 0;

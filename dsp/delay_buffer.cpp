@@ -99,6 +99,38 @@ void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) noexc
                 [gain](float* o, const float* s, unsigned n) { vops::addScaled(o, s, gain, n); });
 }
 
+void DelayBuffer::addDelayedScaledTaps(const unsigned* delays, const float* gains, size_t count,
+                                       float* out) noexcept {
+    if (out == currentBlock()) {
+        // Taps may read what the earlier ones add: tap after tap.
+        for (size_t k = 0; k < count; ++k) addDelayedScaled(delays[k], gains[k], out);
+        return;
+    }
+    constexpr size_t kPass = 8;
+    DelayedSpan spans[kPass];
+    const float* sources[kPass];
+    float liveGains[kPass];
+    const unsigned block = static_cast<unsigned>(blockSize_);
+    for (size_t k = 0; k < count;) {
+        size_t live = 0;
+        for (; k < count && live < kPass; ++k) {
+            if (gains[k] == 0.0f) continue;
+            spans[live] = delayedSpan(delays[k]);
+            liveGains[live] = gains[k];
+            ++live;
+        }
+        for (unsigned n = 0; n < block && live != 0;) {
+            unsigned length = block - n;
+            for (size_t t = 0; t < live; ++t) {
+                length = std::min(length, spans[t].runFrom(n));
+                sources[t] = spans[t].at(n);
+            }
+            vops::addScaledSources(out + n, sources, liveGains, live, length);
+            n += length;
+        }
+    }
+}
+
 void DelayBuffer::readDelayedPlusScaled(unsigned delay, const DelayBuffer& other, unsigned otherDelay, float gain,
                                         float* out) noexcept {
     if (gain == 0.0f) {

@@ -49,6 +49,11 @@ public:
     void addDelayedScaled(unsigned delay, float gain, float* out) noexcept;
     void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept;
     void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) noexcept;
+    // out += gains[k] x the block at delays[k] for every k, the sums that
+    // addDelayedScaled tap after tap gives, in passes over up to eight taps
+    // at once (split where a tap's block wraps); gains of 0 add nothing. An
+    // out in the line's own current block goes tap after tap.
+    void addDelayedScaledTaps(const unsigned* delays, const float* gains, size_t count, float* out) noexcept;
     // out = this line's block at `delay` + gain x the other line's block at
     // `otherDelay`: the sum readDelayed then other.addDelayedScaled give, in
     // one pass. out must not lie in either line's delayed block; gain 0

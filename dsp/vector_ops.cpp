@@ -185,6 +185,29 @@ void allpassStage(float* t, const float* pd, const float* p, float negGain, cons
         detail::allpassStageSse(t, pd, p, negGain, td, gain, n);
 }
 
+void detail::addScaledSourcesSse(float* dst, const float* const* src, const float* g, size_t count,
+                                 size_t n) noexcept {
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        __m128 v = _mm_loadu_ps(dst + i);
+        for (size_t k = 0; k < count; ++k) v = _mm_add_ps(v, _mm_mul_ps(_mm_set1_ps(g[k]), _mm_loadu_ps(src[k] + i)));
+        _mm_storeu_ps(dst + i, v);
+    }
+    for (; i < n; ++i) {
+        float v = dst[i];
+        for (size_t k = 0; k < count; ++k) v = v + g[k] * src[k][i];
+        dst[i] = v;
+    }
+}
+
+void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept {
+    static const bool wide = detail::avx2Available();
+    if (wide)
+        detail::addScaledSourcesAvx2(dst, src, g, count, n);
+    else
+        detail::addScaledSourcesSse(dst, src, g, count, n);
+}
+
 void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept {
     const __m128 av = _mm_set1_ps(a), bv = _mm_set1_ps(b);
     size_t i = 0;

@@ -4,8 +4,8 @@
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
 // scalar tail finishes counts that are not a multiple of four; addScaled,
-// scaledSum, addSumScaled, addScaledPair, combTapSum and allpassStage run
-// eight at a time with AVX2 where the processor has it, with the same result
+// scaledSum, addSumScaled, addScaledPair, combTapSum, allpassStage and
+// addScaledSources run eight at a time with AVX2 where the processor has it, with the same result
 // bit for bit. None of them allocates.
 #pragma once
 
@@ -34,6 +34,10 @@ void combTapSum(float* y, float* sum, const float* in, const float* fb, float ec
 // each sum rounded; a null td leaves out the last term. No overlap.
 void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
                   size_t n) noexcept;
+// dst += g[0] src[0], then dst += g[1] src[1], and so on over `count`
+// sources, in one pass: per sample the sums of the scaled adds one after
+// the other. No overlap between dst and the sources.
+void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
 // dst += a in samples 0-3, b in 4-7, a in 8-11 and so on.
 void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
@@ -64,6 +68,8 @@ void allpassStageSse(float* t, const float* pd, const float* p, float negGain, c
                      size_t n) noexcept;
 void allpassStageAvx2(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
                       size_t n) noexcept;
+void addScaledSourcesSse(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
+void addScaledSourcesAvx2(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
 }  // namespace detail
 
 }  // namespace qndl::vops

@@ -125,4 +125,37 @@ __attribute__((target("avx2"))) void allpassStageAvx2(float* t, const float* pd,
         allpassStageAvx2Of<false>(t, pd, p, negGain, td, gain, n);
 }
 
+__attribute__((target("avx2"))) void addScaledSourcesAvx2(float* dst, const float* const* src, const float* g,
+                                                          size_t count, size_t n) noexcept {
+    // 32 samples a pass over the sources (four sums in registers), then 8.
+    size_t i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256 v0 = _mm256_loadu_ps(dst + i), v1 = _mm256_loadu_ps(dst + i + 8);
+        __m256 v2 = _mm256_loadu_ps(dst + i + 16), v3 = _mm256_loadu_ps(dst + i + 24);
+        for (size_t k = 0; k < count; ++k) {
+            const __m256 gv = _mm256_set1_ps(g[k]);
+            const float* s = src[k] + i;
+            v0 = _mm256_add_ps(v0, _mm256_mul_ps(gv, _mm256_loadu_ps(s)));
+            v1 = _mm256_add_ps(v1, _mm256_mul_ps(gv, _mm256_loadu_ps(s + 8)));
+            v2 = _mm256_add_ps(v2, _mm256_mul_ps(gv, _mm256_loadu_ps(s + 16)));
+            v3 = _mm256_add_ps(v3, _mm256_mul_ps(gv, _mm256_loadu_ps(s + 24)));
+        }
+        _mm256_storeu_ps(dst + i, v0);
+        _mm256_storeu_ps(dst + i + 8, v1);
+        _mm256_storeu_ps(dst + i + 16, v2);
+        _mm256_storeu_ps(dst + i + 24, v3);
+    }
+    for (; i + 8 <= n; i += 8) {
+        __m256 v = _mm256_loadu_ps(dst + i);
+        for (size_t k = 0; k < count; ++k)
+            v = _mm256_add_ps(v, _mm256_mul_ps(_mm256_set1_ps(g[k]), _mm256_loadu_ps(src[k] + i)));
+        _mm256_storeu_ps(dst + i, v);
+    }
+    for (; i < n; ++i) {
+        float v = dst[i];
+        for (size_t k = 0; k < count; ++k) v = v + g[k] * src[k][i];
+        dst[i] = v;
+    }
+}
+
 }  // namespace qndl::vops::detail

@@ -170,7 +170,7 @@ void ReverbRenderer::renderReverb(SampleChunk& bus) noexcept {
 
         MicLine& line = lines_[i];
         float* q = line.nextInputBlock();
-        for (size_t j = 0; j < r.delays.size(); ++j) r.line.addDelayedScaled(r.delays[j], r.gains[j], q);
+        r.line.addDelayedScaledTaps(r.delays.data(), r.gains.data(), r.delays.size(), q);
         line.renderTaps(nullptr);
         const float* out = line.renderAllpass();
         if (shelf.enabled) shelf.filter.process(ch, static_cast<unsigned>(frames));

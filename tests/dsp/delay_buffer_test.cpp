@@ -205,3 +205,38 @@ TEST(DelayBuffer, DelayedSpansReadTheBlockInPlace) {
         }
     }
 }
+
+// Many taps of one line added in passes of up to eight give the bytes of
+// the tap-by-tap scaled adds, across the taps' wraps, with gains of 0 among
+// them and more taps than one pass takes; an output in the line's own
+// block goes tap after tap.
+TEST(DelayBuffer, ManyTapsInOnePassEqualTapAfterTap) {
+    DelayBuffer line;
+    line.setDelayRange(kBlock, 150);
+    const std::vector<float> noise = test::noise(kBlock * 40);
+    const unsigned delays[] = {16, 17, 23, 40, 63, 64, 99, 100, 121, 150, 200, 31};
+    const float gains[] = {-0.9f, 0.8f, 0.0f, -0.6f, 0.5f, -0.4f, 0.3f, 0.0f, 0.25f, -0.2f, 0.1f, 0.05f};
+    for (size_t b = 0; b < 40; ++b) {
+        line.writeBlock(noise.data() + b * kBlock);
+        for (size_t count : {size_t{1}, size_t{6}, size_t{12}}) {
+            float got[kBlock], want[kBlock];
+            for (int n = 0; n < kBlock; ++n) got[n] = want[n] = noise[(b * 7 + n) % noise.size()];
+            line.addDelayedScaledTaps(delays, gains, count, got);
+            for (size_t k = 0; k < count; ++k) line.addDelayedScaled(delays[k], gains[k], want);
+            ASSERT_EQ(std::memcmp(got, want, sizeof got), 0) << "block " << b << ", " << count << " taps";
+        }
+    }
+    // Into its own block: a comb of two taps, as the tap-by-tap adds give.
+    DelayBuffer own, reference;
+    own.setDelayRange(kBlock, 40);
+    reference.setDelayRange(kBlock, 40);
+    const unsigned shortDelays[] = {5, 23};
+    const float shortGains[] = {0.5f, -0.25f};
+    for (size_t b = 0; b < 10; ++b) {
+        float* y = own.writeBlock(noise.data() + b * kBlock);
+        float* r = reference.writeBlock(noise.data() + b * kBlock);
+        own.addDelayedScaledTaps(shortDelays, shortGains, 2, y);
+        for (size_t k = 0; k < 2; ++k) reference.addDelayedScaled(shortDelays[k], shortGains[k], r);
+        ASSERT_EQ(std::memcmp(y, r, sizeof(float) * kBlock), 0) << "block " << b;
+    }
+}

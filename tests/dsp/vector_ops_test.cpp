@@ -216,3 +216,36 @@ TEST(VectorOps, AlternatingFoursAddTheirGroupsValue) {
         EXPECT_EQ(x[n], 1.0f) << n;
     }
 }
+
+// The many-source add over one to nine sources gives the bytes of the
+// scaled adds one after the other, in both forms.
+TEST(VectorOps, ManySourcesGiveTheScaledAddsInTurnBitForBit) {
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !vops::detail::avx2Available()) continue;
+        const auto run = avx2 ? vops::detail::addScaledSourcesAvx2 : vops::detail::addScaledSourcesSse;
+        for (size_t count : {1u, 2u, 5u, 9u}) {
+            for (size_t n : {0u, 3u, 4u, 8u, 13u, 64u, 67u}) {
+                std::vector<std::vector<float>> sources(count, std::vector<float>(n + 3));
+                std::vector<const float*> pointers;
+                std::vector<float> gains;
+                for (auto& src : sources) {
+                    for (float& v : src) v = value();
+                    src[1] = -0.0f;
+                    pointers.push_back(src.data() + 1);
+                    gains.push_back(value());
+                }
+                std::vector<float> got(n + 2), want;
+                for (float& v : got) v = value();
+                want = got;
+                run(got.data() + 1, pointers.data(), gains.data(), count, n);
+                for (size_t k = 0; k < count; ++k) vops::detail::addScaledSse(want.data() + 1, pointers[k], gains[k], n);
+                EXPECT_EQ(std::memcmp(got.data(), want.data(), sizeof(float) * got.size()), 0)
+                    << (avx2 ? "AVX2, " : "SSE, ") << count << " sources, " << n << " samples";
+            }
+        }
+    }
+}

@@ -34,32 +34,12 @@ void detail::addScaledSse(float* dst, const float* src, float g, size_t n) noexc
     for (; i < n; ++i) dst[i] += g * src[i];
 }
 
-void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    // A source less than eight samples behind its output in one buffer
-    // reads, four at a time, what the loop itself has just written: that
-    // stays with the four-wide loop.
-    const auto to = reinterpret_cast<std::uintptr_t>(dst), from = reinterpret_cast<std::uintptr_t>(src);
-    if (wide && (to <= from || to - from >= 8 * sizeof(float)))
-        detail::addScaledAvx2(dst, src, g, n);
-    else
-        detail::addScaledSse(dst, src, g, n);
-}
-
 void detail::scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;
     for (; i + 4 <= n; i += 4)
         _mm_storeu_ps(dst + i, _mm_add_ps(_mm_loadu_ps(a + i), _mm_mul_ps(gv, _mm_loadu_ps(b + i))));
     for (; i < n; ++i) dst[i] = a[i] + g * b[i];
-}
-
-void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::scaledSumAvx2(dst, a, b, g, n);
-    else
-        detail::scaledSumSse(dst, a, b, g, n);
 }
 
 void detail::addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
@@ -75,14 +55,6 @@ void detail::addSumScaledSse(float* dst, const float* a, const float* b, float g
     }
 }
 
-void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::addSumScaledAvx2(dst, a, b, g, n);
-    else
-        detail::addSumScaledSse(dst, a, b, g, n);
-}
-
 void detail::addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
     const __m128 ga = _mm_set1_ps(gA), gb = _mm_set1_ps(gB);
     size_t i = 0;
@@ -95,14 +67,6 @@ void detail::addScaledPairSse(float* dstA, float gA, float* dstB, float gB, cons
         dstA[i] += gA * src[i];
         dstB[i] += gB * src[i];
     }
-}
-
-void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::addScaledPairAvx2(dstA, gA, dstB, gB, src, n);
-    else
-        detail::addScaledPairSse(dstA, gA, dstB, gB, src, n);
 }
 
 namespace {
@@ -159,30 +123,12 @@ void detail::combTapSumSse(float* y, float* sum, const float* in, const float* f
         combTapSumSseOf<false, false>(y, sum, in, fb, echo, m, gain, n);
 }
 
-void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
-                size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::combTapSumAvx2(y, sum, in, fb, echo, m, gain, n);
-    else
-        detail::combTapSumSse(y, sum, in, fb, echo, m, gain, n);
-}
-
 void detail::allpassStageSse(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
                              size_t n) noexcept {
     if (td)
         allpassStageSseOf<true>(t, pd, p, negGain, td, gain, n);
     else
         allpassStageSseOf<false>(t, pd, p, negGain, td, gain, n);
-}
-
-void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
-                  size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::allpassStageAvx2(t, pd, p, negGain, td, gain, n);
-    else
-        detail::allpassStageSse(t, pd, p, negGain, td, gain, n);
 }
 
 void detail::addScaledSourcesSse(float* dst, const float* const* src, const float* g, size_t count,
@@ -198,14 +144,6 @@ void detail::addScaledSourcesSse(float* dst, const float* const* src, const floa
         for (size_t k = 0; k < count; ++k) v = v + g[k] * src[k][i];
         dst[i] = v;
     }
-}
-
-void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept {
-    static const bool wide = detail::avx2Available();
-    if (wide)
-        detail::addScaledSourcesAvx2(dst, src, g, count, n);
-    else
-        detail::addScaledSourcesSse(dst, src, g, count, n);
 }
 
 void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept {

@@ -10,34 +10,35 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 
 namespace qndl::vops {
 
 void clear(float* dst, size_t n) noexcept;
 void copy(float* dst, const float* src, size_t n) noexcept;
 void add(float* dst, const float* src, size_t n) noexcept;                 // dst += src
-void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
+inline void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
 // dst = a + g b, per sample the copy of a and then addScaled; dst may be a,
 // but no other overlap.
-void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+inline void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 // dst += a, then dst += g b, in one pass: per sample (dst + a) + g b. No
 // overlap between dst and the sources.
-void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
+inline void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 // dstA += gA src and dstB += gB src in one pass over src. No overlap.
-void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+inline void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 // A feedback comb tap and its share of the tap sum in one pass: per sample
 // y = (in + echo fb) x m, rounded, then sum += gain y. A null fb leaves out
 // the feedback (y = in, not in + 0 fb), a null m the product. No overlap.
-void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+inline void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
                 size_t n) noexcept;
 // An allpass stage in one pass: per sample t = (pd + negGain p) + gain td,
 // each sum rounded; a null td leaves out the last term. No overlap.
-void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+inline void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
                   size_t n) noexcept;
 // dst += g[0] src[0], then dst += g[1] src[1], and so on over `count`
 // sources, in one pass: per sample the sums of the scaled adds one after
 // the other. No overlap between dst and the sources.
-void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
+inline void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
 // dst += a in samples 0-3, b in 4-7, a in 8-11 and so on.
 void addAlternatingFours(float* dst, float a, float b, size_t n) noexcept;
 void scale(float* dst, float g, size_t n) noexcept;                        // dst *= g
@@ -70,6 +71,48 @@ void allpassStageAvx2(float* t, const float* pd, const float* p, float negGain, 
                       size_t n) noexcept;
 void addScaledSourcesSse(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
 void addScaledSourcesAvx2(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept;
+// The processor's answer, read once when the program loads: false before
+// that, which picks the SSE forms (the same results).
+extern const bool kWideKernels;
 }  // namespace detail
+
+// The dispatchers are inline: the busiest kernels are called millions of
+// times a second on 64-sample blocks.
+inline void addScaled(float* dst, const float* src, float g, size_t n) noexcept {
+    // A source less than eight samples behind its output in one buffer
+    // reads, four at a time, what the loop itself has just written: that
+    // stays with the four-wide loop.
+    const auto to = reinterpret_cast<std::uintptr_t>(dst), from = reinterpret_cast<std::uintptr_t>(src);
+    if (detail::kWideKernels && (to <= from || to - from >= 8 * sizeof(float)))
+        detail::addScaledAvx2(dst, src, g, n);
+    else
+        detail::addScaledSse(dst, src, g, n);
+}
+
+inline void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    (detail::kWideKernels ? detail::scaledSumAvx2 : detail::scaledSumSse)(dst, a, b, g, n);
+}
+
+inline void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
+    (detail::kWideKernels ? detail::addSumScaledAvx2 : detail::addSumScaledSse)(dst, a, b, g, n);
+}
+
+inline void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
+    (detail::kWideKernels ? detail::addScaledPairAvx2 : detail::addScaledPairSse)(dstA, gA, dstB, gB, src, n);
+}
+
+inline void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
+                       size_t n) noexcept {
+    (detail::kWideKernels ? detail::combTapSumAvx2 : detail::combTapSumSse)(y, sum, in, fb, echo, m, gain, n);
+}
+
+inline void allpassStage(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,
+                         size_t n) noexcept {
+    (detail::kWideKernels ? detail::allpassStageAvx2 : detail::allpassStageSse)(t, pd, p, negGain, td, gain, n);
+}
+
+inline void addScaledSources(float* dst, const float* const* src, const float* g, size_t count, size_t n) noexcept {
+    (detail::kWideKernels ? detail::addScaledSourcesAvx2 : detail::addScaledSourcesSse)(dst, src, g, count, n);
+}
 
 }  // namespace qndl::vops

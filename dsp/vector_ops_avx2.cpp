@@ -17,6 +17,8 @@ bool avx2Available() noexcept {
     return available;
 }
 
+extern const bool kWideKernels = avx2Available();
+
 __attribute__((target("avx2"))) void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept {
     const __m256 gv = _mm256_set1_ps(g);
     size_t i = 0;

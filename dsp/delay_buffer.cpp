@@ -11,12 +11,19 @@
 
 namespace qndl {
 
+namespace {
+constexpr size_t kMinBlocks = 8;
+}  // namespace
+
 void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     const int block = blockSize == -1 ? blockSize_ : blockSize;
     QNDL_ASSERT(block > 0);
     QNDL_ASSERT(maxDelay < (1u << 28));
     const size_t b = static_cast<size_t>(block);
-    const unsigned needed = static_cast<unsigned>((maxDelay + b + b - 1) / b * b);
+    // At least kMinBlocks blocks: a delayed block that is not block aligned
+    // wraps once per trip round the line, and each wrap is read in two
+    // pieces, so short lines get room for a few trips' worth.
+    const unsigned needed = static_cast<unsigned>(std::max((maxDelay + b + b - 1) / b, kMinBlocks) * b);
     if (block == blockSize_ && needed <= capacity_) {
         maxDelay_ = maxDelay;
         return;

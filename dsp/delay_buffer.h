@@ -139,7 +139,7 @@ private:
     SimdVector storage_;
     int blockSize_ = 0;
     unsigned maxDelay_ = 0;
-    unsigned capacity_ = 0;   // a whole number of blocks
+    unsigned capacity_ = 0;   // a whole number of blocks, at least eight
     unsigned writePos_ = 0;   // start of the current block
 };
 

@@ -175,11 +175,7 @@ void DelayBuffer::readDelayed(ParamSmoother& delay, float* out) noexcept {
     forEachInterpolated(delay, out, [](float& o, float v, int) { o = v; });
 }
 
-void DelayBuffer::addDelayed(ParamSmoother& delay, float gain, float* out) noexcept {
-    if (delay.isSteady()) {
-        addDelayedScaled(clampDelay(delay.current()), gain, out);
-        return;
-    }
+void DelayBuffer::addDelayedGliding(ParamSmoother& delay, float gain, float* out) noexcept {
     forEachInterpolated(delay, out, [gain](float& o, float v, int) { o += gain * v; });
 }
 

@@ -13,13 +13,13 @@
 // (no lock, no allocation) for the rest.
 #pragma once
 
+#include "dsp/param_smoother.h"
 #include "dsp/simd_vector.h"
 
 #include <algorithm>
 
 namespace qndl {
 
-class ParamSmoother;
 class SampleChunk;
 
 class DelayBuffer {
@@ -47,7 +47,12 @@ public:
     void readDelayed(unsigned delay, float* out) noexcept;
     // out += gain x the delayed block; gain 0 adds nothing.
     void addDelayedScaled(unsigned delay, float gain, float* out) noexcept;
-    void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept;
+    void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept {
+        if (delay.isSteady())
+            addDelayedScaled(clampDelay(delay.current()), gain, out);
+        else
+            addDelayedGliding(delay, gain, out);
+    }
     void addDelayedSmoothed(ParamSmoother& delay, ParamSmoother& gain, float* out) noexcept;
     // out += gains[k] x the block at delays[k] for every k, the sums that
     // addDelayedScaled tap after tap gives, in passes over up to eight taps
@@ -128,6 +133,7 @@ private:
         if (delay > capacity_) return at % capacity_;
         return at >= capacity_ ? at - capacity_ : at;
     }
+    void addDelayedGliding(ParamSmoother& delay, float gain, float* out) noexcept;
     template <class Op> void forSegments(unsigned delay, float* out, Op op) const noexcept;
     template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept;
     // A source closer than four samples to an output inside the line itself

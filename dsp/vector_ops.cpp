@@ -10,14 +10,6 @@
 
 namespace qndl::vops {
 
-void clear(float* dst, size_t n) noexcept {
-    if (n) std::memset(dst, 0, n * sizeof(float));
-}
-
-void copy(float* dst, const float* src, size_t n) noexcept {
-    if (n && dst != src) std::memmove(dst, src, n * sizeof(float));
-}
-
 void add(float* dst, const float* src, size_t n) noexcept {
     size_t i = 0;
     for (; i + 4 <= n; i += 4)

@@ -11,11 +11,16 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qndl::vops {
 
-void clear(float* dst, size_t n) noexcept;
-void copy(float* dst, const float* src, size_t n) noexcept;
+inline void clear(float* dst, size_t n) noexcept {
+    if (n) std::memset(dst, 0, n * sizeof(float));
+}
+inline void copy(float* dst, const float* src, size_t n) noexcept {  // dst and src may overlap
+    if (n && dst != src) std::memmove(dst, src, n * sizeof(float));
+}
 void add(float* dst, const float* src, size_t n) noexcept;                 // dst += src
 inline void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
 // dst = a + g b, per sample the copy of a and then addScaled; dst may be a,

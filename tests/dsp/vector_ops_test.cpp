@@ -14,6 +14,17 @@ using namespace qndl;
 
 namespace {
 
+// Floats of random sign and mantissa over a wide range of exponents,
+// repeatable from the seed.
+struct WideValues {
+    explicit WideValues(unsigned seed, int exponents = 40) : random(seed), exponent(-exponents, exponents) {}
+    float operator()() { return std::ldexp(mantissa(random), exponent(random)); }
+
+    std::mt19937 random;
+    std::uniform_real_distribution<float> mantissa{-1.0f, 1.0f};
+    std::uniform_int_distribution<int> exponent;
+};
+
 // A kernel giving dst = a + g b (for the scaled add, dst holds a).
 struct KernelCase {
     const char* name;
@@ -34,10 +45,7 @@ const KernelCase kKernels[] = {
 // (tiny, huge, signed zeros), against the plain per-sample multiply and
 // add; the sample past the end stays as it is.
 TEST(VectorOps, KernelsGiveThePerSampleResultBitForBit) {
-    std::mt19937 random(3);
-    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-40, 40);
-    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    WideValues value(3);
     for (const KernelCase& k : kKernels) {
         if (k.avx2 && !vops::detail::avx2Available()) continue;
         for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
@@ -101,10 +109,7 @@ const FusedCase kFused[] = {
 // The one-pass kernels give the separate scaled adds' bytes in every span
 // they write, and leave the sample past the end alone.
 TEST(VectorOps, FusedKernelsGiveTheSeparateAddsBitForBit) {
-    std::mt19937 random(5);
-    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-40, 40);
-    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    WideValues value(5);
     for (const FusedCase& k : kFused) {
         if (k.avx2 && !vops::detail::avx2Available()) continue;
         for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
@@ -156,10 +161,7 @@ const DelayKernelCase kDelayKernels[] = {
 // writes the recurrence's bytes and leaves the samples around its spans
 // alone.
 TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
-    std::mt19937 random(7);
-    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-40, 40);
-    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    WideValues value(7);
     for (const DelayKernelCase& k : kDelayKernels) {
         if (k.avx2 && !vops::detail::avx2Available()) continue;
         for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 67u}) {
@@ -220,10 +222,7 @@ TEST(VectorOps, AlternatingFoursAddTheirGroupsValue) {
 // The many-source add over one to nine sources gives the bytes of the
 // scaled adds one after the other, in both forms.
 TEST(VectorOps, ManySourcesGiveTheScaledAddsInTurnBitForBit) {
-    std::mt19937 random(9);
-    std::uniform_real_distribution<float> mantissa(-1.0f, 1.0f);
-    std::uniform_int_distribution<int> exponent(-30, 30);
-    auto value = [&] { return std::ldexp(mantissa(random), exponent(random)); };
+    WideValues value(9, 30);
     for (bool avx2 : {false, true}) {
         if (avx2 && !vops::detail::avx2Available()) continue;
         const auto run = avx2 ? vops::detail::addScaledSourcesAvx2 : vops::detail::addScaledSourcesSse;

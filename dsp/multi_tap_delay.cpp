@@ -70,13 +70,17 @@ void MultiTapDelay::mix(const SampleChunk& chunk, float gain, bool replace) noex
     QNDL_ASSERT(chunk.frames() == blockSize_);
     QNDL_ASSERT(
                 chunk.channels() == 1 || chunk.channels() >= static_cast<int>(buffers_.size()));
-    // A replacing write of every buffer needs no zeroing first.
-    openBlock(!replace);
+    // Every buffer is written below, so opening the block needs no zeroing:
+    // the first add of a block writes what zeroing and adding would.
+    const bool opening = !blockOpen_;
+    openBlock(false);
     for (size_t b = 0; b < buffers_.size(); ++b) {
         const float* src = chunk.channel(chunk.channels() == 1 ? 0 : static_cast<int>(b));
         float* block = buffers_[b].currentBlock();
         if (replace)
             vops::copy(block, src, blockSize_);
+        else if (opening)
+            vops::scaledOntoZero(block, src, gain, blockSize_);
         else
             vops::addScaled(block, src, gain, blockSize_);
     }

@@ -26,6 +26,13 @@ void detail::addScaledSse(float* dst, const float* src, float g, size_t n) noexc
     for (; i < n; ++i) dst[i] += g * src[i];
 }
 
+void detail::scaledOntoZeroSse(float* dst, const float* src, float g, size_t n) noexcept {
+    const __m128 gv = _mm_set1_ps(g), zero = _mm_setzero_ps();
+    size_t i = 0;
+    for (; i + 4 <= n; i += 4) _mm_storeu_ps(dst + i, _mm_add_ps(zero, _mm_mul_ps(gv, _mm_loadu_ps(src + i))));
+    for (; i < n; ++i) dst[i] = 0.0f + g * src[i];
+}
+
 void detail::scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept {
     const __m128 gv = _mm_set1_ps(g);
     size_t i = 0;

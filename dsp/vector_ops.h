@@ -4,8 +4,8 @@
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
 // scalar tail finishes counts that are not a multiple of four; addScaled,
-// scaledSum, addSumScaled, addScaledPair, combTapSum, allpassStage and
-// addScaledSources run eight at a time with AVX2 where the processor has it, with the same result
+// scaledOntoZero, scaledSum, addSumScaled, addScaledPair, combTapSum,
+// allpassStage and addScaledSources run eight at a time with AVX2 where the processor has it, with the same result
 // bit for bit. None of them allocates.
 #pragma once
 
@@ -23,6 +23,9 @@ inline void copy(float* dst, const float* src, size_t n) noexcept {  // dst and 
 }
 void add(float* dst, const float* src, size_t n) noexcept;                 // dst += src
 inline void addScaled(float* dst, const float* src, float g, size_t n) noexcept;  // dst += g src
+// dst = 0 + g src: what clearing dst and then addScaled give, in one pass
+// (a product of -0 comes out +0). No overlap.
+inline void scaledOntoZero(float* dst, const float* src, float g, size_t n) noexcept;
 // dst = a + g b, per sample the copy of a and then addScaled; dst may be a,
 // but no other overlap.
 inline void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
@@ -57,7 +60,9 @@ bool avx2Available() noexcept;
 // The two forms of addScaled; the AVX2 one only where avx2Available().
 void addScaledSse(float* dst, const float* src, float g, size_t n) noexcept;
 void addScaledAvx2(float* dst, const float* src, float g, size_t n) noexcept;
-// The two forms of scaledSum, likewise.
+// The two forms of scaledOntoZero and of scaledSum, likewise.
+void scaledOntoZeroSse(float* dst, const float* src, float g, size_t n) noexcept;
+void scaledOntoZeroAvx2(float* dst, const float* src, float g, size_t n) noexcept;
 void scaledSumSse(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void scaledSumAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 // The two forms of addSumScaled and of addScaledPair, likewise.
@@ -92,6 +97,10 @@ inline void addScaled(float* dst, const float* src, float g, size_t n) noexcept 
         detail::addScaledAvx2(dst, src, g, n);
     else
         detail::addScaledSse(dst, src, g, n);
+}
+
+inline void scaledOntoZero(float* dst, const float* src, float g, size_t n) noexcept {
+    (detail::kWideKernels ? detail::scaledOntoZeroAvx2 : detail::scaledOntoZeroSse)(dst, src, g, n);
 }
 
 inline void scaledSum(float* dst, const float* a, const float* b, float g, size_t n) noexcept {

@@ -27,6 +27,14 @@ __attribute__((target("avx2"))) void addScaledAvx2(float* dst, const float* src,
     for (; i < n; ++i) dst[i] += g * src[i];
 }
 
+__attribute__((target("avx2"))) void scaledOntoZeroAvx2(float* dst, const float* src, float g, size_t n) noexcept {
+    const __m256 gv = _mm256_set1_ps(g), zero = _mm256_setzero_ps();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+        _mm256_storeu_ps(dst + i, _mm256_add_ps(zero, _mm256_mul_ps(gv, _mm256_loadu_ps(src + i))));
+    for (; i < n; ++i) dst[i] = 0.0f + g * src[i];
+}
+
 __attribute__((target("avx2"))) void scaledSumAvx2(float* dst, const float* a, const float* b, float g,
                                                    size_t n) noexcept {
     const __m256 gv = _mm256_set1_ps(g);

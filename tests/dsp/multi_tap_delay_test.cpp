@@ -2,11 +2,13 @@
 #include "dsp/multi_tap_delay.h"
 #include "dsp/param_smoother.h"
 #include "dsp/sample_chunk.h"
+#include "dsp/vector_ops.h"
 #include "tests/support/measure.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace qndl;
@@ -83,6 +85,33 @@ TEST(MultiTapDelay, AddMixesSeveralSourcesIntoOneBlock) {
     d.addScaled(a, 0.5f);
     d.readTaps(out, false);
     EXPECT_EQ(out.at(0, 5), 1.5f);
+}
+
+// The first add of each block writes onto the fresh block what zeroing it
+// and adding would (a product of -0 comes out +0), and the next adds
+// accumulate: the taps read a plain line's bytes.
+TEST(MultiTapDelay, FirstAddOfABlockEqualsZeroingThenAdding) {
+    MultiTapDelay d;
+    d.setTaps(kBlock, {0.021f}, 1000.0f, false);
+    DelayBuffer plain;
+    plain.setDelayRange(kBlock, 21);
+    const std::vector<float> noise = test::noise(kBlock * 12);
+    SampleChunk a(1, kBlock), b(1, kBlock), out(1, kBlock);
+    for (size_t block = 0; block < 12; ++block) {
+        for (int f = 0; f < kBlock; ++f) {
+            a.at(0, f) = f % 5 == 0 ? -0.0f : noise[block * kBlock + f];
+            b.at(0, f) = f % 3 == 0 ? 0.0f : noise[(11 - block) * kBlock + f];
+        }
+        d.addScaled(a, 0.5f);
+        if (block % 2 == 0) d.addScaled(b, -0.25f);
+        float* y = plain.nextWriteBlock(true);
+        vops::addScaled(y, a.channel(0), 0.5f, kBlock);
+        if (block % 2 == 0) vops::addScaled(y, b.channel(0), -0.25f, kBlock);
+        d.readTaps(out, false);
+        float want[kBlock];
+        plain.readDelayed(21u, want);
+        ASSERT_EQ(std::memcmp(out.channel(0), want, sizeof want), 0) << "block " << block;
+    }
 }
 
 TEST(MultiTapDelay, GlidingDelayMovesOver1024SamplesWithoutAJump) {

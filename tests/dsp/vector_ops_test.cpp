@@ -78,6 +78,18 @@ struct FusedCase {
 };
 
 const FusedCase kFused[] = {
+    {"scaledOntoZero SSE", false,
+     [](float* x, float*, const float* z, float g, float, size_t n) { vops::detail::scaledOntoZeroSse(x, z, g, n); },
+     [](float* x, float*, const float* z, float g, float, size_t n) {
+         vops::clear(x, n);
+         vops::detail::addScaledSse(x, z, g, n);
+     }},
+    {"scaledOntoZero AVX2", true,
+     [](float* x, float*, const float* z, float g, float, size_t n) { vops::detail::scaledOntoZeroAvx2(x, z, g, n); },
+     [](float* x, float*, const float* z, float g, float, size_t n) {
+         vops::clear(x, n);
+         vops::detail::addScaledSse(x, z, g, n);
+     }},
     {"addSumScaled SSE", false,
      [](float* x, float* y, const float* z, float g, float, size_t n) { vops::detail::addSumScaledSse(x, y, z, g, n); },
      [](float* x, float* y, const float* z, float g, float, size_t n) {

@@ -4,8 +4,8 @@
 // (Arg 0) and as the one-pass kernel (Arg 1); six reflections of a room's
 // send line tap after tap (Arg 0) and in one pass (Arg 1); the anti-denormal feed sample
 // by sample (Arg 0) and four at a time (Arg 1); and one block of a line of
-// eight comb taps a block or more long and two allpass stages, plain
-// (Arg 0) and with modulated taps (Arg 1).
+// eight comb taps and two allpass stages a block or more long, plain
+// (Arg 0) and with modulated taps (Arg 1), and all inside the block (Arg 2).
 #include "dsp/delay_buffer.h"
 #include "dsp/vector_ops.h"
 #include "synth/mic_renderer.h"
@@ -110,14 +110,17 @@ void BM_DenormalGuardBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_DenormalGuardBlock)->Arg(0)->Arg(1);
 
-void BM_MicLineLongTaps(benchmark::State& state) {
-    const bool modulated = state.range(0) != 0;
+void BM_MicLineTaps(benchmark::State& state) {
+    const bool modulated = state.range(0) == 1, inside = state.range(0) == 2;
     MicLineSettings s;
     s.rate = 44100.0f;
     s.blockSize = static_cast<int>(kBlock);
-    s.tapDelays = {0.0023f, 0.0031f, 0.0042f, 0.0049f, 0.0057f, 0.0066f, 0.0078f, 0.0089f};
+    if (inside)
+        s.tapDelays = {0.00023f, 0.00031f, 0.00042f, 0.00049f, 0.00057f, 0.00066f, 0.00078f, 0.00089f};
+    else
+        s.tapDelays = {0.0023f, 0.0031f, 0.0042f, 0.0049f, 0.0057f, 0.0066f, 0.0078f, 0.0089f};
     s.setCombTaps(1.5f, 1.0f);
-    s.allpassDelays = {0.0034f, 0.0017f};
+    s.allpassDelays = inside ? std::vector<float>{0.0011f, 0.0007f} : std::vector<float>{0.0034f, 0.0017f};
     s.allpassGains = {0.6f, -0.5f};
     s.outputDelay = 0.0007f;
     MicLine line;
@@ -134,6 +137,6 @@ void BM_MicLineLongTaps(benchmark::State& state) {
     }
     state.counters["ns_per_sample"] = perSample(state);
 }
-BENCHMARK(BM_MicLineLongTaps)->Arg(0)->Arg(1);
+BENCHMARK(BM_MicLineTaps)->Arg(0)->Arg(1)->Arg(2);
 
 }  // namespace

@@ -24,6 +24,10 @@ inline constexpr const char* kAssertSource = "foobar";
 inline constexpr const char* kParamAssertSource = "marap";
 constexpr int kMaxFirLength = 4096;
 constexpr float kGuard = 1e-16f;
+// The one-pass comb and allpass kernels may read their own output from
+// this many samples back on: the kernels go forward at most eight samples
+// at a time, so what they read is final by then.
+constexpr unsigned kMinRecursionDistance = 8;
 
 // Whole samples of a delay: negative and NaN count as 0, at most the
 // longest delay a line holds.
@@ -150,11 +154,13 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
                 y[n] = (input_.sampleAt(n, t.delay) + t.echo * t.line.sampleAt(n, t.delay)) *
                        modulation->sampleAt(n, t.delay);
             }
-        } else if (t.delay >= static_cast<unsigned>(b) && t.line.maxDelay() >= static_cast<unsigned>(b)) {
-            // The comb's own output a whole block or more back: the comb,
-            // its modulation and its share of the sum in one pass over the
-            // lines in place.
-            renderLongTap(t, modulation, y, sum);
+        } else if (const unsigned reach = std::min(t.delay, t.line.maxDelay());
+                   reach >= static_cast<unsigned>(b) || (reach >= kMinRecursionDistance && t.echo != 0.0f)) {
+            // The comb's own output a block or more back, or far enough
+            // back inside this block: the comb, its modulation and its share
+            // of the sum in one pass over the lines in place. (A short tap
+            // without feedback is a copy and a scaled add: cheaper as it is.)
+            renderTapInOnePass(t, modulation, y, sum);
             continue;
         } else {
             input_.readDelayed(t.delay, y);
@@ -166,7 +172,7 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
 }
 
-void MicLine::renderLongTap(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept {
+void MicLine::renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept {
     using Span = DelayBuffer::DelayedSpan;
     const Span in = input_.delayedSpan(t.delay), fb = t.line.delayedSpan(t.delay);
     const Span m = modulation ? modulation->delayedSpan(t.delay) : Span{};
@@ -188,8 +194,8 @@ const float* MicLine::renderAllpass() noexcept {
     DelayBuffer* prev = &tapSum_;
     for (Stage& s : stages_) {
         float* t = s.line.nextWriteBlock(false);
-        if (s.delay >= b && s.line.maxDelay() >= b) {
-            // Both delayed blocks lie before the current ones: one pass.
+        if (std::min(s.delay, s.line.maxDelay()) >= kMinRecursionDistance) {
+            // One pass, the stage's own output read far enough back.
             using Span = DelayBuffer::DelayedSpan;
             const Span pd = prev->delayedSpan(s.delay), td = s.line.delayedSpan(s.delay);
             const float* p = prev->currentBlock();

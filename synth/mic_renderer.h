@@ -126,9 +126,10 @@ private:
     };
 
     void updateDelayRanges();
-    // y = the tap's comb (and modulation) for a delay of a block or more,
-    // and sum += its gain x y.
-    void renderLongTap(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
+    // y = the tap's comb (and modulation) and sum += its gain x y, in one
+    // pass; the comb's delay at least a block, or eight samples with an
+    // echo.
+    void renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
 
     std::vector<Tap> taps_;
     std::vector<Stage> stages_;

@@ -177,7 +177,11 @@ INSTANTIATE_TEST_SUITE_P(
                  {0.0f, 0.4f, 0.0f, 0.6f, -0.7f}, {17, 33}, {0.5f, -0.5f}, 130, true},
         LineCase{"a block not of fours", 13, {13, 14, 29, 50}, {1.0f, -0.5f, 0.25f, 0.6f}, {0.5f, 0.0f, -0.6f, 0.3f},
                  {13, 20, 3}, {0.5f, -0.4f, 0.3f}, 11, true},
-        LineCase{"output delay only", 64, {100}, {1.0f}, {0.5f}, {}, {}, 90, false}),
+        LineCase{"output delay only", 64, {100}, {1.0f}, {0.5f}, {}, {}, 90, false},
+        LineCase{"combs and stages inside the block", 64, {7, 8, 9, 23, 57}, {0.8f, -0.6f, 0.5f, 0.4f, -0.3f},
+                 {0.5f, 0.6f, -0.4f, 0.0f, 0.7f}, {8, 23, 57, 7}, {0.6f, -0.5f, 0.4f, 0.3f}, 5, false},
+        LineCase{"short combs without feedback", 16, {2, 5, 8, 12}, {0.8f, -0.6f, 0.5f, 0.4f},
+                 {0.0f, 0.0f, 0.6f, 0.0f}, {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 0, false}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Equality of stored values for change detection: like ==, except that two
 // NaN floats are the same value. A NaN that compared unequal to itself would
-// make its group look changed at every comparison.
+// make its group look changed at every comparison. Values with equal bytes
+// are always the same, so float vectors are compared by bytes first.
 #pragma once
 
 #include "params/records/auto_randomize_range.h"
@@ -11,7 +12,9 @@
 #include "params/records/temperaments.h"
 
 #include <cmath>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qndl {
@@ -27,6 +30,10 @@ bool sameValue(const T& a, const T& b) {
 template <typename T>
 bool sameValue(const std::vector<T>& a, const std::vector<T>& b) {
     if (a.size() != b.size()) return false;
+    // Equal bytes are the same values (a NaN is the same as itself), and
+    // unchanged curves are the common case: one memcmp settles them.
+    if constexpr (std::is_floating_point_v<T>)
+        if (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(T)) == 0) return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (!sameValue(a[i], b[i])) return false;
     return true;

@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace qndl;
+using test::FieldCase;
+using test::fieldCases;
 using test::leavesOf;
 using test::NamedSet;
 
@@ -193,6 +199,71 @@ TEST_F(SyncFixture, NanValuesAreCarriedOnce) {
     EXPECT_EQ(leavesOf(sync.allChanges()), std::set<int>({3, 25, 83, 84}));
     sync.sync();
     EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+// Every user-value group, every engine setting and the preset information,
+// changed on one side at a time: that side reports exactly that group and
+// the next tick reports nothing.
+TEST(ParamSync, EachSideReportsExactlyTheGroupItChanged) {
+    const std::vector<std::pair<int, std::function<void(Aup&)>>> recordCases = {
+        {71, [](Aup& a) { a.engineSettings().requestedEngineRate = 48000; }},
+        {72, [](Aup& a) { a.engineSettings().hostOutputChannels = 5; }},
+        {73, [](Aup& a) { a.engineSettings().polyphony = 96; }},
+        {74, [](Aup& a) { a.engineSettings().hostSampleRate = 96000.0f; }},
+        {75, [](Aup& a) { a.engineSettings().cpuOverloadDetection = 0; }},
+        {76, [](Aup& a) { a.engineSettings().groupRendering = 0; }},
+        {77, [](Aup& a) { a.engineSettings().blockSize = 32; }},
+        {78, [](Aup& a) { a.engineSettings().text = "notes"; }},
+        {80, [](Aup& a) { a.presetInfo().name = "Renamed"; }},
+    };
+    std::vector<std::pair<int, std::function<void(Aup&)>>> all;
+    for (const FieldCase& c : fieldCases()) all.emplace_back(c.group, [c](Aup& a) { c.change(a.userValues()); });
+    all.insert(all.end(), recordCases.begin(), recordCases.end());
+    for (const auto& [g, change] : all) {
+        for (const bool onEditor : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "group " << g << (onEditor ? " editor" : " real-time"));
+            Aup rt, ed;
+            ParamSync fresh(&rt);
+            fresh.attachEditor(&ed);
+            edit(onEditor ? ed : rt, change);
+            fresh.sync();
+            const std::set<int> expected{g};
+            EXPECT_EQ(leavesOf(fresh.editorChanges()), onEditor ? expected : std::set<int>());
+            EXPECT_EQ(leavesOf(fresh.realTimeChanges()), onEditor ? std::set<int>() : expected);
+            fresh.sync();
+            EXPECT_TRUE(fresh.allChanges().isEmpty());
+        }
+    }
+}
+
+// Per-key curves as a loaded instrument has them: a change in the last key
+// is reported; a zero of the other sign or a NaN of another payload is the
+// same value and is not.
+TEST_F(SyncFixture, CurveChangesAreReportedByValueNotByBytes) {
+    std::vector<float> keys(88), values(88, 0.0f);
+    for (int k = 0; k < 88; ++k) keys[k] = static_cast<float>(21 + k);
+    values[40] = NAN;
+    edit(realTime, [&](Aup& a) { a.userValues().detune.setFloatPoints(keys, values); });  // 4
+    sync.sync();
+    ASSERT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({4}));
+    const struct {
+        const char* what;
+        int key;
+        float value;
+        bool reported;
+    } cases[] = {
+        {"last key", 87, 0.5f, true},
+        {"negative zero", 10, -0.0f, false},
+        {"other NaN", 40, -std::numeric_limits<float>::quiet_NaN(), false},
+        {"first key", 0, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit(editor, [&](Aup& a) { a.userValues().detune.values.at(c.key) = c.value; });
+        sync.sync();
+        EXPECT_EQ(leavesOf(sync.editorChanges()), c.reported ? std::set<int>({4}) : std::set<int>());
+        EXPECT_TRUE(sync.realTimeChanges().isEmpty());
+    }
 }
 
 TEST(ParamSync, NothingHappensBeforeAnEditorIsAttached) {

@@ -81,7 +81,7 @@ bool AudioFileOutput::open(const std::string& path, AudioFileKind kind, SampleFo
             abandon();
             return false;
         }
-        packed_.resize(wavFrameBytes(format, layout.size()) * kPendingFrames);
+        packed_.resize(wavFrameBytes(format, layout.size()) * kPendingFrames + kWavPackSlack);
         pending_.setSize(layout.size(), kPendingFrames);
         pendingFrames_ = 0;
         return true;

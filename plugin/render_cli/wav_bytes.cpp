@@ -3,52 +3,100 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <emmintrin.h>
+
 #include <algorithm>
 
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 namespace qndl {
 namespace {
 
-// JUCE's float to 32-bit integer step of writeFromFloatArrays.
+// JUCE's float to 32-bit integer step of writeFromFloatArrays without its
+// branches: x <= -1 gives the most negative value, x >= 1 the most
+// positive, anything else (NaN too) round(2147483647 * x) as roundToInt
+// makes it. Clamping to [-1, 1] first changes nothing in between; at -1 the
+// product is one above the most negative value, hence the correction.
 inline int32_t toInt32(float x) noexcept {
     const double sample = x;
-    if (sample <= -1.0) return std::numeric_limits<int>::min();
-    if (sample >= 1.0) return std::numeric_limits<int>::max();
-    return juce::roundToInt(std::numeric_limits<int>::max() * sample);
+    double clamped = sample < -1.0 ? -1.0 : sample;  // a NaN stays NaN
+    clamped = clamped > 1.0 ? 1.0 : clamped;
+    const int32_t rounded = juce::roundToInt(std::numeric_limits<int>::max() * clamped);
+    return rounded - (sample <= -1.0 ? 1 : 0);
 }
 
+// toInt32 four samples at a time, in double precision as JUCE rounds:
+// maxpd and minpd hand back their second operand when it is a NaN, so a
+// NaN goes through unclamped like the scalar form.
+void toInt32s(const float* in, int n, int32_t* out) noexcept {
+    const __m128d minusOne = _mm_set1_pd(-1.0), one = _mm_set1_pd(1.0);
+    const __m128d scale = _mm_set1_pd(static_cast<double>(std::numeric_limits<int>::max()));
+    const __m128d magic = _mm_set1_pd(6755399441055744.0);  // roundToInt's
+    auto convertPair = [&](__m128d d) {
+        __m128d clamped = _mm_max_pd(minusOne, d);
+        clamped = _mm_min_pd(one, clamped);
+        const __m128i rounded = _mm_castpd_si128(_mm_add_pd(_mm_mul_pd(clamped, scale), magic));
+        const __m128i atMinusOne = _mm_castpd_si128(_mm_cmple_pd(d, minusOne));
+        // The low 32 bits of each double, minus one where d <= -1.
+        return _mm_shuffle_epi32(_mm_add_epi32(rounded, atMinusOne), _MM_SHUFFLE(3, 1, 2, 0));
+    };
+    int i = 0;
+    for (; i + 4 <= n; i += 4) {
+        const __m128 x = _mm_loadu_ps(in + i);
+        const __m128i low = convertPair(_mm_cvtps_pd(x));
+        const __m128i high = convertPair(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
+    }
+    for (; i < n; ++i) out[i] = toInt32(in[i]);
+}
+
+// Frame by frame, each sample stored as four bytes of which the next
+// sample overwrites the fourth: the output needs kWavPackSlack bytes more.
+// Up to kMaxChannels channels are converted a chunk at a time first.
 template <int Bytes>
 void packIntegers(const float* const* channels, int numChannels, int numSamples, char* out) noexcept {
-    const size_t stride = static_cast<size_t>(numChannels) * Bytes;
-    for (int c = 0; c < numChannels; ++c) {
-        const float* in = channels[c];
-        unsigned char* p = reinterpret_cast<unsigned char*>(out) + static_cast<size_t>(c) * Bytes;
-        for (int i = 0; i < numSamples; ++i, p += stride) {
-            const auto v = static_cast<uint32_t>(toInt32(in[i]));
-            if constexpr (Bytes == 2) {
-                p[0] = static_cast<unsigned char>(v >> 16);
-                p[1] = static_cast<unsigned char>(v >> 24);
-            } else {
-                p[0] = static_cast<unsigned char>(v >> 8);
-                p[1] = static_cast<unsigned char>(v >> 16);
-                p[2] = static_cast<unsigned char>(v >> 24);
-            }
+    constexpr int kShift = 32 - 8 * Bytes;
+    auto put = [](char* p, int32_t sample) {
+        const uint32_t v = juce::ByteOrder::swapIfBigEndian(static_cast<uint32_t>(sample) >> kShift);
+        std::memcpy(p, &v, 4);
+    };
+    char* p = out;
+    constexpr int kChunk = 256, kMaxChannels = 8;
+    if (numChannels > kMaxChannels) {
+        for (int i = 0; i < numSamples; ++i)
+            for (int c = 0; c < numChannels; ++c, p += Bytes) put(p, toInt32(channels[c][i]));
+        return;
+    }
+    int32_t scratch[kMaxChannels][kChunk];
+    // The usual channel counts get their frame loop unrolled.
+    auto frames = [&](auto fixedChannels, int n) {
+        constexpr int kFixed = decltype(fixedChannels)::value;
+        const int count = kFixed > 0 ? kFixed : numChannels;
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < count; ++c, p += Bytes) put(p, scratch[c][i]);
+    };
+    for (int done = 0; done < numSamples; done += kChunk) {
+        const int n = std::min(kChunk, numSamples - done);
+        for (int c = 0; c < numChannels; ++c) toInt32s(channels[c] + done, n, scratch[c]);
+        switch (numChannels) {
+            case 1: frames(std::integral_constant<int, 1>{}, n); break;
+            case 2: frames(std::integral_constant<int, 2>{}, n); break;
+            case 5: frames(std::integral_constant<int, 5>{}, n); break;
+            default: frames(std::integral_constant<int, 0>{}, n); break;
         }
     }
 }
 
 void packFloats(const float* const* channels, int numChannels, int numSamples, char* out) noexcept {
     static_assert(sizeof(float) == 4);
-    const size_t stride = static_cast<size_t>(numChannels) * 4;
-    for (int c = 0; c < numChannels; ++c) {
-        const float* in = channels[c];
-        char* p = out + static_cast<size_t>(c) * 4;
-        for (int i = 0; i < numSamples; ++i, p += stride) {
+    char* p = out;
+    for (int i = 0; i < numSamples; ++i) {
+        for (int c = 0; c < numChannels; ++c, p += 4) {
             uint32_t bits;
-            std::memcpy(&bits, in + i, 4);
+            std::memcpy(&bits, channels[c] + i, 4);
             bits = juce::ByteOrder::swapIfBigEndian(bits);
             std::memcpy(p, &bits, 4);
         }

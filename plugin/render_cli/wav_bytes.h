@@ -15,7 +15,7 @@
 // the format; the rest cannot fail (the caller sizes the output).
 //
 //   juceWavHeader(44100.0, layout, SampleFormat::kInt24, 0, header);  // placeholder
-//   packWavSamples(channelPointers, channels, frames, format, bytes.data());  // per block
+//   packWavSamples(channelPointers, channels, frames, format, bytes.data());  // bytes + kWavPackSlack
 //   patchWavSizes(header.data(), header.size(), dataBytes);  // once all data is written
 #pragma once
 
@@ -32,7 +32,11 @@ namespace qndl {
 // Bytes of one interleaved frame.
 size_t wavFrameBytes(SampleFormat format, int numChannels);
 
-// Writes numSamples frames of numChannels channels to out.
+// Bytes past the packed frames that packWavSamples may overwrite.
+inline constexpr size_t kWavPackSlack = 4;
+
+// Writes numSamples frames of numChannels channels to out, which has room
+// for them and kWavPackSlack bytes more.
 void packWavSamples(const float* const* channels, int numChannels, int numSamples, SampleFormat format,
                     char* out) noexcept;
 

@@ -99,6 +99,8 @@ TEST(WavBytes, FilesAreByteForByteJucesForEveryFormatLayoutAndLength) {
         {SampleFormat::kFloat32, juce::AudioChannelSet::discreteChannels(2), 1},
         {SampleFormat::kInt24, juce::AudioChannelSet::mono(), 8191},  // odd data: the pad byte
         {SampleFormat::kInt24, juce::AudioChannelSet::stereo(), 0},
+        {SampleFormat::kInt24, juce::AudioChannelSet::discreteChannels(3), 777},
+        {SampleFormat::kInt16, juce::AudioChannelSet::discreteChannels(9), 300},  // past the chunked path
     };
     ScratchDir dir;
     for (const ByteCase& c : cases) {

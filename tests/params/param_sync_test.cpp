@@ -266,6 +266,56 @@ TEST_F(SyncFixture, CurveChangesAreReportedByValueNotByBytes) {
     }
 }
 
+// The lists are merged only after a write: every way of writing them, on
+// either side, after ticks that found nothing, is still carried and
+// reported once; a write that changes nothing reports nothing.
+TEST(ParamSync, ListWritesAfterQuietTicksAreCarried) {
+    ParamTableHolder table;
+    const struct {
+        const char* what;
+        int group;  // -1: nothing to report
+        bool editorSide;
+        std::function<void(Aup& rt, Aup& ed)> write;
+    } cases[] = {
+        {"real-time parameter list", group::kUserParamList, false,
+         [](Aup& rt, Aup&) { edit(rt, [](Aup& a) { AllUserParams::build(a.userParams()); }); }},
+        {"editor parameter list", group::kUserParamList, true,
+         [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { AllUserParams::build(a.userParams()); }); }},
+        {"real-time mapping set", group::kMappingSet, false,
+         [](Aup& rt, Aup&) { edit(rt, [](Aup& a) { a.mappingSet().assign(NamedSet("Live")); }); }},
+        {"editor mapping set", group::kMappingSet, true,
+         [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { a.mappingSet().assign(NamedSet("Edited")); }); }},
+        {"copy into the real-time record", group::kMappingSet, false,
+         [](Aup& rt, Aup&) {
+             Aup source;
+             edit(source, [](Aup& a) { a.mappingSet().assign(NamedSet("Copied")); });
+             Aup::copyLevelsFrom(rt, source, aup_level::kLists);
+         }},
+        {"written without a change", -1, true, [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { a.mappingSet() = {}; }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aup rt, ed;
+        ParamSync sync(&rt);
+        sync.attachEditor(&ed);
+        for (int tick = 0; tick < 3; ++tick) {
+            sync.sync();
+            EXPECT_TRUE(sync.allChanges().isEmpty());
+        }
+        c.write(rt, ed);
+        sync.sync();
+        const std::set<int> expected = c.group < 0 ? std::set<int>() : std::set<int>{c.group};
+        EXPECT_EQ(leavesOf(sync.editorChanges()), c.editorSide ? expected : std::set<int>());
+        EXPECT_EQ(leavesOf(sync.realTimeChanges()), c.editorSide ? std::set<int>() : expected);
+        sync.sync();
+        EXPECT_TRUE(sync.allChanges().isEmpty());
+        AupLock a(rt, aup_level::kLists), b(ed, aup_level::kLists), l(sync.lastSynchronised(), aup_level::kLists);
+        EXPECT_TRUE(rt.mappingSet() == ed.mappingSet() && ed.mappingSet() == sync.lastSynchronised().mappingSet());
+        EXPECT_TRUE(rt.userParams() == ed.userParams() &&
+                    ed.userParams() == sync.lastSynchronised().userParams());
+    }
+}
+
 TEST(ParamSync, NothingHappensBeforeAnEditorIsAttached) {
     Aup realTime;
     ParamSync sync(&realTime);

@@ -24,7 +24,9 @@ int64_t silenceNonFinite(float* samples, int numSamples, float& peak) noexcept {
             x = _mm_and_ps(x, finite);
             _mm_storeu_ps(samples + i, x);
             magnitude = _mm_and_ps(magnitude, finite);
-            count += 4 - __builtin_popcount(static_cast<unsigned>(finiteLanes));
+            // Counted without a library call, so the loop keeps its constants in registers.
+            const int bad = ~finiteLanes & 0xf;
+            count += (bad & 1) + ((bad >> 1) & 1) + ((bad >> 2) & 1) + (bad >> 3);
         }
         peak4 = _mm_max_ps(peak4, magnitude);
     }

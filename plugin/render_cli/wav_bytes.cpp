@@ -28,27 +28,27 @@ inline int32_t toInt32(float x) noexcept {
     return rounded - (sample <= -1.0 ? 1 : 0);
 }
 
-// toInt32 four samples at a time, in double precision as JUCE rounds:
-// maxpd and minpd hand back their second operand when it is a NaN, so a
-// NaN goes through unclamped like the scalar form.
+// toInt32 four samples at a time, as JUCE rounds in double precision. The
+// clamp and the test for -1 are made on the floats (both bounds are exact
+// in float, and widening keeps the order); maxps and minps hand back their
+// second operand when it is a NaN, so a NaN goes through unclamped like the
+// scalar form.
 void toInt32s(const float* in, int n, int32_t* out) noexcept {
-    const __m128d minusOne = _mm_set1_pd(-1.0), one = _mm_set1_pd(1.0);
+    const __m128 minusOne = _mm_set1_ps(-1.0f), one = _mm_set1_ps(1.0f);
     const __m128d scale = _mm_set1_pd(static_cast<double>(std::numeric_limits<int>::max()));
     const __m128d magic = _mm_set1_pd(6755399441055744.0);  // roundToInt's
-    auto convertPair = [&](__m128d d) {
-        __m128d clamped = _mm_max_pd(minusOne, d);
-        clamped = _mm_min_pd(one, clamped);
-        const __m128i rounded = _mm_castpd_si128(_mm_add_pd(_mm_mul_pd(clamped, scale), magic));
-        const __m128i atMinusOne = _mm_castpd_si128(_mm_cmple_pd(d, minusOne));
-        // The low 32 bits of each double, minus one where d <= -1.
-        return _mm_shuffle_epi32(_mm_add_epi32(rounded, atMinusOne), _MM_SHUFFLE(3, 1, 2, 0));
+    // The low 32 bits of each rounded double, lanes 0 and 1.
+    auto round2 = [&](__m128 two) {
+        const __m128d rounded = _mm_add_pd(_mm_mul_pd(_mm_cvtps_pd(two), scale), magic);
+        return _mm_shuffle_epi32(_mm_castpd_si128(rounded), _MM_SHUFFLE(3, 1, 2, 0));
     };
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         const __m128 x = _mm_loadu_ps(in + i);
-        const __m128i low = convertPair(_mm_cvtps_pd(x));
-        const __m128i high = convertPair(_mm_cvtps_pd(_mm_movehl_ps(x, x)));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_unpacklo_epi64(low, high));
+        const __m128 clamped = _mm_min_ps(one, _mm_max_ps(minusOne, x));
+        const __m128i atMinusOne = _mm_castps_si128(_mm_cmple_ps(x, minusOne));  // -1 where x <= -1
+        const __m128i rounded = _mm_unpacklo_epi64(round2(clamped), round2(_mm_movehl_ps(clamped, clamped)));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_add_epi32(rounded, atMinusOne));
     }
     for (; i < n; ++i) out[i] = toInt32(in[i]);
 }

@@ -114,7 +114,7 @@ public:
     }
     juce::int64 getPosition() override { return static_cast<juce::int64>(position_); }
     bool write(const void* data, size_t size) override {
-        if (position_ < keep_) {
+        if (position_ < keep_ && size > 0) {
             const size_t n = static_cast<size_t>(std::min<uint64_t>(size, keep_ - position_));
             if (head_.size() < position_ + n) head_.resize(position_ + n);
             std::memcpy(head_.data() + position_, data, n);

@@ -51,7 +51,7 @@ TEST(NonFiniteFilter, MatchesThePlainLoopBitForBit) {
                     float expectedPeak = -1.0f, peak = -1.0f;
                     const int64_t expectedCount = plainSilence(expected.data(), n, expectedPeak);
                     EXPECT_EQ(silenceNonFinite(x, n, peak), expectedCount);
-                    EXPECT_EQ(std::memcmp(x, expected.data(), sizeof(float) * static_cast<size_t>(n)), 0);
+                    if (n > 0) EXPECT_EQ(std::memcmp(x, expected.data(), sizeof(float) * static_cast<size_t>(n)), 0);
                     EXPECT_EQ(std::memcmp(&peak, &expectedPeak, sizeof peak), 0) << peak << " " << expectedPeak;
                 }
             }

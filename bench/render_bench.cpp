@@ -4,9 +4,10 @@
 // into a 24-bit WAV file at three block sizes, once with the tests' small
 // sine instrument (the host's own cost: MIDI placement, the block loop, the
 // tail rule and the file writer) and once with the plug-in's processor
-// playing the tests' synthetic instrument library; and the WAV sample
-// packer alone, per format, on 8192 stereo frames (one flush of the file
-// output).
+// playing the tests' synthetic instrument library; the WAV sample packer
+// alone, per format, on 8192 stereo frames (one flush of the file output);
+// and the host's non-finite filter on one channel of a 256-frame block.
+#include "plugin/render_cli/non_finite_filter.h"
 #include "plugin/render_cli/render_command.h"
 #include "plugin/render_cli/wav_bytes.h"
 #include "tests/plugin/processor_world.h"
@@ -94,6 +95,18 @@ BENCHMARK(BM_PackWavSamples)
     ->Arg(static_cast<int>(SampleFormat::kInt16))
     ->Arg(static_cast<int>(SampleFormat::kInt24))
     ->Arg(static_cast<int>(SampleFormat::kFloat32));
+
+void BM_SilenceNonFinite(benchmark::State& state) {
+    std::vector<float> block(256);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.5f * static_cast<float>(std::sin(0.02 * i));
+    float peak = 0.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(silenceNonFinite(block.data(), static_cast<int>(block.size()), peak));
+        benchmark::DoNotOptimize(peak);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(block.size()));
+}
+BENCHMARK(BM_SilenceNonFinite);
 
 }  // namespace
 }  // namespace qndl

@@ -4,14 +4,19 @@
 // into a 24-bit WAV file at three block sizes, once with the tests' small
 // sine instrument (the host's own cost: MIDI placement, the block loop, the
 // tail rule and the file writer) and once with the plug-in's processor
-// playing the tests' synthetic instrument library.
+// playing the tests' synthetic instrument library; the WAV sample packer
+// alone, per format, on 8192 stereo frames (one flush of the file output);
+// and the host's non-finite filter on one channel of a 256-frame block.
+#include "plugin/render_cli/non_finite_filter.h"
 #include "plugin/render_cli/render_command.h"
+#include "plugin/render_cli/wav_bytes.h"
 #include "tests/plugin/processor_world.h"
 #include "tests/plugin/render_fixture.h"
 #include "tests/plugin/test_synth.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <filesystem>
 #include <sstream>
 
@@ -69,6 +74,39 @@ void BM_RenderMidiFileLumo(benchmark::State& state) {
     renderAndCount(state, [&world] { return std::unique_ptr<juce::AudioProcessor>(world.makeProcessor()); });
 }
 BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PackWavSamples(benchmark::State& state) {
+    const auto format = static_cast<SampleFormat>(state.range(0));
+    constexpr int kFrames = 8192;
+    std::vector<float> left(kFrames), right(kFrames);
+    for (int i = 0; i < kFrames; ++i) {
+        left[static_cast<size_t>(i)] = 0.8f * static_cast<float>(std::sin(0.01 * i));
+        right[static_cast<size_t>(i)] = 0.6f * static_cast<float>(std::cos(0.013 * i));
+    }
+    const float* channels[] = {left.data(), right.data()};
+    std::vector<char> bytes(wavFrameBytes(format, 2) * kFrames + kWavPackSlack);
+    for (auto _ : state) {
+        packWavSamples(channels, 2, kFrames, format, bytes.data());
+        benchmark::DoNotOptimize(bytes.data());
+    }
+    state.SetItemsProcessed(state.iterations() * kFrames * 2);
+}
+BENCHMARK(BM_PackWavSamples)
+    ->Arg(static_cast<int>(SampleFormat::kInt16))
+    ->Arg(static_cast<int>(SampleFormat::kInt24))
+    ->Arg(static_cast<int>(SampleFormat::kFloat32));
+
+void BM_SilenceNonFinite(benchmark::State& state) {
+    std::vector<float> block(256);
+    for (size_t i = 0; i < block.size(); ++i) block[i] = 0.5f * static_cast<float>(std::sin(0.02 * i));
+    float peak = 0.0f;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(silenceNonFinite(block.data(), static_cast<int>(block.size()), peak));
+        benchmark::DoNotOptimize(peak);
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(block.size()));
+}
+BENCHMARK(BM_SilenceNonFinite);
 
 }  // namespace
 }  // namespace qndl

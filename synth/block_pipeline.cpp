@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace qndl {
 
@@ -28,12 +29,10 @@ constexpr float kAudible = 1e-6f;
 float largestMagnitude(const SampleChunk& chunk) noexcept {
     float largest = 0.0f;
     for (int c = 0; c < chunk.channels(); ++c) {
-        const float* x = chunk.channel(c);
-        for (int f = 0; f < chunk.frames(); ++f) {
-            const float a = std::fabs(x[f]);
-            if (!std::isfinite(a)) return NAN;
-            largest = std::max(largest, a);
-        }
+        // NaN for a NaN, infinity for an infinity: either is not finite.
+        const float a = vops::maxAbs(chunk.channel(c), static_cast<size_t>(chunk.frames()));
+        if (!std::isfinite(a)) return NAN;
+        largest = std::max(largest, a);
     }
     return largest;
 }
@@ -82,16 +81,22 @@ bool SynthManager::outputIsSound(const SampleChunk& chunk) noexcept {
 
 void SynthManager::updateMeter(const SampleChunk& chunk) noexcept {
     StageTiming timing(renderProfile().outputMeter);
+    // Per lane of four, as std::max(m, x) and std::min(m, x) take them: a
+    // NaN sample leaves the lane as it is.
+    __m128 high = _mm_loadu_ps(meterMax_), low = _mm_loadu_ps(meterMin_);
     std::uint32_t quads = 0;
     for (int c = 0; c < chunk.channels() && quads < meterWindow_; ++c) {
         const float* x = chunk.channel(c);
-        for (int f = 0; f + 3 < chunk.frames() && quads < meterWindow_; f += 4, ++quads) {
-            for (int lane = 0; lane < 4; ++lane) {
-                meterMax_[lane] = std::max(meterMax_[lane], x[f + lane]);
-                meterMin_[lane] = std::min(meterMin_[lane], x[f + lane]);
-            }
+        const std::uint32_t groups = std::min(static_cast<std::uint32_t>(chunk.frames() / 4), meterWindow_ - quads);
+        for (std::uint32_t q = 0; q < groups; ++q) {
+            const __m128 v = _mm_loadu_ps(x + 4 * q);
+            high = _mm_max_ps(v, high);
+            low = _mm_min_ps(v, low);
         }
+        quads += groups;
     }
+    _mm_storeu_ps(meterMax_, high);
+    _mm_storeu_ps(meterMin_, low);
     meterFrames_ += static_cast<std::uint32_t>(chunk.frames());
     if (meterFrames_ < meterWindow_) return;
     meterFrames_ = 0;

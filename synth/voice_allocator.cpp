@@ -168,10 +168,14 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.directDelay.add(second);
         // The string sound goes to every board: its direct share at the
         // normalised weight, its reflections at the raw one.
+        // Both shares of a board in one pass (the sends are mono).
+        QNDL_ASSERT(main.channels() == 1);
         for (int g = 0; g < stages.groups; ++g) {
             SourceGroup& board = stages.boards[static_cast<size_t>(g)];
-            board.direct.addScaled(main, voice.sendWeight(g));
-            board.reflected.addScaled(main, voice.rawSendWeight(g));
+            QNDL_ASSERT(board.direct.channels() == 1 && board.reflected.channels() == 1);
+            QNDL_ASSERT(board.direct.frames() == main.frames() && board.reflected.frames() == main.frames());
+            vops::addScaledPair(board.direct.channel(0), voice.sendWeight(g), board.reflected.channel(0),
+                                voice.rawSendWeight(g), main.channel(0), static_cast<size_t>(main.frames()));
         }
     } else {
         // The attack, then the string sound's direct share, in one pass.

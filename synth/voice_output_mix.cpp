@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/voice_output_mix.h"
 
+#include "synth/oscillator_bank.h"
+
 #include <emmintrin.h>
 
 namespace qndl {
@@ -26,15 +28,18 @@ struct Shaper {
 
 }  // namespace
 
-void VoiceOutputMix::shape(float* main, float* second, float* mix, unsigned n) const noexcept {
-    const Shaper shaper(*this);
+namespace voice_mix_kernels {
+
+void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
+    const Shaper shaper(v);
     for (unsigned i = 0; i < n; i += 4)
         shaper.run(main + i, second + i, mix + i, _mm_loadu_ps(main + i), _mm_loadu_ps(second + i));
 }
 
-bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept {
-    const Shaper shaper(*this);
-    const __m128 gm = _mm_set1_ps(mainGain), gs = _mm_set1_ps(secondGain);
+bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                     float bound) noexcept {
+    const Shaper shaper(v);
+    const __m128 gm = _mm_set1_ps(v.mainGain), gs = _mm_set1_ps(v.secondGain);
     const __m128 limit = _mm_set1_ps(bound);
     const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     __m128 loud = _mm_setzero_ps();
@@ -47,6 +52,20 @@ bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsign
         shaper.run(main + i, second + i, mix + i, m, s);
     }
     return _mm_movemask_ps(loud) != 0;
+}
+
+}  // namespace voice_mix_kernels
+
+void VoiceOutputMix::shape(float* main, float* second, float* mix, unsigned n) const noexcept {
+    if (bankAvx2Available())
+        voice_mix_kernels::shapeAvx2(*this, main, second, mix, n);
+    else
+        voice_mix_kernels::shapeSse(*this, main, second, mix, n);
+}
+
+bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept {
+    if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeAvx2(*this, main, second, mix, n, bound);
+    return voice_mix_kernels::gainAndShapeSse(*this, main, second, mix, n, bound);
 }
 
 }  // namespace qndl

@@ -7,7 +7,8 @@
 // Units: linear gains; `direct` is the share 0..1 of the second output that
 // joins the main one. n is a multiple of 4; the arrays may not overlap.
 // Per sample, the fused form gives the bytes of a gain pass followed by the
-// shaping pass (separate multiplies and adds, in the same order).
+// shaping pass (separate multiplies and adds, in the same order), in
+// either form.
 // Threads: audio (no lock, no allocation); worker (the voice renders ahead)
 //
 //   VoiceOutputMix mix{mainGain, secondGain, direct, shapeA, shapeB};
@@ -30,5 +31,16 @@ struct VoiceOutputMix {
     // any scaled sample of either lies beyond `bound` or is not a number.
     bool gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept;
 };
+
+// The two forms of each, four samples at a time (SSE) and eight (AVX2, only
+// where the processor has it: bankAvx2Available()); the members above pick.
+namespace voice_mix_kernels {
+void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept;
+void shapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept;
+bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                     float bound) noexcept;
+bool gainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                      float bound) noexcept;
+}  // namespace voice_mix_kernels
 
 }  // namespace qndl

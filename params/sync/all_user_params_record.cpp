@@ -87,13 +87,26 @@ const AllUserParams& Aup::userParams() const {
     requireLevel(kLevel1, 138);
     return data_.userParams;
 }
-AllUserParams& Aup::userParams() { return const_cast<AllUserParams&>(std::as_const(*this).userParams()); }
+AllUserParams& Aup::userParams() {
+    AllUserParams& list = const_cast<AllUserParams&>(std::as_const(*this).userParams());
+    ++listWrites_;
+    return list;
+}
 
 const MappingSetSlot& Aup::mappingSet() const {
     requireLevel(kLevel1, 144);
     return data_.mappingSet;
 }
-MappingSetSlot& Aup::mappingSet() { return const_cast<MappingSetSlot&>(std::as_const(*this).mappingSet()); }
+MappingSetSlot& Aup::mappingSet() {
+    MappingSetSlot& slot = const_cast<MappingSetSlot&>(std::as_const(*this).mappingSet());
+    ++listWrites_;
+    return slot;
+}
+
+uint64_t Aup::listWrites() const {
+    QNDL_ASSERT(levels_[kLevel1].lockCount() > 0);
+    return listWrites_;
+}
 
 const PedalValues& Aup::pedalValues() const {
     requireLevel(kLevel2, 146);
@@ -117,6 +130,7 @@ void Aup::copyLevelsFrom(Aup& destination, const Aup& source, int mask) {
     AupLock sourceLock(source, held);
     AupLock destinationLock(destination, held);
     destination.data_.copyLevels(source.data_, mask);
+    if (hasLevel(mask, kLevel1)) ++destination.listWrites_;
 }
 
 }  // namespace qndl

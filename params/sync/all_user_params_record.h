@@ -24,6 +24,11 @@
 // message thread locks, is unranked, so parameter sync may hold the
 // real-time copy's levels while it takes the same levels of the others.
 //
+// Every way to write the level-1 parts (their non-const accessors and
+// copyLevelsFrom into the record) counts a write, so that parameter sync
+// can tell that no list changed since it last merged them without
+// comparing them.
+//
 // Threads: audio (the real-time copy's level 2, and level 3 with a try-lock);
 // message (parameter sync and the editor-side copy); every part only under
 // its level's lock.
@@ -37,6 +42,8 @@
 #include "params/records/pedal_values.h"
 #include "params/records/preset_info.h"
 #include "params/records/user_values.h"
+
+#include <cstdint>
 
 namespace qndl {
 
@@ -103,6 +110,10 @@ public:
     EngineStatus& engineStatus();
     const EngineStatus& engineStatus() const;
 
+    // How many times the level-1 parts were handed out for writing or
+    // copied into; read under level 1.
+    uint64_t listWrites() const;
+
     // The status and its level-3 mutex, handed to the engine front once.
     EngineStatusLink engineStatusLink();
 
@@ -118,6 +129,7 @@ private:
 
     mutable Mutex levels_[aup_level::kCount];
     AupData data_;
+    uint64_t listWrites_ = 0;  // under level 1
 };
 
 // Holds the levels of a mask of an Aup for its lifetime.

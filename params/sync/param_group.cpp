@@ -59,61 +59,71 @@ constexpr std::array<LeafSet, kComposites> buildComposites() {
     return c;
 }
 
-constexpr std::array<LeafSet, kComposites> kCompositeLeaves = buildComposites();
+using Words = std::array<std::uint64_t, 2>;
 
-// Calls fn(leaf) for every leaf of a code.
-template <typename Fn>
-void forEachLeaf(int code, Fn&& fn) {
+constexpr Words wordsOf(const LeafSet& set) {
+    Words w{};
+    for (int g = 0; g < group::kLeafCount; ++g)
+        if (set[g]) w[static_cast<unsigned>(g) / 64] |= std::uint64_t{1} << (static_cast<unsigned>(g) % 64);
+    return w;
+}
+
+// The leaves of codes 87 to 107 as mask words, in code order.
+constexpr std::array<Words, kComposites> buildCompositeWords() {
+    const std::array<LeafSet, kComposites> sets = buildComposites();
+    std::array<Words, kComposites> words{};
+    for (int i = 0; i < kComposites; ++i) words[i] = wordsOf(sets[i]);
+    return words;
+}
+
+constexpr std::array<Words, kComposites> kCompositeWords = buildCompositeWords();
+constexpr Words kNoLeaves{};
+
+// The leaves of a code as mask words: one bit for a leaf, the composite's
+// set, nothing for the unused codes.
+Words leavesOfCode(int code) {
     QNDL_SPEC_ASSERT(kAssertSource, 180, code != 86);
     const unsigned u = static_cast<unsigned>(code);
     if (u < static_cast<unsigned>(group::kLeafCount)) {
-        fn(code);
-        return;
+        Words w{};
+        w[u / 64] = std::uint64_t{1} << (u % 64);
+        return w;
     }
-    if (u >= static_cast<unsigned>(group::kFirstUnused)) return;
-    const LeafSet& set = kCompositeLeaves[u - group::kFirstComposite];
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if (set[g]) fn(g);
+    if (u >= static_cast<unsigned>(group::kFirstUnused)) return kNoLeaves;
+    return kCompositeWords[u - group::kFirstComposite];
 }
 
 }  // namespace
 
 ParamGroupMask::ParamGroupMask() { clear(); }
 
-void ParamGroupMask::clear() { flags_.fill(0); }
+void ParamGroupMask::clear() { words_.fill(0); }
 
 void ParamGroupMask::setGroup(int code, bool on) {
-    forEachLeaf(code, [this, on](int g) { flags_[g] = on ? 1 : 0; });
+    const Words leaves = leavesOfCode(code);
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] = on ? (words_[i] | leaves[i]) : (words_[i] & ~leaves[i]);
 }
 
 bool ParamGroupMask::testGroup(int code) const {
-    bool any = false;
-    forEachLeaf(code, [this, &any](int g) { any = any || flags_[g] != 0; });
-    return any;
+    const Words leaves = leavesOfCode(code);
+    return ((words_[0] & leaves[0]) | (words_[1] & leaves[1])) != 0;
 }
 
 void ParamGroupMask::toggleGroup(int code) {
-    forEachLeaf(code, [this](int g) { flags_[g] = flags_[g] ? 0 : 1; });
+    const Words leaves = leavesOfCode(code);
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] ^= leaves[i];
 }
 
 void ParamGroupMask::uniteWith(const ParamGroupMask& other) {
-    for (int g = 0; g < group::kLeafCount; ++g) flags_[g] = (flags_[g] || other.flags_[g]) ? 1 : 0;
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] |= other.words_[i];
 }
 
 void ParamGroupMask::intersectWith(const ParamGroupMask& other) {
-    for (int g = 0; g < group::kLeafCount; ++g) flags_[g] = (flags_[g] && other.flags_[g]) ? 1 : 0;
+    for (size_t i = 0; i < words_.size(); ++i) words_[i] &= other.words_[i];
 }
 
-bool ParamGroupMask::equals(const ParamGroupMask& other) const {
-    for (int g = 0; g < group::kLeafCount; ++g)
-        if ((flags_[g] != 0) != (other.flags_[g] != 0)) return false;
-    return true;
-}
+bool ParamGroupMask::equals(const ParamGroupMask& other) const { return words_ == other.words_; }
 
-bool ParamGroupMask::isEmpty() const {
-    for (auto f : flags_)
-        if (f) return false;
-    return true;
-}
+bool ParamGroupMask::isEmpty() const { return (words_[0] | words_[1]) == 0; }
 
 }  // namespace qndl

@@ -2,7 +2,9 @@
 // `ParamGroupMask`: parameter groups, the unit of change notification,
 // freezing, group-wise copy and merge.
 //
-// A mask holds one flag per leaf group (codes 0 to 85). Composite codes 87
+// A mask holds one flag per leaf group (codes 0 to 85), one bit each in two
+// 64-bit words, so that whole-mask operations are a few word operations
+// (parameter sync runs them at every tick). Composite codes 87
 // to 107 stand for fixed sets of leaves; code 86 is a broken invariant and
 // codes from 108 up stand for nothing. The meaning of every leaf is written
 // down in params/DESIGN-groups.md; the constants below name the leaves and
@@ -71,7 +73,8 @@ public:
     // comparisons and copies read it once per field.
     bool leaf(int g) const {
         QNDL_ASSERT(g >= 0 && g < group::kLeafCount);
-        return flags_[g] != 0;
+        const auto u = static_cast<unsigned>(g);
+        return ((words_[u / 64] >> (u % 64)) & 1u) != 0;
     }
     // True when no flag is set.
     bool isEmpty() const;
@@ -95,7 +98,9 @@ public:
     void copyEngineSettings(const EngineSettings& from, EngineSettings& to) const;
 
 private:
-    std::array<std::uint8_t, group::kLeafCount> flags_;
+    // Bit g % 64 of word g / 64 is leaf g; the bits past leaf 85 stay clear.
+    std::array<std::uint64_t, 2> words_;
+    static_assert(group::kLeafCount <= 128);
 };
 
 }  // namespace qndl

@@ -168,7 +168,9 @@ bool ParamGroupMask::compareUserValues(const UserValues& a, const UserValues& b,
 }
 
 void ParamGroupMask::copyUserValues(const UserValues& from, UserValues& to) const {
-    if (&from == &to) return;
+    // Without a user-value group nothing is copied, the pending flag neither
+    // (parameter sync carries empty selections at most ticks).
+    if (&from == &to || !testGroup(group::kAllUserValues)) return;
     int selected = 0;
     for (int g : kPendingGroups) selected += leaf(g) ? 1 : 0;
     if (selected == static_cast<int>(std::size(kPendingGroups)))
@@ -186,6 +188,7 @@ bool ParamGroupMask::compareEngineSettings(const EngineSettings& a, const Engine
 }
 
 void ParamGroupMask::copyEngineSettings(const EngineSettings& from, EngineSettings& to) const {
+    if (!testGroup(group::kAllEngineSettings)) return;
     forEachEngineSetting(to, from, CopyOp{*this});
 }
 

@@ -124,15 +124,23 @@ bool equalParts(const T& a, const T& b) {
 }  // namespace
 
 // Level 1: the MIDI-mapping set (81) and the user-parameter list (82).
+// A merge leaves the three copies equal, so when no copy's lists were
+// written since the last merge there is nothing to compare.
 void ParamSync::syncLists() {
     Aup& rt = *realTime_;
     Aup& ed = *editor_;
     Aup& last = *last_;
     LevelLock hold(rt, ed, last, aup_level::kLists);
+    auto writes = [&] {
+        return std::array<uint64_t, 3>{rt.listWrites(), ed.listWrites(), last.listWrites()};
+    };
+    if (listsMerged_ && writes() == listWritesAtMerge_) return;
     mergePart(group::kMappingSet, rt.mappingSet(), ed.mappingSet(), last.mappingSet(),
               equalParts<MappingSetSlot>, editorChanges_, realTimeChanges_);
     mergePart(group::kUserParamList, rt.userParams(), ed.userParams(), last.userParams(),
               equalParts<AllUserParams>, editorChanges_, realTimeChanges_);
+    listWritesAtMerge_ = writes();
+    listsMerged_ = true;
 }
 
 // Level 2: the pedal values (79).

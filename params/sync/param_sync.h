@@ -5,7 +5,9 @@
 //
 // Group by group: a group changed on one side only is copied to the other
 // side; a group changed on both sides takes the real-time side's value
-// (see params/DESIGN-groups.md). The engine status goes one way, from the
+// (see params/DESIGN-groups.md). The lists (level 1) are compared only when
+// some copy's lists were written since they were last merged (the records
+// count those writes). The engine status goes one way, from the
 // real-time side to the editor side, with the three load words exchanged.
 //
 // Threads: message (it takes the real-time copy's level locks, which the
@@ -14,6 +16,8 @@
 
 #include "params/sync/param_group.h"
 
+#include <array>
+#include <cstdint>
 #include <memory>
 
 namespace qndl {
@@ -60,6 +64,9 @@ private:
     ParamGroupMask editorChanges_;
     ParamGroupMask realTimeChanges_;
     ParamGroupMask allChanges_;
+    // The list write counts of the three copies after the last list merge.
+    std::array<uint64_t, 3> listWritesAtMerge_{};
+    bool listsMerged_ = false;
 };
 
 }  // namespace qndl

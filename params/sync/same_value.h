@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Equality of stored values for change detection: like ==, except that two
 // NaN floats are the same value. A NaN that compared unequal to itself would
-// make its group look changed at every comparison.
+// make its group look changed at every comparison. Values with equal bytes
+// are always the same, so float vectors are compared by bytes first.
 #pragma once
 
 #include "params/records/auto_randomize_range.h"
@@ -11,10 +12,29 @@
 #include "params/records/temperaments.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 namespace qndl {
+
+// Equal bytes of two arrays of n 4- or 8-byte elements; the short arrays
+// most records hold are compared without a library call.
+template <typename T>
+bool sameBytes(const T* a, const T* b, size_t n) {
+    static_assert(std::is_trivially_copyable_v<T> && (sizeof(T) == 4 || sizeof(T) == 8));
+    using Word = std::conditional_t<sizeof(T) == 4, std::uint32_t, std::uint64_t>;
+    if (n > 8) return std::memcmp(a, b, n * sizeof(T)) == 0;
+    for (size_t i = 0; i < n; ++i) {
+        Word x, y;
+        std::memcpy(&x, a + i, sizeof x);
+        std::memcpy(&y, b + i, sizeof y);
+        if (x != y) return false;
+    }
+    return true;
+}
 
 inline bool sameValue(float a, float b) { return a == b || (std::isnan(a) && std::isnan(b)); }
 inline bool sameValue(double a, double b) { return a == b || (std::isnan(a) && std::isnan(b)); }
@@ -27,13 +47,18 @@ bool sameValue(const T& a, const T& b) {
 template <typename T>
 bool sameValue(const std::vector<T>& a, const std::vector<T>& b) {
     if (a.size() != b.size()) return false;
+    // Equal bytes are the same values (a NaN is the same as itself), and
+    // unchanged curves are the common case: comparing bytes settles them.
+    if constexpr (std::is_floating_point_v<T>)
+        if (sameBytes(a.data(), b.data(), a.size())) return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (!sameValue(a[i], b[i])) return false;
     return true;
 }
 
 inline bool sameValue(const InterpolatedData& a, const InterpolatedData& b) {
-    return a.logKeys == b.logKeys && a.ids == b.ids && sameValue(a.keys, b.keys) &&
+    return a.logKeys == b.logKeys && a.ids.size() == b.ids.size() &&
+           sameBytes(a.ids.data(), b.ids.data(), a.ids.size()) && sameValue(a.keys, b.keys) &&
            sameValue(a.values, b.values);
 }
 

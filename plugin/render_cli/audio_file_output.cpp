@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/render_cli/audio_file_output.h"
 
+#include "plugin/render_cli/wav_bytes.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -58,25 +60,37 @@ bool AudioFileOutput::open(const std::string& path, AudioFileKind kind, SampleFo
         abandon();
         return false;
     }
-    std::unique_ptr<juce::AudioFormat> audioFormat;
-    if (kind == AudioFileKind::kFlac) {
-        audioFormat = std::make_unique<juce::FlacAudioFormat>();
-    } else {
-        audioFormat = std::make_unique<juce::WavAudioFormat>();
-    }
-    auto borrowed = std::make_unique<BorrowedStream>(*stream_);
-    juce::AudioFormatWriter* writer =
-        kind == AudioFileKind::kWav
-            ? audioFormat->createWriterFor(borrowed.get(), sampleRate, layout, bitsPerSample(format), {}, 0)
-            : audioFormat->createWriterFor(borrowed.get(), sampleRate, static_cast<unsigned>(layout.size()),
-                                           bitsPerSample(format), {}, kFlacCompressionLevel);
-    if (writer == nullptr) {
-        error = failure("the " + audioFormat->getFormatName().toStdString() + " writer refused " +
-                        std::to_string(layout.size()) + " channels of " + sampleFormatText(format) + " at " +
+    wav_ = kind == AudioFileKind::kWav;
+    format_ = format;
+    sampleRate_ = sampleRate;
+    layout_ = layout;
+    frames_ = 0;
+    dataBytes_ = 0;
+    auto refused = [&](const juce::String& formatName) {
+        error = failure("the " + formatName.toStdString() + " writer refused " + std::to_string(layout.size()) +
+                        " channels of " + sampleFormatText(format) + " at " +
                         std::to_string(static_cast<int>(sampleRate)) + " Hz");
         abandon();
         return false;
+    };
+    if (wav_) {
+        // The header of an empty file holds the place of the final one.
+        if (!juceWavHeader(sampleRate, layout, format, 0, header_)) return refused(juce::WavAudioFormat().getFormatName());
+        if (!stream_->write(header_.data(), header_.size())) {
+            error = failure(stream_->getStatus().getErrorMessage().toStdString());
+            abandon();
+            return false;
+        }
+        packed_.resize(wavFrameBytes(format, layout.size()) * kPendingFrames + kWavPackSlack);
+        pending_.setSize(layout.size(), kPendingFrames);
+        pendingFrames_ = 0;
+        return true;
     }
+    juce::FlacAudioFormat flac;
+    auto borrowed = std::make_unique<BorrowedStream>(*stream_);
+    juce::AudioFormatWriter* writer = flac.createWriterFor(borrowed.get(), sampleRate, static_cast<unsigned>(layout.size()),
+                                                           bitsPerSample(format), {}, kFlacCompressionLevel);
+    if (writer == nullptr) return refused(flac.getFormatName());
     static_cast<void>(borrowed.release());  // the writer owns it now
     writer_.reset(writer);
     pending_.setSize(static_cast<int>(writer->getNumChannels()), kPendingFrames);
@@ -87,8 +101,18 @@ bool AudioFileOutput::open(const std::string& path, AudioFileKind kind, SampleFo
 bool AudioFileOutput::flushPending(std::string& error) {
     const int n = pendingFrames_;
     pendingFrames_ = 0;
-    if (n > 0 && (!writer_->writeFromFloatArrays(pending_.getArrayOfReadPointers(), pending_.getNumChannels(), n) ||
-                  stream_->getStatus().failed())) {
+    if (n == 0) return true;
+    bool written = false;
+    if (wav_) {
+        const size_t bytes = wavFrameBytes(format_, pending_.getNumChannels()) * static_cast<size_t>(n);
+        packWavSamples(pending_.getArrayOfReadPointers(), pending_.getNumChannels(), n, format_, packed_.data());
+        written = stream_->write(packed_.data(), bytes);
+        frames_ += static_cast<uint64_t>(n);
+        dataBytes_ += bytes;
+    } else {
+        written = writer_->writeFromFloatArrays(pending_.getArrayOfReadPointers(), pending_.getNumChannels(), n);
+    }
+    if (!written || stream_->getStatus().failed()) {
         const juce::Result status = stream_->getStatus();
         error = failure(status.failed() ? status.getErrorMessage().toStdString() : std::string("write failed"));
         abandon();
@@ -97,8 +121,25 @@ bool AudioFileOutput::flushPending(std::string& error) {
     return true;
 }
 
+bool AudioFileOutput::finishWav(std::string& error) {
+    // JUCE pads odd data to an even length and then writes its header.
+    bool ok = (dataBytes_ & 1) == 0 || stream_->writeByte(0);
+    if (dataBytes_ < kWavRf64DataBytes) {
+        patchWavSizes(header_.data(), header_.size(), dataBytes_);
+    } else if (!juceWavHeader(sampleRate_, layout_, format_, frames_, header_)) {
+        ok = false;
+    }
+    ok = ok && stream_->setPosition(0) && stream_->write(header_.data(), header_.size());
+    if (!ok) {
+        const juce::Result status = stream_->getStatus();
+        error = failure(status.failed() ? status.getErrorMessage().toStdString() : std::string("write failed"));
+        abandon();
+    }
+    return ok;
+}
+
 bool AudioFileOutput::write(const float* const* channels, int numSamples, std::string& error) {
-    if (writer_ == nullptr) {
+    if (stream_ == nullptr) {
         error = failure("the file is not open");
         return false;
     }
@@ -113,12 +154,13 @@ bool AudioFileOutput::write(const float* const* channels, int numSamples, std::s
 }
 
 bool AudioFileOutput::commit(std::string& error) {
-    if (writer_ == nullptr) {
+    if (stream_ == nullptr) {
         error = failure("the file is not open");
         return false;
     }
     if (!flushPending(error)) return false;
-    writer_.reset();  // writes the final header
+    if (wav_ && !finishWav(error)) return false;
+    writer_.reset();  // FLAC: writes the final header
     stream_->flush();
     const juce::Result status = stream_->getStatus();
     stream_.reset();

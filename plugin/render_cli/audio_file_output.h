@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// AudioFileOutput: an audio file written through JUCE's WAV (16 or 24 bit,
-// or 32-bit float) or FLAC (16 or 24 bit) writer. The samples go to a
+// AudioFileOutput: an audio file written as JUCE's WAV writer writes it (16
+// or 24 bit, or 32-bit float; the samples packed by our own faster packer,
+// plugin/render_cli/wav_bytes.h) or through JUCE's FLAC writer (16 or 24
+// bit). The samples go to a
 // hidden temporary file in the output's folder, which replaces the output
 // only once it is complete; until then an existing output is untouched, and
 // on any failure (or when the object goes away uncommitted) the temporary
@@ -24,8 +26,10 @@
 
 #include <juce_audio_formats/juce_audio_formats.h>
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qndl {
 
@@ -52,8 +56,10 @@ public:
 
 private:
     std::string failure(const std::string& reason) const;
-    // Hands the gathered frames to the writer.
+    // Hands the gathered frames to the writer, or packs and writes them.
     [[nodiscard]] bool flushPending(std::string& error);
+    // Writes the final WAV header over the placeholder, and the pad byte.
+    [[nodiscard]] bool finishWav(std::string& error);
 
     std::string path_;
     std::unique_ptr<juce::TemporaryFile> temp_;
@@ -61,6 +67,16 @@ private:
     std::unique_ptr<juce::AudioFormatWriter> writer_;
     juce::AudioBuffer<float> pending_;
     int pendingFrames_ = 0;
+    // WAV only (no writer then): the header JUCE writes for an empty file,
+    // the packed samples of one flush and the counts of what was written.
+    bool wav_ = false;
+    SampleFormat format_ = SampleFormat::kInt24;
+    double sampleRate_ = 0.0;
+    juce::AudioChannelSet layout_;
+    std::vector<char> header_;
+    std::vector<char> packed_;
+    uint64_t frames_ = 0;
+    uint64_t dataBytes_ = 0;
 };
 
 }  // namespace qndl

@@ -2,27 +2,25 @@
 #include "plugin/render_cli/offline_host.h"
 
 #include "bas/thread_role.h"
+#include "plugin/render_cli/non_finite_filter.h"
 #include "plugin/render_cli/tail_rule.h"
 
 #include <algorithm>
-#include <cmath>
 #include <exception>
 #include <vector>
 
 namespace qndl {
 namespace {
 
-// Zeroes samples that are not finite; returns how many there were.
-int64_t silenceNonFinite(juce::AudioBuffer<float>& buffer, int numChannels, int numSamples) {
+// Zeroes samples that are not finite; returns how many there were and the
+// largest magnitude of the block in `peak`.
+int64_t silenceBlock(juce::AudioBuffer<float>& buffer, int numChannels, int numSamples, float& peak) {
     int64_t count = 0;
+    peak = 0.0f;
     for (int c = 0; c < numChannels; ++c) {
-        float* samples = buffer.getWritePointer(c);
-        for (int i = 0; i < numSamples; ++i) {
-            if (!std::isfinite(samples[i])) {
-                samples[i] = 0.0f;
-                ++count;
-            }
-        }
+        float channelPeak = 0.0f;
+        count += silenceNonFinite(buffer.getWritePointer(c), numSamples, channelPeak);
+        peak = std::max(peak, channelPeak);
     }
     return count;
 }
@@ -57,14 +55,19 @@ bool runBlocks(juce::AudioProcessor& processor, const MidiFileEvents& events, co
                 processor.processBlock(buffer, midi);
             }
         }
+        float blockPeak = 0.0f;
         if (!processor.isSuspended()) {
-            result.nonFiniteSamples += silenceNonFinite(buffer, numOutputs, block);
+            result.nonFiniteSamples += silenceBlock(buffer, numOutputs, block, blockPeak);
         } else {
             buffer.clear();
         }
         const int keep = rule.consume(buffer.getArrayOfReadPointers(), numOutputs, start, block);
-        for (int c = 0; c < numOutputs && keep > 0; ++c) {
-            result.peak = std::max(result.peak, buffer.getMagnitude(c, 0, keep));
+        if (keep == block) {
+            result.peak = std::max(result.peak, blockPeak);
+        } else {
+            for (int c = 0; c < numOutputs && keep > 0; ++c) {
+                result.peak = std::max(result.peak, buffer.getMagnitude(c, 0, keep));
+            }
         }
         if (keep > 0 && !writeBlock(buffer.getArrayOfReadPointers(), keep, error)) {
             return false;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "plugin/render_cli/tail_rule.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qndl {
@@ -14,7 +15,11 @@ int TailRule::consume(const float* const* channels, int numChannels, int64_t sta
     if (finished_) {
         return 0;
     }
-    for (int i = 0; i < numSamples; ++i) {
+    // Samples before the last event and before the limit end nothing: skip
+    // them (the whole block, until the tail).
+    const int64_t skipTo = std::min(lastEvent_, limit_) - start;
+    const int first = static_cast<int>(std::clamp<int64_t>(skipTo, 0, numSamples));
+    for (int i = first; i < numSamples; ++i) {
         const int64_t s = start + i;
         if (s >= limit_) {
             finished_ = true;

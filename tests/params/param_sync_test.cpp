@@ -8,10 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <limits>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace qndl;
+using test::FieldCase;
+using test::fieldCases;
 using test::leavesOf;
 using test::NamedSet;
 
@@ -193,6 +199,121 @@ TEST_F(SyncFixture, NanValuesAreCarriedOnce) {
     EXPECT_EQ(leavesOf(sync.allChanges()), std::set<int>({3, 25, 83, 84}));
     sync.sync();
     EXPECT_TRUE(sync.allChanges().isEmpty());
+}
+
+// Every user-value group, every engine setting and the preset information,
+// changed on one side at a time: that side reports exactly that group and
+// the next tick reports nothing.
+TEST(ParamSync, EachSideReportsExactlyTheGroupItChanged) {
+    const std::vector<std::pair<int, std::function<void(Aup&)>>> recordCases = {
+        {71, [](Aup& a) { a.engineSettings().requestedEngineRate = 48000; }},
+        {72, [](Aup& a) { a.engineSettings().hostOutputChannels = 5; }},
+        {73, [](Aup& a) { a.engineSettings().polyphony = 96; }},
+        {74, [](Aup& a) { a.engineSettings().hostSampleRate = 96000.0f; }},
+        {75, [](Aup& a) { a.engineSettings().cpuOverloadDetection = 0; }},
+        {76, [](Aup& a) { a.engineSettings().groupRendering = 0; }},
+        {77, [](Aup& a) { a.engineSettings().blockSize = 32; }},
+        {78, [](Aup& a) { a.engineSettings().text = "notes"; }},
+        {80, [](Aup& a) { a.presetInfo().name = "Renamed"; }},
+    };
+    std::vector<std::pair<int, std::function<void(Aup&)>>> all;
+    for (const FieldCase& c : fieldCases()) all.emplace_back(c.group, [c](Aup& a) { c.change(a.userValues()); });
+    all.insert(all.end(), recordCases.begin(), recordCases.end());
+    for (const auto& [g, change] : all) {
+        for (const bool onEditor : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "group " << g << (onEditor ? " editor" : " real-time"));
+            Aup rt, ed;
+            ParamSync fresh(&rt);
+            fresh.attachEditor(&ed);
+            edit(onEditor ? ed : rt, change);
+            fresh.sync();
+            const std::set<int> expected{g};
+            EXPECT_EQ(leavesOf(fresh.editorChanges()), onEditor ? expected : std::set<int>());
+            EXPECT_EQ(leavesOf(fresh.realTimeChanges()), onEditor ? std::set<int>() : expected);
+            fresh.sync();
+            EXPECT_TRUE(fresh.allChanges().isEmpty());
+        }
+    }
+}
+
+// Per-key curves as a loaded instrument has them: a change in the last key
+// is reported; a zero of the other sign or a NaN of another payload is the
+// same value and is not.
+TEST_F(SyncFixture, CurveChangesAreReportedByValueNotByBytes) {
+    std::vector<float> keys(88), values(88, 0.0f);
+    for (int k = 0; k < 88; ++k) keys[k] = static_cast<float>(21 + k);
+    values[40] = NAN;
+    edit(realTime, [&](Aup& a) { a.userValues().detune.setFloatPoints(keys, values); });  // 4
+    sync.sync();
+    ASSERT_EQ(leavesOf(sync.realTimeChanges()), std::set<int>({4}));
+    const struct {
+        const char* what;
+        int key;
+        float value;
+        bool reported;
+    } cases[] = {
+        {"last key", 87, 0.5f, true},
+        {"negative zero", 10, -0.0f, false},
+        {"other NaN", 40, -std::numeric_limits<float>::quiet_NaN(), false},
+        {"first key", 0, 1.0f, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        edit(editor, [&](Aup& a) { a.userValues().detune.values.at(c.key) = c.value; });
+        sync.sync();
+        EXPECT_EQ(leavesOf(sync.editorChanges()), c.reported ? std::set<int>({4}) : std::set<int>());
+        EXPECT_TRUE(sync.realTimeChanges().isEmpty());
+    }
+}
+
+// The lists are merged only after a write: every way of writing them, on
+// either side, after ticks that found nothing, is still carried and
+// reported once; a write that changes nothing reports nothing.
+TEST(ParamSync, ListWritesAfterQuietTicksAreCarried) {
+    ParamTableHolder table;
+    const struct {
+        const char* what;
+        int group;  // -1: nothing to report
+        bool editorSide;
+        std::function<void(Aup& rt, Aup& ed)> write;
+    } cases[] = {
+        {"real-time parameter list", group::kUserParamList, false,
+         [](Aup& rt, Aup&) { edit(rt, [](Aup& a) { AllUserParams::build(a.userParams()); }); }},
+        {"editor parameter list", group::kUserParamList, true,
+         [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { AllUserParams::build(a.userParams()); }); }},
+        {"real-time mapping set", group::kMappingSet, false,
+         [](Aup& rt, Aup&) { edit(rt, [](Aup& a) { a.mappingSet().assign(NamedSet("Live")); }); }},
+        {"editor mapping set", group::kMappingSet, true,
+         [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { a.mappingSet().assign(NamedSet("Edited")); }); }},
+        {"copy into the real-time record", group::kMappingSet, false,
+         [](Aup& rt, Aup&) {
+             Aup source;
+             edit(source, [](Aup& a) { a.mappingSet().assign(NamedSet("Copied")); });
+             Aup::copyLevelsFrom(rt, source, aup_level::kLists);
+         }},
+        {"written without a change", -1, true, [](Aup&, Aup& ed) { edit(ed, [](Aup& a) { a.mappingSet() = {}; }); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Aup rt, ed;
+        ParamSync sync(&rt);
+        sync.attachEditor(&ed);
+        for (int tick = 0; tick < 3; ++tick) {
+            sync.sync();
+            EXPECT_TRUE(sync.allChanges().isEmpty());
+        }
+        c.write(rt, ed);
+        sync.sync();
+        const std::set<int> expected = c.group < 0 ? std::set<int>() : std::set<int>{c.group};
+        EXPECT_EQ(leavesOf(sync.editorChanges()), c.editorSide ? expected : std::set<int>());
+        EXPECT_EQ(leavesOf(sync.realTimeChanges()), c.editorSide ? std::set<int>() : expected);
+        sync.sync();
+        EXPECT_TRUE(sync.allChanges().isEmpty());
+        AupLock a(rt, aup_level::kLists), b(ed, aup_level::kLists), l(sync.lastSynchronised(), aup_level::kLists);
+        EXPECT_TRUE(rt.mappingSet() == ed.mappingSet() && ed.mappingSet() == sync.lastSynchronised().mappingSet());
+        EXPECT_TRUE(rt.userParams() == ed.userParams() &&
+                    ed.userParams() == sync.lastSynchronised().userParams());
+    }
 }
 
 TEST(ParamSync, NothingHappensBeforeAnEditorIsAttached) {

@@ -58,7 +58,7 @@ TEST(TailRuleTest, EndsAfterHalfASecondBelowMinus90DecibelsOrAtTheLimit) {
          [=](int64_t s) { return s >= 100 && s < 200 ? loud : 0.0f; }, 1200},
     };
     for (const TailCase& c : cases) {
-        for (int block : {1, 64, 1000}) {
+        for (int block : {1, 37, 64, 256, 1000}) {
             SCOPED_TRACE(std::string(c.label) + ", block " + std::to_string(block));
             EXPECT_EQ(runRule(c, block), c.expectedEnd);
         }

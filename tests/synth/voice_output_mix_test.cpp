@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The voice's output mix: the one-pass gains and waveshaper give the bytes
-// of a gain pass followed by the per-sample shaping, at every block size.
+// of a gain pass followed by the per-sample shaping, at every block size,
+// in both forms (SSE, and AVX2 where the processor has it).
 #include "synth/voice_output_mix.h"
+
+#include "synth/oscillator_bank.h"
 
 #include <gtest/gtest.h>
 
@@ -62,30 +65,57 @@ struct MixCase {
 
 class VoiceOutputMixTest : public testing::TestWithParam<MixCase> {};
 
+struct MixForm {
+    const char* name;
+    bool (*gainAndShape)(const VoiceOutputMix&, float*, float*, float*, unsigned, float) noexcept;
+    void (*shape)(const VoiceOutputMix&, float*, float*, float*, unsigned) noexcept;
+};
+
+std::vector<MixForm> formsHere() {
+    std::vector<MixForm> forms{{"SSE", voice_mix_kernels::gainAndShapeSse, voice_mix_kernels::shapeSse}};
+    if (bankAvx2Available())
+        forms.push_back({"AVX2", voice_mix_kernels::gainAndShapeAvx2, voice_mix_kernels::shapeAvx2});
+    return forms;
+}
+
 TEST_P(VoiceOutputMixTest, OnePassGivesTheSeparatePassesBytesAndLoudness) {
     const MixCase c = GetParam();
     const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
-    Outputs fused = randomOutputs(c.frames, c.level, c.frames);
-    if (c.oddSample >= 0) fused.second[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
-    Outputs reference = fused;
-    const bool expectedLoud = referenceMix(v, reference);
-    const bool loud = v.gainAndShape(fused.main.data(), fused.second.data(), fused.mix.data(), c.frames, kBound);
-    EXPECT_EQ(loud, expectedLoud);
-    EXPECT_TRUE(sameBytes(fused.main, reference.main));
-    EXPECT_TRUE(sameBytes(fused.second, reference.second));
-    EXPECT_TRUE(sameBytes(fused.mix, reference.mix));
+    for (const MixForm& form : formsHere()) {
+        SCOPED_TRACE(form.name);
+        Outputs fused = randomOutputs(c.frames, c.level, c.frames);
+        if (c.oddSample >= 0)
+            fused.second[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
+        Outputs reference = fused;
+        const bool expectedLoud = referenceMix(v, reference);
+        const bool loud = form.gainAndShape(v, fused.main.data(), fused.second.data(), fused.mix.data(), c.frames,
+                                            kBound);
+        EXPECT_EQ(loud, expectedLoud);
+        EXPECT_TRUE(sameBytes(fused.main, reference.main));
+        EXPECT_TRUE(sameBytes(fused.second, reference.second));
+        EXPECT_TRUE(sameBytes(fused.mix, reference.mix));
 
-    // The shaping alone, on outputs whose gains are applied already.
-    Outputs shaped = randomOutputs(c.frames, c.level, c.frames + 1);
-    Outputs expected = shaped;
-    (void)referenceMix(VoiceOutputMix{1.0f, 1.0f, v.direct, v.shapeA, v.shapeB}, expected);
-    v.shape(shaped.main.data(), shaped.second.data(), shaped.mix.data(), c.frames);
-    EXPECT_TRUE(sameBytes(shaped.mix, expected.mix));
-    EXPECT_TRUE(sameBytes(shaped.main, expected.main));
+        // The shaping alone, on outputs whose gains are applied already.
+        Outputs shaped = randomOutputs(c.frames, c.level, c.frames + 1);
+        Outputs expected = shaped;
+        (void)referenceMix(VoiceOutputMix{1.0f, 1.0f, v.direct, v.shapeA, v.shapeB}, expected);
+        form.shape(v, shaped.main.data(), shaped.second.data(), shaped.mix.data(), c.frames);
+        EXPECT_TRUE(sameBytes(shaped.mix, expected.mix));
+        EXPECT_TRUE(sameBytes(shaped.main, expected.main));
+    }
+    // The members pick a form and give its bytes.
+    Outputs picked = randomOutputs(c.frames, c.level, c.frames);
+    Outputs reference = picked;
+    const bool expectedLoud = referenceMix(v, reference);
+    EXPECT_EQ(v.gainAndShape(picked.main.data(), picked.second.data(), picked.mix.data(), c.frames, kBound),
+              expectedLoud);
+    EXPECT_TRUE(sameBytes(picked.mix, reference.mix));
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VoiceOutputMixTest,
-                         testing::Values(MixCase{4, 1.0f, -1}, MixCase{16, 0.5f, -1}, MixCase{64, 2e-7f, -1},
-                                         MixCase{64, 2e-7f, 63}, MixCase{256, 3.0f, -1}, MixCase{1024, 1e-3f, 517}));
+                         testing::Values(MixCase{4, 1.0f, -1}, MixCase{12, 2e-7f, 10}, MixCase{16, 0.5f, -1},
+                                         MixCase{20, 1.0f, 17}, MixCase{64, 2e-7f, -1}, MixCase{64, 2e-7f, 63},
+                                         MixCase{68, 2e-7f, 66}, MixCase{256, 3.0f, -1},
+                                         MixCase{1024, 1e-3f, 517}));
 
 }  // namespace

@@ -46,15 +46,6 @@ void DelayBuffer::setDelayRange(int blockSize, unsigned maxDelay) {
     maxDelay_ = maxDelay;
 }
 
-float* DelayBuffer::nextWriteBlock(bool zero) noexcept {
-    QNDL_ASSERT(capacity_ != 0);
-    writePos_ += static_cast<unsigned>(blockSize_);
-    if (writePos_ >= capacity_) writePos_ = 0;
-    float* block = currentBlock();
-    if (zero) vops::clear(block, blockSize_);
-    return block;
-}
-
 float* DelayBuffer::writeBlock(const float* samples) noexcept {
     float* block = nextWriteBlock(false);
     vops::copy(block, samples, blockSize_);

@@ -13,8 +13,10 @@
 // (no lock, no allocation) for the rest.
 #pragma once
 
+#include "bas/notices.h"
 #include "dsp/param_smoother.h"
 #include "dsp/simd_vector.h"
+#include "dsp/vector_ops.h"
 
 #include <algorithm>
 
@@ -33,7 +35,14 @@ public:
     void setDelayRange(int blockSize, unsigned maxDelay);
 
     // Advances by one block and returns it, zeroed on request.
-    float* nextWriteBlock(bool zero) noexcept;
+    float* nextWriteBlock(bool zero) noexcept {
+        QNDL_ASSERT(capacity_ != 0);
+        writePos_ += static_cast<unsigned>(blockSize_);
+        if (writePos_ >= capacity_) writePos_ = 0;
+        float* block = currentBlock();
+        if (zero) vops::clear(block, static_cast<size_t>(blockSize_));
+        return block;
+    }
     // Copies one block of samples into the next write block and returns it.
     float* writeBlock(const float* samples) noexcept;
     // Copies channel c of chunk (frames equal to the block size) into the

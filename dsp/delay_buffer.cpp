@@ -68,33 +68,12 @@ float DelayBuffer::sampleAt(int n, unsigned delay) const noexcept {
     return storage_[(sourceStart(d) + static_cast<unsigned>(n)) % capacity_];
 }
 
-// The delayed block as at most two contiguous pieces, in sample order.
-template <class Op>
-void DelayBuffer::forSegments(unsigned delay, float* out, Op op) const noexcept {
-    const DelayedSpan s = delayedSpan(delay);
-    const unsigned block = static_cast<unsigned>(blockSize_);
-    op(out, s.head, s.headLength);
-    if (s.headLength < block) op(out + s.headLength, s.wrapped, block - s.headLength);
+void DelayBuffer::readDelayedSampleBySample(unsigned delay, float* out) const noexcept {
+    for (int n = 0; n < blockSize_; ++n) out[n] = sampleAt(n, delay);
 }
 
-void DelayBuffer::readDelayed(unsigned delay, float* out) noexcept {
-    // A copy into the line's own block repeats what it has just written.
-    const unsigned d = std::min(delay, maxDelay_);
-    if (out == currentBlock() && d > 0 && d < static_cast<unsigned>(blockSize_)) {
-        for (int n = 0; n < blockSize_; ++n) out[n] = sampleAt(n, delay);
-        return;
-    }
-    forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::copy(o, s, n); });
-}
-
-void DelayBuffer::addDelayedScaled(unsigned delay, float gain, float* out) noexcept {
-    if (gain == 0.0f) return;
-    if (aliasesShort(delay, out)) {
-        for (int n = 0; n < blockSize_; ++n) out[n] += gain * sampleAt(n, delay);
-        return;
-    }
-    forSegments(delay, out,
-                [gain](float* o, const float* s, unsigned n) { vops::addScaled(o, s, gain, n); });
+void DelayBuffer::addDelayedScaledSampleBySample(unsigned delay, float gain, float* out) const noexcept {
+    for (int n = 0; n < blockSize_; ++n) out[n] += gain * sampleAt(n, delay);
 }
 
 void DelayBuffer::addDelayedScaledTaps(const unsigned* delays, const float* gains, size_t count,

@@ -53,9 +53,22 @@ public:
     // integer delay; gliding: one value per sample, linearly interpolated,
     // advancing the smoother).
     void readDelayed(ParamSmoother& delay, float* out) noexcept;
-    void readDelayed(unsigned delay, float* out) noexcept;
+    void readDelayed(unsigned delay, float* out) noexcept {
+        // A copy into the line's own block repeats what it has just written.
+        const unsigned d = std::min(delay, maxDelay_);
+        if (out == currentBlock() && d > 0 && d < static_cast<unsigned>(blockSize_))
+            readDelayedSampleBySample(delay, out);
+        else
+            forSegments(delay, out, [](float* o, const float* s, unsigned n) { vops::copy(o, s, n); });
+    }
     // out += gain x the delayed block; gain 0 adds nothing.
-    void addDelayedScaled(unsigned delay, float gain, float* out) noexcept;
+    void addDelayedScaled(unsigned delay, float gain, float* out) noexcept {
+        if (gain == 0.0f) return;
+        if (aliasesShort(delay, out))
+            addDelayedScaledSampleBySample(delay, gain, out);
+        else
+            forSegments(delay, out, [gain](float* o, const float* s, unsigned n) { vops::addScaled(o, s, gain, n); });
+    }
     void addDelayed(ParamSmoother& delay, float gain, float* out) noexcept {
         if (delay.isSteady())
             addDelayedScaled(clampDelay(delay.current()), gain, out);
@@ -143,7 +156,16 @@ private:
         return at >= capacity_ ? at - capacity_ : at;
     }
     void addDelayedGliding(ParamSmoother& delay, float gain, float* out) noexcept;
-    template <class Op> void forSegments(unsigned delay, float* out, Op op) const noexcept;
+    void readDelayedSampleBySample(unsigned delay, float* out) const noexcept;
+    void addDelayedScaledSampleBySample(unsigned delay, float gain, float* out) const noexcept;
+    // The delayed block as at most two contiguous pieces, in sample order.
+    template <class Op>
+    void forSegments(unsigned delay, float* out, Op op) const noexcept {
+        const DelayedSpan s = delayedSpan(delay);
+        const unsigned block = static_cast<unsigned>(blockSize_);
+        op(out, s.head, s.headLength);
+        if (s.headLength < block) op(out + s.headLength, s.wrapped, block - s.headLength);
+    }
     template <class Op> void forEachInterpolated(ParamSmoother& delay, float* out, Op op) const noexcept;
     // A source closer than four samples to an output inside the line itself
     // must be read sample by sample.

@@ -141,6 +141,23 @@ float* MicLine::writeInput(const SampleChunk& bus, int channel) noexcept { retur
 
 float* MicLine::nextInputBlock() noexcept { return input_.nextWriteBlock(true); }
 
+inline void MicLine::renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept {
+    using Span = DelayBuffer::DelayedSpan;
+    const Span in = input_.delayedSpan(t.delay), fb = t.line.delayedSpan(t.delay);
+    const Span m = modulation ? modulation->delayedSpan(t.delay) : Span{};
+    // An echo of 0 copies the input (x + 0 y_d would turn -0 into +0).
+    const bool feedback = t.echo != 0.0f;
+    const auto piece = [&](unsigned n, unsigned length) {
+        vops::combTapSum(y + n, sum + n, in.at(n), feedback ? fb.at(n) : nullptr, t.echo,
+                         modulation ? m.at(n) : nullptr, t.gain, length);
+    };
+    const unsigned b = static_cast<unsigned>(blockSize_);
+    if (modulation)
+        DelayBuffer::forEachPiece(b, piece, in, fb, m);
+    else
+        DelayBuffer::forEachPiece(b, piece, in, fb);
+}
+
 void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     const int b = blockSize_;
     frameCount_ += static_cast<std::uint64_t>(b);
@@ -170,23 +187,6 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
         vops::addScaled(sum, y, t.gain, static_cast<size_t>(b));
     }
     if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
-}
-
-void MicLine::renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept {
-    using Span = DelayBuffer::DelayedSpan;
-    const Span in = input_.delayedSpan(t.delay), fb = t.line.delayedSpan(t.delay);
-    const Span m = modulation ? modulation->delayedSpan(t.delay) : Span{};
-    // An echo of 0 copies the input (x + 0 y_d would turn -0 into +0).
-    const bool feedback = t.echo != 0.0f;
-    const auto piece = [&](unsigned n, unsigned length) {
-        vops::combTapSum(y + n, sum + n, in.at(n), feedback ? fb.at(n) : nullptr, t.echo,
-                         modulation ? m.at(n) : nullptr, t.gain, length);
-    };
-    const unsigned b = static_cast<unsigned>(blockSize_);
-    if (modulation)
-        DelayBuffer::forEachPiece(b, piece, in, fb, m);
-    else
-        DelayBuffer::forEachPiece(b, piece, in, fb);
 }
 
 const float* MicLine::renderAllpass() noexcept {

@@ -2,6 +2,7 @@
 #include "synth/voice_output_mix.h"
 
 #include "synth/oscillator_bank.h"
+#include "synth/voice_output_shaper.h"
 
 #include <emmintrin.h>
 
@@ -15,14 +16,12 @@ struct Shaper {
         : direct(_mm_set1_ps(v.direct)), reflected(_mm_set1_ps(1.0f - v.direct)), a(_mm_set1_ps(v.shapeA)),
           b(_mm_set1_ps(v.shapeB)) {}
 
-    // e = m + direct s, d = (1 - direct) s, t = e + d; each plus shape x x.
     void run(float* main, float* second, float* mix, __m128 m, __m128 s) const noexcept {
-        const __m128 e = _mm_add_ps(m, _mm_mul_ps(direct, s));
-        const __m128 d = _mm_mul_ps(reflected, s);
-        const __m128 t = _mm_add_ps(e, d);
-        _mm_storeu_ps(main, _mm_add_ps(e, _mm_mul_ps(_mm_mul_ps(a, e), e)));
-        _mm_storeu_ps(second, _mm_add_ps(d, _mm_mul_ps(_mm_mul_ps(a, d), d)));
-        _mm_storeu_ps(mix, _mm_add_ps(t, _mm_mul_ps(_mm_mul_ps(b, t), t)));
+        __m128 e, d, t;
+        voice_mix_kernels::shapeLanes(direct, reflected, a, b, m, s, e, d, t);
+        _mm_storeu_ps(main, e);
+        _mm_storeu_ps(second, d);
+        _mm_storeu_ps(mix, t);
     }
 };
 

@@ -6,6 +6,8 @@
 // so both forms give the same bytes.
 #include "synth/voice_output_mix.h"
 
+#include "synth/voice_output_shaper.h"
+
 #include <immintrin.h>
 
 #define QNDL_AVX2 __attribute__((target("avx2")))
@@ -21,12 +23,11 @@ struct Shaper8 {
           a(_mm256_set1_ps(v.shapeA)), b(_mm256_set1_ps(v.shapeB)) {}
 
     QNDL_AVX2 void run(float* main, float* second, float* mix, __m256 m, __m256 s) const noexcept {
-        const __m256 e = _mm256_add_ps(m, _mm256_mul_ps(direct, s));
-        const __m256 d = _mm256_mul_ps(reflected, s);
-        const __m256 t = _mm256_add_ps(e, d);
-        _mm256_storeu_ps(main, _mm256_add_ps(e, _mm256_mul_ps(_mm256_mul_ps(a, e), e)));
-        _mm256_storeu_ps(second, _mm256_add_ps(d, _mm256_mul_ps(_mm256_mul_ps(a, d), d)));
-        _mm256_storeu_ps(mix, _mm256_add_ps(t, _mm256_mul_ps(_mm256_mul_ps(b, t), t)));
+        __m256 e, d, t;
+        shapeLanes(direct, reflected, a, b, m, s, e, d, t);
+        _mm256_storeu_ps(main, e);
+        _mm256_storeu_ps(second, d);
+        _mm256_storeu_ps(mix, t);
     }
 };
 

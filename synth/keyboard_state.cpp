@@ -131,13 +131,14 @@ void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSl
 void SynthManager::updateKeyDampers(int k, float dt) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 861, k >= 0 && static_cast<size_t>(k) < keys_.size());
     KeyRecord& key = keys_[static_cast<size_t>(k)];
-    // A key at rest (no voice, its resting slot alone, released, the damper
-    // down) stays at rest: what follows would leave it as it is, so it
-    // sleeps until something wakes it.
-    if (key.voices == nullptr && key.hasDamper && !key.sostenutoHeld && key.activeHead >= 0) {
+    // A key at rest (no voice, its resting slot alone, released, its lift
+    // at rest: the damper down, or up for good on a key without one) stays
+    // at rest: what follows would leave it as it is, so it sleeps until
+    // something wakes it.
+    if (key.voices == nullptr && !key.sostenutoHeld && key.activeHead >= 0) {
         const ChannelSlot& head = key.slots[key.activeHead];
-        if (head.next == -1 && !head.held() && head.lift == 0.0f) {
-            stages_->harpBank.setNoteDamper(k, 0.0f);
+        if (head.next == -1 && !head.held() && head.lift == key.restLift()) {
+            stages_->harpBank.setNoteDamper(k, head.lift);
             keyPasses_[static_cast<size_t>(k)].awake = false;
             return;
         }

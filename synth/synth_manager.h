@@ -153,6 +153,8 @@ public:
     int blockSize() const noexcept { return mainBus_.frames(); }
     std::uint32_t enginePosition() const noexcept { return enginePosition_; }
     const std::vector<KeyRecord>& keys() const noexcept { return keys_; }
+    // Whether the block's damper update still visits key k (a key at rest sleeps).
+    bool keyAwake(size_t k) const noexcept { return keyPasses_[k].awake; }
     const NoteGeneratorPool& pool() const noexcept { return pool_; }
     const VoiceLimits& voiceLimits() const noexcept { return limits_; }
     std::uint32_t overloadMute() const noexcept { return overloadMute_; }

@@ -133,6 +133,30 @@ TEST(Dampers, KeysWithoutDamperAndMutedKeys) {
     EXPECT_FALSE(rig.voiceOf(90)->engaged());
 }
 
+TEST(Dampers, AKeyAtRestSleepsWithOrWithoutADamperAndWakesForTheNextNote) {
+    EngineRig rig;
+    rig.params.userValues().lastDamper = 80.0f;
+    rig.apply();
+    for (const int midi : {60, 90}) {
+        const size_t k = static_cast<size_t>(midi - kRigFirstNote);
+        SCOPED_TRACE(midi);
+        for (int strike = 0; strike < 2; ++strike) {
+            ASSERT_TRUE(rig.note(midi, 0.5f));
+            rig.render(64);
+            rig.render(64);
+            EXPECT_TRUE(rig.manager().keyAwake(k));
+            ASSERT_NE(rig.voiceOf(midi), nullptr);
+            ASSERT_TRUE(rig.noteOff(midi, 1.0f));
+            rig.renderSeconds(0.1);
+            if (midi == 90) const_cast<TestVoice*>(rig.voiceOf(midi))->kill();  // it never decays alone
+            rig.renderSeconds(0.1);
+            EXPECT_EQ(rig.voicesInUse(), 0u);
+            EXPECT_FALSE(rig.manager().keyAwake(k));
+            EXPECT_EQ(keyOf(rig, midi).slots[keyOf(rig, midi).activeHead].lift, midi == 60 ? 0.0f : 1.0f);
+        }
+    }
+}
+
 TEST(Dampers, StoppingEveryVoiceLeavesTheRestingSlotAlone) {
     EngineRig rig;
     for (int channel = 0; channel < 4; ++channel) ASSERT_TRUE(rig.note(60 + channel, 0.5f, 0, channel));

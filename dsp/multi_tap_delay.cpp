@@ -53,6 +53,7 @@ void MultiTapDelay::setTapsOnBuffers(int blockSize, const std::vector<int>& buff
         const float reach = std::max(tap.delay.current(), tap.delay.target());
         longest[tap.buffer] = std::max(longest[tap.buffer], static_cast<unsigned>(std::ceil(reach)) + 1);
     }
+    steadyLongest_ = -1.0f;
     buffers_.resize(buffers);
     for (unsigned b = 0; b < buffers; ++b) buffers_[b].setDelayRange(blockSize, longest[b]);
     if (blockSize != blockSize_) blockOpen_ = false;
@@ -139,6 +140,20 @@ void MultiTapDelay::reset() noexcept {
     for (DelayBuffer& buffer : buffers_) buffer.reset();
     for (Tap& tap : taps_) tap.delay.jumpToTarget();
     blockOpen_ = false;
+    steadyLongest_ = -1.0f;
+}
+
+float MultiTapDelay::longestDelay() const noexcept {
+    if (steadyLongest_ >= 0.0f) return steadyLongest_;
+    float longest = 0.0f;
+    bool steady = true;
+    for (const Tap& tap : taps_) {
+        longest = std::max({longest, tap.delay.current(), tap.delay.target()});
+        steady = steady && tap.delay.isSteady();
+    }
+    // A steady tap keeps its delay until the taps are set again or reset.
+    if (steady) steadyLongest_ = longest;
+    return longest;
 }
 
 }  // namespace qndl

@@ -55,6 +55,9 @@ public:
     unsigned bufferCount() const noexcept { return static_cast<unsigned>(buffers_.size()); }
     bool hasTaps() const noexcept { return !taps_.empty(); }
     const ParamSmoother& tapDelay(unsigned t) const noexcept { return taps_[t].delay; }
+    // The longest current or target delay of any tap, in samples (0 without
+    // taps); kept from the last call while every tap is steady.
+    float longestDelay() const noexcept;
     int blockSize() const noexcept { return blockSize_; }
 
 private:
@@ -69,6 +72,8 @@ private:
     std::vector<Tap> taps_;
     int blockSize_ = 0;
     bool blockOpen_ = false;
+    // longestDelay() while every tap is steady, < 0 until measured.
+    mutable float steadyLongest_ = -1.0f;
 };
 
 }  // namespace qndl

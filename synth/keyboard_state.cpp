@@ -39,10 +39,7 @@ void KeyRecord::resetSlots() noexcept {
 }
 
 std::uint32_t KeyRecord::delayReach() const noexcept {
-    float longest = 0.0f;
-    for (const MultiTapDelay* delay : {&directDelay, &bodyDelay})
-        for (unsigned t = 0; t < delay->tapCount(); ++t)
-            longest = std::max({longest, delay->tapDelay(t).current(), delay->tapDelay(t).target()});
+    const float longest = std::max(directDelay.longestDelay(), bodyDelay.longestDelay());
     // The ceiling without a library call: delays lie in 0 .. 100000, where
     // the whole part converts exactly.
     auto whole = static_cast<std::uint32_t>(longest);

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -45,6 +46,14 @@ TEST_P(DelayReachTest, IsTheLongestDelayRoundedUpPlusABlock) {
         key.directDelay.write(in);
         key.directDelay.readTaps(out, false);
     }
+    // Steady taps set again, or a glide dropped by a reset, reach anew.
+    const float from = *std::max_element(g.from.begin(), g.from.end());
+    key.directDelay.setTaps(kBlock, seconds(g.from), kRate, false);
+    EXPECT_EQ(key.delayReach(), static_cast<std::uint32_t>(std::ceil(from)) + kBlock);
+    key.directDelay.setTaps(kBlock, seconds(g.to), kRate, true);
+    key.directDelay.reset();
+    const float to = *std::max_element(g.to.begin(), g.to.end());
+    EXPECT_EQ(key.delayReach(), static_cast<std::uint32_t>(std::ceil(std::max(to, g.from[0]))) + kBlock);
 }
 
 INSTANTIATE_TEST_SUITE_P(Glides, DelayReachTest,

@@ -65,6 +65,22 @@ void BM_RenderWithEvents(benchmark::State& state) {
     state.counters["voices"] = static_cast<double>(rig.voicesInUse());
 }
 
+// Every key played once and silenced, the top ones without dampers: the
+// block's cost with the keyboard at rest, where every key sleeps.
+void BM_KeysAtRest(benchmark::State& state) {
+    EngineRig rig;
+    rig.params.userValues().lastDamper = 80.0f;
+    rig.apply();
+    for (int i = 0; i < kRigNotes; ++i) rig.note(kRigFirstNote + i, 0.5f);
+    rig.render(256);
+    for (int i = 0; i < kRigNotes; ++i) rig.noteOff(kRigFirstNote + i, 0.5f);
+    rig.post(kEngineEventAllSoundsOff, 0.0f);
+    rig.renderSeconds(1.0, 256);
+    rig.info.realTime = false;
+    for (auto _ : state) benchmark::DoNotOptimize(rig.render(256).data());
+    state.counters["voices"] = static_cast<double>(rig.voicesInUse());
+}
+
 }  // namespace
 
 BENCHMARK(BM_RenderHostBlock)
@@ -77,3 +93,4 @@ BENCHMARK(BM_RenderHostBlock)
     ->Args({16, 1024});
 BENCHMARK(BM_TestVoiceAlone);
 BENCHMARK(BM_RenderWithEvents);
+BENCHMARK(BM_KeysAtRest);

@@ -79,6 +79,9 @@ public:
     float rawSendWeight(int i) const noexcept { return rawSendWeights_[i]; }
     float sendWeight(int i) const noexcept { return sendWeights_[i]; }
     float pitchCents() const noexcept { return pitchCents_; }
+    // The last block rendered left the second output silent (every sample
+    // zero): the manager need not mix it anywhere.
+    bool secondSilent() const noexcept { return secondSilent_; }
     // The manager rewrites the pitch bend when its channel's bend changes.
     void setPitchCents(float cents) noexcept { pitchCents_ = cents; }
 
@@ -105,6 +108,7 @@ protected:
     float rawSendWeights_[engine_limits::kSendWeights] = {};
     float sendWeights_[engine_limits::kSendWeights] = {};
     float pitchCents_ = 0.0f;
+    bool secondSilent_ = false;
 };
 
 }  // namespace qndl

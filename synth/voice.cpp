@@ -326,6 +326,7 @@ void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk&
     main.clearChannel(0);
     second.clearChannel(0);
     mix.clearChannel(0);
+    secondSilent_ = true;
     if (!gRunawayWarned.exchange(true))
         warningNotice("Voice %d (key %d) ran out of control (%g, %g after %u samples) and was silenced.", voiceIndex_,
                       key_, lastMain, lastSecond, samplesRendered_);
@@ -389,6 +390,9 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         }
     }
     if (secondFinished_) second.clearChannel(0);
+    // Zeros stay zeros through the gains, ramps and shaping below; only the
+    // key-release recording and the release sound add to a finished second.
+    secondSilent_ = secondFinished_;
 
     // 6. Felt noise.
     float contact = restruck_ ? 1.0f : damperLevel_;
@@ -435,6 +439,8 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         samplesRendered_ += n;
         return true;
     }
+
+    if (keyReleaseSounding || releaseSounding) secondSilent_ = false;
 
     // 9. Output gains and the key-release recording.
     for (unsigned i = 0; i < n; ++i) {

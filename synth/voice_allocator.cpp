@@ -165,7 +165,14 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     const SampleChunk& mix = scratch_[2];
     // The attack and release sound reaches each output after the key's delay.
     if (stages.groupMode) {
-        key.directDelay.add(second);
+        // Only the second output feeds the key's delay here. A silent one is
+        // left out: the delay's block is zeroed when nothing writes it, and
+        // every reader adds onto a sum that starts at zero, so the output
+        // keeps its bits; a delay nothing feeds runs dry and is passed by.
+        if (!voice.secondSilent()) {
+            key.directDelay.add(second);
+            keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
+        }
         // The string sound goes to every board: its direct share at the
         // normalised weight, its reflections at the raw one.
         // Both shares of a board in one pass (the sends are mono).
@@ -181,8 +188,8 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         // The attack, then the string sound's direct share, in one pass.
         key.directDelay.addSumScaled(second, main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
+        keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
     }
-    keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
     // Both sends in one pass over the mix (the buses and the mix are mono).
     QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());

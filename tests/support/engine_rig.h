@@ -71,6 +71,7 @@ public:
         TestVoice::runAway = false;
         TestVoice::fastDecays = 0;
         TestVoice::starts = 0;
+        TestVoice::reportSilentSecond = false;
         EngineSettings& s = params.engineSettings();
         s.hostOutputChannels = options.hostChannels;
         s.polyphony = options.polyphony;

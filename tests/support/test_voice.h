@@ -26,6 +26,8 @@ public:
     static inline int starts = 0;
     // The share of the voice that excites the resonance bank.
     static inline float resonanceSendLevel = 0.0f;
+    // Voices say that their (always silent) second output is silent.
+    static inline bool reportSilentSecond = false;
 
     static std::unique_ptr<GeneratorBase> make(int) { return std::make_unique<TestVoice>(); }
 
@@ -64,6 +66,7 @@ public:
             amplitude_ *= step;
         }
         second.clear();
+        secondSilent_ = reportSilentSecond;
         for (int f = 0; f < main.frames(); ++f) mix.at(0, f) = main.at(0, f);
         samplesRendered_ += static_cast<unsigned>(main.frames());
         rms_ = amplitude_ * 0.7071f;

@@ -15,6 +15,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -51,13 +53,16 @@ float peak(const std::vector<float>& x) {
     return p;
 }
 
-TEST_P(OutputPaths, TheKeyArrivesAfterItsPathsDelayAtItsGain) {
-    const PathCase& c = GetParam();
+test::EngineRig::Options pathOptions(const PathCase& c) {
     test::EngineRig::Options options;
     options.rate = kRate;
     options.hostChannels = 2;
     options.outputMode = c.outputMode;
-    test::EngineRig rig(options);
+    return options;
+}
+
+// Two enabled microphones and the case's path table.
+void setUpPaths(test::EngineRig& rig, const PathCase& c) {
     UserValues& user = rig.params.userValues();
     for (int m = 0; m < 2; ++m) user.mics[static_cast<size_t>(m)].enabled = 1;
     rig.params.buildOutputList();
@@ -77,6 +82,12 @@ TEST_P(OutputPaths, TheKeyArrivesAfterItsPathsDelayAtItsGain) {
     table.levelGains = {c.levelGains[0], c.levelGains[1]};
     rig.piano.swapInSpareModel(rig.params, rig.samples);
     rig.piano.reset();
+}
+
+TEST_P(OutputPaths, TheKeyArrivesAfterItsPathsDelayAtItsGain) {
+    const PathCase& c = GetParam();
+    test::EngineRig rig(pathOptions(c));
+    setUpPaths(rig, c);
 
     // The key's first block starts after one block of silence.
     ASSERT_TRUE(rig.note(kNote, 0.5f));
@@ -96,6 +107,34 @@ TEST_P(OutputPaths, TheKeyArrivesAfterItsPathsDelayAtItsGain) {
     }
     EXPECT_GT(peak(out[0]), 0.1f) << c.name;
     EXPECT_NEAR(peak(out[1]) / peak(out[0]), c.levelRatio, 0.01) << c.name;
+}
+
+// Voices that say their second output is silent leave it out of the keys'
+// delays (a delay nothing feeds runs dry): the output keeps its bits, for
+// host blocks shorter, equal to and longer than the engine's.
+TEST_P(OutputPaths, LeavingOutSilentSecondOutputsKeepsTheOutputBits) {
+    const PathCase& c = GetParam();
+    for (const int frames : {16, 64, 200}) {
+        std::vector<float> out[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            std::srand(1);  // the same velocity dither in both passes
+            test::EngineRig rig(pathOptions(c));
+            setUpPaths(rig, c);
+            test::TestVoice::reportSilentSecond = pass == 1;
+            ASSERT_TRUE(rig.note(kNote, 0.5f));
+            ASSERT_TRUE(rig.note(kNote + 7, 0.7f, 30));
+            rig.host.resize(2, frames);
+            for (int b = 0; b < 4000 / frames; ++b) {
+                if (b == 1000 / frames) ASSERT_TRUE(rig.noteOff(kNote, 1.0f));
+                const SampleChunk& host = rig.render(frames);
+                for (int j = 0; j < 2; ++j) out[pass].insert(out[pass].end(), host.channel(j), host.channel(j) + frames);
+            }
+        }
+        ASSERT_EQ(out[0].size(), out[1].size());
+        EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(float)), 0)
+            << c.name << ", host blocks of " << frames;
+        EXPECT_GT(peak(out[0]), 0.1f) << c.name;
+    }
 }
 
 // Delays in whole frames at 44.1 kHz: 0.001 s -> 45, 0.004 s -> 177,

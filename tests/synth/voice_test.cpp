@@ -221,6 +221,38 @@ TEST(NoteGenerator, KeyReleaseRecordingStartsOnce) {
     EXPECT_EQ(g.voice->keyReleasePosition(), -1);
 }
 
+// A voice calls its second output silent only when every sample is zero:
+// the test note has no attack recording, so its blocks are silent but for
+// those of the key-release recording.
+TEST(NoteGenerator, TheSecondOutputIsCalledSilentOnlyWhenItIsZero) {
+    SampleBuffer recording;
+    recording.channels = 1;
+    recording.frames = 1000;
+    recording.samples = SimdVector(1000 + SampleBuffer::kPaddingSamples);
+    for (unsigned i = 0; i < 1000; ++i) recording.samples[i] = 0.25f;
+    for (const bool keyRelease : {false, true}) {
+        SCOPED_TRACE(keyRelease);
+        VoiceFixture f;
+        if (keyRelease) {
+            f.shared.sharedRecording = &recording;
+            f.model.keyReleaseSampleGain = 0.5f;
+        }
+        f.start();
+        int silent = 0, sounding = 0;
+        for (int b = 0; b < 400 && !f.voice->finished(); ++b) {
+            if (b == 200) f.voice->noteOff(1.0f);
+            ASSERT_TRUE(f.voice->render(f.main, f.second, f.mix, false));
+            bool zero = true;
+            for (int n = 0; n < kBlock; ++n) zero = zero && f.second.at(0, n) == 0.0f;
+            if (f.voice->secondSilent()) EXPECT_TRUE(zero) << "block " << b;
+            (f.voice->secondSilent() ? silent : sounding) += 1;
+            if (keyRelease && b == 201) EXPECT_FALSE(f.voice->secondSilent());
+        }
+        EXPECT_GT(silent, 100);
+        EXPECT_EQ(sounding > 0, keyRelease);
+    }
+}
+
 TEST(NoteGenerator, StartAndBlocksAllocateNothing) {
     VoiceFixture f;
     const long before = test::allocationCount();

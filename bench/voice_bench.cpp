@@ -74,15 +74,19 @@ void BM_SustainedNotes(benchmark::State& state) {
 }
 
 // The voice's last stage for one block: output gains then the waveshaper,
-// as two passes (Arg 0), one in the form the processor picks (Arg 1) or
-// one in the SSE form (Arg 2).
+// as two passes (Arg 0), one in the form the processor picks (Arg 1), one
+// in the SSE form (Arg 2), or one with a silent second output (Arg 3).
 void BM_VoiceOutputMix(benchmark::State& state) {
     const bool fused = state.range(0) != 0;
     const bool sse = state.range(0) == 2;
+    const bool silent = state.range(0) == 3;
     const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
     std::vector<float> main(kFrames, 0.01f), second(kFrames, 0.02f), mix(kFrames);
     for (auto _ : state) {
-        if (sse) {
+        if (silent) {
+            benchmark::DoNotOptimize(
+                v.gainAndShapeSilentSecond(main.data(), second.data(), mix.data(), kFrames, 1e-6f));
+        } else if (sse) {
             benchmark::DoNotOptimize(
                 voice_mix_kernels::gainAndShapeSse(v, main.data(), second.data(), mix.data(), kFrames, 1e-6f));
         } else if (fused) {
@@ -103,5 +107,5 @@ void BM_VoiceOutputMix(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_VoiceOutputMix)->Arg(0)->Arg(1)->Arg(2);
+BENCHMARK(BM_VoiceOutputMix)->Arg(0)->Arg(1)->Arg(2)->Arg(3);
 BENCHMARK(BM_SustainedNotes)->Arg(1)->Arg(64)->Arg(256)->Unit(benchmark::kMicrosecond);

@@ -389,9 +389,11 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             secondFinished_ = true;
         }
     }
-    if (secondFinished_) second.clearChannel(0);
-    // Zeros stay zeros through the gains, ramps and shaping below; only the
-    // key-release recording and the release sound add to a finished second.
+    // A finished second is zeros: nothing below reads it before step 9, so
+    // the one-pass output mix takes it as zeros unread and writes it in
+    // full, and the other passes clear it first. Zeros stay zeros through
+    // the gains, ramps and shaping; only the key-release recording and the
+    // release sound add to a finished second.
     secondSilent_ = secondFinished_;
 
     // 6. Felt noise.
@@ -429,17 +431,21 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const bool displaced = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
     const bool decaying = finalDecay_.active || finalDecay_.gain != 1.0f;
     if (!keyReleaseSounding && !releaseSounding && !displaced && !decaying && rmsCountdown_ != 0) {
-        const float lastSecond = s[n - 1] * outputGain_;
+        const float lastSecond = (secondFinished_ ? 0.0f : s[n - 1]) * outputGain_;
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
+            if (secondFinished_) second.clearChannel(0);
             runAway(main, second, mix);
             return true;
         }
         --rmsCountdown_;
-        if (!out.gainAndShape(m, s, x, n, kSilence)) endOnSilence();
+        const bool loud = secondFinished_ ? out.gainAndShapeSilentSecond(m, s, x, n, kSilence)
+                                          : out.gainAndShape(m, s, x, n, kSilence);
+        if (!loud) endOnSilence();
         samplesRendered_ += n;
         return true;
     }
 
+    if (secondFinished_) second.clearChannel(0);
     if (keyReleaseSounding || releaseSounding) secondSilent_ = false;
 
     // 9. Output gains and the key-release recording.

@@ -25,6 +25,29 @@ struct Shaper {
     }
 };
 
+// The fused pass; a silent second is taken as zeros times its gain, the
+// lanes a zeroed second would give, without reading it.
+template <bool kSilentSecond>
+bool gainAndShapeLoop(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                      float bound) noexcept {
+    const Shaper shaper(v);
+    const __m128 gm = _mm_set1_ps(v.mainGain), gs = _mm_set1_ps(v.secondGain);
+    const __m128 limit = _mm_set1_ps(bound);
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 silent = _mm_mul_ps(_mm_setzero_ps(), gs);
+    // A silent second is the same in every lane: its check is made once.
+    __m128 loud = kSilentSecond && n > 0 ? _mm_cmpnle_ps(_mm_and_ps(silent, magnitude), limit) : _mm_setzero_ps();
+    for (unsigned i = 0; i < n; i += 4) {
+        const __m128 m = _mm_mul_ps(_mm_loadu_ps(main + i), gm);
+        const __m128 s = kSilentSecond ? silent : _mm_mul_ps(_mm_loadu_ps(second + i), gs);
+        // Not within the bound, or not a number.
+        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(m, magnitude), limit));
+        if (!kSilentSecond) loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(s, magnitude), limit));
+        shaper.run(main + i, second + i, mix + i, m, s);
+    }
+    return _mm_movemask_ps(loud) != 0;
+}
+
 }  // namespace
 
 namespace voice_mix_kernels {
@@ -37,20 +60,12 @@ void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, u
 
 bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                      float bound) noexcept {
-    const Shaper shaper(v);
-    const __m128 gm = _mm_set1_ps(v.mainGain), gs = _mm_set1_ps(v.secondGain);
-    const __m128 limit = _mm_set1_ps(bound);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    __m128 loud = _mm_setzero_ps();
-    for (unsigned i = 0; i < n; i += 4) {
-        const __m128 m = _mm_mul_ps(_mm_loadu_ps(main + i), gm);
-        const __m128 s = _mm_mul_ps(_mm_loadu_ps(second + i), gs);
-        // Not within the bound, or not a number.
-        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(m, magnitude), limit));
-        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(s, magnitude), limit));
-        shaper.run(main + i, second + i, mix + i, m, s);
-    }
-    return _mm_movemask_ps(loud) != 0;
+    return gainAndShapeLoop<false>(v, main, second, mix, n, bound);
+}
+
+bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                           float bound) noexcept {
+    return gainAndShapeLoop<true>(v, main, second, mix, n, bound);
 }
 
 }  // namespace voice_mix_kernels
@@ -65,6 +80,12 @@ void VoiceOutputMix::shape(float* main, float* second, float* mix, unsigned n) c
 bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept {
     if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeAvx2(*this, main, second, mix, n, bound);
     return voice_mix_kernels::gainAndShapeSse(*this, main, second, mix, n, bound);
+}
+
+bool VoiceOutputMix::gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n,
+                                              float bound) const noexcept {
+    if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeSilentAvx2(*this, main, second, mix, n, bound);
+    return voice_mix_kernels::gainAndShapeSilentSse(*this, main, second, mix, n, bound);
 }
 
 }  // namespace qndl

@@ -30,6 +30,10 @@ struct VoiceOutputMix {
     // main times mainGain and second times secondGain, then shape; whether
     // any scaled sample of either lies beyond `bound` or is not a number.
     bool gainAndShape(float* main, float* second, float* mix, unsigned n, float bound) const noexcept;
+    // gainAndShape with a second output of zeros, which it does not read:
+    // the same result as gainAndShape on a zeroed second, and the same bytes
+    // in all three where they are numbers.
+    bool gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n, float bound) const noexcept;
 };
 
 // The two forms of each, four samples at a time (SSE) and eight (AVX2, only
@@ -41,6 +45,10 @@ bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float*
                      float bound) noexcept;
 bool gainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                       float bound) noexcept;
+bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                           float bound) noexcept;
+bool gainAndShapeSilentAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                            float bound) noexcept;
 }  // namespace voice_mix_kernels
 
 }  // namespace qndl

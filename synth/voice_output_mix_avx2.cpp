@@ -41,25 +41,47 @@ QNDL_AVX2 void shapeAvx2(const VoiceOutputMix& v, float* main, float* second, fl
     if (wide < n) shapeSse(v, main + wide, second + wide, mix + wide, n - wide);
 }
 
-QNDL_AVX2 bool gainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
-                                float bound) noexcept {
+namespace {
+
+template <bool kSilentSecond>
+QNDL_AVX2 bool gainAndShapeLoop8(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                                 float bound) noexcept {
     const Shaper8 shaper(v);
     const __m256 gm = _mm256_set1_ps(v.mainGain), gs = _mm256_set1_ps(v.secondGain);
     const __m256 limit = _mm256_set1_ps(bound);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
-    __m256 loud = _mm256_setzero_ps();
+    const __m256 silent = _mm256_mul_ps(_mm256_setzero_ps(), gs);
+    // A silent second is the same in every lane: its check is made once.
     const unsigned wide = n & ~7u;
+    __m256 loud = kSilentSecond && wide > 0
+                      ? _mm256_cmp_ps(_mm256_and_ps(silent, magnitude), limit, _CMP_NLE_UQ)
+                      : _mm256_setzero_ps();
     for (unsigned i = 0; i < wide; i += 8) {
         const __m256 m = _mm256_mul_ps(_mm256_loadu_ps(main + i), gm);
-        const __m256 s = _mm256_mul_ps(_mm256_loadu_ps(second + i), gs);
+        const __m256 s = kSilentSecond ? silent : _mm256_mul_ps(_mm256_loadu_ps(second + i), gs);
         // Not within the bound, or not a number (unordered compares true).
         loud = _mm256_or_ps(loud, _mm256_cmp_ps(_mm256_and_ps(m, magnitude), limit, _CMP_NLE_UQ));
-        loud = _mm256_or_ps(loud, _mm256_cmp_ps(_mm256_and_ps(s, magnitude), limit, _CMP_NLE_UQ));
+        if (!kSilentSecond)
+            loud = _mm256_or_ps(loud, _mm256_cmp_ps(_mm256_and_ps(s, magnitude), limit, _CMP_NLE_UQ));
         shaper.run(main + i, second + i, mix + i, m, s);
     }
     bool tailLoud = false;
-    if (wide < n) tailLoud = gainAndShapeSse(v, main + wide, second + wide, mix + wide, n - wide, bound);
+    if (wide < n)
+        tailLoud = (kSilentSecond ? gainAndShapeSilentSse : gainAndShapeSse)(v, main + wide, second + wide,
+                                                                            mix + wide, n - wide, bound);
     return _mm256_movemask_ps(loud) != 0 || tailLoud;
+}
+
+}  // namespace
+
+QNDL_AVX2 bool gainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                                float bound) noexcept {
+    return gainAndShapeLoop8<false>(v, main, second, mix, n, bound);
+}
+
+QNDL_AVX2 bool gainAndShapeSilentAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
+                                      float bound) noexcept {
+    return gainAndShapeLoop8<true>(v, main, second, mix, n, bound);
 }
 
 }  // namespace qndl::voice_mix_kernels

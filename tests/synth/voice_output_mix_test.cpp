@@ -8,10 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace qndl;
@@ -57,6 +59,16 @@ bool sameBytes(const std::vector<float>& a, const std::vector<float>& b) {
     return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
 }
 
+// The same bytes, but that any two values that are not numbers match (the
+// sign and payload of a not-a-number follow the operand order the compiler
+// picks for an add).
+bool sameNumbers(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+    return true;
+}
+
 struct MixCase {
     unsigned frames;
     float level;  // of the samples before the gains
@@ -69,12 +81,15 @@ struct MixForm {
     const char* name;
     bool (*gainAndShape)(const VoiceOutputMix&, float*, float*, float*, unsigned, float) noexcept;
     void (*shape)(const VoiceOutputMix&, float*, float*, float*, unsigned) noexcept;
+    bool (*gainAndShapeSilent)(const VoiceOutputMix&, float*, float*, float*, unsigned, float) noexcept;
 };
 
 std::vector<MixForm> formsHere() {
-    std::vector<MixForm> forms{{"SSE", voice_mix_kernels::gainAndShapeSse, voice_mix_kernels::shapeSse}};
+    std::vector<MixForm> forms{{"SSE", voice_mix_kernels::gainAndShapeSse, voice_mix_kernels::shapeSse,
+                                voice_mix_kernels::gainAndShapeSilentSse}};
     if (bankAvx2Available())
-        forms.push_back({"AVX2", voice_mix_kernels::gainAndShapeAvx2, voice_mix_kernels::shapeAvx2});
+        forms.push_back({"AVX2", voice_mix_kernels::gainAndShapeAvx2, voice_mix_kernels::shapeAvx2,
+                         voice_mix_kernels::gainAndShapeSilentAvx2});
     return forms;
 }
 
@@ -110,6 +125,41 @@ TEST_P(VoiceOutputMixTest, OnePassGivesTheSeparatePassesBytesAndLoudness) {
     EXPECT_EQ(v.gainAndShape(picked.main.data(), picked.second.data(), picked.mix.data(), c.frames, kBound),
               expectedLoud);
     EXPECT_TRUE(sameBytes(picked.mix, reference.mix));
+}
+
+// With a silent second the pass leaves it unread and gives the bytes and
+// the loudness of the pass over a zeroed one, with an infinite gain too.
+TEST_P(VoiceOutputMixTest, ASilentSecondGivesTheBytesOfAZeroedOne) {
+    const MixCase c = GetParam();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float secondGain : {1.9f, 0.0f, std::numeric_limits<float>::infinity()}) {
+        const VoiceOutputMix v{0.37f, secondGain, 0.23f, 0.031f, -0.012f};
+        for (const MixForm& form : formsHere()) {
+            SCOPED_TRACE(std::string(form.name) + " " + std::to_string(secondGain));
+            Outputs zeroed = randomOutputs(c.frames, c.level, c.frames);
+            if (c.oddSample >= 0) zeroed.main[static_cast<size_t>(c.oddSample)] = nan;
+            std::fill(zeroed.second.begin(), zeroed.second.end(), 0.0f);
+            Outputs silent = zeroed;
+            std::fill(silent.second.begin(), silent.second.end(), nan);  // never read
+            const bool expectedLoud = form.gainAndShape(v, zeroed.main.data(), zeroed.second.data(),
+                                                        zeroed.mix.data(), c.frames, kBound);
+            EXPECT_EQ(form.gainAndShapeSilent(v, silent.main.data(), silent.second.data(), silent.mix.data(),
+                                              c.frames, kBound),
+                      expectedLoud);
+            EXPECT_TRUE(sameNumbers(silent.main, zeroed.main));
+            EXPECT_TRUE(sameNumbers(silent.second, zeroed.second));
+            EXPECT_TRUE(sameNumbers(silent.mix, zeroed.mix));
+        }
+        Outputs zeroed = randomOutputs(c.frames, c.level, c.frames);
+        std::fill(zeroed.second.begin(), zeroed.second.end(), 0.0f);
+        Outputs picked = zeroed;
+        const bool expectedLoud =
+            v.gainAndShape(zeroed.main.data(), zeroed.second.data(), zeroed.mix.data(), c.frames, kBound);
+        EXPECT_EQ(v.gainAndShapeSilentSecond(picked.main.data(), picked.second.data(), picked.mix.data(), c.frames,
+                                             kBound),
+                  expectedLoud);
+        EXPECT_TRUE(sameNumbers(picked.mix, zeroed.mix));
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, VoiceOutputMixTest,

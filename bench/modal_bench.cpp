@@ -101,12 +101,15 @@ bool skipWithoutAvx2(benchmark::State& state) {
     return false;
 }
 
-void BM_ModalDecayingSine(benchmark::State& state) {
+// The three sines of a three-string partial.
+void BM_ModalDecayingSines(benchmark::State& state) {
     if (skipWithoutAvx2(state)) return;
-    const auto kernel = state.range(0) == 1 ? modal::detail::addDecayingSineAvx2 : modal::detail::addDecayingSinePlain;
+    const auto kernel =
+        state.range(0) == 1 ? modal::detail::sumDecayingSinesAvx2 : modal::detail::sumDecayingSinesPlain;
+    const modal::DecayingSine sines[] = {{0.5, 1e-4, 0.2}, {0.3, 2e-4, 0.2001}, {0.3, 3e-4, 0.1999}};
     std::vector<double> out(kAlignmentBuffer, 0.0);
     for (auto _ : state) {
-        kernel(out.data(), out.size(), 0.5, 1e-4, 0.2);
+        kernel(out.data(), out.size(), sines, 3);
         benchmark::ClobberMemory();
     }
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * out.size()));
@@ -135,7 +138,7 @@ void BM_ModalLargestMagnitude(benchmark::State& state) {
 
 }  // namespace
 
-BENCHMARK(BM_ModalDecayingSine)->Arg(0)->Arg(1);
+BENCHMARK(BM_ModalDecayingSines)->Arg(0)->Arg(1);
 BENCHMARK(BM_ModalAccumulate)->Arg(0)->Arg(1);
 BENCHMARK(BM_ModalLargestMagnitude)->Arg(0)->Arg(1);
 BENCHMARK(BM_ModalThreeStringNote)->Unit(benchmark::kMillisecond);

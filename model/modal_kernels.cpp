@@ -4,6 +4,7 @@
 
 #include "dsp/vector_ops.h"
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
 
@@ -12,12 +13,12 @@ namespace detail {
 
 bool wideKernels() noexcept { return vops::detail::avx2Available(); }
 
-SineChains startSineChains(double a, double d, double w) noexcept {
+SineChains startSineChains(const DecayingSine& sine) noexcept {
     using Complex = std::complex<double>;
-    const Complex z = std::exp(Complex(-d, w));
+    const Complex z = std::exp(Complex(-sine.d, sine.w));
     const Complex z4 = (z * z) * (z * z);
     SineChains s;
-    Complex p(a, 0.0);
+    Complex p(sine.a, 0.0);
     for (int c = 0; c < 4; ++c) {
         s.re[c] = p.real();
         s.im[c] = p.imag();
@@ -28,8 +29,8 @@ SineChains startSineChains(double a, double d, double w) noexcept {
     return s;
 }
 
-void addDecayingSinePlain(double* out, size_t n, double a, double d, double w) noexcept {
-    SineChains s = startSineChains(a, d, w);
+void addDecayingSinePlain(double* out, size_t n, const DecayingSine& sine) noexcept {
+    SineChains s = startSineChains(sine);
     const double sr = s.stepRe, si = s.stepIm;
     size_t l = 0;
     for (; l + 4 <= n; l += 4)
@@ -40,6 +41,11 @@ void addDecayingSinePlain(double* out, size_t n, double a, double d, double w) n
             s.re[c] = r;
         }
     for (size_t c = 0; l < n; ++l, ++c) out[l] += s.im[c];
+}
+
+void sumDecayingSinesPlain(double* out, size_t n, const DecayingSine* sines, size_t count) noexcept {
+    std::fill(out, out + n, 0.0);
+    for (size_t k = 0; k < count; ++k) addDecayingSinePlain(out, n, sines[k]);
 }
 
 void addScaledPlain(double* acc, const double* src, double sign, size_t n) noexcept {
@@ -65,8 +71,8 @@ namespace {
 const bool kWide = detail::wideKernels();
 }  // namespace
 
-void addDecayingSine(double* out, size_t n, double a, double d, double w) noexcept {
-    (kWide ? detail::addDecayingSineAvx2 : detail::addDecayingSinePlain)(out, n, a, d, w);
+void sumDecayingSines(double* out, size_t n, const DecayingSine* sines, size_t count) noexcept {
+    (kWide ? detail::sumDecayingSinesAvx2 : detail::sumDecayingSinesPlain)(out, n, sines, count);
 }
 
 void addScaled(double* acc, const double* src, double sign, size_t n) noexcept {

@@ -17,10 +17,16 @@
 
 namespace qndl::modal {
 
-// Adds a e^(-d l) sin(w l) for l = 0 .. n - 1 to out[l], by the complex
-// recursion on z = e^(-d + i w), run as four interleaved chains (z^4 per
-// step) so that the multiplications do not wait on each other.
-void addDecayingSine(double* out, size_t n, double a, double d, double w) noexcept;
+// One decaying sine a e^(-d l) sin(w l), l = 0, 1, ..., computed by the
+// complex recursion on z = e^(-d + i w), run as four interleaved chains
+// (z^4 per step) so that the multiplications do not wait on each other.
+struct DecayingSine {
+    double a, d, w;
+};
+
+// out[l] = 0 + sine 0 + sine 1 + ... (added in that order) for
+// l = 0 .. n - 1: what clearing out and adding the sines one by one gives.
+void sumDecayingSines(double* out, size_t n, const DecayingSine* sines, size_t count) noexcept;
 
 // acc[l] += sign * src[l] for l = 0 .. n - 1.
 void addScaled(double* acc, const double* src, double sign, size_t n) noexcept;
@@ -31,8 +37,11 @@ size_t indexOfMaxMagnitude(const double* first, const double* last) noexcept;
 
 namespace detail {
 bool wideKernels() noexcept;
-void addDecayingSinePlain(double* out, size_t n, double a, double d, double w) noexcept;
-void addDecayingSineAvx2(double* out, size_t n, double a, double d, double w) noexcept;
+// Adds one sine to out (the plain form's step).
+void addDecayingSinePlain(double* out, size_t n, const DecayingSine& sine) noexcept;
+void sumDecayingSinesPlain(double* out, size_t n, const DecayingSine* sines, size_t count) noexcept;
+// All sines in one pass, up to four at a time.
+void sumDecayingSinesAvx2(double* out, size_t n, const DecayingSine* sines, size_t count) noexcept;
 void addScaledPlain(double* acc, const double* src, double sign, size_t n) noexcept;
 void addScaledAvx2(double* acc, const double* src, double sign, size_t n) noexcept;
 size_t indexOfMaxMagnitudePlain(const double* first, const double* last) noexcept;
@@ -43,7 +52,7 @@ struct SineChains {
     double re[4], im[4];
     double stepRe, stepIm;
 };
-SineChains startSineChains(double a, double d, double w) noexcept;
+SineChains startSineChains(const DecayingSine& sine) noexcept;
 }  // namespace detail
 
 }  // namespace qndl::modal

@@ -9,22 +9,67 @@
 
 namespace qndl::modal::detail {
 
-// The four chains sit in the four lanes: lane c does what chain c of the
-// plain form does, operation for operation.
-__attribute__((target("avx2"))) void addDecayingSineAvx2(double* out, size_t n, double a, double d,
-                                                         double w) noexcept {
-    SineChains s = startSineChains(a, d, w);
-    const __m256d sr = _mm256_set1_pd(s.stepRe), si = _mm256_set1_pd(s.stepIm);
-    __m256d re = _mm256_loadu_pd(s.re), im = _mm256_loadu_pd(s.im);
+namespace {
+
+// Rows sines at once, their four chains in the four lanes of one register
+// each: lane c does what chain c of the plain form does, operation for
+// operation. out[l] is 0 (first) or what it held, then each sine added in
+// order, as the plain form's passes add them.
+template <size_t Rows, bool First>
+__attribute__((target("avx2"))) void sumSinesPass(double* out, size_t n, const DecayingSine* sines) noexcept {
+    __m256d re[Rows], im[Rows], sr[Rows], si[Rows];
+    for (size_t k = 0; k < Rows; ++k) {
+        const SineChains s = startSineChains(sines[k]);
+        re[k] = _mm256_loadu_pd(s.re);
+        im[k] = _mm256_loadu_pd(s.im);
+        sr[k] = _mm256_set1_pd(s.stepRe);
+        si[k] = _mm256_set1_pd(s.stepIm);
+    }
     size_t l = 0;
     for (; l + 4 <= n; l += 4) {
-        _mm256_storeu_pd(out + l, _mm256_add_pd(_mm256_loadu_pd(out + l), im));
-        const __m256d r = _mm256_sub_pd(_mm256_mul_pd(re, sr), _mm256_mul_pd(im, si));
-        im = _mm256_add_pd(_mm256_mul_pd(re, si), _mm256_mul_pd(im, sr));
-        re = r;
+        __m256d acc = First ? _mm256_setzero_pd() : _mm256_loadu_pd(out + l);
+        for (size_t k = 0; k < Rows; ++k) {
+            acc = _mm256_add_pd(acc, im[k]);
+            const __m256d r = _mm256_sub_pd(_mm256_mul_pd(re[k], sr[k]), _mm256_mul_pd(im[k], si[k]));
+            im[k] = _mm256_add_pd(_mm256_mul_pd(re[k], si[k]), _mm256_mul_pd(im[k], sr[k]));
+            re[k] = r;
+        }
+        _mm256_storeu_pd(out + l, acc);
     }
-    _mm256_storeu_pd(s.im, im);
-    for (size_t c = 0; l < n; ++l, ++c) out[l] += s.im[c];
+    if (l == n) return;
+    double tail[Rows][4];
+    for (size_t k = 0; k < Rows; ++k) _mm256_storeu_pd(tail[k], im[k]);
+    for (size_t c = 0; l < n; ++l, ++c) {
+        double v = First ? 0.0 : out[l];
+        for (size_t k = 0; k < Rows; ++k) v += tail[k][c];
+        out[l] = v;
+    }
+}
+
+}  // namespace
+
+__attribute__((target("avx2"))) void sumDecayingSinesAvx2(double* out, size_t n, const DecayingSine* sines,
+                                                          size_t count) noexcept {
+    if (count == 0) {
+        for (size_t l = 0; l < n; ++l) out[l] = 0.0;
+        return;
+    }
+    bool first = true;
+    for (size_t k = 0; k < count; first = false) {
+        const size_t rows = count - k >= 4 ? 4 : count - k;
+        const DecayingSine* group = sines + k;
+        switch (rows * 2 + (first ? 1 : 0)) {
+            case 2: sumSinesPass<1, false>(out, n, group); break;
+            case 3: sumSinesPass<1, true>(out, n, group); break;
+            case 4: sumSinesPass<2, false>(out, n, group); break;
+            case 5: sumSinesPass<2, true>(out, n, group); break;
+            case 6: sumSinesPass<3, false>(out, n, group); break;
+            case 7: sumSinesPass<3, true>(out, n, group); break;
+            case 8: sumSinesPass<4, false>(out, n, group); break;
+            default: sumSinesPass<4, true>(out, n, group); break;
+        }
+        k += rows;
+    }
 }
 
 __attribute__((target("avx2"))) void addScaledAvx2(double* acc, const double* src, double sign,

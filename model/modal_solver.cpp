@@ -169,8 +169,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
     }
     const size_t period = static_cast<size_t>(std::max(1.0, std::round(rate / lowest)));
     const size_t length = 2 * period;
-    std::vector<double> accumulated(length, 0.0), current(length, 0.0);
+    std::vector<double> accumulated(length, 0.0), current(length);
     std::vector<double> weights(rows);
+    std::vector<modal::DecayingSine> sines(rows);
     const double laterWeight = std::pow(10.0, -0.05 * directSoundDb);
 
     for (size_t col = partials; col-- > 0;) {
@@ -195,10 +196,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
 
         double phase = 0.0;
         if (!randomPhase) {
-            std::fill(current.begin(), current.end(), 0.0);
             for (size_t k = 0; k < rows; ++k)
-                modal::addDecayingSine(current.data(), length, weights[k], modes.decays.at(k, col) / rate,
-                                       2.0 * kPi * modes.frequencies.at(k, col) / rate);
+                sines[k] = {weights[k], modes.decays.at(k, col) / rate, 2.0 * kPi * modes.frequencies.at(k, col) / rate};
+            modal::sumDecayingSines(current.data(), length, sines.data(), rows);
             const double f = modes.frequencies.at(0, col);
             double sign = 1.0;
             size_t delay = 0;

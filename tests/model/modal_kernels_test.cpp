@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -40,16 +41,17 @@ protected:
 
 }  // namespace
 
-TEST_P(ModalKernelForms, DecayingSineIsTheSameBitForBit) {
+// Every count of sines (the wide form takes up to four per pass), on a
+// buffer that held something before: the sum starts from zero either way.
+TEST_P(ModalKernelForms, DecayingSineSumsAreTheSameBitForBit) {
     const KernelCase c = GetParam();
-    struct Sine {
-        double a, d, w;
-    };
-    for (const Sine s : {Sine{1.0, 0.0, 0.01}, Sine{-0.3, 1e-3, 2.9}, Sine{7.5, 0.02, 0.7}, Sine{1e-12, 0.0, 3.1}}) {
+    const DecayingSine sines[] = {{1.0, 0.0, 0.01}, {-0.3, 1e-3, 2.9}, {7.5, 0.02, 0.7}, {1e-12, 0.0, 3.1},
+                                  {0.0, 0.0, 0.5},  {-2.0, 5e-4, 1e-3}, {0.6, 0.1, 3.14159}};
+    for (size_t count = 0; count <= std::size(sines); ++count) {
         std::vector<double> plain = ramp(c.size + c.offset, 0.5), wide = plain;
-        detail::addDecayingSinePlain(plain.data() + c.offset, c.size, s.a, s.d, s.w);
-        detail::addDecayingSineAvx2(wide.data() + c.offset, c.size, s.a, s.d, s.w);
-        EXPECT_TRUE(sameBits(plain, wide)) << "a " << s.a << " w " << s.w;
+        detail::sumDecayingSinesPlain(plain.data() + c.offset, c.size, sines, count);
+        detail::sumDecayingSinesAvx2(wide.data() + c.offset, c.size, sines, count);
+        EXPECT_TRUE(sameBits(plain, wide)) << count << " sines";
     }
 }
 
@@ -114,13 +116,16 @@ TEST(ModalKernels, LargestMagnitudeSearchSpecialValues) {
     EXPECT_EQ(detail::indexOfMaxMagnitudePlain(cases[0].data(), cases[0].data() + 5), 0u);
 }
 
-// The sum itself: a e^(-d l) sin(w l), close to the closed form.
-TEST(ModalKernels, DecayingSineFollowsTheClosedForm) {
+// The sum itself: a e^(-d l) sin(w l) per sine, close to the closed form.
+TEST(ModalKernels, DecayingSineSumFollowsTheClosedForm) {
     const size_t n = 2000;
-    std::vector<double> out(n, 0.0);
-    addDecayingSine(out.data(), n, 0.8, 1e-3, 0.05);
+    const DecayingSine sines[] = {{0.8, 1e-3, 0.05}, {-0.2, 4e-3, 0.4}, {0.1, 0.0, 1.3}};
+    std::vector<double> out(n, 9.0);
+    sumDecayingSines(out.data(), n, sines, std::size(sines));
     for (size_t l = 0; l < n; l += 97) {
         const double t = static_cast<double>(l);
-        EXPECT_NEAR(out[l], 0.8 * std::exp(-1e-3 * t) * std::sin(0.05 * t), 1e-12) << l;
+        double expected = 0.0;
+        for (const DecayingSine& s : sines) expected += s.a * std::exp(-s.d * t) * std::sin(s.w * t);
+        EXPECT_NEAR(out[l], expected, 1e-12) << l;
     }
 }

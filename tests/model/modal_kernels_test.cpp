@@ -8,6 +8,7 @@
 #include <cstring>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 using namespace qndl;
@@ -87,7 +88,11 @@ TEST_P(ModalKernelForms, LargestMagnitudeSearchFindsTheSameIndex) {
 INSTANTIATE_TEST_SUITE_P(SizesAndOffsets, ModalKernelForms,
                          ::testing::Values(KernelCase{0, 0}, KernelCase{1, 0}, KernelCase{3, 1}, KernelCase{4, 0},
                                            KernelCase{5, 3}, KernelCase{7, 2}, KernelCase{8, 1}, KernelCase{13, 0},
-                                           KernelCase{64, 3}, KernelCase{1003, 1}, KernelCase{3490, 0}));
+                                           KernelCase{64, 3}, KernelCase{1003, 1}, KernelCase{3490, 0}),
+                         [](const ::testing::TestParamInfo<KernelCase>& info) {
+                             return "size" + std::to_string(info.param.size) + "_offset" +
+                                    std::to_string(info.param.offset);
+                         });
 
 // What the plain search does with values that are not numbers, zeros of
 // both signs and all-equal input, the wide one does too.

@@ -18,7 +18,7 @@ namespace {
 
 // Bitwise equality, so that -0 and +0 or two NaNs are told apart.
 bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // A buffer with some content, so that the kernels add to non-zero values.

@@ -30,6 +30,7 @@ __attribute__((target("avx2"))) inline void filterGroups(const float* taps, unsi
     __m256 e0 = _mm256_setzero_ps(), o0 = e0, e1 = e0, o1 = e0, e2 = e0, o2 = e0, e3 = e0, o3 = e0;
     const float* t = taps;
     const float* p = newest;
+#pragma GCC unroll 2
     for (unsigned pairs = n / 2; pairs > 0; --pairs, t += 2, p -= 2) {
         const __m256 t0 = _mm256_broadcast_ss(t), t1 = _mm256_broadcast_ss(t + 1);
         addPair(e0, o0, t0, t1, p);

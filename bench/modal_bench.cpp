@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the modal computation: one three-string note (A4) and every note
-// of an 88-key keyboard (one, two and three strings), in ms per build.
+// of an 88-key keyboard (one, two and three strings), in ms per build; the
+// phase alignment's inner loops in their plain and AVX2 forms (argument 0
+// plain, 1 AVX2) over a buffer of two periods of A0.
+#include "model/modal_kernels.h"
 #include "model/modal_solver.h"
 
 #include <benchmark/benchmark.h>
@@ -88,7 +91,55 @@ void BM_ModalAllNotes(benchmark::State& state) {
     state.counters["modes"] = static_cast<double>(modes);
 }
 
+constexpr size_t kAlignmentBuffer = 3490;  // two periods of 27.5 Hz at 48 kHz
+
+bool skipWithoutAvx2(benchmark::State& state) {
+    if (state.range(0) == 1 && !modal::detail::wideKernels()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return true;
+    }
+    return false;
+}
+
+// The three sines of a three-string partial.
+void BM_ModalDecayingSines(benchmark::State& state) {
+    if (skipWithoutAvx2(state)) return;
+    const auto kernel =
+        state.range(0) == 1 ? modal::detail::sumDecayingSinesAvx2 : modal::detail::sumDecayingSinesPlain;
+    const modal::DecayingSine sines[] = {{0.5, 1e-4, 0.2}, {0.3, 2e-4, 0.2001}, {0.3, 3e-4, 0.1999}};
+    std::vector<double> out(kAlignmentBuffer, 0.0);
+    for (auto _ : state) {
+        kernel(out.data(), out.size(), sines, 3);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * out.size()));
+}
+
+void BM_ModalAccumulate(benchmark::State& state) {
+    if (skipWithoutAvx2(state)) return;
+    const auto kernel = state.range(0) == 1 ? modal::detail::addScaledAvx2 : modal::detail::addScaledPlain;
+    std::vector<double> acc(kAlignmentBuffer, 0.0), src(kAlignmentBuffer, 1e-3);
+    for (auto _ : state) {
+        kernel(acc.data() + 1, src.data(), -1.0, acc.size() - 1);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * (acc.size() - 1)));
+}
+
+void BM_ModalLargestMagnitude(benchmark::State& state) {
+    if (skipWithoutAvx2(state)) return;
+    const auto kernel =
+        state.range(0) == 1 ? modal::detail::indexOfMaxMagnitudeAvx2 : modal::detail::indexOfMaxMagnitudePlain;
+    std::vector<double> v(kAlignmentBuffer);
+    for (size_t i = 0; i < v.size(); ++i) v[i] = std::sin(0.01 * static_cast<double>(i)) * std::exp(-1e-3 * i);
+    for (auto _ : state) benchmark::DoNotOptimize(kernel(v.data(), v.data() + v.size()));
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * v.size()));
+}
+
 }  // namespace
 
+BENCHMARK(BM_ModalDecayingSines)->Arg(0)->Arg(1);
+BENCHMARK(BM_ModalAccumulate)->Arg(0)->Arg(1);
+BENCHMARK(BM_ModalLargestMagnitude)->Arg(0)->Arg(1);
 BENCHMARK(BM_ModalThreeStringNote)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ModalAllNotes)->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "model/instrument_checks.h"
+#include "model/modal_kernels.h"
 #include "model/model_matrix.h"
 #include "model/note_physics.h"
 #include "params/engine/param_set.h"
@@ -49,33 +50,6 @@ bool allFinite(const ModeMatrix& m) {
     for (float v : m.values)
         if (!std::isfinite(v)) return false;
     return true;
-}
-
-// Adds a e^(-d l) sin(w l) for l = 0, 1, ... to out, by the complex
-// recursion on z = e^(-d + i w), run as four interleaved chains (z^4 per
-// step) so that the multiplications do not wait on each other.
-void addDecayingSine(std::vector<double>& out, double a, double d, double w) {
-    constexpr size_t kChains = 4;
-    const Complex z = std::exp(Complex(-d, w));
-    const Complex z4 = (z * z) * (z * z);
-    double re[kChains], im[kChains];
-    Complex p(a, 0.0);
-    for (size_t c = 0; c < kChains; ++c) {
-        re[c] = p.real();
-        im[c] = p.imag();
-        p *= z;
-    }
-    const double sr = z4.real(), si = z4.imag();
-    const size_t n = out.size();
-    size_t l = 0;
-    for (; l + kChains <= n; l += kChains)
-        for (size_t c = 0; c < kChains; ++c) {
-            out[l + c] += im[c];
-            const double r = re[c] * sr - im[c] * si;
-            im[c] = re[c] * si + im[c] * sr;
-            re[c] = r;
-        }
-    for (size_t c = 0; l < n; ++l, ++c) out[l] += im[c];
 }
 
 }  // namespace
@@ -172,16 +146,7 @@ bool coupledPartialModes(const std::vector<double>& stringFrequencies, double fn
 // ----- amplitudes and phases -----
 
 size_t indexOfMaxMagnitude(const double* first, const double* last) {
-    size_t best = 0;
-    double bestValue = -1.0;
-    for (const double* p = first; p < last; ++p) {
-        const double v = std::fabs(*p);
-        if (v > bestValue) {
-            bestValue = v;
-            best = static_cast<size_t>(p - first);
-        }
-    }
-    return best;
+    return modal::indexOfMaxMagnitude(first, last);
 }
 
 bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, float engineRate,
@@ -204,8 +169,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
     }
     const size_t period = static_cast<size_t>(std::max(1.0, std::round(rate / lowest)));
     const size_t length = 2 * period;
-    std::vector<double> accumulated(length, 0.0), current(length, 0.0);
+    std::vector<double> accumulated(length, 0.0), current(length);
     std::vector<double> weights(rows);
+    std::vector<modal::DecayingSine> sines(rows);
     const double laterWeight = std::pow(10.0, -0.05 * directSoundDb);
 
     for (size_t col = partials; col-- > 0;) {
@@ -230,23 +196,23 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
 
         double phase = 0.0;
         if (!randomPhase) {
-            std::fill(current.begin(), current.end(), 0.0);
             for (size_t k = 0; k < rows; ++k)
-                addDecayingSine(current, weights[k], modes.decays.at(k, col) / rate,
-                                2.0 * kPi * modes.frequencies.at(k, col) / rate);
+                sines[k] = {weights[k], modes.decays.at(k, col) / rate, 2.0 * kPi * modes.frequencies.at(k, col) / rate};
+            modal::sumDecayingSines(current.data(), length, sines.data(), rows);
             const double f = modes.frequencies.at(0, col);
             double sign = 1.0;
             size_t delay = 0;
             if (col + 1 != partials && col > 1) {
-                const size_t r = period + indexOfMaxMagnitude(accumulated.data() + period, accumulated.data() + length);
+                const size_t r =
+                    period + modal::indexOfMaxMagnitude(accumulated.data() + period, accumulated.data() + length);
                 QNDL_SPEC_ASSERT(kAssertSource, 953, r + 1 <= length);
                 const size_t half = static_cast<size_t>(std::ceil(0.5 * rate / f));
                 const size_t start = r < half ? 0 : r - half + 1;
-                const size_t p = indexOfMaxMagnitude(current.data() + start, current.data() + r + 1);
+                const size_t p = modal::indexOfMaxMagnitude(current.data() + start, current.data() + r + 1);
                 sign = accumulated[r] * current[start + p] >= 0.0 ? -1.0 : 1.0;
                 delay = half - p - 1;
             }
-            for (size_t l = delay; l < length; ++l) accumulated[l] += sign * current[l - delay];
+            if (delay < length) modal::addScaled(accumulated.data() + delay, current.data(), sign, length - delay);
             phase = kPi * (-2.0 * static_cast<double>(delay) * f / rate + (sign - 1.0) / 2.0);
         }
         for (size_t j = 0; j < rows; ++j) {

@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 using namespace qndl;
 
@@ -36,6 +37,25 @@ TEST(SimdVector, StorageIsAlignedWholeGroupsAndPaddingStaysZero) {
     EXPECT_EQ(v[1], 2.0f);
     EXPECT_EQ(v[99], 0.0f);
     EXPECT_EQ(v.groups(), 25u);
+}
+
+// Storage handed back and taken again (the allocator reuses the block)
+// still arrives zeroed and aligned, for small blocks and for large ones.
+TEST(SimdVector, ReallocatedStorageIsZeroEvenWhereOldDataWas) {
+    for (unsigned n : {3u, 64u, 1000u, 70000u}) {
+        SimdVector v(n);
+        for (int round = 0; round < 3; ++round) {
+            for (unsigned i = 0; i < n; ++i) v[i] = 7.0f;
+            v.allocate(n);
+            ASSERT_TRUE(aligned(v.data())) << n;
+            for (unsigned i = 0; i < v.groups() * 4u; ++i) ASSERT_EQ(v[i], 0.0f) << n << " at " << i;
+        }
+        for (unsigned i = 0; i < n; ++i) v[i] = 5.0f;
+        const unsigned size = n;
+        { SimdVector gone(std::move(v)); }
+        SimdVector again(size);
+        for (unsigned i = 0; i < again.groups() * 4u; ++i) ASSERT_EQ(again[i], 0.0f) << n << " at " << i;
+    }
 }
 
 TEST(SimdVector, AssignCopiesSizeAndContentAndSwapExchangesOwners) {

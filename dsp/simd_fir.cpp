@@ -36,7 +36,8 @@ float* SimdFir::appendToHistory(const float* samples, unsigned count) noexcept {
         pos_ = n - 1;
     }
     float* at = hist + pos_;
-    for (unsigned i = 0; i < count; ++i) at[i] = samples[i];
+    // count is a multiple of four: copied four at a time.
+    for (unsigned i = 0; i < count; i += 4) _mm_storeu_ps(at + i, _mm_loadu_ps(samples + i));
     pos_ += count;
     return at;
 }

@@ -107,7 +107,7 @@ TEST(LeastSquaresFir, MalformedBandsAreRefused) {
 // and 12 (eight, then four) give the four-at-a-time outputs bit for bit,
 // across many history moves.
 TEST(SimdFir, BlocksGiveTheFourAtATimeOutputsBitForBit) {
-    for (unsigned taps : {1u, 2u, 5u, 36u, 37u}) {
+    for (unsigned taps : {1u, 2u, 3u, 5u, 32u, 36u, 37u}) {
         const auto h = designHammingLowpass(taps, 0.3);
         for (unsigned block : {64u, 96u, 48u, 24u, 12u}) {
             SimdFir blocks, fours;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/vector_ops.h"
 
+#include "dsp/delay_kernel_steps.h"
+
 #include <xmmintrin.h>
 #include <emmintrin.h>
 
@@ -82,13 +84,7 @@ void combTapSumSseOf(float* y, float* sum, const float* in, const float* fb, flo
         _mm_storeu_ps(y + i, v);
         _mm_storeu_ps(sum + i, _mm_add_ps(_mm_loadu_ps(sum + i), _mm_mul_ps(gv, v)));
     }
-    for (; i < n; ++i) {
-        float v = in[i];
-        if constexpr (kFeedback) v = v + echo * fb[i];
-        if constexpr (kModulated) v = v * m[i];
-        y[i] = v;
-        sum[i] += gain * v;
-    }
+    for (; i < n; ++i) detail::combTapSumStep<kFeedback, kModulated>(y, sum, in, fb, echo, m, gain, i);
 }
 
 template <bool kLast>
@@ -101,25 +97,16 @@ void allpassStageSseOf(float* t, const float* pd, const float* p, float negGain,
         if constexpr (kLast) v = _mm_add_ps(v, _mm_mul_ps(gv, _mm_loadu_ps(td + i)));
         _mm_storeu_ps(t + i, v);
     }
-    for (; i < n; ++i) {
-        float v = pd[i] + negGain * p[i];
-        if constexpr (kLast) v = v + gain * td[i];
-        t[i] = v;
-    }
+    for (; i < n; ++i) detail::allpassStageStep<kLast>(t, pd, p, negGain, td, gain, i);
 }
 
 }  // namespace
 
 void detail::combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m,
                            float gain, size_t n) noexcept {
-    if (fb && m)
-        combTapSumSseOf<true, true>(y, sum, in, fb, echo, m, gain, n);
-    else if (fb)
-        combTapSumSseOf<true, false>(y, sum, in, fb, echo, m, gain, n);
-    else if (m)
-        combTapSumSseOf<false, true>(y, sum, in, fb, echo, m, gain, n);
-    else
-        combTapSumSseOf<false, false>(y, sum, in, fb, echo, m, gain, n);
+    detail::withCombTapForm(fb, m, [&](auto feedback, auto modulated) {
+        combTapSumSseOf<decltype(feedback)::value, decltype(modulated)::value>(y, sum, in, fb, echo, m, gain, n);
+    });
 }
 
 void detail::allpassStageSse(float* t, const float* pd, const float* p, float negGain, const float* td, float gain,

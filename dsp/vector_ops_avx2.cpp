@@ -5,6 +5,8 @@
 // and add, unfused, so both give the same result bit for bit.
 #include "dsp/vector_ops.h"
 
+#include "dsp/delay_kernel_steps.h"
+
 #include "bas/cpu_info.h"
 
 #include <immintrin.h>
@@ -87,13 +89,7 @@ __attribute__((target("avx2"))) void combTapSumAvx2Of(float* y, float* sum, cons
         _mm256_storeu_ps(y + i, v);
         _mm256_storeu_ps(sum + i, _mm256_add_ps(_mm256_loadu_ps(sum + i), _mm256_mul_ps(gv, v)));
     }
-    for (; i < n; ++i) {
-        float v = in[i];
-        if constexpr (kFeedback) v = v + echo * fb[i];
-        if constexpr (kModulated) v = v * m[i];
-        y[i] = v;
-        sum[i] += gain * v;
-    }
+    for (; i < n; ++i) detail::combTapSumStep<kFeedback, kModulated>(y, sum, in, fb, echo, m, gain, i);
 }
 
 template <bool kLast>
@@ -106,25 +102,16 @@ __attribute__((target("avx2"))) void allpassStageAvx2Of(float* t, const float* p
         if constexpr (kLast) v = _mm256_add_ps(v, _mm256_mul_ps(gv, _mm256_loadu_ps(td + i)));
         _mm256_storeu_ps(t + i, v);
     }
-    for (; i < n; ++i) {
-        float v = pd[i] + negGain * p[i];
-        if constexpr (kLast) v = v + gain * td[i];
-        t[i] = v;
-    }
+    for (; i < n; ++i) detail::allpassStageStep<kLast>(t, pd, p, negGain, td, gain, i);
 }
 
 }  // namespace
 
 __attribute__((target("avx2"))) void combTapSumAvx2(float* y, float* sum, const float* in, const float* fb,
                                                     float echo, const float* m, float gain, size_t n) noexcept {
-    if (fb && m)
-        combTapSumAvx2Of<true, true>(y, sum, in, fb, echo, m, gain, n);
-    else if (fb)
-        combTapSumAvx2Of<true, false>(y, sum, in, fb, echo, m, gain, n);
-    else if (m)
-        combTapSumAvx2Of<false, true>(y, sum, in, fb, echo, m, gain, n);
-    else
-        combTapSumAvx2Of<false, false>(y, sum, in, fb, echo, m, gain, n);
+    detail::withCombTapForm(fb, m, [&](auto feedback, auto modulated) {
+        combTapSumAvx2Of<decltype(feedback)::value, decltype(modulated)::value>(y, sum, in, fb, echo, m, gain, n);
+    });
 }
 
 __attribute__((target("avx2"))) void allpassStageAvx2(float* t, const float* pd, const float* p, float negGain,

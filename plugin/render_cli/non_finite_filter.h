@@ -6,6 +6,7 @@
 // the same peak value.
 //
 // Units: samples as floats; the peak as a magnitude (0 for an empty block).
+// Threads: message (the renderer runs, writes and reports on its main thread)
 //
 //   float peak = 0.0f;
 //   const int64_t bad = silenceNonFinite(samples, numSamples, peak);

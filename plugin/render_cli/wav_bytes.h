@@ -11,6 +11,8 @@
 // keep the top 16 or 24 bits (a NaN goes through the same rounding, which
 // gives 0 for the usual NaN). Float32 keeps the bits.
 //
+// Threads: message (the renderer runs, writes and reports on its main thread)
+//
 // Failure: juceWavHeader is false when JUCE's writer refuses the layout or
 // the format; the rest cannot fail (the caller sizes the output).
 //

@@ -25,6 +25,17 @@ struct WideValues {
     std::uniform_int_distribution<int> exponent;
 };
 
+// Calls body(k, n, offset) for every form of the table the processor runs,
+// over lengths around the vector widths at odd offsets.
+template <typename Case, size_t kCount, typename Body>
+void forEachSpan(const Case (&cases)[kCount], Body body) {
+    for (const Case& k : cases) {
+        if (k.avx2 && !vops::detail::avx2Available()) continue;
+        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 67u})
+            for (size_t offset : {0u, 1u, 3u}) body(k, n, offset);
+    }
+}
+
 // A kernel giving dst = a + g b (for the scaled add, dst holds a).
 struct KernelCase {
     const char* name;
@@ -46,24 +57,19 @@ const KernelCase kKernels[] = {
 // add; the sample past the end stays as it is.
 TEST(VectorOps, KernelsGiveThePerSampleResultBitForBit) {
     WideValues value(3);
-    for (const KernelCase& k : kKernels) {
-        if (k.avx2 && !vops::detail::avx2Available()) continue;
-        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
-            for (size_t offset : {0u, 1u, 3u}) {
-                std::vector<float> a(n + offset + 1), b(n + offset + 1);
-                for (size_t i = 0; i < a.size(); ++i) {
-                    a[i] = i % 13 == 6 ? -0.0f : value();
-                    b[i] = i % 11 == 5 ? -0.0f : value();
-                }
-                const float g = value();
-                std::vector<float> dst = a, expected = a;
-                for (size_t i = 0; i < n; ++i) expected[offset + i] = a[offset + i] + g * b[offset + i];
-                k.run(dst.data() + offset, a.data() + offset, b.data() + offset, g, n);
-                EXPECT_EQ(std::memcmp(dst.data(), expected.data(), sizeof(float) * dst.size()), 0)
-                    << k.name << ", " << n << " samples from " << offset;
-            }
+    forEachSpan(kKernels, [&](const KernelCase& k, size_t n, size_t offset) {
+        std::vector<float> a(n + offset + 1), b(n + offset + 1);
+        for (size_t i = 0; i < a.size(); ++i) {
+            a[i] = i % 13 == 6 ? -0.0f : value();
+            b[i] = i % 11 == 5 ? -0.0f : value();
         }
-    }
+        const float g = value();
+        std::vector<float> dst = a, expected = a;
+        for (size_t i = 0; i < n; ++i) expected[offset + i] = a[offset + i] + g * b[offset + i];
+        k.run(dst.data() + offset, a.data() + offset, b.data() + offset, g, n);
+        EXPECT_EQ(std::memcmp(dst.data(), expected.data(), sizeof(float) * dst.size()), 0)
+            << k.name << ", " << n << " samples from " << offset;
+    });
 }
 
 namespace {
@@ -122,27 +128,22 @@ const FusedCase kFused[] = {
 // they write, and leave the sample past the end alone.
 TEST(VectorOps, FusedKernelsGiveTheSeparateAddsBitForBit) {
     WideValues value(5);
-    for (const FusedCase& k : kFused) {
-        if (k.avx2 && !vops::detail::avx2Available()) continue;
-        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 64u, 67u}) {
-            for (size_t offset : {0u, 1u, 3u}) {
-                std::vector<float> x(n + offset + 1), y(x.size()), z(x.size());
-                for (size_t i = 0; i < x.size(); ++i) {
-                    x[i] = i % 13 == 6 ? -0.0f : value();
-                    y[i] = i % 11 == 5 ? -0.0f : value();
-                    z[i] = i % 7 == 3 ? -0.0f : value();
-                }
-                const float g = value(), h = value();
-                std::vector<float> x2 = x, y2 = y;
-                k.fused(x.data() + offset, y.data() + offset, z.data() + offset, g, h, n);
-                k.separate(x2.data() + offset, y2.data() + offset, z.data() + offset, g, h, n);
-                EXPECT_EQ(std::memcmp(x.data(), x2.data(), sizeof(float) * x.size()), 0)
-                    << k.name << ", " << n << " samples from " << offset;
-                EXPECT_EQ(std::memcmp(y.data(), y2.data(), sizeof(float) * y.size()), 0)
-                    << k.name << ", " << n << " samples from " << offset;
-            }
+    forEachSpan(kFused, [&](const FusedCase& k, size_t n, size_t offset) {
+        std::vector<float> x(n + offset + 1), y(x.size()), z(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            x[i] = i % 13 == 6 ? -0.0f : value();
+            y[i] = i % 11 == 5 ? -0.0f : value();
+            z[i] = i % 7 == 3 ? -0.0f : value();
         }
-    }
+        const float g = value(), h = value();
+        std::vector<float> x2 = x, y2 = y;
+        k.fused(x.data() + offset, y.data() + offset, z.data() + offset, g, h, n);
+        k.separate(x2.data() + offset, y2.data() + offset, z.data() + offset, g, h, n);
+        EXPECT_EQ(std::memcmp(x.data(), x2.data(), sizeof(float) * x.size()), 0)
+            << k.name << ", " << n << " samples from " << offset;
+        EXPECT_EQ(std::memcmp(y.data(), y2.data(), sizeof(float) * y.size()), 0)
+            << k.name << ", " << n << " samples from " << offset;
+    });
 }
 
 namespace {
@@ -174,50 +175,45 @@ const DelayKernelCase kDelayKernels[] = {
 // alone.
 TEST(VectorOps, DelayLineKernelsGiveThePerSampleResultBitForBit) {
     WideValues value(7);
-    for (const DelayKernelCase& k : kDelayKernels) {
-        if (k.avx2 && !vops::detail::avx2Available()) continue;
-        for (size_t n : {0u, 1u, 3u, 4u, 7u, 8u, 9u, 15u, 16u, 17u, 64u, 67u}) {
-            for (size_t offset : {0u, 1u, 3u}) {
-                const size_t size = n + offset + 1;
-                std::vector<float> a(size), b(size), c(size), d(size), e(size);
-                for (size_t i = 0; i < size; ++i) {
-                    a[i] = i % 5 == 2 ? -0.0f : value();
-                    b[i] = i % 11 == 5 ? -0.0f : value();
-                    c[i] = i % 7 == 3 ? -0.0f : value();
-                    d[i] = value();
-                    e[i] = value();
-                }
-                const float g = value(), h = value();
-                std::vector<float> x = d, y = e, wantX = d, wantY = e;
-                const size_t o = offset;
-                const float* second = k.second ? b.data() + o : nullptr;
-                if (k.comb) {
-                    const float* m = k.third ? c.data() + o : nullptr;
-                    for (size_t i = o; i < o + n; ++i) {
-                        float v = a[i];
-                        if (k.second) v = v + g * b[i];
-                        if (k.third) v = v * c[i];
-                        wantX[i] = v;
-                        wantY[i] = wantY[i] + h * v;
-                    }
-                    const auto run = k.avx2 ? vops::detail::combTapSumAvx2 : vops::detail::combTapSumSse;
-                    run(x.data() + o, y.data() + o, a.data() + o, second, g, m, h, n);
-                } else {
-                    for (size_t i = o; i < o + n; ++i) {
-                        float v = a[i] + g * c[i];
-                        if (k.second) v = v + h * b[i];
-                        wantX[i] = v;
-                    }
-                    const auto run = k.avx2 ? vops::detail::allpassStageAvx2 : vops::detail::allpassStageSse;
-                    run(x.data() + o, a.data() + o, c.data() + o, g, second, h, n);
-                }
-                EXPECT_EQ(std::memcmp(x.data(), wantX.data(), sizeof(float) * size), 0)
-                    << k.name << ", " << n << " samples from " << offset;
-                EXPECT_EQ(std::memcmp(y.data(), wantY.data(), sizeof(float) * size), 0)
-                    << k.name << ", " << n << " samples from " << offset;
-            }
+    forEachSpan(kDelayKernels, [&](const DelayKernelCase& k, size_t n, size_t offset) {
+        const size_t size = n + offset + 1;
+        std::vector<float> a(size), b(size), c(size), d(size), e(size);
+        for (size_t i = 0; i < size; ++i) {
+            a[i] = i % 5 == 2 ? -0.0f : value();
+            b[i] = i % 11 == 5 ? -0.0f : value();
+            c[i] = i % 7 == 3 ? -0.0f : value();
+            d[i] = value();
+            e[i] = value();
         }
-    }
+        const float g = value(), h = value();
+        std::vector<float> x = d, y = e, wantX = d, wantY = e;
+        const size_t o = offset;
+        const float* second = k.second ? b.data() + o : nullptr;
+        if (k.comb) {
+            const float* m = k.third ? c.data() + o : nullptr;
+            for (size_t i = o; i < o + n; ++i) {
+                float v = a[i];
+                if (k.second) v = v + g * b[i];
+                if (k.third) v = v * c[i];
+                wantX[i] = v;
+                wantY[i] = wantY[i] + h * v;
+            }
+            const auto run = k.avx2 ? vops::detail::combTapSumAvx2 : vops::detail::combTapSumSse;
+            run(x.data() + o, y.data() + o, a.data() + o, second, g, m, h, n);
+        } else {
+            for (size_t i = o; i < o + n; ++i) {
+                float v = a[i] + g * c[i];
+                if (k.second) v = v + h * b[i];
+                wantX[i] = v;
+            }
+            const auto run = k.avx2 ? vops::detail::allpassStageAvx2 : vops::detail::allpassStageSse;
+            run(x.data() + o, a.data() + o, c.data() + o, g, second, h, n);
+        }
+        EXPECT_EQ(std::memcmp(x.data(), wantX.data(), sizeof(float) * size), 0)
+            << k.name << ", " << n << " samples from " << offset;
+        EXPECT_EQ(std::memcmp(y.data(), wantY.data(), sizeof(float) * size), 0)
+            << k.name << ", " << n << " samples from " << offset;
+    });
 }
 
 // The anti-denormal pattern: a in samples 0-3, b in 4-7, and on, for every

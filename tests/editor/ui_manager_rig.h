@@ -12,6 +12,7 @@
 #include "editor/ui_link.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
+#include "gui/folder_resource_source.h"
 #include "gui/memory_resource_source.h"
 #include "gui/ui_res.h"
 #include "midi/mapping_store.h"
@@ -87,10 +88,12 @@ struct TestHostAutomation : UILink, UIHostAutomation {
     TestHostAutomation(UILink& parent, std::vector<std::string>& log) : UILink(&parent), log_(log) {}
     void paramsChanged(const ParamGroupMask&) override { log_.push_back("host automation"); }
     void resize() override { ++resizes; }
-    void beginParameterChangeGesture(const ParamRef&) override {}
-    void notifyHostParameterChanged(const ParamRef&) override {}
-    void endParameterChangeGesture(const ParamRef&) override {}
+    void beginParameterChangeGesture(const ParamRef& ref) override { gestures.push_back("begin " + idOf(ref)); }
+    void notifyHostParameterChanged(const ParamRef& ref) override { gestures.push_back("value " + idOf(ref)); }
+    void endParameterChangeGesture(const ParamRef& ref) override { gestures.push_back("end " + idOf(ref)); }
+    static std::string idOf(const ParamRef& ref) { return std::to_string(ref.id()); }
     int resizes = 0;
+    std::vector<std::string> gestures;  // "begin 8", "value 8", "end 8"...
     std::vector<std::string>& log_;
 };
 
@@ -138,6 +141,7 @@ public:
     std::unique_ptr<ResourceSource> openResourceStore() override {
         ++storeOpenings;
         if (!storeHasLayout) return nullptr;
+        if (!layoutFolder.empty()) return std::make_unique<FolderResourceSource>(layoutFolder);
         auto store = std::make_unique<MemoryResourceSource>();
         addEditorLayout(*store);
         return store;
@@ -158,6 +162,9 @@ public:
     PresetsManagerView view{presets};
     MidiMappingsManager mappings;
     bool storeHasLayout = true;
+    // A folder holding "ui/" (the project's drawn layout), else the small
+    // in-memory layout.
+    std::string layoutFolder;
     int storeOpenings = 0;
     std::vector<EngineEvent> played;
     std::vector<std::string> heard;  // the stand-ins' notifications, in order

@@ -110,10 +110,11 @@ TEST(EditorComponent, OpeningAnnouncesEveryGroupOnceAndASecondEditorIsRefused) {
         ASSERT_NE(freeze->window, nullptr);
         EXPECT_TRUE(freeze->window->isVisible()) << "detached windows come back with the editor";
 
-        test::NoticeCapture notices;
+        // (Only the process's first warnings reach a notice sink: read the stream.)
+        testing::internal::CaptureStderr();
         EXPECT_EQ(world.manager->createEditor(), nullptr);
-        ASSERT_EQ(notices.texts.size(), 1u);
-        EXPECT_NE(notices.texts[0].find("second"), std::string::npos);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "WARNING: the editor is open already: a second one is refused\n");
 
         world.closeEditor();
         EXPECT_EQ(world.manager->editor(), nullptr);

@@ -78,6 +78,8 @@ MainWindowComponent::MainWindowComponent(UILink* parent, const XUIElement& mainS
     createControls(mainSection);
     pickupAbButton_ = makeButton(mainSection, "clav_pickup_ab");
     pickupCdButton_ = makeButton(mainSection, "clav_pickup_cd");
+    pickupAbButton_->setButtonText("A / B");
+    pickupCdButton_->setButtonText("C / D");
 
     bounceInfo_ = std::make_unique<BounceInfoComponent>(this, mainSection.findSection("bounce_info", false, false));
     addChildComponent(*bounceInfo_);

@@ -76,7 +76,7 @@ public:
     XUIImageRef getNamedImage(const juce::String& name, bool required) const;
 
 private:
-    void recordLookup(const juce::String& name, Kind kind, bool recursive) const;
+    void recordLookup(const juce::String& name, Kind kind, bool recursive, bool optional) const;
     const juce::XmlElement* attributeHolder(const juce::String& name) const;
     int positionOf(const char* railName, const char* plainName) const;
     void appendOwnAnchor();
@@ -94,13 +94,13 @@ private:
 
 // Tests only: told of every section, button and slider look-up before it
 // is made (the element searched from, the name, the kind, whether the
-// search is recursive), so a test can check them all against the layout
-// lint's table.
+// search is recursive, whether a missing element is allowed), so a test
+// can check them all against the layout lint's table.
 class XUILookupRecorder {
 public:
     virtual ~XUILookupRecorder() = default;
-    virtual void lookedUp(const XUIElement& from, const juce::String& name, XUIElement::Kind kind,
-                          bool recursive) = 0;
+    virtual void lookedUp(const XUIElement& from, const juce::String& name, XUIElement::Kind kind, bool recursive,
+                          bool optional) = 0;
 };
 
 // Installs the recorder (null: none); returns the previous one.

@@ -21,6 +21,9 @@ const std::vector<Lookup>& layoutLookups() {
             {"main/big_toolbar/btn_preset", "button_text", Kind::kSection, false, 0, {}, {}},
             {"main/diapason_menu_button_mini", "button_text", Kind::kSection, false, 0, {}, {}},
             {"main/btn_output_menu", "button_text", Kind::kSection, false, 0, {}, {}},
+            // The pickup switches show the texts the main window gives them.
+            {"main/clav_pickup_ab", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"main/clav_pickup_cd", "button_text", Kind::kSection, false, 0, {}, {}},
             {"main/big_toolbar/btn_preset", "hourglass", Kind::kSection, false, 0, {"hourglass_img", "forbidden_img"}, {}},
             {"main", "clav_pickup_ab", Kind::kButton, false, 2, {}, {}},
             {"main", "clav_pickup_cd", Kind::kButton, false, 2, {}, {}},

@@ -48,9 +48,14 @@ public:
 
 private:
     void stepTowardsTarget();
+    // The drag's value steps, once the press has moved far enough.
+    void followDrag(const juce::MouseEvent& e);
 
     ParamRef param_;
     bool dragging_ = false;
+    // The press was a plain one (not MIDI learn nor the pop-up): only such
+    // a press may become a drag.
+    bool plainPress_ = false;
     int lastY_ = 0;
     int targetStep_ = 0;
 };

@@ -48,11 +48,23 @@ void XUIParamButton::paramsChanged(const ParamGroupMask& groups) {
 }
 
 void XUIParamButton::mouseDown(const juce::MouseEvent& e) {
-    if (paramClickOf(e.mods) == ParamClick::kMidiLearn) {
-        postMidiLearnMessage(midiLearnActionFor(param_));
-        return;  // the button is not pressed: no click follows
+    learnPress_ = paramClickOf(e.mods) == ParamClick::kMidiLearn;
+    if (!learnPress_) {
+        juce::Button::mouseDown(e);
+        return;
     }
-    juce::Button::mouseDown(e);
+    postMidiLearnMessage(midiLearnActionFor(param_));
+    // The focus this press gave the button has already shown it down.
+    setState(juce::Button::buttonOver);
+}
+
+void XUIParamButton::mouseDrag(const juce::MouseEvent& e) {
+    if (!learnPress_) juce::Button::mouseDrag(e);
+}
+
+void XUIParamButton::mouseUp(const juce::MouseEvent& e) {
+    learnPress_ = false;
+    juce::Button::mouseUp(e);
 }
 
 }  // namespace qndl

@@ -68,9 +68,11 @@ void PedalButton::mouseDown(const juce::MouseEvent& e) {
     switch (paramClickOf(e.mods)) {
         case ParamClick::kMidiLearn:
             postMidiLearnMessage(midiLearnActionFor(param_));
+            setState(juce::Button::buttonOver);  // not pressed: no click follows
             return;
         case ParamClick::kPopup:
             showParamEditPopup(singleParamPopupRequest(this, param_, ParamRef(), false));
+            setState(juce::Button::buttonOver);
             return;
         case ParamClick::kRevert:
         case ParamClick::kPlain:
@@ -81,6 +83,7 @@ void PedalButton::mouseDown(const juce::MouseEvent& e) {
 }
 
 void PedalButton::mouseDrag(const juce::MouseEvent& e) {
+    if (!plainPress_) return;  // a modified press stays unpressed
     juce::Button::mouseDrag(e);
     followDrag(e);
 }

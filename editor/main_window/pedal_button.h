@@ -54,7 +54,9 @@ private:
     ParamRef param_;
     bool dragging_ = false;
     // The press was a plain one (not MIDI learn nor the pop-up): only such
-    // a press may become a drag.
+    // a press may become a drag or a click. The focus a press gives the
+    // button shows it down before mouseDown runs; a modified press undoes
+    // that, so that its release clicks nothing.
     bool plainPress_ = false;
     int lastY_ = 0;
     int targetStep_ = 0;

@@ -131,6 +131,9 @@ inline void addWidgetLayout(MemoryResourceSource& store) {
     add("clip.png", 10, 8, colour::kClip);
     add("keyboard_bg.png", 592, 70, colour::kKeyboardBack);
     store.add("ui/default/keys.png", keysStrip());
+    // The detached windows' buttons, which the manager loads at its start.
+    for (const char* name : {"bt_close_black.png", "bt_minimise_black.png", "bt_attach_black.png"})
+        add(name, 12, 12, colour::kKnob);
 }
 
 // Records the window messages the widgets post, in order.
@@ -209,6 +212,59 @@ inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> a
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                             &component, &component, now, down.value_or(at), now, 1, down.has_value());
 }
+
+// The mouse as the window system drives it: events go through the peer of
+// a window on the (virtual) display, so JUCE finds the component under the
+// pointer, tracks the press point and knows what the pointer is over.
+// Presses are a second apart, so none makes a double click. The display's
+// own pointer follows, and its events are not delivered before the test
+// pumps the message loop.
+class SyntheticMouse {
+public:
+    SyntheticMouse(juce::Component& window, int width, int height) : window_(window) {
+        window_.setBounds(0, 0, width, height);
+        window_.addToDesktop(0);
+        window_.setVisible(true);
+        // Until the window system shows the window, JUCE finds no
+        // component under a point of it.
+        for (int i = 0; i < 200 && !window_.getPeer()->contains({5, 5}, true); ++i) {
+            runPendingMessages();
+            juce::Thread::sleep(5);
+        }
+    }
+    ~SyntheticMouse() { window_.removeFromDesktop(); }
+
+    void move(juce::Component& c, juce::Point<int> at) { send(c, at, 0); }
+    void down(juce::Component& c, juce::Point<int> at, int mods = 0) {
+        send(c, at, juce::ModifierKeys::leftButtonModifier | mods);
+    }
+    void rightDown(juce::Component& c, juce::Point<int> at) { send(c, at, juce::ModifierKeys::rightButtonModifier); }
+    void drag(juce::Component& c, juce::Point<int> at, int mods = 0) {
+        send(c, at, juce::ModifierKeys::leftButtonModifier | mods);
+    }
+    void up(juce::Component& c, juce::Point<int> at) { send(c, at, 0); }
+    void click(juce::Component& c, juce::Point<int> at, int mods = 0) {
+        down(c, at, mods);
+        up(c, at);
+    }
+
+private:
+    void send(juce::Component& c, juce::Point<int> at, int mods) {
+        time_ += 1000;
+        // JUCE reads the keys from its own record of them, the buttons from the event.
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods).withoutMouseButtons();
+        const juce::Point<int> inWindow = window_.getLocalPoint(&c, at);
+        // JUCE asks the display where the pointer is (is it over the
+        // button?): the pointer goes there too.
+        juce::Desktop::setMousePosition(window_.localPointToGlobal(inWindow));
+        window_.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(),
+                                            juce::ModifierKeys(mods), juce::MouseInputSource::defaultPressure,
+                                            juce::MouseInputSource::defaultOrientation, time_);
+    }
+
+    juce::Component& window_;
+    juce::int64 time_ = juce::Time::currentTimeMillis();
+};
 
 inline juce::ModifierKeys withLeft(int flags) {
     return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | flags);

@@ -60,8 +60,12 @@ TEST_F(ParamButtonsTest, AClickSelectsTheNextOptionWrappingAndWritesIt) {
     test::HeardLog log;
     test::RecordingListener other(w.parent.get(), "other", log);
     w.automation().calls.clear();
+    UndoManager& undo = w.manager->undo();
+    undo.takeSnapshot();
+    const std::uint32_t states = undo.stateCount();
 
     mouse.click(*three, {5, 5});
+    EXPECT_EQ(undo.stateCount(), states + 1);  // an undo step at once
     EXPECT_EQ(three->getOption(), 0);
     EXPECT_EQ(intValue(kTemperament), 0);
     EXPECT_EQ(w.automation().calls, std::vector<std::string>{"value 9"});

@@ -36,6 +36,8 @@ public:
     void buttonClicked(juce::Button* button) override;
     void paramsChanged(const ParamGroupMask& groups) override;
     void mouseDown(const juce::MouseEvent& e) override;
+    void mouseDrag(const juce::MouseEvent& e) override;
+    void mouseUp(const juce::MouseEvent& e) override;
 
 private:
     void refreshOption();
@@ -44,6 +46,9 @@ private:
     ParamRef param_;
     MidiMsg midiEvent_;
     MidiMappingActionData midiAction_;
+    // The press started MIDI learning: until the release the button is not
+    // pressed (a drag does not press it again), so no click follows.
+    bool learnPress_ = false;
 };
 
 }  // namespace qndl

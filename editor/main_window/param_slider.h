@@ -34,8 +34,6 @@
 
 namespace qndl {
 
-struct ParamEditPopupRequest;
-
 class XUIParamSlider : public XUISlider, public CustomSliderListener, public UILink {
 public:
     // Not yet a child of any component: the creator adds and owns it.
@@ -75,10 +73,6 @@ public:
     const MidiMappingActionData& getMidiAction() const { return midiAction_; }
     const AutoRandomizeRange& getAutoRandomizeRange() const { return autoRandomizeRange_; }
     bool isDirectControl() const { return isDirectControl_; }
-
-protected:
-    // The request of the pop-up: one entry for the parameter, no note editor.
-    ParamEditPopupRequest makeEditPopupRequest() const;
 
 private:
     void refreshMidiMapping();

@@ -48,9 +48,16 @@ public:
 
 private:
     void stepTowardsTarget();
+    // The drag's value steps, once the press has moved far enough.
+    void followDrag(const juce::MouseEvent& e);
 
     ParamRef param_;
     bool dragging_ = false;
+    // The press was a plain one (not MIDI learn nor the pop-up): only such
+    // a press may become a drag or a click. The focus a press gives the
+    // button shows it down before mouseDown runs; a modified press undoes
+    // that, so that its release clicks nothing.
+    bool plainPress_ = false;
     int lastY_ = 0;
     int targetStep_ = 0;
 };

@@ -88,12 +88,12 @@ struct TestHostAutomation : UILink, UIHostAutomation {
     TestHostAutomation(UILink& parent, std::vector<std::string>& log) : UILink(&parent), log_(log) {}
     void paramsChanged(const ParamGroupMask&) override { log_.push_back("host automation"); }
     void resize() override { ++resizes; }
-    void beginParameterChangeGesture(const ParamRef& ref) override { gestures.push_back("begin " + idOf(ref)); }
-    void notifyHostParameterChanged(const ParamRef& ref) override { gestures.push_back("value " + idOf(ref)); }
-    void endParameterChangeGesture(const ParamRef& ref) override { gestures.push_back("end " + idOf(ref)); }
-    static std::string idOf(const ParamRef& ref) { return std::to_string(ref.id()); }
+    void beginParameterChangeGesture(const ParamRef& ref) override { record("begin", ref); }
+    void notifyHostParameterChanged(const ParamRef& ref) override { record("value", ref); }
+    void endParameterChangeGesture(const ParamRef& ref) override { record("end", ref); }
+    void record(const char* what, const ParamRef& ref) { calls.push_back(what + (" " + std::to_string(ref.id()))); }
     int resizes = 0;
-    std::vector<std::string> gestures;  // "begin 8", "value 8", "end 8"...
+    std::vector<std::string> calls;  // "begin 6", "value 6", "end 6", in order
     std::vector<std::string>& log_;
 };
 

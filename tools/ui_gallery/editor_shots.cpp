@@ -77,16 +77,17 @@ juce::Image shootEditor(SonavireUIManager& ui, const juce::String& theme) {
 
 juce::Image shootEditorOffline(SonavireUIManager& ui) {
     Aup& aup = ui.aup();
-    const auto setClock = [&aup](double seconds) {
+    const auto setClock = [&aup](bool realTime, double seconds) {
         const AupLock lock(aup, aup_level::kStatus);
-        aup.engineStatus().realTime = false;
+        aup.engineStatus().realTime = realTime;
         aup.engineStatus().engineClock = seconds;
         aup.engineStatus().changeCounter += 1;
     };
     ui.layout()->setTheme("default");
-    setClock(0.0);
+    // Real time until the engine clock read 100 s, then 12.7 s offline.
+    setClock(true, 100.0);
     AnimationTimerManager::runOneTick();
-    setClock(12.7);
+    setClock(false, 112.7);
     Notification first;
     first.text = "Loaded preset Song.fxp !";
     (void)ui.postNotification(first);

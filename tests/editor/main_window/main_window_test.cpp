@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(ParamRef::setFloat(ParamRef(id), &world.aup(), v));
         main().notifyParamGroupChanged(false, group::kAllButStatusFigures);
     }
-    std::vector<std::string>& gestures() { return world.world.processor.hostAutomation->gestures; }
+    std::vector<std::string>& gestures() { return world.world.processor.hostAutomation->calls; }
     std::vector<std::string> gestureOf(int id) {
         const std::string n = std::to_string(id);
         return {"begin " + n, "value " + n, "end " + n};

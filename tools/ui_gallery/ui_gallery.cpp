@@ -3,17 +3,18 @@
 // with a theme switch, or with --shots writes one picture per theme; each
 // --window shows (or shoots) one window of the layout, --project all the
 // windows the editor's own layout is reviewed by; --toolkit-shots writes the
-// toolkit's widget pages instead; --editor-shots opens the real editor with
-// the plug-in's own processor over a bundle folder and writes its pictures.
+// toolkit's widget pages instead; --editor-shots opens the real editor over
+// a drawn layout folder (the build folder) and the preset library, and
+// writes its pictures.
 //     ui_gallery LAYOUT_FOLDER
 //     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
 //     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
-//     ui_gallery --editor-shots OUT_FOLDER --bundle BUNDLE_FOLDER
+//     ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER
 #include "editor/editor_component.h"
 #include "editor/ui_manager.h"
 #include "gui/message_presenter.h"
-#include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/toolkit_pages.h"
 
@@ -82,7 +83,7 @@ public:
     void initialise(const juce::String&) override {
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
-        juce::String shots, toolkitShots, editorShots, bundle, layout;
+        juce::String shots, toolkitShots, editorShots, layout;
         juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
@@ -91,8 +92,6 @@ public:
                 toolkitShots = args[++i];
             } else if (args[i] == "--editor-shots" && i + 1 < args.size()) {
                 editorShots = args[++i];
-            } else if (args[i] == "--bundle" && i + 1 < args.size()) {
-                bundle = args[++i];
             } else if (args[i] == "--window" && i + 1 < args.size()) {
                 windows.add(args[++i]);
             } else if (args[i] == "--project") {
@@ -104,9 +103,9 @@ public:
                 layout = args[i];
             }
         }
-        if (editorShots.isNotEmpty() && bundle.isNotEmpty()) {
+        if (editorShots.isNotEmpty() && layout.isNotEmpty()) {
             std::string error;
-            const bool written = writeRealEditorShots(editorShots.toStdString(), bundle.toStdString(), error);
+            const bool written = writeRealEditorShots(editorShots.toStdString(), layout.toStdString(), error);
             if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
             finish(written ? 0 : 1);
             return;
@@ -115,7 +114,7 @@ public:
             std::fprintf(stderr,
                          "usage: ui_gallery [--shots OUT_FOLDER [--window NAME]... [--project] | --toolkit-shots "
                          "OUT_FOLDER] LAYOUT_FOLDER\n"
-                         "       ui_gallery --editor-shots OUT_FOLDER --bundle BUNDLE_FOLDER\n");
+                         "       ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER\n");
             finish(2);
             return;
         }
@@ -150,30 +149,19 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
-    // The plug-in's processor over the bundle, its UI manager's editor, the
-    // pictures; everything goes again before the application ends.
-    static bool writeRealEditorShots(const std::string& out, const std::string& bundle, std::string& error) {
-        ::setenv("LUMO_BUNDLE_FOLDER", bundle.c_str(), 1);
-        std::unique_ptr<juce::AudioProcessor> processor = qndl::createLumoProcessor();
-        auto* plugin = dynamic_cast<qndl::SonavireJucePlugin*>(processor.get());
-        if (plugin == nullptr) {
-            error = "no processor";
-            return false;
-        }
-        plugin->ensureStarted();
-        qndl::SonavireUIManager* ui = plugin->uiManager();
-        if (ui == nullptr) {
-            error = "the processor has no editor side (is the bundle complete?)";
-            return false;
-        }
-        std::unique_ptr<qndl::SonavireJuceGUI> editor(ui->createEditor());
+    // A UI manager over the layout folder and the preset library, its
+    // editor, the pictures; everything goes again before the application ends.
+    static bool writeRealEditorShots(const std::string& out, const std::string& layout, std::string& error) {
+        qndl::GalleryProcessor processor(layout);
+        qndl::SonavireUIManager ui(processor);
+        ui.initialise();
+        std::unique_ptr<qndl::SonavireJuceGUI> editor(ui.createEditor());
         if (editor == nullptr) {
-            error = "the editor did not open";
+            error = "the editor did not open (no layout in " + layout + "?)";
             return false;
         }
-        const bool written = qndl::writeEditorShots(*ui, out, error);
+        const bool written = qndl::writeEditorShots(ui, out, error);
         editor.reset();
-        processor.reset();
         return written;
     }
 

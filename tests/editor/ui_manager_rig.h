@@ -26,6 +26,7 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
+#include "tools/ui_gallery/gallery_processor.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,27 +108,6 @@ struct TestMappingSelection : UILink, UIMappingSelection {
     std::vector<std::string>& log_;
 };
 
-// The JUCE processor an editor is made for: plays nothing.
-class SilentAudioProcessor : public juce::AudioProcessor {
-public:
-    const juce::String getName() const override { return "test"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
-
 class TestUIProcessor : public UIProcessor {
 public:
     juce::AudioProcessor& audioProcessor() override { return audio; }
@@ -157,7 +137,7 @@ public:
         return made;
     }
 
-    SilentAudioProcessor audio;
+    SilentProcessor audio;
     PresetsManager presets;
     PresetsManagerView view{presets};
     MidiMappingsManager mappings;

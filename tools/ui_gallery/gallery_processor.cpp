@@ -7,26 +7,6 @@
 namespace qndl {
 namespace {
 
-class SilentProcessor : public juce::AudioProcessor {
-public:
-    const juce::String getName() const override { return "ui_gallery"; }
-    void prepareToPlay(double, int) override {}
-    void releaseResources() override {}
-    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override { buffer.clear(); }
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram(int) override {}
-    const juce::String getProgramName(int) override { return {}; }
-    void changeProgramName(int, const juce::String&) override {}
-    void getStateInformation(juce::MemoryBlock&) override {}
-    void setStateInformation(const void*, int) override {}
-};
-
 struct InertHostAutomation : UILink, UIHostAutomation {
     explicit InertHostAutomation(UILink& parent) : UILink(&parent) {}
     void paramsChanged(const ParamGroupMask&) override {}
@@ -45,6 +25,9 @@ struct InertMappingSelection : UILink, UIMappingSelection {
 };
 
 }  // namespace
+
+const juce::String SilentProcessor::getName() const { return "silent"; }
+void SilentProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { buffer.clear(); }
 
 GalleryProcessor::GalleryProcessor(std::string layoutFolder)
     : layoutFolder_(std::move(layoutFolder)), audio_(std::make_unique<SilentProcessor>()) {

@@ -25,6 +25,28 @@
 
 namespace qndl {
 
+// A JUCE processor that plays nothing, for an editor to be made for (the
+// gallery's and the editor tests').
+class SilentProcessor : public juce::AudioProcessor {
+public:
+    const juce::String getName() const override;
+    void prepareToPlay(double, int) override {}
+    void releaseResources() override {}
+    void processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram(int) override {}
+    const juce::String getProgramName(int) override { return {}; }
+    void changeProgramName(int, const juce::String&) override {}
+    void getStateInformation(juce::MemoryBlock&) override {}
+    void setStateInformation(const void*, int) override {}
+};
+
 class GalleryProcessor : public UIProcessor {
 public:
     explicit GalleryProcessor(std::string layoutFolder);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_data_checks.h"
+#include "synth/room/mic_data_checks.h"
 
 #include "bas/notices.h"
 #include "params/records/instrument_data.h"

@@ -12,7 +12,7 @@
 // the instrument defines its listening positions (3 values each,
 // `definesListeningPositions`); and mode 1 or 2 when it defines neither
 // positions nor usable stored paths, with the fallback listener of
-// `outputPosition` (synth/mic_ray_model.h). Otherwise stored paths (one
+// `outputPosition` (synth/room/mic_ray_model.h). Otherwise stored paths (one
 // configuration from the paths in the instrument data).
 //
 // Units: delays in seconds, distances in metres, gains linear.

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_ray_model.h"
+#include "synth/room/mic_ray_model.h"
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
-#include "synth/mic_data_checks.h"
+#include "synth/room/mic_data_checks.h"
 
 #include <algorithm>
 #include <cmath>

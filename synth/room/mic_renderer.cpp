@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_renderer.h"
+#include "synth/room/mic_renderer.h"
 
 #include "bas/notices.h"
 #include "dsp/filter_design.h"
@@ -10,8 +10,8 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
-#include "synth/mic_data_checks.h"
-#include "synth/mic_path_table.h"
+#include "synth/room/mic_data_checks.h"
+#include "synth/room/mic_path_table.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/room_reverb.h"
+#include "synth/room/room_reverb.h"
 
 #include "bas/notices.h"
 #include "synth/render_profile.h"
@@ -9,9 +9,9 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
-#include "synth/mic_data_checks.h"
-#include "synth/mic_path_table.h"
-#include "synth/mic_ray_model.h"
+#include "synth/room/mic_data_checks.h"
+#include "synth/room/mic_path_table.h"
+#include "synth/room/mic_ray_model.h"
 
 #include <algorithm>
 #include <cmath>

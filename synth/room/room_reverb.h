@@ -30,7 +30,7 @@
 
 #include "dsp/block_biquad.h"
 #include "dsp/delay_buffer.h"
-#include "synth/mic_renderer.h"
+#include "synth/room/mic_renderer.h"
 
 #include <vector>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/sample_decoder.h"
+#include "synth/samples/sample_decoder.h"
 
 #include "bas/notices.h"
 #include "bas/string_utils.h"

@@ -13,7 +13,7 @@
 // caller replaces the sample by silence.
 #pragma once
 
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <memory>
 #include <string>

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 
 #include "bas/notices.h"
 #include "bas/thread_role.h"
-#include "synth/sample_decoder.h"
+#include "synth/samples/sample_decoder.h"
 
 #include <algorithm>
 #include <string>

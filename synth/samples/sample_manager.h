@@ -20,7 +20,7 @@
 
 #include "bas/mutex.h"
 #include "dsp/polyphase_resampler.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <cstddef>
 #include <cstdint>

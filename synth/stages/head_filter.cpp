@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/head_filter.h"
+#include "synth/stages/head_filter.h"
 
 #include "bas/notices.h"
 #include "dsp/filter_design.h"

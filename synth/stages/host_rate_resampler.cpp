@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/host_rate_resampler.h"
+#include "synth/stages/host_rate_resampler.h"
 
 #include "bas/notices.h"
 #include "dsp/filter_design.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/lfo.h"
+#include "synth/stages/lfo.h"
 
 #include "bas/notices.h"
 

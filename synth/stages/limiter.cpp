@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/limiter.h"
+#include "synth/stages/limiter.h"
 
 #include "bas/notices.h"
 #include "dsp/filter_design.h"

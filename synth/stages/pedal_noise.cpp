@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/pedal_noise.h"
+#include "synth/stages/pedal_noise.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 #include <atomic>

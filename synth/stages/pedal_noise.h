@@ -20,7 +20,7 @@
 //     down.reset();                                    // every noise stops
 #pragma once
 
-#include "synth/voices_bag.h"
+#include "synth/voice/voices_bag.h"
 
 namespace qndl {
 

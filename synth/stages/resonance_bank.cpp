@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/resonance_bank.h"
+#include "synth/stages/resonance_bank.h"
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
@@ -7,7 +7,7 @@
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <algorithm>
 #include <cmath>

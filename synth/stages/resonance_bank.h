@@ -26,7 +26,7 @@
 
 #include "dsp/sample_chunk.h"
 #include "dsp/simd_vector.h"
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <cstdint>
 #include <memory>
@@ -95,7 +95,7 @@ public:
 };
 
 // Resonators four to a lane group, two groups per step, in the exported
-// vector routine do_harp_sse_asm (synth/oscillator_bank.h), or in its AVX2
+// vector routine do_harp_sse_asm (synth/voice/oscillator_bank.h), or in its AVX2
 // form where the processor has it (chosen at construction; both give the
 // same output bit for bit); blocks are a multiple of four frames.
 class HarpImpl_SIMD : public ObfHImpB {

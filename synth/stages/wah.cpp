@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/wah.h"
+#include "synth/stages/wah.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"

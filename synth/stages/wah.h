@@ -19,7 +19,7 @@
 #pragma once
 
 #include "dsp/param_smoother.h"
-#include "synth/lfo.h"
+#include "synth/stages/lfo.h"
 
 #include <array>
 #include <vector>

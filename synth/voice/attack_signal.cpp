@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/attack_signal.h"
+#include "synth/voice/attack_signal.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 #include <cmath>

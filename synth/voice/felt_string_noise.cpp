@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/felt_string_noise.h"
+#include "synth/voice/felt_string_noise.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"

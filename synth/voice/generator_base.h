@@ -15,7 +15,7 @@
 #pragma once
 
 #include "synth/engine_limits.h"
-#include "synth/voices_bag.h"
+#include "synth/voice/voices_bag.h"
 
 #include <cstdint>
 

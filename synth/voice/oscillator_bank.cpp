@@ -2,7 +2,7 @@
 // Bank bookkeeping: capacities, slot layouts, the fade-in, the scalar
 // renders and the factory. The vector renders are in oscillator_bank_sse.cpp
 // and oscillator_bank_avx2.cpp.
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"

@@ -6,7 +6,7 @@
 // separate (no FMA contraction, see CMakeLists.txt): the result is then bit
 // for bit the SSE path's for every partial, and measured faster on this
 // machine than the fused form (8.8 against 8.3 G partial-samples/s).
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include "bas/cpu_info.h"
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The vector bank's SSE renders and the two exported vector routines,
 // written with SSE2 intrinsics (the baseline of every build).
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/partial_governor.h"
+#include "synth/voice/partial_governor.h"
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "bas/timing.h"
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
-#include "synth/partial_table.h"
+#include "synth/voice/partial_table.h"
 #include "synth/vector_math.h"
 
 #include <algorithm>

@@ -24,7 +24,7 @@
 
 #include "synth/render_profile.h"
 #include "dsp/simd_vector.h"
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <atomic>
 #include <memory>

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/voice.h"
+#include "synth/voice/voice.h"
 
 #include "bas/notices.h"
 #include "model/piano_model.h"
 #include "params/records/tausworthe.h"
 #include "synth/render_profile.h"
-#include "synth/sample_set.h"
-#include "synth/voice_output_mix.h"
+#include "synth/samples/sample_set.h"
+#include "synth/voice/voice_output_mix.h"
 
 #include <algorithm>
 #include <cmath>

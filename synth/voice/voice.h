@@ -25,11 +25,11 @@
 
 #include "bas/mutex.h"
 #include "dsp/sample_chunk.h"
-#include "synth/attack_signal.h"
-#include "synth/felt_string_noise.h"
-#include "synth/generator_base.h"
-#include "synth/partial_governor.h"
-#include "synth/partial_table.h"
+#include "synth/voice/attack_signal.h"
+#include "synth/voice/felt_string_noise.h"
+#include "synth/voice/generator_base.h"
+#include "synth/voice/partial_governor.h"
+#include "synth/voice/partial_table.h"
 #include "synth/voice_allocator.h"
 
 #include <array>

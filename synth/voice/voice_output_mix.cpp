@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/voice_output_mix.h"
+#include "synth/voice/voice_output_mix.h"
 
-#include "synth/oscillator_bank.h"
-#include "synth/voice_output_shaper.h"
+#include "synth/voice/oscillator_bank.h"
+#include "synth/voice/voice_output_shaper.h"
 
 #include <emmintrin.h>
 

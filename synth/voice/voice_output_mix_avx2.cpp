@@ -4,9 +4,9 @@
 // target; voice_output_mix.cpp calls them after the processor check. Every
 // lane does the SSE form's multiplies and adds, unfused and in its order,
 // so both forms give the same bytes.
-#include "synth/voice_output_mix.h"
+#include "synth/voice/voice_output_mix.h"
 
-#include "synth/voice_output_shaper.h"
+#include "synth/voice/voice_output_shaper.h"
 
 #include <immintrin.h>
 

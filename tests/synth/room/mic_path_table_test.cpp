@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_path_table.h"
+#include "synth/room/mic_path_table.h"
 
 #include "model/piano_model.h"
 #include "params/records/user_values.h"
-#include "synth/mic_ray_model.h"
-#include "synth/reverb_optimiser.h"
+#include "synth/room/mic_ray_model.h"
+#include "synth/room/reverb_optimiser.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
 

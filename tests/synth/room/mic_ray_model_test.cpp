@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_ray_model.h"
+#include "synth/room/mic_ray_model.h"
 
 #include "params/records/user_values.h"
 #include "tests/support/synthetic_instrument.h"

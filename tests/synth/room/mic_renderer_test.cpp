@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/mic_renderer.h"
+#include "synth/room/mic_renderer.h"
 
 #include "dsp/filter_design.h"
 #include "dsp/sample_chunk.h"
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
-#include "synth/mic_path_table.h"
+#include "synth/room/mic_path_table.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
 #include "tests/support/synthetic_instrument.h"

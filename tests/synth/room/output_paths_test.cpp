@@ -7,7 +7,7 @@
 // nothing.
 #include "model/piano_model.h"
 #include "params/records/user_values.h"
-#include "synth/mic_path_table.h"
+#include "synth/room/mic_path_table.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/engine_rig.h"
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/reverb_optimiser.h"
+#include "synth/room/reverb_optimiser.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/room_reverb.h"
+#include "synth/room/room_reverb.h"
 
 #include "dsp/sample_chunk.h"
 #include "params/records/user_values.h"

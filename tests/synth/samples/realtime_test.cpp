@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // What the audio thread reads of the samples allocates nothing and takes
 // no lock: the buffer look-up of an acquired set.
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 
 #include "tests/support/allocation_counter.h"
 #include "tests/support/synthetic_instrument.h"

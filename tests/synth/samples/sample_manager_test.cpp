@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 
 #include "tests/support/sample_sources.h"
 #include "tests/support/test_support.h"

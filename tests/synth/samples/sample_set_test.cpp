@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include "bas/ustream.h"
 

@@ -2,12 +2,12 @@
 // What the audio thread calls of the effects, the resonance bank and the
 // host-rate resampler allocates nothing, and loud or silent input keeps
 // every output finite.
-#include "synth/head_filter.h"
-#include "synth/host_rate_resampler.h"
-#include "synth/limiter.h"
-#include "synth/resonance_bank.h"
-#include "synth/tremolo.h"
-#include "synth/wah.h"
+#include "synth/stages/head_filter.h"
+#include "synth/stages/host_rate_resampler.h"
+#include "synth/stages/limiter.h"
+#include "synth/stages/resonance_bank.h"
+#include "synth/stages/tremolo.h"
+#include "synth/stages/wah.h"
 
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"

@@ -2,7 +2,7 @@
 // The head filter measured: unity for a head facing the board, the ears'
 // levels at other angles, the swap of ears for opposite angles, the head
 // angle of a parameter set and the pass-through outside binaural mode.
-#include "synth/head_filter.h"
+#include "synth/stages/head_filter.h"
 
 #include "dsp/sample_chunk.h"
 #include "params/records/user_values.h"

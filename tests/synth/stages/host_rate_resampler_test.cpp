@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The host-rate resampler measured: a sine keeps its level and gains no
 // images at every ratio; the frame count follows the ratio exactly.
-#include "synth/host_rate_resampler.h"
+#include "synth/stages/host_rate_resampler.h"
 
 #include "dsp/sample_chunk.h"
 #include "tests/support/signal_measure.h"

@@ -2,7 +2,7 @@
 // The limiter measured: pass-through when off, the knee level, the
 // look-ahead, the output gain limits, loud input held near full scale and
 // the faults it refuses (high thresholds, undesignable detector orders).
-#include "synth/limiter.h"
+#include "synth/stages/limiter.h"
 
 #include "dsp/filter_design.h"
 #include "bas/notices.h"

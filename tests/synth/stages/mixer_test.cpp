@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Output routing: copies in the stereo and mono modes, the level and delay
 // matrix in microphone mode.
-#include "synth/mixer.h"
+#include "synth/stages/mixer.h"
 
 #include "dsp/sample_chunk.h"
 #include "params/engine/engine_description.h"

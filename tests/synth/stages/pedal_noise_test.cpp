@@ -3,11 +3,11 @@
 // pedal, the fade once the pedal is back, the pedal-up generator, the 16
 // voices, a recording shorter than a block and recordings of other channel
 // counts.
-#include "synth/pedal_noise.h"
+#include "synth/stages/pedal_noise.h"
 
 #include "bas/notices.h"
 #include "dsp/sample_chunk.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <gtest/gtest.h>
 

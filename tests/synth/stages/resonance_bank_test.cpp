@@ -3,7 +3,7 @@
 // and free decay, closed dampers at the damped decay, a released pedal
 // raises the decay by the slew per block, the lane groups, the pedal
 // damper value and the pedal smoother.
-#include "synth/resonance_bank.h"
+#include "synth/stages/resonance_bank.h"
 
 #include "model/piano_model.h"
 #include "model/resonance_data.h"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tremolo measured: its tempo-locked rates, the trough depth, the
 // stereo phase offsets and the glide to rest.
-#include "synth/tremolo.h"
+#include "synth/stages/tremolo.h"
 
 #include "dsp/sample_chunk.h"
 #include "tests/support/signal_measure.h"

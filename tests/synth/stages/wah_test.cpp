@@ -2,7 +2,7 @@
 // The wah measured: its band pass at the centre, the 50 ms fade to idle,
 // the restart at the pedal frequency, the 64-octave-per-second glide and
 // the envelope push.
-#include "synth/wah.h"
+#include "synth/stages/wah.h"
 
 #include "dsp/sample_chunk.h"
 #include "tests/support/signal_measure.h"

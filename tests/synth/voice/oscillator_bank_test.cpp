@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include "dsp/sample_chunk.h"
 

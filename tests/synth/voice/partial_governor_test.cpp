@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/partial_governor.h"
+#include "synth/voice/partial_governor.h"
 
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
-#include "synth/partial_table.h"
+#include "synth/voice/partial_table.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
 

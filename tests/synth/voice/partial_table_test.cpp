@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/partial_table.h"
+#include "synth/voice/partial_table.h"
 
 #include "model/piano_model.h"
 

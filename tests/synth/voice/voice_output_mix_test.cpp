@@ -2,9 +2,9 @@
 // The voice's output mix: the one-pass gains and waveshaper give the bytes
 // of a gain pass followed by the per-sample shaping, at every block size,
 // in both forms (SSE, and AVX2 where the processor has it).
-#include "synth/voice_output_mix.h"
+#include "synth/voice/voice_output_mix.h"
 
-#include "synth/oscillator_bank.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/voice.h"
+#include "synth/voice/voice.h"
 
 #include "bas/notices.h"
 #include "model/piano_model.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/measure.h"
 #include "tests/support/test_note_model.h"

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "synth/voices_bag.h"
+#include "synth/voice/voices_bag.h"
 
 #include <gtest/gtest.h>
 

@@ -36,13 +36,22 @@ void BounceInfoComponent::animationTick() {
     const juce::String shown = "... " + juce::String(static_cast<juce::int64>(elapsed)) + " sec ...";
     if (shown == text_) return;
     text_ = shown;
+    layOutText();
+    repaint();
+}
+
+void BounceInfoComponent::resized() {
+    XUISection::resized();
+    if (text_.isNotEmpty()) layOutText();
+}
+
+void BounceInfoComponent::layOutText() {
     juce::GlyphArrangement glyphs;
     glyphs.addLineOfText(font_, text_, 0.0f, 0.0f);
     glyphs.justifyGlyphs(0, glyphs.getNumGlyphs(), 0.0f, 0.0f, static_cast<float>(getWidth()),
                          static_cast<float>(getHeight() - kLineHeight), juce::Justification::centred);
     textPath_.clear();
     glyphs.createPath(textPath_);
-    repaint();
 }
 
 void BounceInfoComponent::paint(juce::Graphics& g) {

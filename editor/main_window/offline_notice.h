@@ -32,6 +32,8 @@ public:
     ~BounceInfoComponent() override;
 
     void paint(juce::Graphics& g) override;
+    // A new size lays the figures out again.
+    void resized() override;
     void paramsChanged(const ParamGroupMask&) override {}
     void animationTick() override;
 
@@ -39,6 +41,9 @@ public:
     const juce::String& getText() const { return text_; }
 
 private:
+    // The outline of the text, centred above the bottom line.
+    void layOutText();
+
     double startTime_ = 0.0;
     juce::Font font_;
     juce::Path textPath_;

@@ -56,7 +56,12 @@ PianoKeyboardComponent::PianoKeyboardComponent(UILink* parent, const XUIElement&
     lastStatusCounter_ = 0;
 }
 
-PianoKeyboardComponent::~PianoKeyboardComponent() { freeKeyPictures(); }
+PianoKeyboardComponent::~PianoKeyboardComponent() {
+    // A key the mouse still holds (the window closed under it) is let go,
+    // so that no note hangs in the engine.
+    if (pressedKey_ >= 0) playNote(kEngineEventNoteOff, keyRecords_[static_cast<std::size_t>(pressedKey_)].note, 0.0f);
+    freeKeyPictures();
+}
 
 const juce::Image* PianoKeyboardComponent::getPicture(Picture which) const {
     switch (which) {

@@ -13,7 +13,8 @@
 // Failures: a missing "keys" picture ends the process through the layout's
 // lookup; painting before any keyboard cut its pictures is a broken
 // invariant. A key index in the engine status beyond the instrument's key
-// list marks the key unavailable.
+// list marks the key unavailable. A keyboard destroyed while the mouse
+// holds a key sends that key's note-off first.
 //
 //     auto keys = std::make_unique<PianoKeyboardComponent>(&editorLink, root.findSection("keyboard", false, false));
 //     editor.addAndMakeVisible(*keys);

@@ -130,21 +130,29 @@ TEST_F(OfflineNoticeTest, OfflineItCountsTheWholeSecondsAndRealTimeHidesIt) {
     EXPECT_FALSE(notice.isVisible());
 }
 
-TEST_F(OfflineNoticeTest, ItDrawsAVeilTheOutlinedFiguresAndItsLine) {
+TEST_F(OfflineNoticeTest, ItDrawsAVeilAndTheOutlinedFiguresCentredAboveItsLine) {
     engine(true, 1.0);
     engine(false, 13.0);
+    notice.setSize(400, 200);  // laid out again for the new size
     const juce::Image shot = notice.createComponentSnapshot(notice.getLocalBounds());
     int white = 0;
     int black = 0;
+    juce::Point<double> centre;
     for (int y = 0; y < shot.getHeight() - 20; ++y) {
         for (int x = 0; x < shot.getWidth(); ++x) {
             const juce::Colour c = shot.getPixelAt(x, y);
-            white += c.getBrightness() > 0.95f && c.getAlpha() == 0xff;
+            if (c.getBrightness() > 0.95f && c.getAlpha() == 0xff) {
+                ++white;
+                centre += juce::Point<double>(x, y);
+            }
             black += c.getBrightness() < 0.1f && c.getAlpha() > 0xc0;
         }
     }
     EXPECT_GT(white, 200);  // the filled figures
     EXPECT_GT(black, 100);  // their outline
+    centre /= std::max(white, 1);
+    EXPECT_NEAR(centre.x, 200.0, 20.0);
+    EXPECT_NEAR(centre.y, 90.0, 15.0);  // the middle of the 180 pixels above the line
     EXPECT_NEAR(shot.getPixelAt(2, 2).getFloatAlpha(), 0.2f, 0.01f);  // the veil
 }
 

@@ -104,6 +104,16 @@ TEST_F(PianoKeyboardTest, ADragReleasesEachKeyBeforeTheNextAndLeavingReleasesThe
     EXPECT_EQ(log[0].what, "keys");
 }
 
+TEST_F(PianoKeyboardTest, AKeyboardThatGoesWhileTheMouseHoldsAKeyLetsTheNoteGo) {
+    auto other = std::make_unique<PianoKeyboardComponent>(w.parent.get(), w.keyboard());
+    other->handleMouse(PianoKeyboardComponent::kMouseDown, test::mouseAt(*other, {float(on(kC4, 30).x), 30.0f}));
+    ASSERT_EQ(played().size(), 1u);
+    other.reset();
+    ASSERT_EQ(played().size(), 2u);
+    EXPECT_EQ(played()[1].type, kEngineEventNoteOff);
+    EXPECT_EQ(played()[1].note, 60);
+}
+
 TEST_F(PianoKeyboardTest, EveryKeyIsVeiledUntilTheStatusCounterMovesAndVeiledKeysNeverLight) {
     for (int i = 0; i < 88; ++i) EXPECT_TRUE(keys.getKey(i).unavailable);
     {

@@ -213,12 +213,14 @@ inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> a
                             &component, &component, now, down.value_or(at), now, 1, down.has_value());
 }
 
-// The mouse as the window system drives it: events go through the peer of
+// The pointer as the window system drives it: events go through the peer of
 // a window on the (virtual) display, so JUCE finds the component under the
-// pointer, tracks the press point and knows what the pointer is over.
-// Presses are a second apart, so none makes a double click. The display's
-// own pointer follows, and its events are not delivered before the test
-// pumps the message loop.
+// pointer and tracks the press point. They come from a pen, whose position
+// JUCE's buttons take from the events themselves: the display's own mouse
+// pointer is shared by every test running on it, so it is neither moved
+// nor read. Keys (ctrl, alt) are set
+// as JUCE's record of the keyboard; presses are a second apart, so none
+// makes a double click.
 class SyntheticMouse {
 public:
     SyntheticMouse(juce::Component& window, int width, int height) : window_(window) {
@@ -231,10 +233,14 @@ public:
             runPendingMessages();
             juce::Thread::sleep(5);
         }
+        // JUCE takes the pen's first event to bring it over the window.
+        send(window_, {width - 1, height - 1}, 0);
     }
-    ~SyntheticMouse() { window_.removeFromDesktop(); }
+    ~SyntheticMouse() {
+        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
+        window_.removeFromDesktop();
+    }
 
-    void move(juce::Component& c, juce::Point<int> at) { send(c, at, 0); }
     void down(juce::Component& c, juce::Point<int> at, int mods = 0) {
         send(c, at, juce::ModifierKeys::leftButtonModifier | mods);
     }
@@ -251,13 +257,9 @@ public:
 private:
     void send(juce::Component& c, juce::Point<int> at, int mods) {
         time_ += 1000;
-        // JUCE reads the keys from its own record of them, the buttons from the event.
         juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods).withoutMouseButtons();
         const juce::Point<int> inWindow = window_.getLocalPoint(&c, at);
-        // JUCE asks the display where the pointer is (is it over the
-        // button?): the pointer goes there too.
-        juce::Desktop::setMousePosition(window_.localPointToGlobal(inWindow));
-        window_.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, inWindow.toFloat(),
+        window_.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::pen, inWindow.toFloat(),
                                             juce::ModifierKeys(mods), juce::MouseInputSource::defaultPressure,
                                             juce::MouseInputSource::defaultOrientation, time_);
     }

@@ -12,6 +12,7 @@
 #include "tests/editor/window_message_rig.h"
 #include "tests/support/recording_presenter.h"
 
+#include <functional>
 #include <memory>
 
 namespace qndl::test {
@@ -20,6 +21,7 @@ class EditorWorld {
 public:
     EditorWorld() {
         world.processor.layoutFolder = LUMO_UI_BUILD_DIR;
+        previousWorkArea_ = SonavireJuceGUI::workAreaHeightSource();
         SonavireJuceGUI::workAreaHeightSource() = [this] { return workAreaHeight; };
         manager = world.start();
         const Preset* first = world.processor.presets.getPreset(0);
@@ -29,7 +31,7 @@ public:
         closeEditor();
         runPendingMessages();
         manager.reset();
-        SonavireJuceGUI::workAreaHeightSource() = [] { return 1024; };
+        SonavireJuceGUI::workAreaHeightSource() = previousWorkArea_;
     }
     EditorWorld(const EditorWorld&) = delete;
     EditorWorld& operator=(const EditorWorld&) = delete;
@@ -49,6 +51,9 @@ public:
     UIManagerWorld world;
     std::unique_ptr<SonavireUIManager> manager;
     std::unique_ptr<SonavireJuceGUI> editor;
+
+private:
+    std::function<int()> previousWorkArea_;
 };
 
 }  // namespace qndl::test

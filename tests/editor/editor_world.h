@@ -3,6 +3,7 @@
 // over the project's drawn layout (<build>/ui), a live library preset, the
 // test presenter answering boxes and menus, a work area tall enough for
 // the keyboard, and the editor opened and closed as a host would.
+// Threads: message
 #pragma once
 
 #include "editor/editor_component.h"

@@ -200,6 +200,7 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
                 data.resonatorFreeDecays.size() == m);
     resonators_.resize(m);
     dirty_.assign(m, 1);
+    listed_.assign(m, 0);
     touched_.clear();
     touched_.reserve(m);
     everyResonator_ = true;
@@ -239,13 +240,16 @@ void HarpBank::setNoteDamper(int note, float lift) noexcept {
     if (lift == n.lift) return;
     n.lift = lift;
     n.factor = damperFactor(lift);
-    for (unsigned r : n.resonators) touch(r);
+    for (unsigned r : n.resonators) {
+        dirty_[r] = 1;
+        list(r);
+    }
     needsUpdate_ = true;
 }
 
-void HarpBank::touch(unsigned resonator) noexcept {
-    if (dirty_[resonator]) return;
-    dirty_[resonator] = 1;
+void HarpBank::list(unsigned resonator) noexcept {
+    if (listed_[resonator]) return;
+    listed_[resonator] = 1;
     touched_.push_back(resonator);  // at most once each: within the reserved room
 }
 
@@ -257,11 +261,15 @@ void HarpBank::updateResonators() noexcept {
     const bool all = everyResonator_;
     everyResonator_ = false;
     const size_t visits = all ? resonators_.size() : touched_.size();
-    if (all) touched_.clear();
+    if (all) {
+        for (unsigned i : touched_) listed_[i] = 0;
+        touched_.clear();
+    }
     size_t kept = 0;  // the list's slewing ones, moved to its front
     const float r = 1.0f / sampleTime_;
     for (size_t k = 0; k < visits; ++k) {
         const size_t i = all ? k : touched_[k];
+        listed_[i] = 0;
         Resonator& res = resonators_[i];
         if (dirty_[i]) {
             float v = i >= firstFree_ ? 1.0f : 0.0f;
@@ -279,7 +287,7 @@ void HarpBank::updateResonators() noexcept {
             t = res.decay + res.slew;
             res.applied = -1.0f;
             needsUpdate_ = true;
-            dirty_[i] = 1;
+            listed_[i] = 1;
             if (all)
                 touched_.push_back(static_cast<unsigned>(i));
             else

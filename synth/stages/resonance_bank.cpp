@@ -238,10 +238,24 @@ void HarpBank::setNoteDamper(int note, float lift) noexcept {
     if (note < 0 || static_cast<size_t>(note) >= notes_.size()) return;
     Note& n = notes_[static_cast<size_t>(note)];
     if (lift == n.lift) return;
+    const float before = n.factor;
     n.lift = lift;
     n.factor = damperFactor(lift);
+    // A resonator's damper is the largest of its notes': a note rising to
+    // it or above sets it, a note below it leaves it; only the note that
+    // held it falling makes the largest be searched again.
     for (unsigned r : n.resonators) {
-        dirty_[r] = 1;
+        Resonator& res = resonators_[r];
+        if (!dirty_[r]) {
+            if (n.factor >= res.damper) {
+                if (n.factor == res.damper) continue;
+                res.damper = n.factor;
+            } else if (!(before < res.damper)) {
+                dirty_[r] = 1;
+            } else {
+                continue;
+            }
+        }
         list(r);
     }
     needsUpdate_ = true;

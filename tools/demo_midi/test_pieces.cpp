@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <map>
+#include <utility>
 
 namespace qndl {
 
@@ -53,6 +54,22 @@ void liftBeforeRestrikes(DemoScore& score) {
         }
         lastOfKey[note.key] = i;
     }
+}
+
+DemoScore namedScore(const char* title, double beatsPerMinute) {
+    DemoScore score;
+    score.title = title;
+    score.beatsPerMinute = beatsPerMinute;
+    return score;
+}
+
+// The end of a piece: its length, the sustain pedal lifted there when it
+// was pressed, and every restruck key lifted first.
+DemoScore finishedScore(DemoScore& score, double lengthBeats) {
+    score.lengthBeats = lengthBeats;
+    if (!score.pedals.empty()) score.pedals.push_back({lengthBeats, 64, 0});
+    liftBeforeRestrikes(score);
+    return std::move(score);
 }
 
 bool hasPitchClass(const std::vector<int>& chord, int key) {
@@ -110,9 +127,7 @@ int nearestChordKey(const std::vector<int>& chord, int key, int direction, const
 }  // namespace
 
 DemoScore makeCounterpointScore() {
-    DemoScore score;
-    score.title = "Sonavire LUMO speed: counterpoint";
-    score.beatsPerMinute = 112.0;
+    DemoScore score = namedScore("Sonavire LUMO speed: counterpoint", 112.0);
     // Two harmonies a bar, an eight-bar phrase.
     static const char* const kHarmonies[16] = {
         "D4 F4 A4",  "D4 G4 Bb4", "C#4 E4 A4", "D4 F4 A4",  "Bb4 D4 F4", "G4 Bb4 D4", "A4 C#4 E4", "A4 C#4 G4",
@@ -158,15 +173,11 @@ DemoScore makeCounterpointScore() {
             }
         }
     }
-    score.lengthBeats = kBeatsPerBar * kBars;
-    liftBeforeRestrikes(score);
-    return score;
+    return finishedScore(score, kBeatsPerBar * kBars);
 }
 
 DemoScore makePedalledScore() {
-    DemoScore score;
-    score.title = "Sonavire LUMO speed: pedalled";
-    score.beatsPerMinute = 84.0;
+    DemoScore score = namedScore("Sonavire LUMO speed: pedalled", 84.0);
     struct PedalledBar {
         const char* chord;  // the bar's harmony (its pitch classes count, not the octave)
         const char* bass;   // where the left hand's arpeggio starts
@@ -219,16 +230,11 @@ DemoScore makePedalledScore() {
         }
         ++bar;
     }
-    score.lengthBeats = kBeatsPerBar * bar + 2.0;
-    score.pedals.push_back({score.lengthBeats, 64, 0});
-    liftBeforeRestrikes(score);
-    return score;
+    return finishedScore(score, kBeatsPerBar * bar + 2.0);
 }
 
 DemoScore makeRepeatedScore() {
-    DemoScore score;
-    score.title = "Sonavire LUMO speed: repeated";
-    score.beatsPerMinute = 132.0;
+    DemoScore score = namedScore("Sonavire LUMO speed: repeated", 132.0);
     static const char* const kChords[6][2] = {
         // left hand, right hand
         {"D2 A2 D3", "F4 A4 D5 F5"},   {"Bb1 F2 Bb2", "D4 F4 Bb4 D5"}, {"G1 D2 G2", "Bb4 D5 G5 Bb5"},
@@ -279,10 +285,7 @@ DemoScore makeRepeatedScore() {
     const double end = kBeatsPerBar * kBars;
     score.pedals.push_back({end + 0.05, 64, 127});
     for (int key : keysOf("D1 D2 A2 D3 F4 A4 D5 F5 A5 D6", ' ')) addNote(score, end, 3.0, key, 124);
-    score.lengthBeats = end + 4.0;
-    score.pedals.push_back({score.lengthBeats, 64, 0});
-    liftBeforeRestrikes(score);
-    return score;
+    return finishedScore(score, end + 4.0);
 }
 
 const std::vector<std::string>& testPieceNames() {

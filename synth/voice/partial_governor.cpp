@@ -249,10 +249,28 @@ bool SynthGeneratorGovernor::update() noexcept {
 }
 
 // Exponentials per group of four: a 4th-order Taylor polynomial when every
-// exponent of the group is small, the vector exponential otherwise.
+// exponent of the group is small, the vector exponential otherwise. Whole
+// groups take the polynomial four lanes at once, in the scalar form's order
+// of operations (the same bits).
 void SynthGeneratorGovernor::exponentials(float* out, const float* in, unsigned n) noexcept {
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(0.06f);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 sixth = _mm_set1_ps(1.0f / 6.0f), twentyFourth = _mm_set1_ps(1.0f / 24.0f);
     for (unsigned g = 0; g < n; g += 4) {
         const unsigned m = std::min(4u, n - g);
+        if (m == 4) {
+            const __m128 x = _mm_loadu_ps(in + g);
+            if (_mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(x, absMask), limit)) == 0xF) {
+                __m128 t = _mm_add_ps(sixth, _mm_mul_ps(x, twentyFourth));
+                t = _mm_add_ps(half, _mm_mul_ps(x, t));
+                t = _mm_add_ps(one, _mm_mul_ps(x, t));
+                _mm_storeu_ps(out + g, _mm_add_ps(one, _mm_mul_ps(x, t)));
+            } else {
+                vmath::expf(out + g, in + g, m);
+            }
+            continue;
+        }
         bool small = true;
         for (unsigned i = 0; i < m; ++i) small = small && std::fabs(in[g + i]) <= 0.06f;
         if (small) {

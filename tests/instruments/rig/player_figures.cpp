@@ -14,6 +14,7 @@
 #include "tools/instrument_builder/grand_scale.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <set>
 #include <string>
@@ -25,21 +26,29 @@ using test::PlayerRig;
 using test::PlayerTake;
 
 const char* const kPresets[] = {"Concert", "Bright", "Mellow", "Close mic"};
+// LUMO_FIGURES_PRESET names one of them to print alone.
+bool presetWanted(const char* preset) {
+    const char* only = std::getenv("LUMO_FIGURES_PRESET");
+    return only == nullptr || std::string(only) == preset;
+}
 const int kKeys[] = {36, 48, 60, 69, 72, 84};
 const int kVelocities[] = {32, 64, 96, 127};
 
 void strikes(PlayerRig& rig) {
     for (const char* preset : kPresets) {
-        std::printf("\n%s: centroid of the first 50 ms (Hz), above 4 kHz at 0.5 s against the whole (dB), attack\n"
-                    "sounds' RMS over 100 ms (dB) and their treble over bass in 30 ms (dB), RMS of the first 100 ms\n"
-                    "(dB), peak (dBFS)\n",
+        if (!presetWanted(preset)) continue;
+        test::AttackSoundsRig attack(preset);
+        std::printf("\n%s: centroid of the first 50 ms (Hz), above 4 kHz at 0.5 s against the whole (dB), RMS of\n"
+                    "the first 100 ms (dB), peak (dBFS); the attack sounds alone (engine): their RMS over 100 ms\n"
+                    "against the tone's (dB), their level above 4 kHz against below 1 kHz in 30 ms (dB)\n",
                     preset);
-        std::printf("key  vel  centroid  treble@0.5  knock  knockHF-LF  rms100  peak\n");
+        std::printf("key  vel  centroid  treble@0.5  rms100   peak   knock-tone  knockHF-LF\n");
         for (int key : kKeys)
             for (int v : kVelocities) {
                 const test::StrikeFigures f = test::measureStrike(rig, preset, key, v);
-                std::printf("%3d  %3d  %8.0f  %10.1f  %5.1f  %10.1f  %6.1f  %5.1f\n", key, v, f.attackCentroid,
-                            f.trebleAtHalfSecond, f.knockDb, f.knockTrebleOverBass, f.early, f.peakDb);
+                const test::AttackSoundFigures k = attack.measure(key, v);
+                std::printf("%3d  %3d  %8.0f  %10.1f  %6.1f  %5.1f  %10.1f  %10.1f\n", key, v, f.attackCentroid,
+                            f.trebleAtHalfSecond, f.early, f.peakDb, k.level - k.tone, k.trebleOverBass);
             }
     }
 }
@@ -108,45 +117,6 @@ void model(PlayerRig& rig) {
     }
 }
 
-void probe(PlayerRig& rig) {
-    // Which part of the sound carries a level that does not follow the key.
-    const std::pair<const char*, test::PresetEdit> edits[] = {
-        {"as is", {}},
-        {"hammer noise 0.1", [](UserValues& v) { v.hammerNoise = 0.1f; }},
-        {"hammer noise 10", [](UserValues& v) { fprintf(stderr, "DBG preset hn %g\n", v.hammerNoise); v.hammerNoise = 10.0f; }},
-        {"hardness 2", [](UserValues& v) { v.hammerHardnessMezzo = 2.0f; v.hammerHardnessForte = 2.0f; }},
-        {"reverb off", [](UserValues& v) { v.reverbSwitch = 0; }},
-        {"resonance 0", [](UserValues& v) { v.sympatheticResonance = 0.0f; }},
-        {"action noises off", [](UserValues& v) { v.actionNoisesSwitch = 0; }},
-        {"pedal noise off", [](UserValues& v) { v.pedalNoise = -100.0f; }},
-        {"damper noise off", [](UserValues& v) { v.damperNoise = -100.0f; }},
-        {"key release off", [](UserValues& v) { v.keyReleaseNoise = -100.0f; }},
-    };
-    for (int v : {1, 32}) {
-        const std::vector<test::PlayerEvent> two = {{0.0, {0x90, 60, static_cast<uint8_t>(v)}},
-                                                    {0.7, {0x80, 60, 64}},
-                                                    {1.5, {0x90, 60, static_cast<uint8_t>(v)}},
-                                                    {2.2, {0x80, 60, 64}}};
-        const PlayerTake t = rig.play("Concert", two, 2.3);
-        const std::vector<float> x = t.mono();
-        for (double at : {0.0, 1.5}) {
-            const size_t a = t.frames(at + 0.02), b = t.frames(at + 0.15);
-            std::printf("two notes v%d, note at %.1f s: >4k %6.1f dB, <1k %6.1f dB\n", v, at,
-                        test::bandLevelDb(x, a, b, t.rate, 4000, 1e9), test::bandLevelDb(x, a, b, t.rate, 0, 1000));
-        }
-    }
-    for (const auto& [name, edit] : edits)
-        for (int v : {1, 32, 127}) {
-            const PlayerTake t = rig.playNote("Concert", 60, v, 0.7, 0.0, edit);
-            const std::vector<float> x = t.mono();
-            const size_t a = t.onset + t.frames(0.02), b = t.onset + t.frames(0.15);
-            std::printf("[%d %s peak %.4f onset %zu len %zu] ", t.rendered, t.error.c_str(), t.peak(), t.onset, x.size());
-            std::printf("%-18s v%3d  0.02-0.15 s: <1k %6.1f  1-4k %6.1f  >4k %6.1f dB\n", name, v,
-                        test::bandLevelDb(x, a, b, t.rate, 0, 1000), test::bandLevelDb(x, a, b, t.rate, 1000, 4000),
-                        test::bandLevelDb(x, a, b, t.rate, 4000, 1e9));
-        }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -157,6 +127,5 @@ int main(int argc, char** argv) {
     if (wanted("peaks")) peaks(rig);
     if (wanted("decay")) decay(rig);
     if (wanted("model")) model(rig);
-    if (parts.count("probe") > 0) probe(rig);
     return 0;
 }

@@ -9,26 +9,8 @@ namespace qndl::test {
 namespace {
 
 constexpr double kHeld = 0.7;
-// The lowest Hammer Noise factor the control gives.
-constexpr float kQuietestHammerNoise = 0.1f;
 
 }  // namespace
-
-std::vector<float> attackSoundsOf(PlayerRig& rig, const std::string& preset, int key, int velocity,
-                                  const PlayerTake& whole) {
-    // Held as long as `whole` (measureStrike's takes).
-    float presetValue = 1.0f;
-    const PlayerTake quiet = rig.playNote(preset, key, velocity, kHeld, 0.0, [&presetValue](UserValues& v) {
-        presetValue = v.hammerNoise;
-        v.hammerNoise = kQuietestHammerNoise;
-    });
-    const std::vector<float> a = whole.mono(), b = quiet.mono();
-    std::vector<float> knock(std::min(a.size(), b.size()));
-    // The attack sounds scale with the control (clamped at a tenth).
-    const float scale = presetValue > kQuietestHammerNoise ? 1.0f / (1.0f - kQuietestHammerNoise / presetValue) : 0.0f;
-    for (size_t i = 0; i < knock.size(); ++i) knock[i] = (a[i] - b[i]) * scale;
-    return knock;
-}
 
 StrikeFigures measureStrike(PlayerRig& rig, const std::string& preset, int key, int velocity) {
     StrikeFigures f;
@@ -40,13 +22,42 @@ StrikeFigures measureStrike(PlayerRig& rig, const std::string& preset, int key, 
     f.attackCentroid = spectralCentroid(x, o, at(0.05), t.rate, 20.0, 20000.0);
     f.trebleAtHalfSecond = bandLevelDb(x, at(0.5), at(0.6), t.rate, 4000.0, 1e9) -
                            bandLevelDb(x, at(0.5), at(0.6), t.rate, 0.0, 1e9);
-    const std::vector<float> knock = attackSoundsOf(rig, preset, key, velocity, t);
-    f.knockDb = rmsDb(knock, o, at(0.1));
-    f.knockTrebleOverBass =
-        bandLevelDb(knock, o, at(0.03), t.rate, 4000.0, 1e9) - bandLevelDb(knock, o, at(0.03), t.rate, 0.0, 1000.0);
     f.early = rmsDb(x, o, at(0.1));
     f.peakDb = 20.0 * std::log10(t.peak() + 1e-30);
     f.rendered = true;
+    return f;
+}
+
+AttackSoundsRig::AttackSoundsRig(const std::string& preset) {
+    if (!builtInGrandPreset(preset, values_)) return;
+    GrandSetup setup = GrandSetup::programDefaults();
+    setup.preset = &values_;
+    without_ = std::make_unique<GrandRig>(setup);
+    setup.recordings = true;
+    with_ = std::make_unique<GrandRig>(setup);
+}
+
+bool AttackSoundsRig::built() const { return with_ && without_ && with_->built() && without_->built(); }
+
+std::vector<float> AttackSoundsRig::attackSounds(int key, int velocity, std::vector<float>* tone) {
+    const GrandTake a = with_->play(key, velocity, kHeld, 0.0);
+    const GrandTake b = without_->play(key, velocity, kHeld, 0.0);
+    std::vector<float> knock(std::min(a.left.size(), b.left.size()));
+    for (size_t i = 0; i < knock.size(); ++i) knock[i] = a.left[i] - b.left[i];
+    if (tone != nullptr) *tone = b.left;
+    return knock;
+}
+
+AttackSoundFigures AttackSoundsRig::measure(int key, int velocity) {
+    AttackSoundFigures f;
+    std::vector<float> tone;
+    const std::vector<float> knock = attackSounds(key, velocity, &tone);
+    const size_t o = firstSoundingFrame(tone);
+    const auto at = [&](double s) { return o + static_cast<size_t>(s * GrandRig::kRate); };
+    f.level = rmsDb(knock, o, at(0.1));
+    f.tone = rmsDb(tone, o, at(0.1));
+    f.trebleOverBass = bandLevelDb(knock, o, at(0.03), GrandRig::kRate, 4000.0, 1e9) -
+                       bandLevelDb(knock, o, at(0.03), GrandRig::kRate, 0.0, 1000.0);
     return f;
 }
 

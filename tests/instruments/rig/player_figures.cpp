@@ -6,7 +6,7 @@
 // the early level and the peak; the decay of every key of the lowest two
 // octaves and of the registers; the inharmonicity, the stretch and the
 // onset and release steps.
-//   player_figures [strikes|peaks|decay|model] ...   (all of them without one)
+//   player_figures [strikes|peaks|decay|model|pedal] ...   (all of them without one)
 #include "tests/instruments/rig/grand_measure.h"
 #include "tests/instruments/rig/grand_rig.h"
 #include "tests/instruments/rig/player_measure.h"
@@ -117,6 +117,29 @@ void model(PlayerRig& rig) {
     }
 }
 
+void pedal(PlayerRig& rig) {
+    std::printf("\nthe sustain pedal (pressed 1 s before the note, key held 4 s): what it adds to the level of\n"
+                "the note's 0-0.2 s, 1-1.5 s and 3-3.5 s after the onset (dB)\n");
+    const std::pair<const char*, int> cases[] = {{"Concert", 36}, {"Concert", 60}, {"Concert", 84},
+                                                 {"Sustain resonance", 60}, {"Close mic", 60}};
+    for (const auto& [preset, key] : cases)
+        for (int v : {40, 80, 120}) {
+            const auto k = static_cast<uint8_t>(key);
+            std::vector<test::PlayerEvent> plain = {{1.0, {0x90, k, static_cast<uint8_t>(v)}}, {5.0, {0x80, k, 64}}};
+            std::vector<test::PlayerEvent> pedalled = plain;
+            pedalled.insert(pedalled.begin(), test::PlayerEvent{0.0, {0xB0, 64, 127}});
+            const PlayerTake a = rig.play(preset, plain, 5.0);
+            const PlayerTake b = rig.play(preset, pedalled, 5.0);
+            const std::vector<float> x = a.mono(), y = b.mono();
+            const size_t o = a.onset;
+            std::printf("%-18s key %3d v%3d", preset, key, v);
+            for (const auto& [from, to] : {std::pair{0.0, 0.2}, std::pair{1.0, 1.5}, std::pair{3.0, 3.5}})
+                std::printf("  %+5.1f", test::rmsDb(y, o + a.frames(from), o + a.frames(to)) -
+                                            test::rmsDb(x, o + a.frames(from), o + a.frames(to)));
+            std::printf("\n");
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +150,6 @@ int main(int argc, char** argv) {
     if (wanted("peaks")) peaks(rig);
     if (wanted("decay")) decay(rig);
     if (wanted("model")) model(rig);
+    if (wanted("pedal")) pedal(rig);
     return 0;
 }

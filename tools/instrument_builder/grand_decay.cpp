@@ -126,8 +126,16 @@ void setSympatheticResonance(InstrumentData& d) {
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
+    // The note's direct send into the body, the case and the open strings
+    // heard as one short, dense wash that the sustain pedal opens (the
+    // body's taps follow the pedal's damper value). The strings take their
+    // energy from the sounding note through the bridge, so the wash stays
+    // far under it: at 0.06 the pedal adds at most about 1 dB to a note's
+    // first 0.2 s and lengthens a held C4's decay by a tenth to a quarter.
+    // At 1 (the first data) it made every pedalled note 13-17 dB louder
+    // from its first milliseconds, 23 dB in "Sustain resonance".
     e.sympatheticKeys = {21, 60, 108};
-    e.sympatheticValues = {1.0f, 1.0f, 0.8f};
+    e.sympatheticValues = {0.06f, 0.06f, 0.05f};
     // Limiter shelf 0 dB of order 2; resonance amount and send by the
     // user's values; no extra detune or slew; three voices per key, a new
     // one over two older (with one older, the sound a repeated note had

@@ -119,9 +119,10 @@ void model(PlayerRig& rig) {
 
 void pedal(PlayerRig& rig) {
     std::printf("\nthe sustain pedal (pressed 1 s before the note, key held 4 s): what it adds to the level of\n"
-                "the note's 0-0.2 s, 1-1.5 s and 3-3.5 s after the onset (dB)\n");
+                "the note's 0-0.2 s, 1-1.5 s, 3-3.5 s, 0-0.1 s and 0.5-1 s after the onset (dB); the level's\n"
+                "T60 over 0.5-3 s without and with the pedal\n");
     const std::pair<const char*, int> cases[] = {{"Concert", 36}, {"Concert", 60}, {"Concert", 84},
-                                                 {"Sustain resonance", 60}, {"Close mic", 60}};
+                                                 {"Concert", 96},  {"Sustain resonance", 60}, {"Close mic", 60}};
     for (const auto& [preset, key] : cases)
         for (int v : {40, 80, 120}) {
             const auto k = static_cast<uint8_t>(key);
@@ -133,10 +134,14 @@ void pedal(PlayerRig& rig) {
             const std::vector<float> x = a.mono(), y = b.mono();
             const size_t o = a.onset;
             std::printf("%-18s key %3d v%3d", preset, key, v);
-            for (const auto& [from, to] : {std::pair{0.0, 0.2}, std::pair{1.0, 1.5}, std::pair{3.0, 3.5}})
+            for (const auto& [from, to] : {std::pair{0.0, 0.2}, std::pair{1.0, 1.5}, std::pair{3.0, 3.5},
+                                           std::pair{0.0, 0.1}, std::pair{0.5, 1.0}})
                 std::printf("  %+5.1f", test::rmsDb(y, o + a.frames(from), o + a.frames(to)) -
                                             test::rmsDb(x, o + a.frames(from), o + a.frames(to)));
-            std::printf("\n");
+            const std::vector<float> xs(x.begin() + static_cast<long>(o), x.end());
+            const std::vector<float> ys(y.begin() + static_cast<long>(o), y.end());
+            std::printf("   T60 0.5-3 s %5.2f / %5.2f s\n", test::levelDecayT60(xs, a.rate, 0.5, 3.0),
+                        test::levelDecayT60(ys, a.rate, 0.5, 3.0));
         }
 }
 

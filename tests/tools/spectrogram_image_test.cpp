@@ -4,6 +4,8 @@
 // picture has one panel per sound.
 #include "tools/spectrogram/spectrogram_image.h"
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +14,8 @@ namespace qndl {
 namespace {
 
 TEST(SpectrogramImage, ASineReadsAtItsLevelAndThePictureStacksThePanels) {
+    // JUCE's font caches, made by the titles, go with its shutdown.
+    const juce::ScopedJuceInitialiser_GUI juce;
     const double rate = 44100.0;
     const double hz = 46.0 * rate / 2048.0;  // on a bin of the 2048-sample frame (about 990 Hz)
     std::vector<float> sine(44100);

@@ -213,6 +213,7 @@ std::optional<MidiMsg> MidiMappingsListBoxModel::RowComponent::eventForAnswer(in
 
 void MidiMappingsListBoxModel::RowComponent::showMessageMenu() {
     selectOwnRow();
+    if (rowIndex_ >= model_.set().size()) return;
     static const std::vector<TimedMidiMsg> kNone;
     const std::vector<TimedMidiMsg>& latest = model_.manager() != nullptr ? model_.manager()->latestMidiEvents() : kNone;
     auto offered = std::make_shared<std::vector<MidiMsg>>();
@@ -233,6 +234,7 @@ void MidiMappingsListBoxModel::RowComponent::showMessageMenu() {
 
 void MidiMappingsListBoxModel::RowComponent::showChannelMenu() {
     selectOwnRow();
+    if (rowIndex_ >= model_.set().size()) return;
     const MidiMapping shown = model_.set().getMapping(rowIndex_);
     showMidiChannelMenu(*channel_, [safe = SafeComponentPtr(this), this, shown](int channel) {
         if (safe.get() == nullptr) return;
@@ -247,6 +249,7 @@ void MidiMappingsListBoxModel::RowComponent::showChannelMenu() {
 
 void MidiMappingsListBoxModel::RowComponent::showActionMenu() {
     selectOwnRow();
+    if (rowIndex_ >= model_.set().size()) return;
     model_.updateLookAndFeelTheme();
     AllUserParams params;
     if (model_.hub() != nullptr && model_.hub()->aup() != nullptr) {

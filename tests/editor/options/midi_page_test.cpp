@@ -152,6 +152,14 @@ TEST_F(MidiPageTest, SaveAsDefaultAndAttach) {
     EXPECT_EQ(world.aup().presetInfo().midiMappingName(), "");
 }
 
+TEST_F(MidiPageTest, BrowseMakesAndOpensTheMappingFolder) {
+    const test::ScopedEnv opener("LUMO_URL_OPENER", "/bin/true");
+    const juce::File folder(MidiMappingsManager::getFolderPath().toString());
+    (void)folder.deleteRecursively();
+    choose(page->setMenuButton(), 1);
+    EXPECT_TRUE(folder.isDirectory());
+}
+
 TEST_F(MidiPageTest, AnAnswerAfterThePageWentIsDropped) {
     world.boxes.deferMenus = true;
     world.boxes.menuAnswers.push_back(1);

@@ -5,10 +5,12 @@
 // centroid, the treble left at half a second, the attack sounds' level,
 // the early level and the peak; the decay of every key of the lowest two
 // octaves and of the registers; the inharmonicity, the stretch and the
-// onset and release steps.
-//   player_figures [strikes|peaks|decay|model] ...   (all of them without one)
+// onset and release steps; what the sustain pedal adds to a held note and
+// does to its decay.
+//   player_figures [strikes|peaks|decay|model|pedal] ...   (all of them without one)
 #include "tests/instruments/rig/grand_measure.h"
 #include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/pedal_measure.h"
 #include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
 #include "tools/instrument_builder/grand_scale.h"
@@ -117,6 +119,27 @@ void model(PlayerRig& rig) {
     }
 }
 
+void pedal(PlayerRig& rig) {
+    std::printf("\nthe sustain pedal, down a second before the key (held 4 s): the level it adds (dB) over\n"
+                "0-0.1, 0-0.2, 0.5-1, 1-1.5 and 3-3.5 s; T60 of the whole note and of partial 1 over 0.5-3 s,\n"
+                "without / with the pedal (s)\n");
+    std::printf("preset             key  vel   0-0.1  0-0.2  0.5-1  1-1.5  3-3.5   note T60      partial 1 T60\n");
+    for (const char* preset : {"Concert", "Sustain resonance", "Close mic"}) {
+        if (!presetWanted(preset)) continue;
+        for (int key : {36, 60, 84, 96})
+            for (int v : {40, 80, 120}) {
+                if (key == 96 && v != 80) continue;
+                const test::PedalFigures f = test::measurePedal(rig, preset, key, v);
+                if (!f.rendered) continue;
+                const double f0 = grand::equalTemperedFrequency(key);
+                std::printf("%-18s %3d  %3d  %6.1f %6.1f %6.1f %6.1f %6.1f  %5.2f / %5.2f  %5.2f / %5.2f\n", preset, key,
+                            v, f.added(0.0, 0.1), f.added(0.0, 0.2), f.added(0.5, 1.0), f.added(1.0, 1.5),
+                            f.added(3.0, 3.5), f.noteT60(false, 0.5, 3.0), f.noteT60(true, 0.5, 3.0),
+                            f.partialT60(false, f0, 0.5, 3.0), f.partialT60(true, f0, 0.5, 3.0));
+            }
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -127,5 +150,6 @@ int main(int argc, char** argv) {
     if (wanted("peaks")) peaks(rig);
     if (wanted("decay")) decay(rig);
     if (wanted("model")) model(rig);
+    if (wanted("pedal")) pedal(rig);
     return 0;
 }

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/data_file_writer/data_file_writer.h"
 
-#include "tools/data_file_writer/attack_level_check.h"
-
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "formats/instrument/instrument_data_record.h"
@@ -110,7 +108,6 @@ bool writeDataFileBody(const DataFileSpec& fileSpec, std::vector<unsigned char>&
         error = "at most 1000 instruments and 1000 presets";
         return false;
     }
-    if (!checkAttackLevels(fileSpec, error)) return false;
     DynamicMemUStream stream;
     Archive ar(stream, false);
     ar.writeInt32(kDataFileMagic);

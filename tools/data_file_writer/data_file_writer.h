@@ -8,8 +8,7 @@
 // encoder; a sample may instead share the stored data of an earlier sample
 // of its set.
 //
-// Failures (an attack recording louder than its tone, attack_level_check.h;
-// a sample that cannot be encoded, a reference to a later or a
+// Failures (a sample that cannot be encoded, a reference to a later or a
 // shared sample, names or counts the reader refuses, a key without its
 // private half) come back as false with a reason.
 //

@@ -138,7 +138,7 @@ public:
         const double keybed = bedLp2_.lowPass(bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.002, 0.012))) * 6.0 +
                               pulse(t, 0.009, 0.008) * 0.35;
         // Up the keyboard the hammer is small and hard: less thump, more knock.
-        return {knock * (1.0 - 0.6 * p_) + keybed * (1.0 - 0.4 * p_), click * (0.04 + 0.16 * p_)};
+        return {knock * (1.0 - 0.5 * p_) + keybed * (0.5 - 0.25 * p_), click * (0.04 + 0.2 * p_)};
     }
 
 private:

@@ -27,8 +27,8 @@ struct SpectrogramPanel {
     double rate = 44100.0;
 };
 
-inline constexpr double kSpectrogramTopDb = 0.0;
-inline constexpr double kSpectrogramRangeDb = 100.0;
+inline constexpr double kSpectrogramTopDb = -20.0;
+inline constexpr double kSpectrogramRangeDb = 90.0;
 
 // The level (dBFS of a sine's amplitude) of the short-time spectrum at
 // frame `frame` (hop `hop`) and frequency `hz`, window `window` samples.

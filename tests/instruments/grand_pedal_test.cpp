@@ -53,7 +53,8 @@ TEST_F(GrandPedal, AddsAColourNotALevel) {
         {"Concert", 60, 80, 1.0, 3.0},           {"Concert", 60, 120, 1.0, 3.0},
         {"Concert", 84, 40, 1.0, 3.0},           {"Concert", 84, 80, 1.0, 3.0},
         {"Concert", 84, 120, 1.0, 3.0},          {"Sustain resonance", 36, 80, 6.0, 6.0},
-        {"Sustain resonance", 60, 80, 6.0, 6.0}, {"Sustain resonance", 84, 80, 6.0, 6.0},
+        {"Sustain resonance", 60, 40, 6.0, 6.0}, {"Sustain resonance", 60, 80, 6.0, 6.0},
+        {"Sustain resonance", 60, 120, 6.0, 6.0}, {"Sustain resonance", 84, 80, 6.0, 6.0},
         {"Close mic", 60, 80, 1.0, 3.0},
     };
     for (const Case& c : cases) {

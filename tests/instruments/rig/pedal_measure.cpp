@@ -15,21 +15,6 @@ namespace {
 constexpr double kKeyTime = 1.0;
 constexpr double kPartialFrame = 0.2;
 
-double slopeOf(const std::vector<double>& t, const std::vector<double>& y) {
-    const double n = static_cast<double>(t.size());
-    double st = 0.0, sy = 0.0, stt = 0.0, sty = 0.0;
-    for (size_t i = 0; i < t.size(); ++i) {
-        st += t[i];
-        sy += y[i];
-        stt += t[i] * t[i];
-        sty += t[i] * y[i];
-    }
-    const double d = n * stt - st * st;
-    return d != 0.0 ? (n * sty - st * sy) / d : 0.0;
-}
-
-double t60OfSlope(double slope) { return slope < 0.0 ? -60.0 / slope : 1e9; }
-
 }  // namespace
 
 double PedalFigures::added(double fromSeconds, double toSeconds) const {
@@ -66,8 +51,7 @@ double PedalFigures::partialT60(bool withPedal, double f0Guess, double fromSecon
         t.push_back(s + 0.5 * kPartialFrame);
         db.push_back(partialLevelDb(x, a, a + frame, rate, best));
     }
-    if (t.size() < 3) return 0.0;
-    return t60OfSlope(slopeOf(t, db));
+    return t60OfLevels(t, db);
 }
 
 PedalFigures measurePedal(PlayerRig& rig, const std::string& preset, int key, int velocity, double heldSeconds,

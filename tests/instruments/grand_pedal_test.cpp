@@ -142,7 +142,9 @@ TEST(GrandPedalAmount, SympatheticResonanceScalesTheHalo) {
             return test::rmsDb(pedalled, a, b) - test::rmsDb(dry, a, b);
         };
         const double halo = added(3.0, 3.5);
-        if (amount == 0.0f) EXPECT_NEAR(halo, 0.0, 0.05);
+        if (amount == 0.0f) {
+            EXPECT_NEAR(halo, 0.0, 0.05);
+        }
         EXPECT_GT(halo, last);
         EXPECT_LE(added(0.0, 0.2), 6.0);
         EXPECT_LE(added(1.0, 1.5), 6.0);

@@ -58,7 +58,8 @@ constexpr std::array<Bar, 19> kBars = {{
 // The last chord rings this many beats past its bar before the pedal lifts.
 constexpr double kFinalRing = 2.0;
 
-// "C#4" -> 61 (C4 is middle C, key 60).
+}  // namespace
+
 int keyOf(const std::string& name) {
     static constexpr int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
     QNDL_ASSERT(name.size() >= 2 && name[0] >= 'A' && name[0] <= 'G');
@@ -70,6 +71,8 @@ int keyOf(const std::string& name) {
         --key, ++at;
     return key + 12 * (std::stoi(name.substr(at)) + 1);
 }
+
+namespace {
 
 std::vector<int> keysOf(const std::string& text, char separator) {
     std::vector<int> keys;
@@ -171,10 +174,10 @@ DemoScore makeDemoScore() {
     return score;
 }
 
-juce::MidiFile demoMidiFile(const DemoScore& score) {
+juce::MidiFile demoMidiFile(const DemoScore& score, const char* title) {
     const auto ticks = [](double beat) { return std::round(beat * kTicksPerBeat); };
     juce::MidiMessageSequence conductor;
-    conductor.addEvent(juce::MidiMessage::textMetaEvent(3, "Sonavire LUMO demo"), 0);
+    conductor.addEvent(juce::MidiMessage::textMetaEvent(3, title), 0);
     conductor.addEvent(juce::MidiMessage::tempoMetaEvent(static_cast<int>(std::lround(60.0e6 / score.beatsPerMinute))),
                        0);
     conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(4, 4), 0);

@@ -14,6 +14,7 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <string>
 #include <vector>
 
 namespace qndl {
@@ -40,8 +41,11 @@ struct DemoScore {
 
 DemoScore makeDemoScore();
 
-// Track 0: name, tempo and metre; track 1: the piano's notes and pedals on
-// channel 1, 960 ticks a beat.
-juce::MidiFile demoMidiFile(const DemoScore& score);
+// "C#4" -> 61 (C4 is middle C, key 60).
+int keyOf(const std::string& name);
+
+// Track 0: the title, tempo and metre; track 1: the piano's notes and
+// pedals on channel 1, 960 ticks a beat.
+juce::MidiFile demoMidiFile(const DemoScore& score, const char* title = "Sonavire LUMO demo");
 
 }  // namespace qndl

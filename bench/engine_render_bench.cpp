@@ -16,7 +16,18 @@
 //
 // BM_PedalChord: all 88 keys struck with the sustain pedal down, sympathetic
 // resonance, five microphones and the room reverb. Argument: multicore.
+//
+// BM_DensePiece: the worst block. The same engine (resonance, five
+// microphones, room reverb) at 48 kHz plays a dense piece of the tests'
+// data (0: the pedalled song, 1: the four-voice fugue) in host blocks of
+// 64 or 128 frames, worker off or on: the 50th, 99th and 99.9th percentile
+// and the worst block time, and the stages of every block over a quarter
+// of its deadline on standard error. Blocks are paced at the music's
+// speed, as live.
 #include "bas/thread_role.h"
+#include "bench/block_times.h"
+#include "tests/support/test_data.h"
+#include "tools/jack_midi_player/midi_schedule.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
@@ -32,6 +43,8 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <thread>
 
 using namespace qndl;
 using namespace qndl::test;
@@ -113,7 +126,8 @@ void BM_EngineRender(benchmark::State& state) {
 // An engine front over the program's note generators and the synthetic
 // instrument, its parameter set applied.
 struct RealEngine {
-    RealEngine(bool microphones, bool multicore, bool resonance) {
+    RealEngine(bool microphones, bool multicore, bool resonance, float rate = kRate, int hostFrames = kHostFrames)
+        : host(2, static_cast<unsigned>(hostFrames)) {
         test::SyntheticInstrument& p = piano;
         p.data.noteRange = {kFirstKey, kFirstKey + kKeys - 1};
         p.data.partialSpectra.assign(108, std::vector<float>(12));
@@ -134,8 +148,8 @@ struct RealEngine {
         }
         EngineSettings& settings = p.param.engineSettings();
         settings.hostOutputChannels = 2;
-        settings.hostSampleRate = kRate;
-        settings.requestedEngineRate = static_cast<int>(kRate);
+        settings.hostSampleRate = rate;
+        settings.requestedEngineRate = static_cast<int>(rate);
         settings.blockSize = 64;
         settings.polyphony = 256;
         settings.multicore = multicore ? 1 : 0;
@@ -176,7 +190,7 @@ struct RealEngine {
     Aup aup{AupCopy::kRealTime};
     std::unique_ptr<VPiano> front;
     RenderInfo info;
-    SampleChunk host{2, kHostFrames};
+    SampleChunk host;
 };
 
 // The timed part: 2 s of host blocks, after 0.1 s for the attacks to settle.
@@ -209,6 +223,66 @@ void BM_PedalChord(benchmark::State& state) {
 
 }  // namespace
 
+// The piece's MIDI as engine events: notes and the sustain pedal.
+void postMidi(RealEngine& engine, const ScheduledMidi& e, std::int32_t offset) {
+    const int status = e.bytes[0] & 0xF0;
+    EngineEvent event;
+    event.offset = offset;
+    event.channel = e.bytes[0] & 0x0F;
+    if (status == 0x90 && e.bytes[2] > 0) {
+        event.type = kEngineEventNoteOn;
+        event.note = e.bytes[1];
+        event.value = e.bytes[2] / 127.0f;
+    } else if (status == 0x80 || status == 0x90) {
+        event.type = kEngineEventNoteOff;
+        event.note = e.bytes[1];
+        event.value = 0.5f;
+    } else if (status == 0xB0 && e.bytes[1] == 64) {
+        event.type = kEngineEventSustain;
+        event.value = e.bytes[2] / 127.0f;
+    } else {
+        return;
+    }
+    if (!engine.front->postEvent(event)) std::abort();
+}
+
+void BM_DensePiece(benchmark::State& state) {
+    const char* piece = state.range(0) == 0 ? test::kDensePedalledSong : test::kFourVoiceFugue;
+    const int frames = static_cast<int>(state.range(1));
+    const bool multicore = state.range(2) != 0;
+    constexpr float kPieceRate = 48000.0f;
+    RealEngine engine(true, multicore, true, kPieceRate, frames);
+    engine.info.realTime = true;
+    std::string error;
+    const MidiSchedule schedule = loadMidiSchedule(test::testsDataFile(piece), kPieceRate, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto blocks = static_cast<size_t>((schedule.lengthFrames + 2 * kPieceRate) / frames);
+    const auto blockDuration = std::chrono::duration<double>(frames / kPieceRate);
+    for (auto _ : state) {
+        const bench::ScopedAudioPriority priority;
+        state.counters["realtime"] = priority.on() ? 1.0 : 0.0;
+        bench::BlockTimes times(frames / kPieceRate, blocks);
+        size_t next = 0;
+        auto due = std::chrono::steady_clock::now();
+        for (size_t b = 0; b < blocks; ++b) {
+            const std::int64_t at = static_cast<std::int64_t>(b) * frames;
+            for (; next < schedule.events.size() && schedule.events[next].frame < at + frames; ++next)
+                postMidi(engine, schedule.events[next], static_cast<std::int32_t>(schedule.events[next].frame - at));
+            times.begin();
+            engine.renderBlock();
+            times.end();
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
+            std::this_thread::sleep_until(due);
+        }
+        times.report(state, std::string(piece) + ", " + std::to_string(frames) + " frames, worker " +
+                                (multicore ? "on" : "off"));
+    }
+    state.counters["workers"] = static_cast<double>(engine.front->manager().workerThreads());
+}
+
 BENCHMARK(BM_EngineRender)
     ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}})
     ->Args({88, 1})
@@ -218,3 +292,8 @@ BENCHMARK(BM_RealVoices)
     ->Iterations(kTimedBlocks)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PedalChord)->Arg(0)->Arg(1)->Iterations(kTimedBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DensePiece)
+    ->ArgsProduct({{0, 1}, {64, 128}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

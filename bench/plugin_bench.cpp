@@ -6,10 +6,35 @@
 // thread makes counted (expect 0). The state calls have their own
 // benchmarks (plugin_state_bench). Offline blocks with their timer work
 // too.
+//
+// BM_LivePiece: the worst block. The shipped concert grand (the build's
+// bundle and its resource store) with its default preset, in real time at
+// 48 kHz, plays a dense piece of the tests' data (0: the pedalled song,
+// 1: the four-voice fugue) in host blocks of 64 or 128 frames, with the
+// synthesis worker off or on. Reported: the 50th, 99th and 99.9th
+// percentile and the worst block time, in microseconds and the 99.9th and
+// the worst in percent of the block's deadline; the stages that ran in
+// every block over a quarter of its deadline go to standard error. The
+// timer work runs between blocks every 30 ms of music, untimed, as a
+// host's message thread would; blocks are paced at the music's speed, as
+// live (the worker renders ahead meanwhile, the caches cool). A fourth
+// argument of 0 leaves the render profile's detail timers off (that the
+// switch costs nothing: compare the two rows' times).
+#include "bas/thread_role.h"
+#include "bench/block_times.h"
+#include "plugin/engine_owner.h"
+#include "model/engine_front.h"
+#include "params/sync/all_user_params_record.h"
+#include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/test_data.h"
 #include "tests/plugin/processor_world.h"
+#include "tools/jack_midi_player/midi_schedule.h"
 
 #include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <thread>
 
 namespace qndl {
 namespace {
@@ -63,6 +88,94 @@ void BM_OfflineProcessBlock(benchmark::State& state) {
         static_cast<double>(p->timerWorkRuns() - runs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OfflineProcessBlock)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+// The build's own bundle, its store and presets, with the preferences and
+// the user's folders in a scratch folder.
+class ShippedWorld {
+public:
+    ShippedWorld()
+        : bundle_(kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER),
+          config_("XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()),
+          userData_("LUMO_USER_DATA_DIR", (scratch_.path() + "/user").c_str()),
+          systemData_("LUMO_SYSTEM_DATA_DIR", (scratch_.path() + "/system").c_str()) {}
+
+private:
+    juce::ScopedJuceInitialiser_GUI juce_;
+    test::QuietPresenter presenter_;
+    test::ScratchDir scratch_;
+    test::ScopedEnv bundle_;
+    test::ScopedEnv config_;
+    test::ScopedEnv userData_;
+    test::ScopedEnv systemData_;
+};
+
+void BM_LivePiece(benchmark::State& state) {
+    const char* piece = state.range(0) == 0 ? test::kDensePedalledSong : test::kFourVoiceFugue;
+    const int frames = static_cast<int>(state.range(1));
+    const bool multicore = state.range(2) != 0;
+    const bool detail = state.range(3) != 0;
+    constexpr double kRate = 48000.0;
+    ShippedWorld world;
+    auto p = std::make_unique<SonavireJucePlugin>();
+    p->prepareToPlay(kRate, frames);
+    PianoPlugin& owner = p->engineOwner();
+    if (!owner.usable()) {
+        state.SkipWithError("the shipped instrument does not load (build the bundle first)");
+        return;
+    }
+    {
+        const ScopedThreadRole role(ThreadRole::kMessage);
+        {
+            AupLock values(owner.realTime(), aup_level::kValues);
+            owner.realTime().engineSettings().multicore = multicore ? 1 : 0;
+        }
+        owner.engine()->stopUpdateThread();
+        (void)owner.rebuildEngine(true);
+        owner.engine()->startUpdateThread();
+    }
+    std::string error;
+    const MidiSchedule schedule = loadMidiSchedule(test::testsDataFile(piece), kRate, error);
+    if (!error.empty()) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const auto blocks = static_cast<size_t>((schedule.lengthFrames + 2 * kRate) / frames);
+    juce::AudioBuffer<float> buffer(2, frames);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    const int timerEvery = static_cast<int>(0.03 * kRate / frames);
+    const auto blockDuration = std::chrono::duration<double>(frames / kRate);
+    for (auto _ : state) {
+        const bench::ScopedAudioPriority priority;
+        state.counters["realtime"] = priority.on() ? 1.0 : 0.0;
+        bench::BlockTimes times(frames / kRate, blocks, detail);
+        size_t next = 0;
+        auto due = std::chrono::steady_clock::now();
+        for (size_t b = 0; b < blocks; ++b) {
+            const std::int64_t at = static_cast<std::int64_t>(b) * frames;
+            midi.clear();
+            for (; next < schedule.events.size() && schedule.events[next].frame < at + frames; ++next) {
+                const ScheduledMidi& e = schedule.events[next];
+                midi.addEvent(e.bytes, e.size, static_cast<int>(e.frame - at));
+            }
+            times.begin();
+            p->processBlock(buffer, midi);
+            times.end();
+            if (static_cast<int>(b) % timerEvery == 0) p->timerCallback();
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
+            std::this_thread::sleep_until(due);
+        }
+        times.report(state, std::string(piece) + ", " + std::to_string(frames) + " frames, worker " +
+                                (multicore ? "on" : "off"));
+    }
+    state.counters["workers"] = static_cast<double>(owner.engine()->manager().workerThreads());
+}
+BENCHMARK(BM_LivePiece)
+    ->ArgsProduct({{0, 1}, {64, 128}, {0, 1}, {1}})
+    ->Args({0, 64, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace qndl

@@ -10,7 +10,10 @@
 #   bash scripts/live-check.sh [build folder]      (build/release)
 #
 # Settings: LUMO_LIVE_PERIODS ("128 64"), LUMO_LIVE_IDLE_SECONDS (20),
-# LUMO_LIVE_PIECES (the tests' two dense pieces), LUMO_LIVE_RATE (48000).
+# LUMO_LIVE_PIECES (the tests' two dense pieces), LUMO_LIVE_RATE (48000),
+# LUMO_LIVE_WORKER ("on" or "off": the synthesis worker; the plug-in's
+# default, on). The plug-in starts with fresh preferences of its own in a
+# scratch folder, never the user's.
 # Needs jackd2, jalv and libjack-jackd2-dev (bash scripts/install-deps.sh
 # --live) and a build made with libjack present. Not a test: its figures
 # depend on what else the machine is doing.
@@ -20,6 +23,12 @@ build="$(cd "${1:-$root/build/release}" && pwd)"
 periods="${LUMO_LIVE_PERIODS:-128 64}"
 idle="${LUMO_LIVE_IDLE_SECONDS:-20}"
 rate="${LUMO_LIVE_RATE:-48000}"
+worker="${LUMO_LIVE_WORKER:-on}"
+case "$worker" in
+  on) multicore=1 ;;
+  off) multicore=0 ;;
+  *) echo "live-check: LUMO_LIVE_WORKER is on or off, not $worker" >&2; exit 2 ;;
+esac
 pieces="${LUMO_LIVE_PIECES:-$root/tests/data/dense-pedalled-song.mid $root/tests/data/four-voice-fugue.mid}"
 
 for tool in jackd jalv; do
@@ -58,6 +67,13 @@ if ! chrt -f 10 true 2> /dev/null; then
 fi
 
 work="$(mktemp -d)"
+mkdir -p "$work/config/Quendal"
+cat > "$work/config/Quendal/Sonavire36 LUMO.prefs" <<EOF
+<?xml version="1.0" encoding="UTF-8"?>
+<PROPERTIES>
+  <VALUE name="multicore" val="$multicore"/>
+</PROPERTIES>
+EOF
 export JACK_DEFAULT_SERVER="lumo-live-$$"
 export JACK_NO_AUDIO_RESERVATION=1
 server_pid=""
@@ -100,7 +116,7 @@ start_server() {
 start_host() {
   rm -f "$work/host.in"
   mkfifo "$work/host.in"
-  LV2_PATH="$lv2_folder" jalv -x -n lumo_lv2 "$uri" < "$work/host.in" > "$work/jalv.log" 2>&1 &
+  XDG_CONFIG_HOME="$work/config" LV2_PATH="$lv2_folder" jalv -x -n lumo_lv2 "$uri" < "$work/host.in" > "$work/jalv.log" 2>&1 &
   host_pid=$!
   exec 3> "$work/host.in"
 }
@@ -132,7 +148,7 @@ for period in $periods; do
 done
 
 echo
-echo "Live check: JACK dummy driver at $rate Hz, $realtime_text, $(nproc) processors"
+echo "Live check: JACK dummy driver at $rate Hz, $realtime_text, $(nproc) processors, synthesis worker $worker"
 echo
 echo "| period | plug-in | piece | xruns | DSP load mean / 99th / max | graph done 99th / max (of the period) |"
 echo "|---|---|---|---|---|---|"

@@ -134,7 +134,10 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         // 5. The sustain pedal, smoothed for the renderers.
         stages.sustainSmoother.setTarget(controllers_.sustain);
         stages.sustainSmoother.process(static_cast<unsigned>(b));
-        renderVoices();
+        {
+            DetailTiming timing(renderProfile().voicePass);
+            renderVoices();
+        }
         const float probe = voiceBus_.at(0, 0);
         bool sound = std::fabs(probe) < kRunawayVoiceBus;
         if (!sound) raiseEngineWarning(EngineWarning::kRunawayOutput, probe);
@@ -148,6 +151,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         // first output's delayed share).
         stages.resonance.clear();
         if (!stages.resonanceOff) {
+            DetailTiming timing(renderProfile().resonancePass);
             stages.harpBank.process(stages.resonance, voiceBus_, stages.damperSmoother.output().at(0, 0));
             stages.resonanceDelay.write(stages.resonance);
             stages.resonanceDelay.readTaps(delayedResonanceBus_, false);
@@ -162,6 +166,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         } else {
             delayedResonanceBus_.clear();
         }
+        DetailTiming outputTiming(renderProfile().outputStages);
         mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
         mainBus_.clear();
         // 10. The body, from the microphone source bus, on its first outputs.

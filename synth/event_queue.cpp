@@ -4,6 +4,7 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "synth/engine_limits.h"
+#include "synth/render_profile.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -71,6 +72,8 @@ void SynthManager::clearEventQueues() noexcept { queue_->clear(); }
 void SynthManager::consumeEvents(std::int32_t limit) noexcept {
     // During the overload mute new notes are lost, but everything that
     // ends a sound or moves a pedal still applies, so nothing sticks.
+    if (queue_->empty()) return;
+    DetailTiming timing(renderProfile().eventDispatch);
     while (!queue_->empty()) {
         if (queue_->earliest().offset > limit) return;
         const size_t n = queue_->waiting();

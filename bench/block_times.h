@@ -123,6 +123,12 @@ public:
         if (!detail_) return;
         std::fprintf(stderr, "%s (%zu blocks, deadline %.0f us, median %.1f us):\n", label.c_str(), s.count,
                      deadline_ * 1e6, s.p50 * 1e6);
+        const Stopwatch& starts = renderProfile().noteStarts.stopwatch;
+        if (starts.starts() > 0)
+            std::fprintf(stderr, "  %llu note starts, %.1f us each on average, the longest %.1f us\n",
+                         static_cast<unsigned long long>(starts.starts()),
+                         1e-3 * static_cast<double>(starts.totalTicks()) / static_cast<double>(starts.starts()),
+                         1e-3 * static_cast<double>(starts.longestTicks()));
         attribute("over 25% of the deadline", 0.25 * deadline_);
         attribute("over 3x the median", 3.0 * s.p50);
     }

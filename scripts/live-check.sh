@@ -102,6 +102,7 @@ start_server() {
   jackd -n "$JACK_DEFAULT_SERVER" "${realtime[@]}" -d dummy -r "$rate" -p "$period" -w "$wait_us" -C 0 -P 2 \
     > "$work/jackd-$period.log" 2>&1 &
   server_pid=$!
+  log_lines=0
   for _ in $(seq 50); do
     if jack_lsp > /dev/null 2>&1; then return 0; fi
     sleep 0.2
@@ -131,10 +132,17 @@ run() {  # run <period> <plug-in> <piece name> <player arguments...>
     cat "$work/jalv.log" >&2 || true
     exit 1
   fi
-  local f
+  local f log late running
   f="$(grep '^figures:' "$work/run.txt")"
+  # The server names each xrun's client: one not even started ("state =
+  # Triggered": the system woke its thread late) or still computing
+  # ("state = Running": its block took too long).
+  log="$work/jackd-$period.log"
+  late=$(tail -n +"$((log_lines + 1))" "$log" | grep -c 'state = Triggered' || true)
+  running=$(tail -n +"$((log_lines + 1))" "$log" | grep -c 'state = Running' || true)
+  log_lines=$(wc -l < "$log")
   value() { sed -n "s/.* $1=\([^ ]*\).*/\1/p" <<< "$f"; }
-  rows+=("| $period frames | $plugin | $name | $(value xruns) | $(value dsp_mean) / $(value dsp_p99) / $(value dsp_max) % | $(value graph_p99) / $(value graph_max) % |")
+  rows+=("| $period frames | $plugin | $name | $(value xruns) ($late / $running) | $(value dsp_mean) / $(value dsp_p99) / $(value dsp_max) % | $(value graph_p99) / $(value graph_max) % |")
 }
 
 for period in $periods; do
@@ -150,6 +158,6 @@ done
 echo
 echo "Live check: JACK dummy driver at $rate Hz, $realtime_text, $(nproc) processors, synthesis worker $worker"
 echo
-echo "| period | plug-in | piece | xruns | DSP load mean / 99th / max | graph done 99th / max (of the period) |"
+echo "| period | plug-in | piece | xruns (clients started late / still running) | DSP load mean / 99th / max | graph done 99th / max (of the period) |"
 echo "|---|---|---|---|---|---|"
 printf '%s\n' "${rows[@]}"

@@ -113,6 +113,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     EngineStages& stages = *stages_;
     const float r = engineRate_;
     enginePosition_ += static_cast<std::uint32_t>(b);
+    noteStartsLeft_ = spreadNoteStarts_ ? kNoteStartsPerBlock : kUnlimitedNoteStarts;
     advanceTime(static_cast<float>(b) / r);
     QNDL_SPEC_ASSERT(kAssertSource, 1630, r > 8000.0f && r < 300000.0f);
 

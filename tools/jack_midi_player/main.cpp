@@ -12,7 +12,9 @@
 // "lumo_meter" takes the plug-in's first two audio outputs, so it runs
 // after the plug-in in every cycle and reads the clock there. --plugin
 // connects them to the named client's first MIDI input and audio outputs.
-// --idle measures that long without playing anything (the baseline). The
+// --idle measures that long without playing anything (the baseline); the
+// meter then runs after the player (an audio port between them), so the
+// baseline's graph is a chain as well. The
 // last line ("figures: ...") is for scripts (scripts/live-check.sh).
 #include "bas/sample_percentiles.h"
 #include "tools/jack_midi_player/midi_schedule.h"
@@ -49,6 +51,7 @@ struct Session {
     jack_client_t* player = nullptr;
     jack_client_t* meter = nullptr;
     jack_port_t* midiOut = nullptr;
+    jack_port_t* chainOut = nullptr;  // idle: the player's silent output to the meter
     jack_port_t* inputs[2] = {nullptr, nullptr};
     MidiSchedule schedule;
     size_t next = 0;
@@ -70,6 +73,10 @@ int playerProcess(jack_nframes_t frames, void* arg) {
     Session& s = *static_cast<Session*>(arg);
     void* buffer = jack_port_get_buffer(s.midiOut, frames);
     jack_midi_clear_buffer(buffer);
+    if (s.chainOut != nullptr) {
+        auto* silence = static_cast<float*>(jack_port_get_buffer(s.chainOut, frames));
+        std::fill(silence, silence + frames, 0.0f);
+    }
     if (!s.armed.load(std::memory_order_acquire)) return 0;
     const std::int64_t cycleStart = jack_last_frame_time(s.player);
     if (s.startFrame < 0) s.startFrame = cycleStart + s.leadInFrames;
@@ -204,7 +211,10 @@ int main(int argc, char** argv) {
     s.midiOut = jack_port_register(s.player, "midi_out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     s.inputs[0] = jack_port_register(s.meter, "in_1", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
     s.inputs[1] = jack_port_register(s.meter, "in_2", JACK_DEFAULT_AUDIO_TYPE, JackPortIsInput, 0);
-    if (s.midiOut == nullptr || s.inputs[0] == nullptr || s.inputs[1] == nullptr) {
+    if (options.plugin.empty())
+        s.chainOut = jack_port_register(s.player, "chain_out", JACK_DEFAULT_AUDIO_TYPE, JackPortIsOutput, 0);
+    if (s.midiOut == nullptr || s.inputs[0] == nullptr || s.inputs[1] == nullptr ||
+        (options.plugin.empty() && s.chainOut == nullptr)) {
         std::fprintf(stderr, "jack_midi_player: cannot register its ports\n");
         return 1;
     }
@@ -214,7 +224,8 @@ int main(int argc, char** argv) {
     jack_on_shutdown(s.player, onShutdown, &s);
     jack_on_shutdown(s.meter, onShutdown, &s);
     if (jack_activate(s.meter) != 0 || jack_activate(s.player) != 0 ||
-        (!options.plugin.empty() && !connectPlugin(s, options.plugin))) {
+        (!options.plugin.empty() && !connectPlugin(s, options.plugin)) ||
+        (s.chainOut != nullptr && jack_connect(s.player, jack_port_name(s.chainOut), jack_port_name(s.inputs[0])) != 0)) {
         std::fprintf(stderr, "jack_midi_player: cannot start playing\n");
         return 1;
     }

@@ -12,10 +12,13 @@
 //     BlockTimes times(frames / rate, blocks);
 //     for (...) { times.begin(); render(); times.end(); }
 //     times.report(state, "label");   // counters; the slow blocks' stages on stderr
+//     playPaced(state, schedule, frames, rate, true, label, post, render, between);  // all of it
 #pragma once
 
 #include "bas/sample_percentiles.h"
 #include "synth/render_profile.h"
+#include "tests/support/test_data.h"
+#include "tools/jack_midi_player/midi_schedule.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +31,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace qndl::bench {
@@ -187,5 +191,45 @@ private:
     std::chrono::steady_clock::time_point start_;
     std::array<std::uint64_t, kStages> before_{};
 };
+
+// The tests' dense piece (0: the pedalled song, 1: the four-voice fugue)
+// at `rate`; false, and the benchmark skipped, when it cannot be read.
+inline bool loadPiece(benchmark::State& state, int piece, double rate, MidiSchedule& schedule, std::string& name) {
+    name = piece == 0 ? test::kDensePedalledSong : test::kFourVoiceFugue;
+    std::string error;
+    schedule = loadMidiSchedule(test::testsDataFile(name.c_str()), rate, error);
+    if (!error.empty()) state.SkipWithError(error.c_str());
+    return error.empty();
+}
+
+// Plays the piece and two seconds more in host blocks of `frames`, paced
+// at the music's speed on the real-time policy, as live: `post(event,
+// offset)` before each block for its events, `render()` timed,
+// `between(block)` untimed after it; then reports under `label`.
+template <typename Post, typename Render, typename Between>
+void playPaced(benchmark::State& state, const MidiSchedule& schedule, int frames, double rate, bool detail,
+               const std::string& label, Post post, Render render, Between between) {
+    const auto blocks = static_cast<size_t>((static_cast<double>(schedule.lengthFrames) + 2 * rate) / frames);
+    const auto blockDuration = std::chrono::duration<double>(frames / rate);
+    for (auto _ : state) {
+        const ScopedAudioPriority priority;
+        state.counters["realtime"] = priority.on() ? 1.0 : 0.0;
+        BlockTimes times(frames / rate, blocks, detail);
+        size_t next = 0;
+        auto due = std::chrono::steady_clock::now();
+        for (size_t b = 0; b < blocks; ++b) {
+            const std::int64_t at = static_cast<std::int64_t>(b) * frames;
+            for (; next < schedule.events.size() && schedule.events[next].frame < at + frames; ++next)
+                post(schedule.events[next], static_cast<int>(schedule.events[next].frame - at));
+            times.begin();
+            render();
+            times.end();
+            between(b);
+            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
+            std::this_thread::sleep_until(due);
+        }
+        times.report(state, label);
+    }
+}
 
 }  // namespace qndl::bench

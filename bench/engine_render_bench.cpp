@@ -26,8 +26,6 @@
 // speed, as live.
 #include "bas/thread_role.h"
 #include "bench/block_times.h"
-#include "tests/support/test_data.h"
-#include "tools/jack_midi_player/midi_schedule.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
@@ -44,7 +42,6 @@
 #include <cmath>
 #include <memory>
 #include <string>
-#include <thread>
 
 using namespace qndl;
 using namespace qndl::test;
@@ -247,39 +244,19 @@ void postMidi(RealEngine& engine, const ScheduledMidi& e, std::int32_t offset) {
 }
 
 void BM_DensePiece(benchmark::State& state) {
-    const char* piece = state.range(0) == 0 ? test::kDensePedalledSong : test::kFourVoiceFugue;
     const int frames = static_cast<int>(state.range(1));
     const bool multicore = state.range(2) != 0;
     constexpr float kPieceRate = 48000.0f;
+    MidiSchedule schedule;
+    std::string piece;
+    if (!bench::loadPiece(state, static_cast<int>(state.range(0)), kPieceRate, schedule, piece)) return;
     RealEngine engine(true, multicore, true, kPieceRate, frames);
     engine.info.realTime = true;
-    std::string error;
-    const MidiSchedule schedule = loadMidiSchedule(test::testsDataFile(piece), kPieceRate, error);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const auto blocks = static_cast<size_t>((schedule.lengthFrames + 2 * kPieceRate) / frames);
-    const auto blockDuration = std::chrono::duration<double>(frames / kPieceRate);
-    for (auto _ : state) {
-        const bench::ScopedAudioPriority priority;
-        state.counters["realtime"] = priority.on() ? 1.0 : 0.0;
-        bench::BlockTimes times(frames / kPieceRate, blocks);
-        size_t next = 0;
-        auto due = std::chrono::steady_clock::now();
-        for (size_t b = 0; b < blocks; ++b) {
-            const std::int64_t at = static_cast<std::int64_t>(b) * frames;
-            for (; next < schedule.events.size() && schedule.events[next].frame < at + frames; ++next)
-                postMidi(engine, schedule.events[next], static_cast<std::int32_t>(schedule.events[next].frame - at));
-            times.begin();
-            engine.renderBlock();
-            times.end();
-            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
-            std::this_thread::sleep_until(due);
-        }
-        times.report(state, std::string(piece) + ", " + std::to_string(frames) + " frames, worker " +
-                                (multicore ? "on" : "off"));
-    }
+    bench::playPaced(
+        state, schedule, frames, kPieceRate, true,
+        piece + ", " + std::to_string(frames) + " frames, worker " + (multicore ? "on" : "off"),
+        [&](const ScheduledMidi& e, int offset) { postMidi(engine, e, offset); }, [&] { engine.renderBlock(); },
+        [](size_t) {});
     state.counters["workers"] = static_cast<double>(engine.front->manager().workerThreads());
 }
 

@@ -27,14 +27,10 @@
 #include "params/sync/all_user_params_record.h"
 #include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
-#include "tests/support/test_data.h"
 #include "tests/plugin/processor_world.h"
-#include "tools/jack_midi_player/midi_schedule.h"
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <thread>
 
 namespace qndl {
 namespace {
@@ -110,11 +106,13 @@ private:
 };
 
 void BM_LivePiece(benchmark::State& state) {
-    const char* piece = state.range(0) == 0 ? test::kDensePedalledSong : test::kFourVoiceFugue;
     const int frames = static_cast<int>(state.range(1));
     const bool multicore = state.range(2) != 0;
     const bool detail = state.range(3) != 0;
     constexpr double kRate = 48000.0;
+    MidiSchedule schedule;
+    std::string piece;
+    if (!bench::loadPiece(state, static_cast<int>(state.range(0)), kRate, schedule, piece)) return;
     ShippedWorld world;
     auto p = std::make_unique<SonavireJucePlugin>();
     p->prepareToPlay(kRate, frames);
@@ -133,41 +131,21 @@ void BM_LivePiece(benchmark::State& state) {
         (void)owner.rebuildEngine(true);
         owner.engine()->startUpdateThread();
     }
-    std::string error;
-    const MidiSchedule schedule = loadMidiSchedule(test::testsDataFile(piece), kRate, error);
-    if (!error.empty()) {
-        state.SkipWithError(error.c_str());
-        return;
-    }
-    const auto blocks = static_cast<size_t>((schedule.lengthFrames + 2 * kRate) / frames);
     juce::AudioBuffer<float> buffer(2, frames);
     juce::MidiBuffer midi;
     midi.ensureSize(4096);
     const int timerEvery = static_cast<int>(0.03 * kRate / frames);
-    const auto blockDuration = std::chrono::duration<double>(frames / kRate);
-    for (auto _ : state) {
-        const bench::ScopedAudioPriority priority;
-        state.counters["realtime"] = priority.on() ? 1.0 : 0.0;
-        bench::BlockTimes times(frames / kRate, blocks, detail);
-        size_t next = 0;
-        auto due = std::chrono::steady_clock::now();
-        for (size_t b = 0; b < blocks; ++b) {
-            const std::int64_t at = static_cast<std::int64_t>(b) * frames;
-            midi.clear();
-            for (; next < schedule.events.size() && schedule.events[next].frame < at + frames; ++next) {
-                const ScheduledMidi& e = schedule.events[next];
-                midi.addEvent(e.bytes, e.size, static_cast<int>(e.frame - at));
-            }
-            times.begin();
+    bench::playPaced(
+        state, schedule, frames, kRate, detail,
+        piece + ", " + std::to_string(frames) + " frames, worker " + (multicore ? "on" : "off"),
+        [&](const ScheduledMidi& e, int offset) { midi.addEvent(e.bytes, e.size, offset); },
+        [&] {
             p->processBlock(buffer, midi);
-            times.end();
+            midi.clear();
+        },
+        [&](size_t b) {
             if (static_cast<int>(b) % timerEvery == 0) p->timerCallback();
-            due += std::chrono::duration_cast<std::chrono::steady_clock::duration>(blockDuration);
-            std::this_thread::sleep_until(due);
-        }
-        times.report(state, std::string(piece) + ", " + std::to_string(frames) + " frames, worker " +
-                                (multicore ? "on" : "off"));
-    }
+        });
     state.counters["workers"] = static_cast<double>(owner.engine()->manager().workerThreads());
 }
 BENCHMARK(BM_LivePiece)

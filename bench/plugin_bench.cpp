@@ -22,6 +22,7 @@
 // switch costs nothing: compare the two rows' times).
 #include "bas/thread_role.h"
 #include "bench/block_times.h"
+#include "bench/shipped_grand.h"
 #include "plugin/engine_owner.h"
 #include "model/engine_front.h"
 #include "params/sync/all_user_params_record.h"
@@ -85,26 +86,6 @@ void BM_OfflineProcessBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_OfflineProcessBlock)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
 
-// The build's own bundle, its store and presets, with the preferences and
-// the user's folders in a scratch folder.
-class ShippedWorld {
-public:
-    ShippedWorld()
-        : bundle_(kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER),
-          config_("XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()),
-          userData_("LUMO_USER_DATA_DIR", (scratch_.path() + "/user").c_str()),
-          systemData_("LUMO_SYSTEM_DATA_DIR", (scratch_.path() + "/system").c_str()) {}
-
-private:
-    juce::ScopedJuceInitialiser_GUI juce_;
-    test::QuietPresenter presenter_;
-    test::ScratchDir scratch_;
-    test::ScopedEnv bundle_;
-    test::ScopedEnv config_;
-    test::ScopedEnv userData_;
-    test::ScopedEnv systemData_;
-};
-
 void BM_LivePiece(benchmark::State& state) {
     const int frames = static_cast<int>(state.range(1));
     const bool multicore = state.range(2) != 0;
@@ -113,7 +94,7 @@ void BM_LivePiece(benchmark::State& state) {
     MidiSchedule schedule;
     std::string piece;
     if (!bench::loadPiece(state, static_cast<int>(state.range(0)), kRate, schedule, piece)) return;
-    ShippedWorld world;
+    const bench::ShippedGrand world;
     auto p = std::make_unique<SonavireJucePlugin>();
     p->prepareToPlay(kRate, frames);
     PianoPlugin& owner = p->engineOwner();

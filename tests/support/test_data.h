@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The tests' data folder (tests/data in the sources): files the tests and
-// benchmarks read as they stand, each named by what it holds:
-//   dense-pedalled-song.mid   48 s of arpeggios, chords and a melody under
+// The live check's pieces in the tests' data folder (tests/data in the
+// sources), which the worst-block benchmarks play too:
+//   dense-pedalled-song.mid   52 s of arpeggios, chords and a melody under
 //                             the sustain pedal changed twice a bar
-//   four-voice-fugue.mid      65 s of four running parts, hardly pedalled
-// (both written by tools/demo_midi, `demo_midi --piece pedalled-song|fugue`;
-// a tools test checks that the files hold what it writes).
+//   four-voice-fugue.mid      69 s of four running parts, hardly pedalled
+// (written by tools/demo_midi, `demo_midi --piece pedalled-song|fugue`; a
+// tools test checks that the files hold what it writes). The folder also
+// holds the speed measurements' pieces (speed_*.mid).
 //
 // Threads: any.
 #pragma once

@@ -16,7 +16,6 @@ namespace {
 struct DensePiece {
     const char* file;
     std::function<DemoScore()> make;
-    const char* title;
     double minSeconds, maxSeconds;
     double minNotesPerSecond;
     int minSustainPresses, maxSustainPresses;
@@ -24,8 +23,8 @@ struct DensePiece {
 
 TEST(DenseScoresTest, TheTestsDataFilesHoldThePiecesAsWritten) {
     const DensePiece pieces[] = {
-        {test::kDensePedalledSong, makePedalledSongScore, kPedalledSongTitle, 40.0, 55.0, 12.0, 38, 41},
-        {test::kFourVoiceFugue, makeFugueScore, kFugueTitle, 55.0, 75.0, 8.0, 3, 3},
+        {test::kDensePedalledSong, makePedalledSongScore, 40.0, 55.0, 12.0, 38, 41},
+        {test::kFourVoiceFugue, makeFugueScore, 55.0, 75.0, 8.0, 3, 3},
     };
     for (const DensePiece& piece : pieces) {
         SCOPED_TRACE(piece.file);
@@ -33,7 +32,7 @@ TEST(DenseScoresTest, TheTestsDataFilesHoldThePiecesAsWritten) {
         juce::MemoryBlock bytes;
         ASSERT_TRUE(stored.loadFileAsData(bytes));
         juce::MemoryOutputStream again;
-        ASSERT_TRUE(demoMidiFile(piece.make(), piece.title).writeTo(again, 1));
+        ASSERT_TRUE(demoMidiFile(piece.make()).writeTo(again, 1));
         EXPECT_TRUE(bytes == again.getMemoryBlock()) << "rewrite it with demo_midi --piece";
 
         juce::MemoryInputStream in(bytes, false);

@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,14 +43,6 @@ void tidyRepeatedKeys(DemoScore& score) {
         kept.push_back(n);
     }
     notes.swap(kept);
-}
-
-std::vector<int> chordKeys(const char* text) {
-    std::vector<int> keys;
-    std::istringstream in(text);
-    std::string name;
-    while (in >> name) keys.push_back(keyOf(name));
-    return keys;
 }
 
 // ----- the pedalled song -----
@@ -95,13 +86,14 @@ constexpr double kSongRing = 3.0;
 
 DemoScore makePedalledSongScore() {
     DemoScore score;
+    score.title = kPedalledSongTitle;
     score.beatsPerMinute = 100.0;
     for (size_t b = 0; b < kSongBars.size(); ++b) {
         const SongBar& bar = kSongBars[b];
         const double start = kBeatsPerBar * static_cast<double>(b);
-        const std::vector<int> bass = chordKeys(bar.bass);
-        const std::vector<int> chord = chordKeys(bar.chord);
-        const std::vector<int> melody = chordKeys(bar.melody);
+        const std::vector<int> bass = keysOf(bar.bass, ' ');
+        const std::vector<int> chord = keysOf(bar.chord, ' ');
+        const std::vector<int> melody = keysOf(bar.melody, ' ');
         const bool last = b + 1 == kSongBars.size();
         // Legato pedalling twice a bar; the quiet close half pedalled.
         for (double half : {0.0, 2.0}) {
@@ -251,6 +243,7 @@ void writeVoice(DemoScore& score, const FugueVoice& v, int finalDegree, std::uin
 
 DemoScore makeFugueScore() {
     DemoScore score;
+    score.title = kFugueTitle;
     score.beatsPerMinute = 96.0;
     const int d = keyOf("D4");
     // Alto, soprano (the answer), tenor, bass.

@@ -15,7 +15,7 @@
 //
 // Threads: any (pure functions).
 //
-//     juce::MidiFile song = demoMidiFile(makePedalledSongScore(), kPedalledSongTitle);
+//     juce::MidiFile song = demoMidiFile(makePedalledSongScore());
 #pragma once
 
 #include "tools/demo_midi/demo_score.h"

@@ -5,6 +5,7 @@
 // recorded; its callback is answered with the next queued answer (0, a
 // dismissal, when none is queued), at once, or kept for answerMenu() when
 // deferred, so a test can let the caller go before the answer comes.
+// Questions and file choosers take queued answers the same way.
 // Threads: message
 //     RecordingPresenter boxes;
 //     boxes.menuAnswers.push_back(3);       // the next menu picks item 3
@@ -77,6 +78,36 @@ public:
         if (callback) callback(answer);
     }
 
+    // Questions take the next queued answer (a button index; -1, no
+    // answer, when none is queued), at once or later like the menus.
+    void askQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                     std::function<void(int)> callback) override {
+        questionTitles.push_back(title.toStdString());
+        questions.push_back(text.toStdString());
+        questionButtons.push_back(buttons);
+        const int answer = questionAnswers.empty() ? -1 : questionAnswers.front();
+        if (!questionAnswers.empty()) questionAnswers.pop_front();
+        if (deferMenus) {
+            pending_.push_back([callback, answer] {
+                if (callback) callback(answer);
+            });
+            return;
+        }
+        if (callback) callback(answer);
+    }
+
+    // File choosers take the next queued file (none: cancelled), at once.
+    void chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&,
+                          std::function<void(const juce::File&)> callback) override {
+        chooserTitles.push_back(title.toStdString());
+        juce::File answer;
+        if (!fileAnswers.empty()) {
+            answer = fileAnswers.front();
+            fileAnswers.pop_front();
+        }
+        if (callback) callback(answer);
+    }
+
     // Answers the oldest deferred menu with its queued answer; false when
     // none waits.
     bool answerMenu() {
@@ -91,6 +122,12 @@ public:
     std::vector<std::string> texts;
     std::vector<RecordedMenu> menus;
     std::deque<int> menuAnswers;
+    std::vector<std::string> questionTitles;
+    std::vector<std::string> questions;
+    std::vector<juce::StringArray> questionButtons;
+    std::deque<int> questionAnswers;
+    std::deque<juce::File> fileAnswers;
+    std::vector<std::string> chooserTitles;
     bool deferMenus = false;
 
 private:

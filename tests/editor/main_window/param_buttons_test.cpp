@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qndl {
 namespace {
 
@@ -82,7 +84,7 @@ TEST_F(ParamButtonsTest, ItShowsTheValueModuloItsOptionCount) {
     struct Case {
         int value, two, three;
     };
-    for (const Case& c : {Case{5, 1, 2}, Case{4, 0, 1}, Case{3, 1, 0}, Case{0, 0, 0}}) {
+    for (const Case& c : {Case{5, 1, 2}, Case{4, 0, 1}, Case{3, 1, 0}, Case{0, 0, 0}, Case{-1, 1, 2}}) {
         SCOPED_TRACE(c.value);
         setInt(kTemperament, c.value);
         EXPECT_EQ(two->getOption(), c.two);

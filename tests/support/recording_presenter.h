@@ -32,6 +32,7 @@ struct RecordedMenuItem {
 
 struct RecordedMenu {
     std::vector<RecordedMenuItem> items;
+    juce::PopupMenu menu;  // as shown, submenus and headings included
     juce::Component* target = nullptr;
 
     std::vector<int> ids() const {
@@ -61,6 +62,7 @@ public:
     void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback) override {
         RecordedMenu recorded;
         recorded.target = target;
+        recorded.menu = menu;
         for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();) {
             const juce::PopupMenu::Item& item = it.getItem();
             if (item.isSeparator || item.isSectionHeader || item.itemID == 0) continue;

@@ -6,6 +6,7 @@
 #include "editor/freeze_filter.h"
 #include "editor/help_menu.h"
 #include "editor/toolbar/presets_menu.h"
+#include "editor/toolbar/presets_menu_button.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "editor/undo_ring.h"
@@ -29,7 +30,10 @@ const char* const kButtonIds[] = {"btn_back",     "btn_preset",    "btn_forward"
 
 BigToolbar::BigToolbar(UILink* parent, const XUIElement& section) : XUISection(section), UILink(parent) {
     for (const char* id : kButtonIds) {
-        auto button = std::make_unique<XUIButton>(section.findButton(id, false));
+        const XUIElement element = section.findButton(id, false);
+        std::unique_ptr<XUIButton> button = juce::String(id) == "btn_preset"
+                                                ? std::make_unique<PresetsMenuButton>(this, element)
+                                                : std::make_unique<XUIButton>(element);
         addAndMakeVisible(*button);
         button->addListener(this);
         buttons_.emplace_back(id, std::move(button));
@@ -52,6 +56,10 @@ XUIButton* BigToolbar::button(const char* id) const {
     for (const auto& [name, b] : buttons_)
         if (name == id) return b.get();
     return nullptr;
+}
+
+PresetsMenuButton* BigToolbar::presetsButton() const {
+    return dynamic_cast<PresetsMenuButton*>(button("btn_preset"));
 }
 
 void BigToolbar::refreshCompareButtons() {

@@ -25,6 +25,8 @@
 
 namespace qndl {
 
+class PresetsMenuButton;
+
 class BigToolbar : public XUISection, public juce::Button::Listener, public sigslot::HasSlots, public UILink {
 public:
     BigToolbar(UILink* parent, const XUIElement& section);
@@ -44,6 +46,7 @@ public:
 
     XUIButton* button(const char* id) const;
     XUIButton* editButton() const { return button("btn_edit"); }
+    PresetsMenuButton* presetsButton() const;
 
 private:
     void revertToStoredPreset();

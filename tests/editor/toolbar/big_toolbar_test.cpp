@@ -4,6 +4,7 @@
 #include "editor/ab_compare.h"
 #include "editor/freeze_filter.h"
 #include "editor/toolbar/big_toolbar.h"
+#include "editor/toolbar/presets_menu_button.h"
 #include "tests/editor/editor_world.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,56 @@ TEST_F(BigToolbarTest, ThePresetsButtonPopupRevertsToTheLibraryVersion) {
     click("btn_preset", juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier));
     AupLock lock(env.aup(), aup_level::kValues);
     EXPECT_EQ(env.aup().userValues().reverbDuration, stored);
+}
+
+}  // namespace
+}  // namespace qndl
+
+namespace qndl {
+namespace {
+
+TEST_F(BigToolbarTest, ThePresetsButtonTellsPlainModifiedAndNotInTheLibrary) {
+    ASSERT_NE(toolbar, nullptr);
+    PresetsMenuButton* button = toolbar->presetsButton();
+    ASSERT_NE(button, nullptr);
+    const juce::String name = button->getButtonText();
+    EXPECT_FALSE(name.isEmpty());
+    EXPECT_FALSE(button->textFont.isItalic());  // an untouched library preset
+
+    {
+        AupLock lock(env.aup(), aup_level::kValues);
+        env.aup().presetInfo().name = "Not there";
+    }
+    env.manager->broadcastParamChanges([] {
+        ParamGroupMask m;
+        m.setGroup(group::kPresetInfo);
+        return m;
+    }());
+    EXPECT_EQ(button->getButtonText(), "Not there");
+    EXPECT_TRUE(button->textFont.isItalic());
+}
+
+TEST_F(BigToolbarTest, TheStatusPictureFadesWithTheEngine) {
+    ASSERT_NE(toolbar, nullptr);
+    PresetsMenuButton& button = *toolbar->presetsButton();
+    const auto setStatus = [&](bool pending, bool done) {
+        AupLock lock(env.aup(), aup_level::kStatus);
+        env.aup().engineStatus().updatePending = pending;
+        env.aup().engineStatus().updating = false;
+        env.aup().engineStatus().updateDone = done;
+    };
+    setStatus(true, false);
+    button.animationTick();
+    EXPECT_TRUE(button.showsForbidden());
+    EXPECT_FLOAT_EQ(button.statusOpacity(), 0.4f);
+    for (int i = 0; i < 3; ++i) button.animationTick();
+    EXPECT_FLOAT_EQ(button.statusOpacity(), 1.0f);
+    setStatus(false, true);
+    button.animationTick();
+    EXPECT_FALSE(button.showsForbidden());
+    EXPECT_FLOAT_EQ(button.statusOpacity(), 0.9f);
+    for (int i = 0; i < 12; ++i) button.animationTick();
+    EXPECT_FLOAT_EQ(button.statusOpacity(), 0.0f);
 }
 
 }  // namespace

@@ -5,12 +5,16 @@
 #include "editor/commands.h"
 #include "editor/freeze_filter.h"
 #include "editor/help_menu.h"
+#include "editor/toolbar/preset_difference_view.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/toolbar/presets_menu_button.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "editor/undo_ring.h"
 #include "editor/window_messages.h"
+#include "gui/balloon_component.h"
+#include "gui/component_registry.h"
+#include "gui/fake_modal_window_holder.h"
 #include "gui/message_presenter.h"
 #include "midi/mapping_action_data.h"
 #include "params/sync/all_user_params_record.h"
@@ -131,8 +135,8 @@ void BigToolbar::handleClick(juce::Button* clicked, const juce::ModifierKeys& mo
         else if (popup) storeStoredPresetAsB();
         else invoke(kCmdABCopy);
     } else if (id == "btn_ab_switch") {
-        // The difference balloon is not built yet: a pop-up click switches too.
         if (command) postMidiLearn("Compare");
+        else if (popup) showPresetDifferences();
         else invoke(kCmdABSwitch);
     } else if (id == "btn_options") {
         showOptionsDialog(window_mode::kToggle, juce::String());
@@ -146,6 +150,18 @@ void BigToolbar::handleClick(juce::Button* clicked, const juce::ModifierKeys& mo
         else invoke(undo ? kCmdUndo : kCmdRedo);
     }
     root.undo().scheduleSnapshot(0);
+}
+
+void BigToolbar::showPresetDifferences() {
+    PresetABCompare* ab = manager()->abCompare();
+    if (ab == nullptr) return;
+    const juce::String text = presetDifferenceText(ab->differenceGroups());
+    auto* balloon = new BalloonComponent;
+    balloon->setContentComponent(new PresetDiffComponent(layOutDifferenceText(text)), 5);
+    auto* holder = new FakeModalWindowHolder(BalloonComponent::findBalloonContainer(this), balloon, true, true, true);
+    // The balloon points at A/B copy, the button of the difference.
+    balloon->pointAtComponent(button("btn_ab_copy"));
+    getComponentRegistry().setComponent("changes_list", holder);
 }
 
 void BigToolbar::revertToStoredPreset() {

@@ -41,6 +41,9 @@ public:
     // A/B copy on while the settings differ from B, A/B switch on while B
     // is shown; without notification.
     void refreshCompareButtons();
+    // The A/B difference balloon, registered as "changes_list" (a second
+    // replaces the first).
+    void showPresetDifferences();
     // The toggle state of "btn_edit", without notification.
     void setPresetManagerButtonState(bool open);
 

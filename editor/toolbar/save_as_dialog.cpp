@@ -14,10 +14,13 @@ constexpr const char* kDefaultBank = "My Presets";
 
 juce::String fromUtf8(const std::string& text) { return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())); }
 
-std::unique_ptr<juce::Label> captionAbove(juce::Component& field, const char* text) {
+// The layout leaves its room for the captions left of the fields (the
+// fields stand too close to each other for a caption between them).
+std::unique_ptr<juce::Label> captionBeside(juce::Component& field, const char* text) {
     auto label = std::make_unique<juce::Label>(juce::String(), text);
-    label->setFont(juce::Font(14.0f, juce::Font::plain));
-    label->attachToComponent(&field, false);
+    label->setFont(juce::Font(13.0f, juce::Font::plain));
+    label->setJustificationType(juce::Justification::centredRight);
+    label->attachToComponent(&field, true);
     return label;
 }
 
@@ -53,9 +56,9 @@ PresetSaveAsDialog::PresetSaveAsDialog(UILink* parent, const XUIElement& section
     bankBox_->addListener(this);
     addAndMakeVisible(*bankBox_);
 
-    nameLabel_ = captionAbove(*nameEditor_, "Preset name");
+    nameLabel_ = captionBeside(*nameEditor_, "Preset name");
     addAndMakeVisible(*nameLabel_);
-    bankLabel_ = captionAbove(*bankBox_, "Preset bank");
+    bankLabel_ = captionBeside(*bankBox_, "Preset bank");
     addAndMakeVisible(*bankLabel_);
 
     saveButton_ = std::make_unique<XUIButton>(section.findButton("ok", false));

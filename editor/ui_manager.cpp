@@ -14,6 +14,8 @@
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_filter.h"
+#include "editor/toolbar/preset_dialog_openers.h"
+#include "editor/toolbar/preset_saving.h"
 #include "editor/preset_loading.h"
 #include "editor/preset_stepping.h"
 #include "editor/sound_randomiser.h"
@@ -321,6 +323,22 @@ void SonavireUIManager::stepPreset(int step) {
     (void)loadNextPreset(loader, *presetFilter_, step);
 }
 
+// ----- preset saving -----
+
+bool SonavireUIManager::saveLivePreset(bool saveAs) {
+    checkGuard();
+    return savePreset(processor_.getPresetsManager(), *this, saveAs, [this] { openSaveAs(); });
+}
+
+void SonavireUIManager::openSaveAs() {
+    if (editor_ == nullptr) {
+        postNotification({10, 5, "Saving the preset under a new name needs the editor window: open it and save again.",
+                          -1});
+        return;
+    }
+    openSaveAsDialog(*this, nullptr);
+}
+
 // ----- commands -----
 
 bool SonavireUIManager::invokeCommand(int commandId) {
@@ -357,8 +375,8 @@ bool SonavireUIManager::perform(const InvocationInfo& info) {
         case kCmdPreviousPreset: stepPreset(-1); break;
         case kCmdNextInstrument: stepPreset(2); break;
         case kCmdPreviousInstrument: stepPreset(-2); break;
-        case kCmdSavePreset:
-        case kCmdSavePresetAs: break;
+        case kCmdSavePreset: (void)saveLivePreset(false); break;
+        case kCmdSavePresetAs: (void)saveLivePreset(true); break;
         case kCmdPresetManager: showPresetManagerWindow(window_mode::kToggle); break;
         case kCmdMicrophones: showSoundRecordingWindow(window_mode::kToggle); break;
         case kCmdParameterFreeze: showFreezeFilterWindow(window_mode::kToggle); break;

@@ -8,8 +8,8 @@
 #include "dsp/polyphase_resampler.h"
 #include "formats/store/data_file_contents.h"
 #include "formats/store/preset_data_file.h"
-#include "params/table/param_table.h"
 #include "synth/sample_decoder.h"
+#include "tests/fuzz/fuzz_param_table.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tools/data_file_writer/data_file_writer.h"
 
@@ -18,11 +18,6 @@
 #include <string>
 
 namespace {
-
-qndl::ParamTableHolder& table() {
-    static qndl::ParamTableHolder holder;
-    return holder;
-}
 
 // The fuzzer's bytes as the stream of a data file.
 class BytesProvider : public qndl::UStreamProvider {
@@ -41,7 +36,7 @@ private:
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)table();
+    qndl::fuzz::holdParamTable();
     const std::string folder = qndl::fuzz::seedFolder();
     if (folder.empty()) return 0;
     qndl::DataFileSpec spec;

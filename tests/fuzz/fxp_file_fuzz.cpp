@@ -5,24 +5,15 @@
 #include "bas/mem_ustream.h"
 #include "formats/preset/fxp_file.h"
 #include "params/records/preset.h"
-#include "params/table/param_table.h"
+#include "tests/fuzz/fuzz_param_table.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
-namespace {
-
-qndl::ParamTableHolder& table() {
-    static qndl::ParamTableHolder holder;
-    return holder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)table();
+    qndl::fuzz::holdParamTable();
     const std::string folder = qndl::fuzz::seedFolder();
     if (folder.empty()) return 0;
     qndl::Preset preset;

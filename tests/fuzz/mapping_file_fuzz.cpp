@@ -6,23 +6,14 @@
 #include "bas/mem_ustream.h"
 #include "midi/mapping_file.h"
 #include "midi/mapping_set.h"
-#include "params/table/param_table.h"
+#include "tests/fuzz/fuzz_param_table.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 #include <cstdint>
 #include <cstdlib>
 
-namespace {
-
-qndl::ParamTableHolder& table() {
-    static qndl::ParamTableHolder holder;
-    return holder;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)table();
+    qndl::fuzz::holdParamTable();
     const std::string folder = qndl::fuzz::seedFolder();
     if (folder.empty()) return 0;
     for (int which : {qndl::MidiMappingSet::kMinimalisticSet, qndl::MidiMappingSet::kFullFeaturedSet}) {

@@ -5,7 +5,7 @@
 // saves again. Seeds: the state and one program chunk the set itself writes.
 #include "formats/programs_set.h"
 #include "params/sync/all_user_params_record.h"
-#include "params/table/param_table.h"
+#include "tests/fuzz/fuzz_param_table.h"
 #include "tests/fuzz/fuzz_seeds.h"
 
 #include <cstdint>
@@ -14,11 +14,6 @@
 #include <vector>
 
 namespace {
-
-qndl::ParamTableHolder& table() {
-    static qndl::ParamTableHolder holder;
-    return holder;
-}
 
 std::vector<std::string> namesOf(qndl::ProgramsSet& programs) {
     std::vector<std::string> names;
@@ -29,7 +24,7 @@ std::vector<std::string> namesOf(qndl::ProgramsSet& programs) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    (void)table();
+    qndl::fuzz::holdParamTable();
     const std::string folder = qndl::fuzz::seedFolder();
     if (folder.empty()) return 0;
     qndl::Aup live;

@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <vector>
 
+#include <sys/stat.h>
+
 namespace qndl {
 namespace {
 
@@ -27,6 +29,18 @@ inline constexpr const char* kRootTag = "PROPERTIES";
 inline constexpr const char* kValueTag = "VALUE";
 
 Preferences* gPreferences = nullptr;
+
+// The path is asked about without JUCE: it comes from the environment, and
+// JUCE's text classes take any bytes for UTF-8.
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
 
 XmlLimits preferencesLimits() { return XmlLimits{kMaxPreferencesBytes, kMaxPreferencesDepth}; }
 
@@ -50,13 +64,13 @@ std::string documentOf(juce::PropertySet& set) {
 // Moves a broken file aside so that the next save does not destroy it.
 std::string keepAside(const std::string& path) {
     std::string aside = path + ".broken";
-    for (int n = 2; juce::File(aside).exists() && n < 100; ++n) aside = path + ".broken-" + std::to_string(n);
+    for (int n = 2; pathExists(aside) && n < 100; ++n) aside = path + ".broken-" + std::to_string(n);
     return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
 }
 
 // The checked preferences document of the file, or null with a reason.
 std::unique_ptr<juce::XmlElement> readDocument(const std::string& path, std::string& reason) {
-    if (juce::File(path).isDirectory()) {
+    if (isFolder(path)) {
         reason = "it is a folder";
         return nullptr;
     }
@@ -164,9 +178,9 @@ void Preferences::open() {
     std::unique_ptr<juce::XmlElement> doc;
     if (path.empty()) {
         std::fprintf(stderr, "JUCE Assertion failure in %s, line %d\n", kAssertSource, 115);
-    } else if (juce::File(path).exists()) {
+    } else if (pathExists(path)) {
         std::string reason;
-        if (!juce::File(path).isDirectory() && !isRegularFile(path)) {
+        if (!isFolder(path) && !isRegularFile(path)) {
             warningNotice("The preferences file %s is not a regular file; preferences are not saved.", path.c_str());
             path.clear();
         } else if ((doc = readDocument(path, reason)) == nullptr) {
@@ -229,7 +243,7 @@ bool Preferences::writeFile() {
         return false;
     }
     const std::string text = documentOf(*properties_);
-    juce::File(path_).getParentDirectory().createDirectory();
+    (void)FilePath(path_, true).parent().createFolders();
     ReplacingFileWriter writer;
     const bool ok = writer.open(path_) && writer.write(text.data(), text.size()) &&
                     writer.commit();

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui_link.h"
 
+#include "bas/notices.h"
+#include "editor/editor_component.h"
 #include "editor/note_edit_pairs.h"
 #include "editor/notifications.h"
+#include "editor/ui_manager.h"
+#include "editor/ui_processor.h"
 #include "editor/window_messages.h"
+#include "gui/look_and_feel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -12,6 +17,9 @@
 #include <vector>
 
 namespace qndl {
+namespace {
+inline constexpr const char* kAssertSource = "plugin/sonavire_ui_manager";
+}  // namespace
 
 UILink::UILink(UILink* parent)
     : UIParamChangeListener(parent),
@@ -75,6 +83,54 @@ void UILink::showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::C
     if (window == nullptr && step != 0 && services_ != nullptr && services_->activeNoteEditWindow)
         window = services_->activeNoteEditWindow();
     postWindowMessage(new ShowFineTuneWindowMsg(mode, pairs[static_cast<std::size_t>(index)], window));
+}
+
+void UILink::playKeyboardMidi(const EngineEvent& event) {
+    if (manager_ == nullptr) return;
+    if (!manager_->processor().playUIMidiMessage(event)) return;
+    if (hub() != nullptr) hub()->notifyKeyboardMidi(event);
+}
+
+void UILink::beginParameterChangeGesture(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->beginParameterChangeGesture(ref);
+}
+
+void UILink::notifyHostParameterChanged(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->notifyHostParameterChanged(ref);
+}
+
+void UILink::endParameterChangeGesture(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->endParameterChangeGesture(ref);
+}
+
+ComponentRegistry& UILink::getComponentRegistry() const {
+    SonavireJuceGUI* editor = manager_ != nullptr ? manager_->editor() : nullptr;
+    QNDL_SPEC_ASSERT(kAssertSource, 813, editor != nullptr);
+    editor->checkGuard();
+    return editor->registry();
+}
+
+juce::Component* UILink::findBalloonContainer(juce::Component* component) const {
+    juce::Component* container = nullptr;
+    for (juce::Component* at = component; at != nullptr; at = at->getParentComponent())
+        if (static_cast<bool>(at->getProperties().getWithDefault("IsBalloonContainer", false))) container = at;
+    if (container == nullptr && manager_ != nullptr) container = manager_->editor();
+    QNDL_SPEC_ASSERT(kAssertSource, 883, container != nullptr);
+    return container;
+}
+
+void UILink::releaseEditor() {
+    if (manager_ != nullptr) manager_->releaseEditor();
+}
+
+void UILink::updateLookAndFeelTheme() const {
+    if (manager_ == nullptr) return;
+    manager_->checkGuard();
+    if (manager_->layout() != nullptr && SnvLookAndFeel::hasInstance())
+        SnvLookAndFeel::getInstance()->applyTheme(manager_->layout());
 }
 
 bool UILink::postNotification(const Notification& notification) {

@@ -8,7 +8,7 @@
 #include "dsp/polyphase_resampler.h"
 #include "formats/store/data_file_contents.h"
 #include "formats/store/preset_data_file.h"
-#include "synth/sample_decoder.h"
+#include "synth/samples/sample_decoder.h"
 #include "tests/fuzz/fuzz_param_table.h"
 #include "tests/fuzz/fuzz_seeds.h"
 #include "tools/data_file_writer/data_file_writer.h"

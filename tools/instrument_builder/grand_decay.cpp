@@ -73,15 +73,20 @@ void setDampersAndNoises(InstrumentData& d) {
 
     // Hammer knock and key-bottom thump (the attack recordings): barely
     // there in the bass and middle at p, plainly present at f in the top
-    // two octaves (Askenfelt 1993).
+    // two octaves (Askenfelt 1993). The recordings are low (the board's
+    // modes and the keybed), so at the player's position their first
+    // 100 ms lie about 25-30 dB under the tone in the bass and middle at
+    // p, 20 dB at ff, and rise to about 15-20 dB under it in the treble.
     d.hammerNoiseCurve = constantCurve(1.0f);
     // (Times the mode level: the recordings share the note's volume.)
     d.hammerNoiseTable =
-        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
+        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.18 + 0.5 * (key - 21) / 87.0)); });
     for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
     // The key's return and the damper landing (the shared recording; the
     // scale undoes the output offset's lift of the modes).
-    d.keyReleaseNoiseLevel = 0.4f * kUnvoicedScale;
+    // A soft thud: at a medium key release about 40 dB under a
+    // mezzo-forte note (it used to peak near -30 dBFS, over a soft note).
+    d.keyReleaseNoiseLevel = 0.03f * kUnvoicedScale;
     // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
     // The recordings peak near full scale and the engine plays them
     // without the note's volume: 60 dB down they sit some 30 dB under a
@@ -121,13 +126,31 @@ void setSympatheticResonance(InstrumentData& d) {
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
+    // What the sustain pedal adds. The engine's body (the comb lines of
+    // micRendererSettings, see grand_output.cpp) sounds only while the
+    // pedal lifts the dampers: it is the open strings' answer. A note must
+    // not feed it directly (the send used to be 1: the whole note through
+    // four feedback combs, 12-16 dB louder from the first millisecond at
+    // every velocity, and the limiter working on every pedalled passage).
+    // It is fed by the resonance bank alone, whose resonators are driven
+    // through the bridge by the sounding partials: their sound builds up
+    // from zero over the first second, at the coinciding partials of the
+    // open strings, and stays under the note. The bank's own direct paths
+    // keep their small gain norm, so an unpedalled note sounds as before.
     e.sympatheticKeys = {21, 60, 108};
-    e.sympatheticValues = {1.0f, 1.0f, 0.8f};
-    // Limiter shelf 0 dB of order 2; resonance amount and send by the
-    // user's values; no extra detune or slew; three voices per key, a new
-    // one over two older (with one older, the sound a repeated note had
-    // fades under the new one: the demo changes by a signal 20 dB under it).
-    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
+    e.sympatheticValues = {0.0f, 0.0f, 0.0f};
+    // Limiter shelf 0 dB of order 2; resonance amount by the user's
+    // values; the bank into the pedal's body at 8 (about 18 dB under a
+    // held C4 at 1 s: the pedal adds 0.1-0.3 dB there, 1-3 dB by 3 s as
+    // the open strings ring on); no extra detune (a detuned resonator
+    // beats against the partial that drives it and dips the note); a
+    // damper falling onto the bank's strings stops them within 0.2 s
+    // (slew 5: the decay climbs to its damped rate over 1/5 s; 0 left a
+    // string the pedal had freed ringing for good); three voices per key,
+    // a new one over two older (with one older, the sound a repeated note
+    // had fades under the new one: the demo changes by a signal 20 dB
+    // under it).
+    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 8.0f, 0.0f, 5.0f, 2.0f};
 }
 
 }  // namespace qndl::grand

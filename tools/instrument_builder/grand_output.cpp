@@ -61,12 +61,18 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     e.micPathFirst = {0.0f, 0.0007f};
     e.micPathSecond = {0.0007f, 0.0f};
 
-    // The case and rim: a short, dense body resonance of a quarter second.
+    // The open strings' body: the engine multiplies its comb taps by the
+    // pedal's damper value, so it sounds only while the sustain pedal is
+    // down, fed by the resonance bank (grand_decay.cpp). A quarter second
+    // of dense combs; the longest comb comes first (the engine gives the
+    // taps alternating signs from a negative first one, and weights them
+    // by the square root of the first delay over their own): the low range
+    // then adds to the note instead of cancelling it.
     MicRendererSettings& body = d.micRendererSettings;
     body.values = {0.25f, 0.0f, 12000.0f, 0.0f};
     body.integerSetting = 32;  // taps of its 12 kHz low pass (16 move the treble by 1.5 dB)
-    body.tables[0] = {0.0023f, 0.0031f, 0.0041f, 0.0053f};
-    body.tables[1] = {0.0027f, 0.0035f, 0.0045f, 0.0059f};
+    body.tables[0] = {0.0053f, 0.0023f, 0.0041f, 0.0031f};
+    body.tables[1] = {0.0059f, 0.0027f, 0.0045f, 0.0035f};
     body.tables[2] = {0.0011f, 0.0017f};
     body.tables[3] = {0.5f, 0.5f};
 
@@ -93,15 +99,17 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // position, whose paths favour the middle of the board). It also
     // carries 28 dB of the 52 the modes are normalised down by, the output
     // offset the other 24 (grand_instrument.h).
-    // The output offset, -6.7 dB past that lift, sets the whole instrument
-    // where a recorded concert grand sits: fortissimo chords with the pedal
-    // peak about 2 dB under full scale, mezzo-forte passages in the middle
-    // of the -20s dBFS RMS.
+    // The output offset, -1 dB past that lift, sets the whole instrument
+    // where a recorded concert grand sits, as loud as the output limiter's
+    // soft knee allows: a pedalled fortissimo chord of ten keys peaks near
+    // -7 dBFS with the limiter idle (its knee takes a quarter of a dB
+    // there), mezzo-forte notes around -30 dBFS. It was -6.7 dB while the
+    // pedal's body wash added 13-17 dB to every pedalled note.
     const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
     std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
     for (float& db : levels) db += kVolumeCurveLiftDb;
     d.volumeCurve = pointCurve(keys, levels);
-    d.volumeOffsetsDb = {-6.7f - kModeLevelDb - kVolumeCurveLiftDb};
+    d.volumeOffsetsDb = {-1.0f - kModeLevelDb - kVolumeCurveLiftDb};
 }
 
 }  // namespace qndl::grand

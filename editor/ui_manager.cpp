@@ -27,6 +27,8 @@
 #include "gui/ui_res.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_store.h"
+#include "presets/outside_text.h"
+#include "presets/outside_xml.h"
 #include "presets/preferences.h"
 #include "presets/presets_manager.h"
 
@@ -58,9 +60,9 @@ std::string layoutProblem(const ResourceSource& source) {
     std::string text;
     if (std::unique_ptr<UStream> stream = source.open(kLayoutResource)) text = stream->readAll();
     if (text.empty()) return "the editor layout is missing";
-    juce::XmlDocument parser(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-    const std::unique_ptr<juce::XmlElement> root = parser.getDocumentElement();
-    if (root == nullptr) return "the editor layout does not read: " + parser.getLastParseError().toStdString();
+    std::string reason;
+    const std::unique_ptr<juce::XmlElement> root = parseOutsideXml(text, XmlLimits{}, &reason);
+    if (root == nullptr) return "the editor layout does not read: " + reason;
     const juce::XmlElement* defs = nullptr;
     for (const auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase("defs")) defs = child;
@@ -83,7 +85,7 @@ std::string layoutProblem(const ResourceSource& source) {
 
 // The library's embedded resources also hold texts; pictures are PNG or JPEG.
 bool isPictureName(const std::string& name) {
-    const juce::String lower = juce::String(name).toLowerCase();
+    const juce::String lower = displayTextFromOutside(name).toLowerCase();
     return lower.endsWith(".png") || lower.endsWith(".jpg") || lower.endsWith(".jpeg");
 }
 
@@ -219,7 +221,7 @@ SonavireUIManager::~SonavireUIManager() {
     checkGuard();
     if (mappingSelection_ != nullptr && preferences_ != nullptr)
         preferences_->getProperties().setValue(kDefaultMappingsPreference,
-                                               juce::String(mappingSelection_->defaultSetName()));
+                                               displayTextFromOutside(mappingSelection_->defaultSetName()));
     tooltips_.reset();
     mappingSelection_.reset();
     changeTracker_.reset();

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace qndl {
 namespace {
@@ -17,32 +18,27 @@ namespace {
 constexpr float kHoverReach = 8.0f;
 const juce::Colour kShade = juce::Colours::black.withAlpha(0.4f);
 
+// The density axis every strip shares.
+const Param01Interpolator* unitAxis() {
+    static const std::unique_ptr<Param01Interpolator> axis = ParamPowInterpolator::createLinear(0.0, 1.0);
+    return axis.get();
+}
+
+const Param01Interpolator* valueAxis(const ParamRef& ref) {
+    const ParamDescriptor* descriptor = ref.getDescriptor();
+    QNDL_ASSERT(descriptor != nullptr && descriptor->first != nullptr);
+    return descriptor->first;
+}
+
 }  // namespace
 
 AutoRandomizeParamEditComponent::AutoRandomizeParamEditComponent(UILink* parent, const ParamRef& ref)
-    : UILink(parent), ref_(ref) {
-    const ParamDescriptor* descriptor = ref.getDescriptor();
-    QNDL_ASSERT(descriptor != nullptr && descriptor->first != nullptr);
-    axis_ = descriptor->first;
+    : CurveGrid(valueAxis(ref), unitAxis()), UILink(parent), ref_(ref) {
+    setGridArea({100, 4, 1, 1});
     updateHandles();
 }
 
 AutoRandomizeParamEditComponent::~AutoRandomizeParamEditComponent() = default;
-
-float AutoRandomizeParamEditComponent::valueToPixelX(double value) const {
-    const double unit = axis_->valueToUnitChecked(value, true);
-    return static_cast<float>(area_.getX() + 0.5 + unit * (area_.getWidth() - 1));
-}
-
-double AutoRandomizeParamEditComponent::pixelToValueX(float x) const {
-    const double span = std::max(1, area_.getWidth() - 1);
-    const double unit = std::clamp((x - area_.getX() - 0.5) / span, 0.0, 1.0);
-    return axis_->unitToValueChecked(unit, true);
-}
-
-float AutoRandomizeParamEditComponent::unitToPixelY(double unit) const {
-    return static_cast<float>(area_.getY() + 0.5 + (1.0 - unit) * (area_.getHeight() - 1));
-}
 
 void AutoRandomizeParamEditComponent::updateHandles() {
     float v = 0.0f;
@@ -53,9 +49,9 @@ void AutoRandomizeParamEditComponent::updateHandles() {
     const bool ratio = range.mode == AutoRandomizeRange::kMultiplicative;
     const double lo = ratio ? v * range.low : v + range.low;
     const double hi = ratio ? v * range.high : v + range.high;
-    handles_[kLow] = {valueToPixelX(std::min<double>(lo, v)), unitToPixelY(0.0)};
-    handles_[kHigh] = {valueToPixelX(std::max<double>(v, hi)), unitToPixelY(0.0)};
-    handles_[kPeak] = {valueToPixelX(v), unitToPixelY(1.0)};
+    handles_[kLow] = {valueToPixelX(static_cast<float>(std::min<double>(lo, v))), valueToPixelY(0.0f)};
+    handles_[kHigh] = {valueToPixelX(static_cast<float>(std::max<double>(v, hi))), valueToPixelY(0.0f)};
+    handles_[kPeak] = {valueToPixelX(v), valueToPixelY(1.0f)};
     repaint();
 }
 
@@ -154,9 +150,10 @@ void AutoRandomizeParamEditComponent::storeHandles() {
 }
 
 void AutoRandomizeParamEditComponent::paint(juce::Graphics& g) {
-    const juce::Rectangle<float> area = area_.toFloat();
+    const juce::Rectangle<int> grid = getGridArea();
+    const juce::Rectangle<float> area = grid.toFloat();
     g.setColour(kShade);
-    g.drawRect(area_, 1);
+    g.drawRect(grid, 1);
     const juce::Rectangle<float> frame(area.getX() - 1.5f, area.getY() - 0.5f, area.getWidth() + 3.0f,
                                        area.getHeight());
     g.setColour(juce::Colours::white);
@@ -166,12 +163,12 @@ void AutoRandomizeParamEditComponent::paint(juce::Graphics& g) {
 
     const float low = handles_[kLow].x, high = handles_[kHigh].x;
     juce::Path curve;
-    curve.startNewSubPath(low, unitToPixelY(0.0));
+    curve.startNewSubPath(low, valueToPixelY(0.0f));
     for (auto px = static_cast<float>(static_cast<int>(low)); px <= high; px += 1.0f)
-        curve.lineTo(px, unitToPixelY(densityAt(px)));
+        curve.lineTo(px, valueToPixelY(static_cast<float>(densityAt(px))));
     juce::Path fill(curve);
-    fill.lineTo(high, unitToPixelY(0.0));
-    fill.lineTo(low, unitToPixelY(0.0));
+    fill.lineTo(high, valueToPixelY(0.0f));
+    fill.lineTo(low, valueToPixelY(0.0f));
     g.setColour(juce::Colour(0x40000000u));
     g.fillPath(fill);
     g.setColour(juce::Colour(0xff808080u));
@@ -195,12 +192,12 @@ void AutoRandomizeParamEditComponent::paint(juce::Graphics& g) {
 
     g.setColour(juce::Colours::black);
     g.setFont(juce::Font(11.0f));
-    g.drawText("Prob. Density: ", juce::Rectangle<int>(4, area_.getY(), area_.getX() - 8, area_.getHeight()),
+    g.drawText("Prob. Density: ", juce::Rectangle<int>(4, grid.getY(), grid.getX() - 8, grid.getHeight()),
                juce::Justification::centredRight, false);
 }
 
 void AutoRandomizeParamEditComponent::resized() {
-    area_ = {100, 4, std::max(1, getWidth() - 104), std::max(1, getHeight() - 8)};
+    setGridArea({100, 4, std::max(1, getWidth() - 104), std::max(1, getHeight() - 8)});
     updateHandles();
 }
 

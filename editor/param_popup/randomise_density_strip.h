@@ -6,16 +6,17 @@
 // press can draw, the middle one is the value itself. Dragging stores the
 // value and the range (ratios in the multiplicative mode, offsets in the
 // additive one) and announces group 105 with the strip, so the handles
-// snap to their stored, clamped places. Screen places follow the 0..1
-// scale of the parameter's axis over the grid area (100, 4, w - 104,
-// h - 8), at least 1 x 1: column i's centre is area x + i + 0.5. In the
-// multiplicative mode a value of 0 keeps the stored ratios.
+// snap to their stored, clamped places. Screen places are the curve grid's
+// over the parameter's own axis and a 0..1 density axis, in the grid area
+// (100, 4, w - 104, h - 8), at least 1 x 1. In the multiplicative mode a
+// value of 0 keeps the stored ratios.
 // Threads: message
 // Failure: a parameter without a value, a range or an axis is a broken
 // invariant of the pop-up and ends the process.
 //     auto strip = std::make_unique<AutoRandomizeParamEditComponent>(popup, ParamRef(27));
 #pragma once
 
+#include "editor/param_popup/curve_grid.h"
 #include "editor/ui_link.h"
 #include "params/table/param_ref.h"
 
@@ -25,9 +26,9 @@
 
 namespace qndl {
 
-class Param01Interpolator;
-
-class AutoRandomizeParamEditComponent : public juce::Component, public juce::TooltipClient, public UILink {
+class AutoRandomizeParamEditComponent : public juce::Component, public juce::TooltipClient,
+                                        public CurveGrid,
+                                        public UILink {
 public:
     static constexpr int kLow = 0, kHigh = 1, kPeak = 2, kNone = 3;
 
@@ -38,12 +39,8 @@ public:
     int handleAt(float x, float y) const;
     juce::Point<float> handle(int i) const { return handles_[static_cast<size_t>(i)]; }
     int hoveredHandle() const { return hoveredHandle_; }
-    juce::Rectangle<int> gridArea() const { return area_; }
     // The density at a pixel column, 0 outside the outer handles.
     double densityAt(float px) const;
-    float valueToPixelX(double value) const;
-    double pixelToValueX(float x) const;
-    float unitToPixelY(double unit) const;
 
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseEnter(const juce::MouseEvent& e) override;
@@ -61,8 +58,6 @@ private:
     void storeHandles();
 
     ParamRef ref_;
-    const Param01Interpolator* axis_ = nullptr;
-    juce::Rectangle<int> area_{100, 4, 1, 1};
     std::array<juce::Point<float>, 3> handles_;
     int draggedHandle_ = kNone;
     int hoveredHandle_ = kNone;

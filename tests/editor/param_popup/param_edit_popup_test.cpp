@@ -307,8 +307,8 @@ TEST_F(DensityStripTest, HoverReachAndTexts) {
 
     // A strip narrower than its caption keeps a grid of at least 1 x 1.
     strip->setBounds(0, 0, 50, 4);
-    EXPECT_EQ(strip->gridArea().getWidth(), 1);
-    EXPECT_EQ(strip->gridArea().getHeight(), 1);
+    EXPECT_EQ(strip->getGridArea().getWidth(), 1);
+    EXPECT_EQ(strip->getGridArea().getHeight(), 1);
 }
 
 TEST_F(DensityStripTest, DraggingHandles) {
@@ -340,14 +340,14 @@ TEST_F(DensityStripTest, DraggingHandles) {
     // Past the axis end: the end is stored and the handle snaps back.
     drag(S::kHigh, 2000.0f);
     EXPECT_NEAR(value(kStrikePoint) * range(kStrikePoint).high, 0.5, 1e-4);
-    EXPECT_NEAR(strip->handle(S::kHigh).x, strip->gridArea().getRight() - 0.5f, 0.01f);
+    EXPECT_NEAR(strip->handle(S::kHigh).x, strip->getGridArea().getRight() - 0.5f, 0.01f);
 
     // A change from elsewhere moves all three, ratios kept.
     const AutoRandomizeRange kept = range(kStrikePoint);
     ASSERT_TRUE(ParamRef::setFloat(kStrikePoint, &world.aup(), 0.05f));
     strip->paramsChanged({});
     EXPECT_EQ(range(kStrikePoint), kept);
-    EXPECT_NEAR(strip->handle(S::kPeak).x, strip->valueToPixelX(0.05), 1e-4);
+    EXPECT_NEAR(strip->handle(S::kPeak).x, strip->valueToPixelX(0.05f), 1e-4);
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ ParamEditPopup::Row::~Row() = default;
 ParamEditPopup::ParamEditPopup(UILink* parent, const ParamEditPopupRequest& request)
     : UILink(parent), request_(request) {
     setAlwaysOnTop(true);
-    setFocusContainer(true);
+    setFocusContainerType(juce::Component::FocusContainerType::focusContainer);
     setContentComponent(new juce::Component, kMargin);
 
     juce::String title = request.title;

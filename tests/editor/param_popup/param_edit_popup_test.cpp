@@ -197,9 +197,7 @@ TEST_F(ParamEditPopupTest, HumanizeShowsTheDensityStripUnderItsRow) {
 TEST_F(ParamEditPopupTest, MidiButtonAssignsAndUnassigns) {
     {
         const AupLock lock(world.aup(), aup_level::kLists);
-        auto* set = dynamic_cast<MidiMappingSet*>(world.aup().mappingSet().get());
-        ASSERT_NE(set, nullptr);
-        set->removeMappingsWithAction(MidiMappingActionData::makeSetParameter(kDiapason, 0, 1));
+        world.aup().mappingSet().assign(MidiMappingSet());
     }
     ParamEditPopupRequest one;
     one.entries = {entry(kDiapason)};
@@ -299,10 +297,13 @@ protected:
 };
 
 TEST_F(DensityStripTest, HoverReachAndTexts) {
-    const juce::Point<float> peak = strip->handle(AutoRandomizeParamEditComponent::kPeak);
-    EXPECT_EQ(strip->handleAt(peak.x + 8.0f, peak.y + 500.0f), AutoRandomizeParamEditComponent::kPeak);
-    EXPECT_EQ(strip->handleAt(peak.x - 8.0f, peak.y - 500.0f), AutoRandomizeParamEditComponent::kPeak);
-    EXPECT_EQ(strip->handleAt(peak.x + 9.0f, peak.y), AutoRandomizeParamEditComponent::kNone);
+    using S = AutoRandomizeParamEditComponent;
+    const juce::Point<float> peak = strip->handle(S::kPeak);
+    const juce::Point<float> high = strip->handle(S::kHigh);
+    EXPECT_EQ(strip->handleAt(peak.x - 8.0f, peak.y - 500.0f), S::kPeak);
+    EXPECT_EQ(strip->handleAt(high.x + 8.0f, high.y + 500.0f), S::kHigh);
+    EXPECT_EQ(strip->handleAt(high.x + 9.0f, high.y), S::kNone);
+    EXPECT_EQ(strip->handleAt(peak.x - 9.0f, peak.y - 500.0f), S::kNone);
     EXPECT_TRUE(strip->getTooltip().startsWith("Probability density for the dynamically randomized parameter."));
 
     // A strip narrower than its caption keeps a grid of at least 1 x 1.

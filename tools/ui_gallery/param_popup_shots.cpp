@@ -11,9 +11,11 @@
 #include "gui/fake_modal_window_holder.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
+#include "tools/ui_gallery/editor_shots.h"
 #include "params/records/auto_randomize_range.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/sync/param_group.h"
+#include "params/table/param_ref.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -23,6 +25,7 @@ namespace {
 constexpr const char* kThemes[] = {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"};
 constexpr const char* kRegistryName = "param_edit_popup";
 const ParamRef kStrikePoint(27);
+const ParamRef kDiapason(8);
 constexpr int kController = 21;
 
 juce::Component* sliderOf(juce::Component& root, const ParamRef& key) {
@@ -48,26 +51,43 @@ ParamEditPopupRequest requestOf(ParamPopupPage page, juce::Component* anchor) {
     request.anchor = SafeComponentPtr(anchor);
     if (page == ParamPopupPage::kThreeRows) {
         request.title = "Head position";
-        for (const char* label : {"X", "Y", "Z"}) request.entries.push_back(entryOf(ParamRef(8), label, false));
+        for (const char* label : {"X", "Y", "Z"}) request.entries.push_back(entryOf(kDiapason, label, false));
+    } else if (page == ParamPopupPage::kAssigned) {
+        request.entries.push_back(entryOf(kDiapason, "", false));
     } else {
         request.entries.push_back(entryOf(kStrikePoint, "", kStrikePoint.hasAutoRandomizeRange()));
     }
     return request;
 }
 
+// Strike Point at an eighth of the string, drawn between half and twice that.
 void setHumanize(Aup& aup, bool on) {
+    (void)ParamRef::setFloat(kStrikePoint, &aup, 0.125f);
     AutoRandomizeRange range;
     if (!ParamRef::getAutoRandomizeRange(kStrikePoint, &aup, &range)) return;
     range.enabled = on ? 1 : 0;
+    range.low = 0.5f;
+    range.high = 2.0f;
     (void)ParamRef::setAutoRandomizeRange(kStrikePoint, &aup, range);
 }
 
+// Controller 21 on the diapason, in a set of its own when there is none;
+// off leaves no set again.
 void setMapping(Aup& aup, bool on) {
     const AupLock lock(aup, aup_level::kLists);
+    static bool addedSet = false;
+    if (on && aup.mappingSet().empty()) {
+        aup.mappingSet().assign(MidiMappingSet());
+        addedSet = true;
+    } else if (!on && addedSet) {
+        aup.mappingSet().reset(nullptr);
+        addedSet = false;
+        return;
+    }
     auto* set = dynamic_cast<MidiMappingSet*>(aup.mappingSet().get());
     if (set == nullptr) return;
-    set->removeMappingsWithAction(MidiMappingActionData::makeSetParameter(kStrikePoint, 0, 1));
-    if (on) set->addControllerMapping(kController, kStrikePoint);
+    set->removeMappingsWithAction(MidiMappingActionData::makeSetParameter(kDiapason, 0, 1));
+    if (on) set->addControllerMapping(kController, kDiapason);
     set->sortAndUpdateDigest();
 }
 
@@ -93,6 +113,8 @@ juce::Image shootParamPopup(SonavireUIManager& ui, ParamPopupPage page, const ju
     if (editor == nullptr || ui.layout() == nullptr) return {};
     ui.layout()->setTheme(theme);
     Aup& aup = ui.aup();
+    float strikePoint = 0.0f;
+    const bool hadValue = ParamRef::getFloat(kStrikePoint, &aup, &strikePoint);
     setHumanize(aup, page == ParamPopupPage::kHumanize);
     setMapping(aup, page == ParamPopupPage::kAssigned);
     juce::Component* anchor = sliderOf(*editor, kStrikePoint);
@@ -105,6 +127,7 @@ juce::Image shootParamPopup(SonavireUIManager& ui, ParamPopupPage page, const ju
     editor->registry().setComponent(kRegistryName, nullptr);
     setHumanize(aup, false);
     setMapping(aup, false);
+    if (hadValue) (void)ParamRef::setFloat(kStrikePoint, &aup, strikePoint);
     ParamGroupMask all;
     all.setGroup(group::kAll);
     ui.broadcastParamChanges(all);
@@ -114,6 +137,11 @@ juce::Image shootParamPopup(SonavireUIManager& ui, ParamPopupPage page, const ju
 
 bool writeParamPopupShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
     const juce::File folder(juce::String::fromUTF8(outFolder.c_str()));
+    if (!folder.createDirectory()) {
+        error = "cannot make the folder " + outFolder;
+        return false;
+    }
+    applyEditorFixture(ui);
     const auto write = [&](ParamPopupPage page, const char* theme, const juce::String& name) {
         const juce::Image shot = shootParamPopup(ui, page, theme);
         const juce::File file = folder.getChildFile(name + ".png");

@@ -3,7 +3,7 @@
 // over the open editor's main window, pop-ups as the widgets ask for them:
 // a slider's (Strike Point) in each theme, the same with Humanize on and
 // the density strip's peak hovered, a three-row "X", "Y", "Z" request and
-// a row with an assigned controller.
+// the diapason's row with controller 21 assigned.
 // Threads: message
 // Failure: writeParamPopupShots gives false with the reason when a picture
 // cannot be written.

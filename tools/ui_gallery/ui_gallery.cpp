@@ -161,7 +161,7 @@ private:
             error = "the editor did not open (no layout in " + layout + "?)";
             return false;
         }
-        const bool written = qndl::writeEditorShots(ui, out, error) && qndl::writeParamPopupShots(ui, out, error);
+        const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeEditorShots(ui, out, error);
         editor.reset();
         return written;
     }

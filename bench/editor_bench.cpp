@@ -4,13 +4,17 @@
 // building the editor the first time in the process (pictures loaded and
 // cut) and again (warm caches), one paint of the whole editor per theme,
 // one tick of the shared animation timer with every widget animating, and
-// the hub fan-out of one slider drag step. Needs a display (xvfb-run).
+// the hub fan-out of one slider drag step, and the curve grid's pixel
+// tables of a 600 x 200 area on a logarithmic axis. Needs a display
+// (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/param_popup/curve_grid.h"
 #include "editor/ui_manager.h"
 #include "gui/animation_timer_manager.h"
 #include "gui/xui_description.h"
+#include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
 
@@ -96,6 +100,18 @@ void BM_SliderDragFanOut(benchmark::State& state) {
     for (auto _ : state) volume->notifyParamGroupChanged(true, group::kAllButStatusFigures);
 }
 BENCHMARK(BM_SliderDragFanOut)->Unit(benchmark::kMicrosecond);
+
+void BM_CurveGridPixelTables(benchmark::State& state) {
+    const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);
+    const auto decibels = ParamPowInterpolator::createLinear(-24.0, 24.0);
+    CurveGrid grid(hertz.get(), decibels.get());
+    grid.setGridArea({8, 8, 600, 200});
+    for (auto _ : state) {
+        grid.updatePixelTables();
+        benchmark::DoNotOptimize(grid.columns().data());
+    }
+}
+BENCHMARK(BM_CurveGridPixelTables)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

@@ -4,6 +4,7 @@
 #include "bas/notices.h"
 #include "params/table/param_interpolators.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace qndl {
@@ -68,30 +69,28 @@ void CurveGrid::setGridArea(const juce::Rectangle<int>& area) {
 }
 
 void CurveGrid::updatePixelTables() {
-    const auto x = static_cast<float>(gridArea.getX());
-    const auto y = static_cast<float>(gridArea.getY());
     xPixels.resize(static_cast<size_t>(std::max(0, gridArea.getWidth())));
     yPixels.resize(static_cast<size_t>(std::max(0, gridArea.getHeight())));
-    for (size_t i = 0; i < xPixels.size(); ++i) {
-        PixelSpan& s = xPixels[i];
-        const float at = x + static_cast<float>(i);
-        s.startValue = pixelToValueX(at);
-        s.centreValue = pixelToValueX(at + 0.5f);
-        s.endValue = pixelToValueX(at + 1.0f);
-        s.startPixel = valueToPixelX(s.startValue);
-        s.centrePixel = valueToPixelX(s.centreValue);
-        s.endPixel = valueToPixelX(s.endValue);
-    }
-    for (size_t j = 0; j < yPixels.size(); ++j) {
-        PixelSpan& s = yPixels[j];
-        const float at = y + static_cast<float>(j);
-        s.startValue = pixelToValueY(at);
-        s.centreValue = pixelToValueY(at + 0.5f);
-        s.endValue = pixelToValueY(at + 1.0f);
-        s.startPixel = valueToPixelY(s.startValue);
-        s.centrePixel = valueToPixelY(s.centreValue);
-        s.endPixel = valueToPixelY(s.endValue);
-    }
+    // Each span: the values at its start edge, centre and end edge, and
+    // those mapped back to pixels.
+    const auto fill = [](std::vector<PixelSpan>& spans, int origin, auto toValue, auto toPixel) {
+        for (size_t i = 0; i < spans.size(); ++i) {
+            PixelSpan& s = spans[i];
+            const float at = static_cast<float>(origin) + static_cast<float>(i);
+            s.startValue = toValue(at);
+            s.centreValue = toValue(at + 0.5f);
+            s.endValue = toValue(at + 1.0f);
+            s.startPixel = toPixel(s.startValue);
+            s.centrePixel = toPixel(s.centreValue);
+            s.endPixel = toPixel(s.endValue);
+        }
+    };
+    fill(
+        xPixels, gridArea.getX(), [this](float p) { return pixelToValueX(p); },
+        [this](float v) { return valueToPixelX(v); });
+    fill(
+        yPixels, gridArea.getY(), [this](float p) { return pixelToValueY(p); },
+        [this](float v) { return valueToPixelY(v); });
 }
 
 float CurveGrid::valueToPixelX(float value) const {

@@ -63,11 +63,11 @@ TEST_F(CurveEditorTest, ClicksOnPointsAndOnEmptySpace) {
 
     // Empty space: a point on the curve at the column's centre key; the
     // release snaps it and tells the host once.
-    press(50.7f, 2.0f);
+    press(50.2f, 2.0f);
     ASSERT_EQ(curve.pointCount(), 3u);
     EXPECT_FLOAT_EQ(curve.keyAt(1), 0.5f);
     EXPECT_NEAR(curve.valueAt(1), before.evaluate(0.5f), 1e-6f);
-    release(50.7f, 2.0f);
+    release(50.2f, 2.0f);
     EXPECT_EQ(handler.changes, 1);
     EXPECT_FLOAT_EQ(curve.valueAt(1), editor->snapY(curve.valueAt(1)));
     EXPECT_EQ(editor->getDraggedPointId(), -1);
@@ -86,9 +86,9 @@ TEST_F(CurveEditorTest, DragsKeepBetweenNeighboursAndSnap) {
     curve.setFloatPoints({0.2f, 0.8f}, {0.3f, 0.6f});
     const ModifierKeys shift(ModifierKeys::leftButtonModifier | ModifierKeys::shiftModifier);
     press(px(0.2f), py(0.3f), shift);
-    dragTo(px(0.2f) + 5.0f, py(0.3f), shift);
-    EXPECT_NEAR(curve.keyAt(0), 0.2f + 0.005f, 1e-5f);
-    release(px(0.2f) + 5.0f, py(0.3f));
+    dragTo(px(0.2f) + 4.0f, py(0.3f), shift);
+    EXPECT_NEAR(curve.keyAt(0), 0.2f + 0.004f, 1e-5f);
+    release(px(0.2f) + 4.0f, py(0.3f));
     EXPECT_FLOAT_EQ(curve.keyAt(0), 0.2f);
     EXPECT_EQ(handler.changes, 2);
 }
@@ -131,9 +131,9 @@ TEST_F(CurveEditorTest, WheelDeleteAndHitTest) {
     EXPECT_EQ(handler.changes, 2);
 
     // Equal distances: the later point wins; ctrl-click asks for MIDI learn.
-    curve.setFloatPoints({0.4f, 0.6f}, {0.5f, 0.5f});
-    EXPECT_EQ(editor->findPointNear(50.5f, py(0.5f)), 1);
-    press(px(0.4f), py(0.5f), ModifierKeys(ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier));
+    curve.setFloatPoints({0.375f, 0.4375f}, {0.5f, 0.5f});
+    EXPECT_EQ(editor->findPointNear(41.125f, py(0.5f)), 1);
+    press(px(0.375f) - 3.0f, py(0.5f), ModifierKeys(ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier));
     EXPECT_EQ(handler.actions, (std::vector<int>{curve.idAt(0)}));
     press(5.0f, 5.0f, ModifierKeys(ModifierKeys::leftButtonModifier | ModifierKeys::ctrlModifier));
     EXPECT_EQ(handler.actions.size(), 1u);

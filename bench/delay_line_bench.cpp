@@ -8,7 +8,7 @@
 // (Arg 0) and with modulated taps (Arg 1), and all inside the block (Arg 2).
 #include "dsp/delay_buffer.h"
 #include "dsp/vector_ops.h"
-#include "synth/mic_renderer.h"
+#include "synth/room/mic_renderer.h"
 
 #include <benchmark/benchmark.h>
 

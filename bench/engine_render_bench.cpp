@@ -22,7 +22,7 @@
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
 #include "synth/engine_stages.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "tests/support/engine_rig.h"
 #include "tests/support/synthetic_instrument.h"
 

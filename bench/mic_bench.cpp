@@ -7,10 +7,10 @@
 #include "model/piano_model.h"
 #include "params/engine/engine_description.h"
 #include "params/records/instrument_data.h"
-#include "synth/mic_path_table.h"
-#include "synth/mic_renderer.h"
-#include "synth/reverb_optimiser.h"
-#include "synth/room_reverb.h"
+#include "synth/room/mic_path_table.h"
+#include "synth/room/mic_renderer.h"
+#include "synth/room/reverb_optimiser.h"
+#include "synth/room/room_reverb.h"
 
 #include <benchmark/benchmark.h>
 

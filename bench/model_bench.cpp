@@ -6,7 +6,7 @@
 #include "model/piano_model.h"
 #include "model/tuning_fit.h"
 #include "params/records/user_values.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "tests/support/synthetic_instrument.h"
 
 #include <benchmark/benchmark.h>

@@ -5,8 +5,8 @@
 // "ns_per_partial_sample" counter is its inverse, in nanoseconds); and the
 // resonance bank's resonator kernels, SSE and AVX2, at 64, 282 (the concert
 // grand) and 1024 resonators ("ns_per_resonator_sample").
-#include "synth/oscillator_bank.h"
-#include "synth/resonance_bank.h"
+#include "synth/voice/oscillator_bank.h"
+#include "synth/stages/resonance_bank.h"
 
 #include "dsp/sample_chunk.h"
 

@@ -2,7 +2,7 @@
 // Speed of the fixed stages after the voices, one stage at a time on a
 // steady signal. Arguments: host block frames, detector order (limiter).
 #include "dsp/sample_chunk.h"
-#include "synth/limiter.h"
+#include "synth/stages/limiter.h"
 
 #include <benchmark/benchmark.h>
 

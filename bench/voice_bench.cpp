@@ -8,8 +8,8 @@
 // most), decays rising with frequency but slow enough to stay sustained.
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
-#include "synth/voice.h"
-#include "synth/voice_output_mix.h"
+#include "synth/voice/voice.h"
+#include "synth/voice/voice_output_mix.h"
 #include "tests/support/test_note_model.h"
 
 #include <benchmark/benchmark.h>

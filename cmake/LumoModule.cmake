@@ -32,16 +32,22 @@ function(lumo_optimise_for_speed target)
   set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
 endfunction()
 
-# lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN])
+# lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN] [SUBFOLDERS <dir>...])
 #
 # One GoogleTest executable for tests/<folder>; every test is registered
 # with ctest under a name that begins with "<folder>.". With OWN_MAIN the
 # folder brings its main() among DEPS (the GUI tests start JUCE there)
-# instead of GoogleTest's.
+# instead of GoogleTest's. SUBFOLDERS names the sub-folders of
+# tests/<folder> whose tests join the same executable.
 function(lumo_add_tests folder)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;SUBFOLDERS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
+  foreach(sub IN LISTS ARG_SUBFOLDERS)
+    file(GLOB sub_sources CONFIGURE_DEPENDS
+         ${PROJECT_SOURCE_DIR}/tests/${folder}/${sub}/*.cpp)
+    list(APPEND test_sources ${sub_sources})
+  endforeach()
   if(NOT test_sources)
     return()
   endif()

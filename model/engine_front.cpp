@@ -14,9 +14,9 @@
 #include "params/table/param_records.h"
 #include "params/table/param_ref.h"
 #include "synth/engine_warnings.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
-#include "synth/voice.h"
+#include "synth/voice/voice.h"
 
 #include <cstdio>
 

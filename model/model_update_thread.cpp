@@ -9,7 +9,7 @@
 #include "params/engine/engine_status.h"
 #include "params/records/user_values.h"
 #include "synth/engine_warnings.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>

@@ -25,7 +25,7 @@
 
 #include "bas/mutex.h"
 #include "params/engine/engine_description.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <atomic>
 

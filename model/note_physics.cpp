@@ -7,8 +7,8 @@
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
-#include "synth/mic_path_table.h"
-#include "synth/sample_set.h"
+#include "synth/room/mic_path_table.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 #include <cmath>

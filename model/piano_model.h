@@ -22,7 +22,7 @@
 #include "model/time_stamped.h"
 #include "params/records/auto_randomize_range.h"
 #include "params/records/interpolated_data.h"
-#include "synth/mic_path_table.h"
+#include "synth/room/mic_path_table.h"
 
 #include <array>
 #include <complex>

@@ -5,7 +5,7 @@
 #include "model/resonance_data.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 

@@ -23,8 +23,8 @@
 #include "formats/store/resource_store.h"
 #include "presets/preset_library.h"
 #include "presets/presets_manager.h"
-#include "synth/sample_manager.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_manager.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 

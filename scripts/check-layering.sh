@@ -9,6 +9,9 @@
 # plugin; bench/ anything (it measures the plug-in and the renderer too).
 # No JUCE header in bas/ to formats/ (nor in their tests); no JUCE GUI
 # module in presets/.
+# Inside synth/ (and tests/synth/), a sub-folder includes its own files, the
+# sub-folders below it (synth/README.md) and, of the root, only the shared
+# headers; the root (the engine's frame) includes every sub-folder.
 #
 #   scripts/check-layering.sh [root]     check a tree (default: the project)
 #   scripts/check-layering.sh --self-test
@@ -33,6 +36,34 @@ gui_modules = re.compile(r"juce_(gui_\w+|graphics|audio_processors|audio_utils|a
 allowed = {("formats", "presets/instrument_identity.h"), ("formats", "presets/instrument_class.h"),
            ("formats", "presets/legacy_instrument_names.h")}
 include = re.compile(r'^\s*#\s*include\s*([<"])([^">]+)[">]')
+# The sub-folders of synth/ and those each may include (synth/README.md).
+synth_below = {"samples": set(), "voice": {"samples"}, "stages": {"voice", "samples"}, "room": set()}
+# The headers of synth/'s root that its sub-folders may include.
+synth_shared = {"synth/engine_limits.h", "synth/render_profile.h", "synth/vector_math.h",
+                "synth/voice_allocator.h"}
+
+def synth_part(rel):
+    """The synth/ sub-folder a file lies in, "" for the root, None outside synth/."""
+    parts = rel.split("/")
+    if parts[0] == "tests":
+        parts = parts[1:]
+    if parts[0] != "synth":
+        return None
+    return parts[1] if len(parts) > 2 else ""
+
+def synth_refusal(rel, target):
+    """Why a file of a synth/ sub-folder may not include target, or None."""
+    own = synth_part(rel)
+    if not own or not target.startswith("synth/"):
+        return None
+    if own not in synth_below:
+        return f"synth/{own}/ is not a known sub-folder of synth/"
+    other = synth_part(target)
+    if other == "":
+        return None if target in synth_shared else f"synth/{own}/ includes of the root only its shared headers"
+    if other != own and other not in synth_below[own]:
+        return f"synth/{other}/ is not below synth/{own}/"
+    return None
 
 def rules(rel):
     """(level of the file, folder the allowances are named by, kind) or None when unchecked."""
@@ -107,6 +138,10 @@ for dirpath, dirnames, filenames in os.walk(root):
                     continue
                 if top not in level or bracket == "<":
                     continue
+                refusal = synth_refusal(rel, target)
+                if refusal and kind != "tool":
+                    failures.append(f"{where}: {refusal}")
+                    continue
                 if level[top] > own and (folder, target) not in allowed:
                     failures.append(f"{where}: {top}/ comes after {folder}/ in the layering")
 for f in sorted(failures):
@@ -121,13 +156,17 @@ self_test() {
   trap 'rm -rf "$tree"' RETURN
   mkdir -p "$tree"/{bas,dsp,params,synth,model,midi,formats,presets,gui,plugin,tools,bench,tests/dsp,tests/support}
   printf '#include "bas/a.h"\n#include <vector>\n' > "$tree/dsp/good.cpp"
-  printf '#include "synth/voice.h"\n' > "$tree/model/same_level.cpp"
+  printf '#include "synth/voice/voice.h"\n' > "$tree/model/same_level.cpp"
   printf '#include "presets/instrument_identity.h"\n' > "$tree/formats/allowed.cpp"
   printf '#include <juce_core/juce_core.h>\n' > "$tree/presets/core_is_fine.cpp"
   printf '#include <juce_gui_basics/juce_gui_basics.h>\n#include "plugin/p.h"\n' > "$tree/plugin/gui_is_fine.cpp"
   printf '#include "formats/f.h"\n#include <juce_gui_basics/juce_gui_basics.h>\n' > "$tree/tools/tool.cpp"
   printf '#include "plugin/p.h"\n' > "$tree/bench/plugin_bench.cpp"
   printf '#include "dsp/x.h"\n#include "tests/dsp/measure.h"\n#include "tests/support/s.h"\n' > "$tree/tests/dsp/ok_test.cpp"
+  mkdir -p "$tree"/synth/{voice,stages,room} "$tree"/tests/synth/{stages,room}
+  printf '#include "synth/voice/v.h"\n#include "synth/engine_limits.h"\n#include "synth/stages/s.h"\n' > "$tree/synth/stages/below.cpp"
+  printf '#include "synth/room/r.h"\n#include "synth/stages/s.h"\n' > "$tree/synth/frame.cpp"
+  printf '#include "synth/voice/v.h"\n#include "synth/render_profile.h"\n' > "$tree/tests/synth/stages/below_test.cpp"
   if ! check "$tree" > "$tree/out.txt"; then
     echo "self-test: a clean tree was refused:"; cat "$tree/out.txt"; return 1
   fi
@@ -141,15 +180,21 @@ self_test() {
   printf '#include "tests/support/up.h"\n' > "$tree/tests/support/via.h"
   printf '#include "tests/support/via.h"\n' > "$tree/tests/dsp/helper_test.cpp"
   mkdir -p "$tree/tests/midi"
+  printf '#include "synth/room/r.h"\n' > "$tree/synth/voice/across.cpp"
+  printf '#include "synth/synth_manager.h"\n' > "$tree/synth/room/frame.h"
+  printf '#include "synth/voice/v.h"\n' > "$tree/tests/synth/room/up_test.cpp"
   printf '#include "tests/support/via.h"\n' > "$tree/tests/midi/helper_test.cpp"
   local expected=(
     "bas/up.h:1: includes dsp/x.h"
     "formats/juce.cpp:1: includes juce_core/juce_core.h"
     "presets/gui.cpp:1: includes juce_graphics/juce_graphics.h"
+    "synth/room/frame.h:1: includes synth/synth_manager.h"
     "synth/up.cpp:1: includes midi/m.h"
+    "synth/voice/across.cpp:1: includes synth/room/r.h"
     "tests/dsp/helper_test.cpp:1: includes tests/support/via.h"
     "tests/dsp/up_test.cpp:1: includes formats/f.h"
     "tests/dsp/up_test.cpp:2: includes tests/params/p.h"
+    "tests/synth/room/up_test.cpp:1: includes synth/voice/v.h"
     "tools/plugin.cpp:1: includes plugin/p.h"
   )
   if check "$tree" > "$tree/out.txt"; then

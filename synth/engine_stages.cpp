@@ -8,9 +8,9 @@
 #include "params/engine/rate_ratios.h"
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
-#include "synth/mic_path_table.h"
-#include "synth/mic_ray_model.h"
-#include "synth/sample_set.h"
+#include "synth/room/mic_path_table.h"
+#include "synth/room/mic_ray_model.h"
+#include "synth/samples/sample_set.h"
 
 #include <algorithm>
 #include <atomic>

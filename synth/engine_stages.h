@@ -21,15 +21,15 @@
 
 #include "dsp/multi_tap_delay.h"
 #include "dsp/sample_chunk.h"
-#include "synth/head_filter.h"
-#include "synth/host_rate_resampler.h"
-#include "synth/limiter.h"
-#include "synth/mic_renderer.h"
-#include "synth/pedal_noise.h"
-#include "synth/resonance_bank.h"
-#include "synth/room_reverb.h"
-#include "synth/tremolo.h"
-#include "synth/wah.h"
+#include "synth/stages/head_filter.h"
+#include "synth/stages/host_rate_resampler.h"
+#include "synth/stages/limiter.h"
+#include "synth/room/mic_renderer.h"
+#include "synth/stages/pedal_noise.h"
+#include "synth/stages/resonance_bank.h"
+#include "synth/room/room_reverb.h"
+#include "synth/stages/tremolo.h"
+#include "synth/stages/wah.h"
 
 #include <array>
 #include <vector>

@@ -5,7 +5,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
-#include "synth/generator_base.h"
+#include "synth/voice/generator_base.h"
 #include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
 

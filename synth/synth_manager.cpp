@@ -6,7 +6,7 @@
 #include "model/piano_model.h"
 #include "synth/engine_stages.h"
 #include "synth/event_queue.h"
-#include "synth/generator_base.h"
+#include "synth/voice/generator_base.h"
 #include "synth/synth_worker.h"
 #include "synth/voice_allocator.h"
 

@@ -35,7 +35,7 @@
 #include "params/records/temperaments.h"
 #include "synth/engine_limits.h"
 #include "synth/keyboard_state.h"
-#include "synth/mixer.h"
+#include "synth/stages/mixer.h"
 #include "synth/render_info.h"
 
 #include <array>

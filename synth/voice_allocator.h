@@ -14,8 +14,8 @@
 #pragma once
 
 #include "synth/engine_limits.h"
-#include "synth/generator_base.h"
-#include "synth/voices_bag.h"
+#include "synth/voice/generator_base.h"
+#include "synth/voice/voices_bag.h"
 
 #include <functional>
 #include <memory>

@@ -10,7 +10,7 @@
 
 #include "params/records/instrument_data.h"
 #include "params/records/preset.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <cstdint>
 #include <map>

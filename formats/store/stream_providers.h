@@ -10,7 +10,7 @@
 // stream (with the store's warning for a missing entry).
 #pragma once
 
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <string>
 

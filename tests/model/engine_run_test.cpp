@@ -11,7 +11,7 @@
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
 #include "synth/engine_stages.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_voice.h"

@@ -2,7 +2,7 @@
 #include "model/note_physics.h"
 
 #include "bas/notices.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 #include "model/piano_model_builder.h"
 
 #include "params/records/user_values.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "tests/support/synthetic_instrument.h"
 
 #include <gtest/gtest.h>

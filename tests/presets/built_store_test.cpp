@@ -12,7 +12,7 @@
 #include "formats/store/resource_store.h"
 #include "presets/presets_manager.h"
 #include "resource_store_digest.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "tests/support/test_support.h"
 #include "tools/sample_maker/sample_list.h"
 #include "tools/sample_maker/sample_models.h"

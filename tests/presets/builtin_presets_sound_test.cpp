@@ -16,7 +16,7 @@
 #include "params/engine/engine_settings.h"
 #include "params/sync/all_user_params_record.h"
 #include "presets/presets_manager.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
 #include "tests/support/signal_measure.h"
 #include "tests/support/test_support.h"

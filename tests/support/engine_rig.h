@@ -14,7 +14,7 @@
 #include "params/engine/engine_description.h"
 #include "params/sync/all_user_params_record.h"
 #include "synth/engine_warnings.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 #include "synth/synth_manager.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_voice.h"

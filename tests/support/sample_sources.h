@@ -3,7 +3,7 @@
 // a stream provider over bytes in memory.
 #pragma once
 
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 
 #include <cstdint>
 #include <memory>

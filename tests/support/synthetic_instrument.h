@@ -12,7 +12,7 @@
 
 #include "params/engine/engine_description.h"
 #include "params/records/instrument_data.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_set.h"
 #include "tests/support/sample_sources.h"
 
 namespace qndl::test {

@@ -8,7 +8,7 @@
 
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
-#include "synth/generator_base.h"
+#include "synth/voice/generator_base.h"
 
 #include <cmath>
 #include <functional>

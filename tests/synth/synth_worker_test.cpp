@@ -2,7 +2,7 @@
 #include "synth/synth_worker.h"
 
 #include "bas/thread_role.h"
-#include "synth/voice.h"
+#include "synth/voice/voice.h"
 #include "tests/support/test_note_model.h"
 
 #include <gtest/gtest.h>

@@ -21,8 +21,8 @@
 #include "params/engine/engine_description.h"
 #include "params/records/instrument_data.h"
 #include "params/sync/all_user_params_record.h"
-#include "synth/sample_manager.h"
-#include "synth/sample_set.h"
+#include "synth/samples/sample_manager.h"
+#include "synth/samples/sample_set.h"
 
 #include <functional>
 #include <memory>

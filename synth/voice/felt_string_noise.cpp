@@ -1,0 +1,60 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "synth/voice/felt_string_noise.h"
+
+#include "bas/notices.h"
+#include "dsp/sample_chunk.h"
+#include "model/piano_model.h"
+
+#include <cmath>
+#include <emmintrin.h>
+
+namespace qndl {
+namespace {
+inline constexpr const char* kAssertSource = "felt_string_noise";
+}  // namespace
+
+void FeltStringNoise::setup(const NoteModel& model) noexcept {
+    const SharedNoteParams* shared = model.sharedParams;
+    if (!shared || shared->isModelTypeOne || shared->isModelTypeThree) {
+        level_ = 0.0f;
+        return;
+    }
+    level_ = model.damperNoiseGain;
+    knee_ = model.feltNoiseKnee > 0.0f ? model.feltNoiseKnee : 1.0f;
+    shelf_.setLowShelf(model.feltNoiseShelfGain, model.feltNoiseShelfCorner / model.engineRate.value());
+    lastContact_ = 1.0f;
+}
+
+void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
+    if (level_ == 0.0f) return;
+    QNDL_SPEC_ASSERT(kAssertSource, 11, out.channels() == 1);
+    if (contact == 1.0f && lastContact_ == 1.0f) return;
+    const int n = out.frames();
+    const float step = std::fabs(contact - lastContact_) > 1e-5f ? (contact - lastContact_) / n : 0.0f;
+    float* x = out.channel(0);
+    // The felt's share per group of four: y = knee(|x|) (1 - c_i), through
+    // the shelf, then x += level y. The shelf runs on a group-sized scratch
+    // so that each group's input is the knee of the clean output.
+    const __m128 half = _mm_set1_ps(0.5f * knee_);
+    const __m128 lowSlope = _mm_set1_ps(2.0f / knee_ - 1.0f), highOffset = _mm_set1_ps(1.0f - knee_);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
+    const __m128 level = _mm_set1_ps(level_), one = _mm_set1_ps(1.0f);
+    for (int i = 0; i < n; i += 4) {
+        const __m128 v = _mm_loadu_ps(x + i);
+        const __m128 u = _mm_and_ps(v, absMask);
+        const __m128 low = _mm_mul_ps(lowSlope, u), high = _mm_add_ps(highOffset, u);
+        const __m128 isLow = _mm_cmple_ps(u, half);
+        __m128 y = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, high));
+        const __m128 c = _mm_add_ps(_mm_set1_ps(lastContact_ + i * step), _mm_mul_ps(lanes, _mm_set1_ps(step)));
+        y = _mm_mul_ps(y, _mm_sub_ps(one, c));
+        alignas(16) float group[4];
+        _mm_store_ps(group, y);
+        shelf_.process(group, 4);
+        _mm_storeu_ps(x + i, _mm_add_ps(v, _mm_mul_ps(level, _mm_load_ps(group))));
+    }
+    lastContact_ += n * step;
+    if (lastContact_ > 0.9999f) lastContact_ = 1.0f;
+}
+
+}  // namespace qndl

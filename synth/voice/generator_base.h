@@ -1,0 +1,122 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The synthesis manager's view of a pooled voice (`GeneratorBase`) and the
+// record it hands a voice at note on (`NoteStart`).
+//
+// GeneratorBase holds the state the manager reads and its own bookkeeping
+// (the key's voice list link and the start delay), and declares the voice
+// operations the manager calls. The note generator implements them; the
+// manager never knows which voice kind its pool holds.
+//
+// Threads: audio (no lock, no allocation); worker
+// renderAhead runs on the synthesis worker under the voice's own lock; the
+// worker also reads finished() (an atomic, written by the audio thread
+// alone) to pass over a voice that is done.
+//     voice->start(noteStart);                       // at note on
+//     while (!voice->finished()) voice->render(main, second, mix, false);
+//     voice->kill();                                 // before it goes back to the bag
+#pragma once
+
+#include "synth/engine_limits.h"
+#include "synth/voice/voices_bag.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace qndl {
+
+class SampleChunk;
+struct NoteModel;
+struct TauswortheState;
+
+struct NoteStart {
+    const NoteModel* model = nullptr;   // its shared parameters are set
+    TauswortheState* random = nullptr;  // the manager's random-draw state
+    float velocity = 0.0f;              // 0..1
+    float softPedal = 0.0f;             // 0..1
+    bool restrike = false;              // the key still sounds on this channel
+    float restrikeAmount = 0.0f;        // 0..1
+    float timeSincePrevious = 0.0f;     // s, > 0 for a re-strike
+    float previousVelocity = 0.0f;
+    float pitchCents = 0.0f;   // the channel's pitch bend
+    float strikePoint = 0.0f;  // [0.001, 0.5]
+    int channel = 0;
+};
+
+class GeneratorBase : public AbstractVoice {
+public:
+    GeneratorBase() = default;
+    ~GeneratorBase() override = default;
+
+    // Prepares the voice for a new note.
+    virtual void start(const NoteStart& noteStart) noexcept = 0;
+    // Renders one internal block into three mono chunks of equal frames,
+    // writing every sample of each (what they held before does not count);
+    // false only when nonBlocking and the worker holds the voice.
+    [[nodiscard]] virtual bool render(SampleChunk& main, SampleChunk& second, SampleChunk& mix,
+                                      bool nonBlocking) noexcept = 0;
+    // Worker side: computes one block ahead when there is room; whether it did.
+    [[nodiscard]] virtual bool renderAhead(unsigned frames, int threadIndex) noexcept = 0;
+    virtual void setDamper(bool engaged, bool keyHeld, float level) noexcept = 0;
+    virtual void noteOff(float releaseValue) noexcept = 0;
+    virtual void beginRestrikeFade() noexcept = 0;
+    virtual void beginFinalDecay() noexcept = 0;
+    // The final decay, 50 times faster: a stolen voice.
+    virtual void beginFastDecay() noexcept = 0;
+    // Stops the voice at once; it is released to the bag right after.
+    virtual void kill() noexcept = 0;
+    virtual bool isInFinalDecay() const noexcept = 0;
+
+    // ----- state the manager reads -----
+    bool finished() const noexcept { return finished_.load(std::memory_order_relaxed); }
+    int modelIndex() const noexcept { return modelIndex_; }
+    int key() const noexcept { return key_; }
+    int channel() const noexcept { return channel_; }
+    unsigned samplesRendered() const noexcept { return samplesRendered_; }
+    float velocity() const noexcept { return velocity_; }
+    float velocityGain() const noexcept { return velocityGain_; }
+    float rms() const noexcept { return rms_; }
+    float damperLevel() const noexcept { return damperLevel_; }
+    float releaseProgress() const noexcept { return releaseProgress_; }
+    float resonanceSend() const noexcept { return resonanceSend_; }
+    float sympatheticSend() const noexcept { return sympatheticSend_; }
+    float rawSendWeight(int i) const noexcept { return rawSendWeights_[i]; }
+    float sendWeight(int i) const noexcept { return sendWeights_[i]; }
+    float pitchCents() const noexcept { return pitchCents_; }
+    // The last block rendered left the second output silent (every sample
+    // zero): the manager need not mix it anywhere.
+    bool secondSilent() const noexcept { return secondSilent_; }
+    // The manager rewrites the pitch bend when its channel's bend changes.
+    void setPitchCents(float cents) noexcept { pitchCents_ = cents; }
+
+    // ----- the manager's bookkeeping; the voice never reads it -----
+    GeneratorBase* nextVoice = nullptr;  // the key's voice list, newest first
+    unsigned startDelay = 0;             // samples before the voice renders
+    // Set by the manager before each render: no worker thread exists, so
+    // nothing else renders the voice or fills its ring meanwhile.
+    bool renderAlone = false;
+
+protected:
+    void setFinished(bool finished) noexcept { finished_.store(finished, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> finished_{false};
+
+protected:
+    int modelIndex_ = -1;
+    int key_ = -1;
+    int channel_ = 0;
+    unsigned samplesRendered_ = 0;
+    float velocity_ = 0.0f;
+    float velocityGain_ = 0.0f;
+    float rms_ = 0.0f;
+    float damperLevel_ = 1.0f;
+    float releaseProgress_ = 0.0f;
+    float resonanceSend_ = 0.0f;
+    float sympatheticSend_ = 0.0f;
+    float rawSendWeights_[engine_limits::kSendWeights] = {};
+    float sendWeights_[engine_limits::kSendWeights] = {};
+    float pitchCents_ = 0.0f;
+    bool secondSilent_ = false;
+};
+
+}  // namespace qndl

@@ -1,0 +1,228 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The vector bank's AVX2 Horner render and the resonance bank's AVX2
+// resonator kernel. Only this file's functions carry the AVX2 target, so the
+// rest of the build stays SSE2; the banks call them only after the processor
+// check. The multiply and the add stay
+// separate (no FMA contraction, see CMakeLists.txt): the result is then bit
+// for bit the SSE path's for every partial, and measured faster on this
+// machine than the fused form (8.8 against 8.3 G partial-samples/s).
+#include "synth/voice/oscillator_bank.h"
+
+#include "bas/cpu_info.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <immintrin.h>
+
+#define QNDL_AVX2 __attribute__((target("avx2")))
+
+namespace qndl::bank_kernels {
+namespace {
+
+// Eight lanes of one member out of two groups: lanes 0..3 from group h,
+// lanes 4..7 from group h + 1 (offset 0 = first member, 4 = second).
+QNDL_AVX2 inline __m256 loadLanes(const float* groupPair, int member) {
+    return _mm256_set_m128(_mm_load_ps(groupPair + 8 + member), _mm_load_ps(groupPair + member));
+}
+
+QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
+    _mm_store_ps(groupPair + member, _mm256_castps256_ps128(v));
+    _mm_store_ps(groupPair + 8 + member, _mm256_extractf128_ps(v, 1));
+}
+
+// K vectors of eight partials (2K groups) advance through all frames with
+// their state in registers; the coefficients are read from a local copy in
+// eight-lane form. Every frame's lane sums go to scratch: added to it, or
+// for the first pass written as their sum with zero (the value of adding
+// them to cleared rows, -0 included), which spares clearing the rows.
+template <int K, bool First = false>
+QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratch, int frames) {
+    alignas(32) float c[2 * K * 8];
+    __m256 x0[K], x1[K];
+    for (int v = 0; v < K; ++v) {
+        _mm256_store_ps(c + 16 * v, loadLanes(coefs + 16 * v, 0));
+        _mm256_store_ps(c + 16 * v + 8, loadLanes(coefs + 16 * v, 4));
+        x0[v] = loadLanes(state + 16 * v, 0);
+        x1[v] = loadLanes(state + 16 * v, 4);
+    }
+    for (int k = 0; k < frames; k += 2) {
+        __m256 s0 = x0[0], s1 = x1[0];
+        for (int v = 1; v < K; ++v) {
+            s0 = _mm256_add_ps(s0, x0[v]);
+            s1 = _mm256_add_ps(s1, x1[v]);
+        }
+        for (int v = 0; v < K; ++v) {
+            const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
+            const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
+            const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
+            x0[v] = x2;
+            x1[v] = x3;
+        }
+        float* s = scratch + 8 * k;
+        const __m256 r0 = First ? _mm256_setzero_ps() : _mm256_load_ps(s);
+        const __m256 r1 = First ? _mm256_setzero_ps() : _mm256_load_ps(s + 8);
+        _mm256_store_ps(s, _mm256_add_ps(r0, s0));
+        _mm256_store_ps(s + 8, _mm256_add_ps(r1, s1));
+    }
+    for (int v = 0; v < K; ++v) {
+        storeLanes(state + 16 * v, 0, x0[v]);
+        storeLanes(state + 16 * v, 4, x1[v]);
+    }
+}
+
+// The pass of k vectors (1..6).
+template <bool First>
+QNDL_AVX2 inline void hornerPassOf(int k, float* state, const float* coefs, float* rows, int frames) {
+    switch (k) {
+        case 6: hornerPass<6, First>(state, coefs, rows, frames); break;
+        case 5: hornerPass<5, First>(state, coefs, rows, frames); break;
+        case 4: hornerPass<4, First>(state, coefs, rows, frames); break;
+        case 3: hornerPass<3, First>(state, coefs, rows, frames); break;
+        case 2: hornerPass<2, First>(state, coefs, rows, frames); break;
+        default: hornerPass<1, First>(state, coefs, rows, frames); break;
+    }
+}
+
+QNDL_AVX2 inline __m128 fold(const float* lanes) {
+    const __m256 v = _mm256_load_ps(lanes);
+    return _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+}
+
+// One resonator step per lane, as the SSE routine takes it: (a x + b y1) + c y2.
+QNDL_AVX2 inline __m256 harpStep(__m256 a, __m256 b, __m256 c, __m256 x, __m256 y1, __m256 y2) {
+    return _mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(a, x), _mm256_mul_ps(b, y1)), _mm256_mul_ps(c, y2));
+}
+
+// Member `member` of groups `low` (lanes 0..3) and `high` (lanes 4..7) of
+// a layout of `stride` floats per group.
+QNDL_AVX2 inline __m256 twoGroups(const float* base, int stride, int low, int high, int member) {
+    return _mm256_set_m128(_mm_load_ps(base + stride * high + member), _mm_load_ps(base + stride * low + member));
+}
+
+QNDL_AVX2 inline void storeTwoGroups(float* base, int stride, int low, int high, int member, __m256 v) {
+    _mm_store_ps(base + stride * low + member, _mm256_castps256_ps128(v));
+    _mm_store_ps(base + stride * high + member, _mm256_extractf128_ps(v, 1));
+}
+
+// R runs of four groups (2R pairs) advance through all frames with their
+// state in registers. Of the run's groups h .. h + 3, one vector holds the
+// first groups of both pairs (h, h + 2), the other their second groups
+// (h + 1, h + 3): one eight-lane add gives both pair sums, which join each
+// frame's quad pair after pair, as in the SSE routine.
+template <int R>
+QNDL_AVX2 inline void harpPass(float* state, const float* coefs, const float* input, float* scratch, int frames) {
+    constexpr int V = 2 * R;
+    alignas(32) float c[3 * 8 * V];
+    __m256 y2[V], y1[V];
+    for (int v = 0; v < V; ++v) {
+        const int low = 4 * (v / 2) + v % 2, high = low + 2;
+        for (int m = 0; m < 3; ++m) _mm256_store_ps(c + 24 * v + 8 * m, twoGroups(coefs, 12, low, high, 4 * m));
+        y2[v] = twoGroups(state, 8, low, high, 0);
+        y1[v] = twoGroups(state, 8, low, high, 4);
+    }
+    for (int j = 0; j < frames; ++j) {
+        const __m256 in = _mm256_set1_ps(input[j]);
+        __m128 sum = _mm_load_ps(scratch + 4 * j);
+        // Unrolled, so that the state stays in registers.
+#pragma GCC unroll 8
+        for (int r = 0; r < R; ++r) {
+            __m256 y[2];
+#pragma GCC unroll 2
+            for (int h = 0; h < 2; ++h) {
+                const int v = 2 * r + h;
+                const float* k = c + 24 * v;
+                y[h] = harpStep(_mm256_load_ps(k), _mm256_load_ps(k + 8), _mm256_load_ps(k + 16), in, y1[v], y2[v]);
+                y2[v] = y1[v];
+                y1[v] = y[h];
+            }
+            const __m256 pairs = _mm256_add_ps(y[0], y[1]);
+            sum = _mm_add_ps(_mm_add_ps(sum, _mm256_castps256_ps128(pairs)), _mm256_extractf128_ps(pairs, 1));
+        }
+        _mm_store_ps(scratch + 4 * j, sum);
+    }
+    for (int v = 0; v < V; ++v) {
+        const int low = 4 * (v / 2) + v % 2, high = low + 2;
+        storeTwoGroups(state, 8, low, high, 0, y2[v]);
+        storeTwoGroups(state, 8, low, high, 4, y1[v]);
+    }
+}
+
+// The last pair when the pairs are odd: both groups in one vector, its
+// halves added for the pair sum.
+QNDL_AVX2 inline void harpLastPair(float* state, const float* coefs, const float* input, float* scratch,
+                                   int frames) {
+    const __m256 a = twoGroups(coefs, 12, 0, 1, 0), b = twoGroups(coefs, 12, 0, 1, 4);
+    const __m256 k2 = twoGroups(coefs, 12, 0, 1, 8);
+    __m256 y2 = twoGroups(state, 8, 0, 1, 0), y1 = twoGroups(state, 8, 0, 1, 4);
+    for (int j = 0; j < frames; ++j) {
+        const __m256 y = harpStep(a, b, k2, _mm256_set1_ps(input[j]), y1, y2);
+        y2 = y1;
+        y1 = y;
+        const __m128 pair = _mm_add_ps(_mm256_castps256_ps128(y), _mm256_extractf128_ps(y, 1));
+        _mm_store_ps(scratch + 4 * j, _mm_add_ps(_mm_load_ps(scratch + 4 * j), pair));
+    }
+    storeTwoGroups(state, 8, 0, 1, 0, y2);
+    storeTwoGroups(state, 8, 0, 1, 4, y1);
+}
+
+}  // namespace
+
+QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
+                        float* scratch) noexcept {
+    int g = 0;
+    // Four vectors per pass keep their state in registers and enough
+    // recurrences in flight (measured faster than six, which spill); the
+    // rest in one smaller pass and a last pair.
+    for (; g + 8 <= groups; g += 8) harpPass<2>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+    if (g + 4 <= groups) {
+        harpPass<1>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+        g += 4;
+    }
+    if (g + 2 <= groups) harpLastPair(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+    addLaneSumsInOrder(scratch, out, frames);
+}
+
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames,
+                          float* scratch) noexcept {
+    // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
+    // aligned, so step to the next 32-byte boundary inside its slack.
+    float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
+    const int vectors = groups / 2;
+    if (vectors == 0) {
+        const __m256 zero = _mm256_setzero_ps();
+        for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
+    }
+    // Six vectors per pass: enough independent recurrences in flight to
+    // hide the multiply and add latencies within the sixteen registers; the
+    // rest in one last pass. The first pass writes the rows.
+    for (int v = 0; v < vectors; v += 6) {
+        const int k = std::min(6, vectors - v);
+        if (v == 0)
+            hornerPassOf<true>(k, state, coefs, rows, frames);
+        else
+            hornerPassOf<false>(k, state + 16 * v, coefs + 16 * v, rows, frames);
+    }
+    for (int k = 0; k < frames; k += 4) {
+        __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);
+        __m128 r2 = fold(rows + 8 * k + 16), r3 = fold(rows + 8 * k + 24);
+        _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+        const __m128 sum = _mm_add_ps(_mm_add_ps(r0, r1), _mm_add_ps(r2, r3));
+        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), sum));
+    }
+}
+
+}  // namespace qndl::bank_kernels
+
+namespace qndl {
+
+bool bankAvx2Available() noexcept {
+    // The processor check of the base library (AVX2 with the registers
+    // saved by the system); asked once.
+    static const bool available = [] {
+        detectCpu();
+        return (cpuFeatures() & kCpuAvx2) != 0;
+    }();
+    return available;
+}
+
+}  // namespace qndl

@@ -1,0 +1,430 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "synth/voice/partial_governor.h"
+
+#include "bas/math_utils.h"
+#include "bas/notices.h"
+#include "bas/timing.h"
+#include "dsp/sample_chunk.h"
+#include "model/piano_model.h"
+#include "synth/voice/partial_table.h"
+#include "synth/vector_math.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+#include <emmintrin.h>
+
+namespace qndl {
+namespace {
+
+inline constexpr const char* kAssertSource = "synth_generator_governor";
+inline constexpr const char* kBankAssertSource = "syge";
+
+inline constexpr float kDbToNepers = 0.1151292546497023f;
+inline constexpr float kMaxCentsPerSecond = 13781.0f;
+inline constexpr float kNearNyquistAngle = 2.8274333f;  // 0.9 pi
+inline constexpr float kNearNyquistDecay = 1036.1633f;
+inline constexpr float kPruneEnergy = 1e-12f;
+
+std::atomic<bool> gBadPartialWarned{false};
+
+// floor(log2 |a|) from the float's exponent field (-127 for 0).
+int binaryExponent(float a) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &a, sizeof bits);
+    return static_cast<int>((bits >> 23) & 0xffu) - 127;
+}
+
+}  // namespace
+
+SynthGeneratorGovernor::SynthGeneratorGovernor() = default;
+
+void SynthGeneratorGovernor::setCapacity(int n) {
+    if (!bank_) createBank(bank_, 3);
+    bank_->setCapacity(n);
+    const unsigned u = static_cast<unsigned>(n);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &angle_,
+                          &totalDecay_, &startAmplitude_, &startPhase_, &work_}) {
+        v->allocate(u);
+        v->resize(0);
+    }
+    pairs_.allocate(2u * u + 16u);
+}
+
+void SynthGeneratorGovernor::setDamper(float level, bool damped, bool keyHeld) noexcept {
+    damperLevel_.store(level, std::memory_order_relaxed);
+    damped_.store(damped, std::memory_order_relaxed);
+    keyHeld_.store(keyHeld, std::memory_order_relaxed);
+    if (damped && altMode_ && level == 1.0f) damperLevel_.store(0.0f, std::memory_order_relaxed);
+}
+
+void SynthGeneratorGovernor::setup(const NoteModel& model, float velocityGain, float fadePeriods,
+                                   PartialTable& table) noexcept {
+    QNDL_SPEC_ASSERT(kAssertSource, 34,
+                     targetCents_.load() != kUnset && damperLevel_.load() != kUnset && damperPosition_ != kUnset);
+    QNDL_ASSERT(model.sharedParams != nullptr);
+    const SharedNoteParams& shared = *model.sharedParams;
+    const float rate = model.engineRate.value();
+    lastBlockFrames_ = 0;
+    appliedPosition_ = damperPosition_;
+    currentCents_ = targetCents_.load(std::memory_order_relaxed);
+    appliedLevel_ = damperLevel_.load(std::memory_order_relaxed);
+    keyHeld_.store(true, std::memory_order_relaxed);
+    load(rate, fadePeriods, table, shared.engineBlockLength);
+
+    damperTime_ = model.dampingDuration;
+    const float slowest = table.slowestDecay();
+    damped_.store(false, std::memory_order_relaxed);
+    releaseShapeValid_ = false;
+    releaseDb_ = std::max(0.0f, 90.0f - 8.685889f * slowest * damperTime_);
+    releaseScale_ = model.releaseDampingScale;
+    releaseCutoff_ = model.releaseDampingCutoff;
+    fundamental_ = model.frequency.value();
+    releaseShape_.resize(static_cast<unsigned>(partialCount()));
+    sampleTime2_ = 1.0f / rate;
+    glideDone_ = false;
+    glideAmount_ = model.pitchGlideAmount;
+    glideTime_ = model.pitchGlideTime;
+    releaseRatio_ = model.releasePitchRatio;
+    altMode_ = shared.isModelTypeThree;
+    releaseTime_ = 0.0f;
+    releaseProgress_.store(0.0f, std::memory_order_relaxed);
+    velocityGain_ = velocityGain;
+    QNDL_SPEC_ASSERT(kAssertSource, 66, shared.releaseTimePolynomial.size() == 4);
+    for (int i = 0; i < 4; ++i) releasePoly_[i] = shared.releaseTimePolynomial[i];
+}
+
+void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& table, int blockLength) noexcept {
+    requireMultipleOf(table.frequency.size(), static_cast<size_t>(std::max(1, table.strings)));
+    requireMultipleOf(table.decay.size(), static_cast<size_t>(std::max(1, table.strings)));
+    samplesRendered_ = 0;
+    sampleTime_ = 1.0f / rate;
+    blockLength_ = blockLength;
+
+    // Keep what can be heard: below 0.485 R and taking more than 64 samples
+    // to fall from its amplitude to about 2^-19.
+    const unsigned entries = table.frequency.size();
+    unsigned kept = 0;
+    bool bad = false;
+    for (unsigned k = 0; k < entries; ++k) {
+        const float f = table.frequency[k], d = table.decay[k], a = table.amplitude[k], ph = table.phase[k];
+        if (!std::isfinite(f) || !std::isfinite(d) || !std::isfinite(a) || !std::isfinite(ph) || d < 0.0f ||
+            (d == 0.0f && a != 0.0f)) {
+            bad = true;
+            continue;
+        }
+        bool keep = f <= 0.485f * rate;
+        if (keep && d > 0.0f) {
+            if (d >= 1e-15f)
+                keep = (rate * 0.69314718f / d) * static_cast<float>(binaryExponent(a) + 19) > 64.0f;
+        }
+        if (!keep) continue;
+        table.frequency[kept] = f;
+        table.decay[kept] = d;
+        table.amplitude[kept] = a;
+        table.phase[kept] = ph;
+        ++kept;
+    }
+    if (bad && !gBadPartialWarned.exchange(true))
+        warningNotice("A note has partials that cannot sound (not finite, or not decaying); they are left out.");
+    for (SimdVector* v : {&table.frequency, &table.decay, &table.amplitude, &table.phase}) v->resize(kept);
+
+    const int n = std::min(static_cast<int>(kept), bank_->capacity);
+    if (n == 0) {
+        bank_->count = 0;
+        bank_->rampRemaining = 0;
+        for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_})
+            v->resize(0);
+        fresh_ = false;
+        return;
+    }
+    const unsigned un = static_cast<unsigned>(n);
+    frequency_.resize(un);
+    decayRate_.resize(un);
+    energy_.resize(un);
+    blockDecay_.resize(un);
+    twoCos_.resize(un);
+    for (unsigned i = 0; i < un; ++i) {
+        frequency_[i] = table.frequency[i];
+        decayRate_[i] = table.decay[i];
+        energy_[i] = table.amplitude[i];
+        blockDecay_[i] = table.phase[i];
+    }
+    fresh_ = true;
+    pitchRatio_ = 1.0f;
+    releaseShape_.resize(0);
+    releaseAmount_ = releaseDamping_ = 0.0f;
+    bank_->count = n;
+    lastRatio_ = kUnset;
+    bank_->prepare();
+
+    // Fade-in over fadePeriods periods of the first partial's mean frequency.
+    const int s = std::max(1, std::min(table.strings, n));
+    double mean = 0.0;
+    for (int i = 0; i < s; ++i) mean += table.frequency[static_cast<unsigned>(i)];
+    mean /= s;
+    int length = mean > 0.0 ? static_cast<int>(rate * fadePeriods / mean) : 1;
+    if (length < 2) length = 1;
+    bank_->startFadeIn(length);
+}
+
+bool SynthGeneratorGovernor::update() noexcept {
+    const int n = partialCount();
+    if (n == 0) return false;
+    QNDL_SPEC_ASSERT(kAssertSource, 80, releaseShape_.size() == static_cast<unsigned>(n));
+    bool result = false;
+    const bool damped = damped_.load(std::memory_order_relaxed);
+    const float level = damperLevel_.load(std::memory_order_relaxed);
+    if (damped != (releaseAmount_ != 0.0f) || appliedLevel_ != level || appliedPosition_ != damperPosition_) {
+        if (damped) {
+            if (!releaseShapeValid_ || appliedPosition_ != damperPosition_) {
+                const float k = 2.0f * static_cast<float>(M_PI) * (damperPosition_ / fundamental_);
+                for (int i = 0; i < n; ++i)
+                    releaseShape_[i] = -std::cos(k * frequency_[i]) * std::exp(-frequency_[i] / releaseCutoff_);
+                releaseShapeValid_ = true;
+            }
+            releaseAmount_ = (1.0f - level) * releaseScale_;
+            const float q = level * level * level * level;
+            releaseTime_ =
+                (((q * releasePoly_[3] + releasePoly_[2]) * q + releasePoly_[1]) * q + releasePoly_[0]) * q + damperTime_;
+            releaseDamping_ = releaseTime_ > 0.0f ? releaseDb_ * kDbToNepers / releaseTime_ : 0.0f;
+        } else {
+            releaseAmount_ = releaseDamping_ = releaseTime_ = 0.0f;
+            releaseShape_.clear();
+        }
+        appliedLevel_ = level;
+        appliedPosition_ = damperPosition_;
+        result = true;
+    } else {
+        result = lastBlockFrames_ == 0 || releaseAmount_ != 0.0f;
+    }
+
+    const float target = targetCents_.load(std::memory_order_relaxed);
+    if (currentCents_ != target) {
+        if (lastBlockFrames_ == 0) {
+            currentCents_ = target;
+        } else {
+            const float step = kMaxCentsPerSecond * static_cast<float>(lastBlockFrames_) * sampleTime2_;
+            currentCents_ += std::clamp(target - currentCents_, -step, step);
+        }
+        result = true;
+    }
+    // The bend's ratio is worked out again only when the bend moved.
+    if (!(currentCents_ == bendCents_)) {
+        bendCents_ = currentCents_;
+        bendRatio_ = std::exp2(currentCents_ / 1200.0f);
+    }
+    pitchRatio_ = bendRatio_;
+    const float t = static_cast<float>(samplesRendered_) * sampleTime2_;
+
+    if (altMode_) {
+        if (!glideDone_) {
+            const float g = glideAmount_ / (t * glideTime_ + 1.0f);
+            if (!damped && std::fabs(g) >= 1e-6f) {
+                pitchRatio_ *= 1.0f + g;
+                if (1.0f + g != 1.0f) result = true;
+            } else {
+                glideDone_ = true;
+            }
+        }
+        if (glideDone_ && damped && !keyHeld_.load(std::memory_order_relaxed) && releaseRatio_ != 1.0f) {
+            pitchRatio_ *= releaseRatio_;
+            result = true;
+        }
+    } else if (glideAmount_ != 0.0f && !glideDone_) {
+        const float e = velocityGain_ * std::exp(-decayRate_[0] * t);
+        const float m = e * e * glideAmount_;
+        if (std::fabs(m) > 1e-6f) {
+            const float s = std::sin(2.0f * static_cast<float>(M_PI) * frequency_[0] * t);
+            const float factor = 1.0f + m * s * s;
+            pitchRatio_ *= factor;
+            if (factor != 1.0f) result = true;
+        } else {
+            glideDone_ = true;
+        }
+    }
+    return result;
+}
+
+// Exponentials per group of four: a 4th-order Taylor polynomial when every
+// exponent of the group is small, the vector exponential otherwise.
+void SynthGeneratorGovernor::exponentials(float* out, const float* in, unsigned n) noexcept {
+    for (unsigned g = 0; g < n; g += 4) {
+        const unsigned m = std::min(4u, n - g);
+        bool small = true;
+        for (unsigned i = 0; i < m; ++i) small = small && std::fabs(in[g + i]) <= 0.06f;
+        if (small) {
+            for (unsigned i = 0; i < m; ++i) {
+                const float x = in[g + i];
+                out[g + i] = 1.0f + x * (1.0f + x * (0.5f + x * (1.0f / 6.0f + x * (1.0f / 24.0f))));
+            }
+        } else {
+            vmath::expf(out + g, in + g, m);
+        }
+    }
+}
+
+void SynthGeneratorGovernor::computeCoefficients() noexcept {
+    const int n = partialCount();
+    if (n == 0) return;
+    const unsigned un = static_cast<unsigned>(n);
+    const float T = static_cast<float>(blockLength_) * sampleTime_;
+    const float k = 2.0f * static_cast<float>(M_PI) * pitchRatio_ * sampleTime_;
+    angle_.resize(un);
+    for (unsigned i = 0; i < un; ++i) angle_[i] = k * frequency_[i];
+    if (fresh_ || pitchRatio_ != lastRatio_) {
+        lastRatio_ = pitchRatio_;
+        vmath::cosf(twoCos_.data(), angle_.data(), un);
+        for (unsigned i = 0; i < un; ++i) {
+            float c = 2.0f * twoCos_[i];
+            if (std::fabs(c) <= 1e-9f) c = 1e-9f;
+            twoCos_[i] = c;
+            if (angle_[i] >= kNearNyquistAngle) decayRate_[i] = kNearNyquistDecay;
+        }
+    }
+    totalDecay_.resize(un);
+    for (unsigned i = 0; i < un; ++i) totalDecay_[i] = decayRate_[i] + releaseDamping_;
+    if (fresh_) {
+        startAmplitude_.resize(un);
+        startPhase_.resize(un);
+        for (unsigned i = 0; i < un; ++i) {
+            startAmplitude_[i] = energy_[i];
+            startPhase_[i] = blockDecay_[i];
+            energy_[i] = energy_[i] * energy_[i];
+        }
+    }
+    work_.resize(un);
+    if (releaseAmount_ != 0.0f) {
+        QNDL_SPEC_ASSERT(kBankAssertSource, 365, releaseShape_.size() == un);
+        // The damper redistributes damping across the partials by its
+        // shape while the total energy falls as it would without it.
+        double sum1 = 0.0, sum2 = 0.0;
+        for (unsigned i = 0; i < un; ++i) work_[i] = -2.0f * T * totalDecay_[i];
+        exponentials(work_.data(), work_.data(), un);
+        for (unsigned i = 0; i < un; ++i) sum1 += static_cast<double>(energy_[i]) * work_[i];
+        for (unsigned i = 0; i < un; ++i) work_[i] = -2.0f * T * (totalDecay_[i] + releaseAmount_ * releaseShape_[i]);
+        exponentials(work_.data(), work_.data(), un);
+        for (unsigned i = 0; i < un; ++i) sum2 += static_cast<double>(energy_[i]) * work_[i];
+        const float correction = (sum1 > 0.0 && sum2 > 0.0) ? static_cast<float>(std::log(sum1 / sum2) / (2.0 * T)) : 0.0f;
+        for (unsigned i = 0; i < un; ++i) totalDecay_[i] += releaseAmount_ * releaseShape_[i] - correction;
+    }
+    for (unsigned i = 0; i < un; ++i) work_[i] = -2.0f * T * totalDecay_[i];
+    exponentials(blockDecay_.data(), work_.data(), un);
+    for (unsigned i = 0; i < un; ++i) work_[i] = -totalDecay_[i] * sampleTime_;
+    exponentials(work_.data(), work_.data(), un);  // r per slot
+
+    float* pairs = pairs_.data();
+    const bool horner = bank_->hornerForm;
+    for (unsigned i = 0; i < un; ++i) {
+        const float r = work_[i], c = twoCos_[i];
+        pairs[2 * i] = horner ? -r / c : -r * r;
+        pairs[2 * i + 1] = c * r;
+    }
+    for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
+    bank_->setCoefficientPairs(pairs);
+
+    if (fresh_) {
+        // State (A sin phi, r A sin(w + phi)).
+        for (unsigned i = 0; i < un; ++i) totalDecay_[i] = angle_[i] + startPhase_[i];
+        vmath::sinf(totalDecay_.data(), totalDecay_.data(), un);
+        vmath::sinf(startPhase_.data(), startPhase_.data(), un);
+        for (unsigned i = 0; i < un; ++i) {
+            const float a = startAmplitude_[i];
+            pairs[2 * i] = a * startPhase_[i];
+            pairs[2 * i + 1] = work_[i] * a * totalDecay_[i];
+        }
+        bank_->setStatePairs(pairs);
+        fresh_ = false;
+    }
+}
+
+void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexcept {
+    QNDL_SPEC_ASSERT(kBankAssertSource, 148, !fresh_);
+    QNDL_SPEC_ASSERT(kBankAssertSource, 149, block.channels() == 1 && block.frames() == blockLength_);
+    const int n = partialCount();
+    if (n == 0) return;
+    {
+        StageTiming timing(stats);
+        bank_->render(block);
+        bank_->applyFadeIn(block);
+        prune();
+        timing.count(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
+    }
+    samplesRendered_ += static_cast<unsigned>(block.frames());
+}
+
+void SynthGeneratorGovernor::prune() noexcept {
+    QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
+    const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
+    // Every partial's energy advances by the block first (one vector loop),
+    // then the ones below the threshold go.
+    float* energy = energy_.data();
+    const float* blockDecay = blockDecay_.data();
+    const int count = bank_->count;
+    const __m128 threshold = _mm_set1_ps(kPruneEnergy);
+    __m128 low = _mm_setzero_ps();
+    int i4 = 0;
+    for (; i4 + 4 <= count; i4 += 4) {
+        const __m128 e = _mm_mul_ps(_mm_load_ps(energy + i4), _mm_load_ps(blockDecay + i4));
+        _mm_store_ps(energy + i4, e);
+        low = _mm_or_ps(low, _mm_cmpnge_ps(e, threshold));  // not a number counts as low
+    }
+    bool anyLow = _mm_movemask_ps(low) != 0;
+    for (; i4 < count; ++i4) {
+        energy[i4] *= blockDecay[i4];
+        anyLow |= !(energy[i4] >= kPruneEnergy);
+    }
+    // Nothing to drop, and every row already of the bank's size: the rows
+    // stay as they are (their padding is zero, no loop writes past the count).
+    const unsigned kept = static_cast<unsigned>(count);
+    if (!anyLow && releaseShape_.size() == kept && energy_.size() == kept) return;
+    for (int i = 0; i < bank_->count;) {
+        if (energy_[i] >= kPruneEnergy) {
+            ++i;
+            continue;
+        }
+        const int last = bank_->count - 1;
+        energy_[i] = energy_[last];
+        blockDecay_[i] = blockDecay_[last];
+        frequency_[i] = frequency_[last];
+        decayRate_[i] = decayRate_[last];
+        twoCos_[i] = twoCos_[last];
+        energy_[last] = frequency_[last] = decayRate_[last] = 0.0f;
+        twoCos_[last] = 2.0f;
+        if (shaped) {
+            releaseShape_[i] = releaseShape_[last];
+            releaseShape_[last] = 0.0f;
+        }
+        // Slot i now holds the former last partial, advanced already: it
+        // is examined next.
+        bank_->removePartial(i);
+    }
+    const unsigned un = static_cast<unsigned>(bank_->count);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_}) v->resize(un);
+    releaseShape_.resize(un);
+}
+
+void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats) noexcept {
+    if (update()) computeCoefficients();
+    if (partialCount() > 0) render(block, stats);
+    lastBlockFrames_ = static_cast<unsigned>(block.frames());
+    if (releaseTime_ != 0.0f) {
+        const float progress = releaseProgress_.load(std::memory_order_relaxed);
+        releaseProgress_.store(progress >= 1.0f ? 1.0f
+                                                : progress + static_cast<float>(block.frames()) * sampleTime2_ /
+                                                                 std::min(releaseTime_, 5.0f * damperTime_),
+                               std::memory_order_relaxed);
+    }
+}
+
+void SynthGeneratorGovernor::silence() noexcept {
+    if (bank_) {
+        bank_->count = 0;
+        bank_->rampRemaining = 0;
+    }
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_}) v->resize(0);
+    fresh_ = false;
+}
+
+}  // namespace qndl

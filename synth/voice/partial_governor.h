@@ -1,0 +1,131 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Partial governor (`SynthGeneratorGovernor`): turns a note's partial table
+// into the coefficient and state pairs of one oscillator bank and keeps
+// them right block by block: pitch bend (slewed at 13781 cents/s), the
+// note's own pitch glide, release damping shaped by the damper's position
+// on the string; renders the bank with its fade-in and drops partials whose
+// energy has fallen below 1e-12.
+//
+// Units: frequencies in Hz, decay rates in 1/s (amplitude), cents, seconds;
+// damper level 1 = lifted, 0 = resting on the string.
+//
+// Threads: audio (no lock, no allocation); worker
+// One thread at a time renders (the voice's render lock); setTargetPitch
+// and setDamper may come from the audio thread while the worker renders:
+// those values are atomics, as is the release progress, which the audio
+// thread reads when it takes a block the worker rendered ahead.
+// Failure: partials that cannot sound (non-finite data, a negative decay
+// rate, an undamped partial with an amplitude) are dropped at load with one
+// warning per process; broken invariants are assertions.
+//
+//   gov.setCapacity(2048);
+//   gov.setTargetPitch(0); gov.setDamper(1, false, true); gov.setDamperPosition(x);
+//   gov.setup(note, velocityGain, fadePeriods, table); while (...) gov.processBlock(block, stats);
+#pragma once
+
+#include "synth/render_profile.h"
+#include "dsp/simd_vector.h"
+#include "synth/voice/oscillator_bank.h"
+
+#include <atomic>
+#include <memory>
+
+namespace qndl {
+
+class PartialTable;
+class SampleChunk;
+struct NoteModel;
+
+class SynthGeneratorGovernor {
+public:
+    SynthGeneratorGovernor();
+
+    // Creates the bank (vector variant) and room for n partials.
+    void setCapacity(int n);
+
+    void setTargetPitch(float cents) noexcept { targetCents_.store(cents, std::memory_order_relaxed); }
+    void setDamper(float level, bool damped, bool keyHeld) noexcept;
+    void setDamperPosition(float x) noexcept { damperPosition_ = x; }
+
+    // A new note: loads the table (pruning it in place) and the release
+    // and glide data of the note.
+    void setup(const NoteModel& model, float velocityGain, float fadePeriods, PartialTable& table) noexcept;
+    // Loads a partial table into the bank (also the release sound's way).
+    void load(float rate, float fadePeriods, PartialTable& table, int blockLength) noexcept;
+    // Whether the coefficients must be recomputed; advances the pitch.
+    bool update() noexcept;
+    void computeCoefficients() noexcept;
+    // update, recompute when needed, render, release progress.
+    void processBlock(SampleChunk& block, SynthStats& stats) noexcept;
+    // Render only (adds to the block).
+    void render(SampleChunk& block, SynthStats& stats) noexcept;
+    // Drops every partial at once (a voice whose output ran away).
+    void silence() noexcept;
+
+    int partialCount() const noexcept { return bank_ ? bank_->count : 0; }
+    float releaseProgress() const noexcept { return releaseProgress_.load(std::memory_order_relaxed); }
+    float releaseTime() const noexcept { return releaseTime_; }
+    float releaseDamping() const noexcept { return releaseDamping_; }
+    float currentCents() const noexcept { return currentCents_; }
+    float pitchRatio() const noexcept { return pitchRatio_; }
+    bool fresh() const noexcept { return fresh_; }
+    float decayRate(int i) const noexcept { return decayRate_[i]; }
+    float frequency(int i) const noexcept { return frequency_[i]; }
+    float energy(int i) const noexcept { return energy_[i]; }
+    unsigned samplesRendered() const noexcept { return samplesRendered_; }
+    SGenImpl_Base* bank() noexcept { return bank_.get(); }
+
+    static constexpr float kUnset = -1e6f;
+
+private:
+    void prune() noexcept;
+    void exponentials(float* out, const float* in, unsigned n) noexcept;
+
+    std::unique_ptr<SGenImpl_Base> bank_;
+    float sampleTime_ = 0.0f;
+    unsigned samplesRendered_ = 0;
+    SimdVector energy_;
+    SimdVector blockDecay_;
+    bool fresh_ = false;
+    SimdVector frequency_;
+    SimdVector decayRate_;
+    SimdVector twoCos_;
+    int blockLength_ = -1;
+    float pitchRatio_ = 1.0f;
+    SimdVector releaseShape_;
+    float releaseAmount_ = 0.0f;
+    float releaseDamping_ = 0.0f;
+    float lastRatio_ = kUnset;
+    float currentCents_ = 0.0f;
+    float bendCents_ = 0.0f;   // the cents bendRatio_ was computed for
+    float bendRatio_ = 1.0f;   // 2^(bendCents_ / 1200)
+    std::atomic<float> targetCents_{kUnset};
+    float appliedLevel_ = 0.0f;
+    std::atomic<float> damperLevel_{kUnset};
+    float appliedPosition_ = 0.0f;
+    float damperPosition_ = kUnset;
+    float sampleTime2_ = 0.0f;
+    unsigned lastBlockFrames_ = 0;
+    float releaseCutoff_ = 0.0f;
+    float releaseScale_ = 0.0f;
+    float releaseDb_ = 0.0f;
+    float damperTime_ = 0.0f;
+    float fundamental_ = 0.0f;
+    std::atomic<bool> damped_{false};
+    std::atomic<bool> keyHeld_{false};
+    bool releaseShapeValid_ = false;
+    bool glideDone_ = false;
+    bool altMode_ = false;
+    float glideAmount_ = 0.0f;
+    float glideTime_ = 0.0f;
+    float releaseRatio_ = 1.0f;
+    float velocityGain_ = 0.0f;
+    float releaseTime_ = 0.0f;
+    std::atomic<float> releaseProgress_{0.0f};  // written by the rendering thread alone
+    float releasePoly_[4] = {};
+
+    // Working rows of computeCoefficients, sized at setCapacity.
+    SimdVector angle_, totalDecay_, startAmplitude_, startPhase_, work_, pairs_;
+};
+
+}  // namespace qndl

@@ -1,0 +1,171 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The voice's output mix: the one-pass gains and waveshaper give the bytes
+// of a gain pass followed by the per-sample shaping, at every block size,
+// in both forms (SSE, and AVX2 where the processor has it).
+#include "synth/voice/voice_output_mix.h"
+
+#include "synth/voice/oscillator_bank.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+using namespace qndl;
+
+namespace {
+
+constexpr float kBound = 1e-6f;
+
+struct Outputs {
+    std::vector<float> main, second, mix;
+};
+
+// The stages written out sample by sample.
+bool referenceMix(const VoiceOutputMix& v, Outputs& o) {
+    bool loud = false;
+    for (size_t i = 0; i < o.main.size(); ++i) {
+        o.main[i] *= v.mainGain;
+        o.second[i] *= v.secondGain;
+        loud = loud || !(std::fabs(o.main[i]) <= kBound) || !(std::fabs(o.second[i]) <= kBound);
+    }
+    for (size_t i = 0; i < o.main.size(); ++i) {
+        const float m = o.main[i], s = o.second[i];
+        const float e = m + v.direct * s, d = (1.0f - v.direct) * s, t = e + d;
+        o.main[i] = e + v.shapeA * e * e;
+        o.second[i] = d + v.shapeA * d * d;
+        o.mix[i] = t + v.shapeB * t * t;
+    }
+    return loud;
+}
+
+Outputs randomOutputs(unsigned n, float level, unsigned seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> sample(-level, level);
+    Outputs o{std::vector<float>(n), std::vector<float>(n), std::vector<float>(n, 7.0f)};
+    for (unsigned i = 0; i < n; ++i) {
+        o.main[i] = sample(random);
+        o.second[i] = sample(random);
+    }
+    return o;
+}
+
+bool sameBytes(const std::vector<float>& a, const std::vector<float>& b) {
+    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(float)) == 0;
+}
+
+// The same bytes, but that any two values that are not numbers match (the
+// sign and payload of a not-a-number follow the operand order the compiler
+// picks for an add).
+bool sameNumbers(const std::vector<float>& a, const std::vector<float>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!(std::isnan(a[i]) && std::isnan(b[i])) && std::memcmp(&a[i], &b[i], sizeof(float)) != 0) return false;
+    return true;
+}
+
+struct MixCase {
+    unsigned frames;
+    float level;  // of the samples before the gains
+    int oddSample;  // index given a value that is not a number, -1 for none
+};
+
+class VoiceOutputMixTest : public testing::TestWithParam<MixCase> {};
+
+struct MixForm {
+    const char* name;
+    bool (*gainAndShape)(const VoiceOutputMix&, float*, float*, float*, unsigned, float) noexcept;
+    void (*shape)(const VoiceOutputMix&, float*, float*, float*, unsigned) noexcept;
+    bool (*gainAndShapeSilent)(const VoiceOutputMix&, float*, float*, float*, unsigned, float) noexcept;
+};
+
+std::vector<MixForm> formsHere() {
+    std::vector<MixForm> forms{{"SSE", voice_mix_kernels::gainAndShapeSse, voice_mix_kernels::shapeSse,
+                                voice_mix_kernels::gainAndShapeSilentSse}};
+    if (bankAvx2Available())
+        forms.push_back({"AVX2", voice_mix_kernels::gainAndShapeAvx2, voice_mix_kernels::shapeAvx2,
+                         voice_mix_kernels::gainAndShapeSilentAvx2});
+    return forms;
+}
+
+TEST_P(VoiceOutputMixTest, OnePassGivesTheSeparatePassesBytesAndLoudness) {
+    const MixCase c = GetParam();
+    const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
+    for (const MixForm& form : formsHere()) {
+        SCOPED_TRACE(form.name);
+        Outputs fused = randomOutputs(c.frames, c.level, c.frames);
+        if (c.oddSample >= 0)
+            fused.second[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
+        Outputs reference = fused;
+        const bool expectedLoud = referenceMix(v, reference);
+        const bool loud = form.gainAndShape(v, fused.main.data(), fused.second.data(), fused.mix.data(), c.frames,
+                                            kBound);
+        EXPECT_EQ(loud, expectedLoud);
+        EXPECT_TRUE(sameBytes(fused.main, reference.main));
+        EXPECT_TRUE(sameBytes(fused.second, reference.second));
+        EXPECT_TRUE(sameBytes(fused.mix, reference.mix));
+
+        // The shaping alone, on outputs whose gains are applied already.
+        Outputs shaped = randomOutputs(c.frames, c.level, c.frames + 1);
+        Outputs expected = shaped;
+        (void)referenceMix(VoiceOutputMix{1.0f, 1.0f, v.direct, v.shapeA, v.shapeB}, expected);
+        form.shape(v, shaped.main.data(), shaped.second.data(), shaped.mix.data(), c.frames);
+        EXPECT_TRUE(sameBytes(shaped.mix, expected.mix));
+        EXPECT_TRUE(sameBytes(shaped.main, expected.main));
+    }
+    // The members pick a form and give its bytes.
+    Outputs picked = randomOutputs(c.frames, c.level, c.frames);
+    Outputs reference = picked;
+    const bool expectedLoud = referenceMix(v, reference);
+    EXPECT_EQ(v.gainAndShape(picked.main.data(), picked.second.data(), picked.mix.data(), c.frames, kBound),
+              expectedLoud);
+    EXPECT_TRUE(sameBytes(picked.mix, reference.mix));
+}
+
+// With a silent second the pass leaves it unread and gives the bytes and
+// the loudness of the pass over a zeroed one, with an infinite gain too.
+TEST_P(VoiceOutputMixTest, ASilentSecondGivesTheBytesOfAZeroedOne) {
+    const MixCase c = GetParam();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float secondGain : {1.9f, 0.0f, std::numeric_limits<float>::infinity()}) {
+        const VoiceOutputMix v{0.37f, secondGain, 0.23f, 0.031f, -0.012f};
+        for (const MixForm& form : formsHere()) {
+            SCOPED_TRACE(std::string(form.name) + " " + std::to_string(secondGain));
+            Outputs zeroed = randomOutputs(c.frames, c.level, c.frames);
+            if (c.oddSample >= 0) zeroed.main[static_cast<size_t>(c.oddSample)] = nan;
+            std::fill(zeroed.second.begin(), zeroed.second.end(), 0.0f);
+            Outputs silent = zeroed;
+            std::fill(silent.second.begin(), silent.second.end(), nan);  // never read
+            const bool expectedLoud = form.gainAndShape(v, zeroed.main.data(), zeroed.second.data(),
+                                                        zeroed.mix.data(), c.frames, kBound);
+            EXPECT_EQ(form.gainAndShapeSilent(v, silent.main.data(), silent.second.data(), silent.mix.data(),
+                                              c.frames, kBound),
+                      expectedLoud);
+            EXPECT_TRUE(sameNumbers(silent.main, zeroed.main));
+            EXPECT_TRUE(sameNumbers(silent.second, zeroed.second));
+            EXPECT_TRUE(sameNumbers(silent.mix, zeroed.mix));
+        }
+        Outputs zeroed = randomOutputs(c.frames, c.level, c.frames);
+        std::fill(zeroed.second.begin(), zeroed.second.end(), 0.0f);
+        Outputs picked = zeroed;
+        const bool expectedLoud =
+            v.gainAndShape(zeroed.main.data(), zeroed.second.data(), zeroed.mix.data(), c.frames, kBound);
+        EXPECT_EQ(v.gainAndShapeSilentSecond(picked.main.data(), picked.second.data(), picked.mix.data(), c.frames,
+                                             kBound),
+                  expectedLoud);
+        EXPECT_TRUE(sameNumbers(picked.mix, zeroed.mix));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, VoiceOutputMixTest,
+                         testing::Values(MixCase{4, 1.0f, -1}, MixCase{12, 2e-7f, 10}, MixCase{16, 0.5f, -1},
+                                         MixCase{20, 1.0f, 17}, MixCase{64, 2e-7f, -1}, MixCase{64, 2e-7f, 63},
+                                         MixCase{68, 2e-7f, 66}, MixCase{256, 3.0f, -1},
+                                         MixCase{1024, 1e-3f, 517}));
+
+}  // namespace

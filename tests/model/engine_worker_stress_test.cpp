@@ -10,7 +10,7 @@
 #include "model/engine_front.h"
 #include "params/engine/engine_settings.h"
 #include "params/records/user_values.h"
-#include "synth/sample_manager.h"
+#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/support/synthetic_instrument.h"

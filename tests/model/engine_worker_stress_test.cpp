@@ -118,6 +118,7 @@ TEST(EngineWorkerStress, StolenHeldNotesSoundAsWithoutTheWorker) {
 
 TEST(EngineWorkerStress, ShortNotesSurviveModelSwapsControllersAndResetsFromOtherThreads) {
     if (cpuCount() < 2) GTEST_SKIP() << "one processor: the engine starts no worker";
+    constexpr int kRounds = 6, kBlocksPerRound = 40;
     StressRig rig(true);
     ASSERT_EQ(rig.front->manager().workerThreads(), 1);
     rig.front->startUpdateThread();
@@ -160,17 +161,19 @@ TEST(EngineWorkerStress, ShortNotesSurviveModelSwapsControllersAndResetsFromOthe
     });
 
     // The message thread: new parameter sets for the model update, and now
-    // and then a reset (the host deactivating the plug-in).
+    // and then a reset (the host deactivating the plug-in), each after some
+    // blocks more were rendered.
     UserValues& user = rig.piano.param.userValues();
-    for (int round = 0; round < 6; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (int round = 0; round < kRounds; ++round) {
         user.volume = -6.0f + static_cast<float>(round % 3);
         user.diapason = 440.0f + static_cast<float>(round);
         rig.piano.refresh();
         rig.front->submitParams(rig.piano.param, rig.piano.samples);
-        std::this_thread::sleep_for(std::chrono::milliseconds(60));
+        while (blocks.load() < (round + 1) * kBlocksPerRound && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
         if (round % 2 == 1) rig.front->reset();
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     while (rig.front->updateState().appliedGeneration.load() != rig.front->updateState().submittedGeneration.load() &&
            std::chrono::steady_clock::now() < deadline)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -180,7 +183,7 @@ TEST(EngineWorkerStress, ShortNotesSurviveModelSwapsControllersAndResetsFromOthe
     rig.front->stopUpdateThread();
 
     EXPECT_EQ(rig.front->updateState().appliedGeneration.load(), rig.front->updateState().submittedGeneration.load());
-    EXPECT_GT(blocks.load(), 100);
+    EXPECT_GE(blocks.load(), kRounds * kBlocksPerRound);
     EXPECT_TRUE(finite.load());
     EXPECT_GT(peak.load(), 1e-4f);
     EXPECT_EQ(allocations.load(), 0);

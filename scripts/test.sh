@@ -37,7 +37,11 @@ if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
   LUMO_BUILD_TARGETS="${tsan_folders[*]/#/test_}" bash scripts/build.sh build/tsan \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE_THREAD=ON -DLUMO_BUILD_BENCH=OFF
   tsan_tests="^($(IFS='|'; echo "${tsan_folders[*]}"))\\."
+  # Ten seconds of oscillator banks on one thread: nothing for the tool to
+  # see, and four times longer than any other test under it.
+  tsan_left_out='^synth\.VectorBank\.MatchesScalarReferencesOverTenSeconds$'
   (cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt" \
-     "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$tsan_tests") || status=1
+     "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$tsan_tests" -E "$tsan_left_out") \
+    || status=1
 fi
 exit $status

@@ -58,12 +58,7 @@ struct StressRig {
     ~StressRig() { front->shutdown(); }
 
     bool post(std::int32_t type, int note, float value, int channel = 0) {
-        EngineEvent e;
-        e.type = type;
-        e.note = note;
-        e.value = value;
-        e.channel = channel;
-        return front->postEvent(e);
+        return front->postEvent(EngineEvent{.type = type, .channel = channel, .note = note, .value = value});
     }
 };
 

@@ -153,47 +153,85 @@ vlong operator*(const vlong& a, const vlong& b) {
     return product;
 }
 
-// Bit-by-bit long division: plenty for the few modular products a
-// signature check needs, and free of the corner cases of word estimates.
+// Long division a word at a time (Knuth's algorithm D): the divisor is
+// shifted until its top bit is set, so that each quotient word estimated
+// from the top two words of the running remainder is at most two too large;
+// it is corrected before the multiply-subtract, and an estimate still one
+// too large adds the divisor back.
 void vlong::divide(const vlong& a, const vlong& b, vlong& quotient, vlong& remainder) {
     QNDL_ASSERT(!b.isZero());
-    size_t nb = b.wordCount();
-    unsigned bits = a.bitLength();
-    std::vector<uint32_t> r(nb + 1, 0);
-    std::vector<uint32_t> q((bits + 31) / 32, 0);
+    const size_t n = b.wordCount();
+    const size_t na = a.wordCount();
+    if (compare(a, b) < 0) {
+        const vlong dividend = a;  // a may be the remainder itself
+        quotient = vlong(0);
+        remainder = dividend;
+        return;
+    }
     const uint32_t* d = b.words();
-    for (unsigned i = bits; i-- > 0;) {
-        // r = 2r + bit i of a
-        uint32_t carry = a.bit(i) ? 1u : 0u;
-        for (size_t k = 0; k <= nb; ++k) {
-            uint32_t next = r[k] >> 31;
-            r[k] = (r[k] << 1) | carry;
-            carry = next;
+    const uint32_t* x = a.words();
+    std::vector<uint32_t> q(na - n + 1, 0);
+    std::vector<uint32_t> u(na + 1, 0);
+    if (n == 1) {
+        uint64_t rest = 0;
+        for (size_t i = na; i-- > 0;) {
+            const uint64_t part = (rest << 32) | x[i];
+            q[i] = static_cast<uint32_t>(part / d[0]);
+            rest = part % d[0];
         }
-        // if r >= b: r -= b
-        bool geq = r[nb] != 0;
-        if (!geq) {
-            geq = true;
-            for (size_t k = nb; k-- > 0;) {
-                if (r[k] != d[k]) {
-                    geq = r[k] > d[k];
-                    break;
-                }
+        u[0] = static_cast<uint32_t>(rest);
+    } else {
+        const unsigned shift = static_cast<unsigned>(__builtin_clz(d[n - 1]));
+        std::vector<uint32_t> v(n);
+        for (size_t i = n; i-- > 1;)
+            v[i] = (d[i] << shift) | (shift ? static_cast<uint32_t>(static_cast<uint64_t>(d[i - 1]) >> (32 - shift)) : 0u);
+        v[0] = d[0] << shift;
+        u[na] = shift ? static_cast<uint32_t>(static_cast<uint64_t>(x[na - 1]) >> (32 - shift)) : 0u;
+        for (size_t i = na; i-- > 1;)
+            u[i] = (x[i] << shift) | (shift ? static_cast<uint32_t>(static_cast<uint64_t>(x[i - 1]) >> (32 - shift)) : 0u);
+        u[0] = x[0] << shift;
+        constexpr uint64_t kBase = 1ull << 32;
+        for (size_t j = na - n + 1; j-- > 0;) {
+            const uint64_t top = (static_cast<uint64_t>(u[j + n]) << 32) | u[j + n - 1];
+            uint64_t qhat = top / v[n - 1];
+            uint64_t rhat = top % v[n - 1];
+            while (qhat >= kBase || qhat * v[n - 2] > ((rhat << 32) | u[j + n - 2])) {
+                --qhat;
+                rhat += v[n - 1];
+                if (rhat >= kBase) break;
             }
-        }
-        if (geq) {
+            // u[j .. j+n] -= qhat * v
             int64_t borrow = 0;
-            for (size_t k = 0; k <= nb; ++k) {
-                int64_t t = static_cast<int64_t>(r[k]) - (k < nb ? d[k] : 0) - borrow;
-                borrow = t < 0 ? 1 : 0;
-                r[k] = static_cast<uint32_t>(t + (borrow << 32));
+            for (size_t i = 0; i < n; ++i) {
+                const uint64_t p = qhat * v[i];
+                const int64_t t = static_cast<int64_t>(u[i + j]) - borrow - static_cast<int64_t>(p & 0xFFFFFFFFu);
+                u[i + j] = static_cast<uint32_t>(t);
+                borrow = static_cast<int64_t>(p >> 32) - (t >> 32);
             }
-            q[i / 32] |= 1u << (i % 32);
+            const int64_t t = static_cast<int64_t>(u[j + n]) - borrow;
+            u[j + n] = static_cast<uint32_t>(t);
+            if (t < 0) {
+                // One too many: add the divisor back.
+                --qhat;
+                uint64_t carry = 0;
+                for (size_t i = 0; i < n; ++i) {
+                    const uint64_t sum = static_cast<uint64_t>(u[i + j]) + v[i] + carry;
+                    u[i + j] = static_cast<uint32_t>(sum);
+                    carry = sum >> 32;
+                }
+                u[j + n] = static_cast<uint32_t>(u[j + n] + carry);
+            }
+            q[j] = static_cast<uint32_t>(qhat);
         }
+        // The remainder is u shifted back.
+        for (size_t i = 0; i < n; ++i)
+            u[i] = (u[i] >> shift) | (shift ? static_cast<uint32_t>(static_cast<uint64_t>(u[i + 1]) << (32 - shift)) : 0u);
+        for (size_t i = n; i <= na; ++i) u[i] = 0;
+        wipe(v);
     }
     quotient.fromWords(q.data(), q.size());
-    remainder.fromWords(r.data(), r.size());
-    wipe(r);
+    remainder.fromWords(u.data(), n);
+    wipe(u);
     wipe(q);
 }
 

@@ -16,7 +16,16 @@
 //
 // BM_PedalChord: all 88 keys struck with the sustain pedal down, sympathetic
 // resonance, five microphones and the room reverb. Argument: multicore.
+//
+// BM_LivePedalledPiece: the speed pieces' pedalled texture (tests/data,
+// speed_pedalled.mid) played live through the plug-in's processor on the
+// shipped concert grand ("Concert"), 48 kHz, 64-frame host blocks, real
+// time (the processor's defaults, the synthesis worker with them): the
+// 50th and 99th percentile and the worst block time, in microseconds and
+// as a share of the block's duration (1333 us).
 #include "bas/thread_role.h"
+#include "bench/shipped_grand.h"
+#include "plugin/processor.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
@@ -207,8 +216,61 @@ void BM_PedalChord(benchmark::State& state) {
     timeBlocks(state, engine);
 }
 
+void BM_LivePedalledPiece(benchmark::State& state) {
+    const bench::ShippedGrand world;
+    constexpr double kLiveRate = 48000.0;
+    constexpr int kLiveFrames = 64;
+    juce::FileInputStream in(juce::File(juce::String::fromUTF8(bench::pieceFile(1).c_str())));
+    juce::MidiFile file;
+    if (!in.openedOk() || !file.readFrom(in)) {
+        state.SkipWithError("cannot read speed_pedalled.mid");
+        return;
+    }
+    file.convertTimestampTicksToSeconds();
+    juce::MidiMessageSequence events;
+    for (int t = 0; t < file.getNumTracks(); ++t) events.addSequence(*file.getTrack(t), 0.0);
+    events.sort();
+    std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+    processor->setNonRealtime(false);
+    processor->prepareToPlay(kLiveRate, kLiveFrames);
+    juce::AudioBuffer<float> buffer(2, kLiveFrames);
+    juce::MidiBuffer midi;
+    const int blocks = static_cast<int>((file.getLastTimestamp() + 2.0) * kLiveRate / kLiveFrames);
+    std::vector<double> times;
+    times.reserve(static_cast<size_t>(blocks));
+    for (auto _ : state) {
+        int next = 0;
+        for (int b = 0; b < blocks; ++b) {
+            midi.clear();
+            const double end = static_cast<double>(b + 1) * kLiveFrames / kLiveRate;
+            for (; next < events.getNumEvents() && events.getEventTime(next) < end; ++next) {
+                const juce::MidiMessage& m = events.getEventPointer(next)->message;
+                if (m.isMetaEvent()) continue;
+                const int at = static_cast<int>(m.getTimeStamp() * kLiveRate) - b * kLiveFrames;
+                midi.addEvent(m, std::clamp(at, 0, kLiveFrames - 1));
+            }
+            const auto t0 = std::chrono::steady_clock::now();
+            processor->processBlock(buffer, midi);
+            const auto t1 = std::chrono::steady_clock::now();
+            benchmark::DoNotOptimize(buffer.getReadPointer(0));
+            times.push_back(std::chrono::duration<double>(t1 - t0).count());
+        }
+    }
+    processor->releaseResources();
+    std::sort(times.begin(), times.end());
+    const double block = kLiveFrames / kLiveRate;
+    const auto at = [&times](double share) { return times[static_cast<size_t>(share * (times.size() - 1))]; };
+    state.counters["p50_us"] = at(0.5) * 1e6;
+    state.counters["p99_us"] = at(0.99) * 1e6;
+    state.counters["worst_us"] = times.back() * 1e6;
+    state.counters["p50_share"] = at(0.5) / block;
+    state.counters["p99_share"] = at(0.99) / block;
+    state.counters["worst_share"] = times.back() / block;
+}
+
 }  // namespace
 
+BENCHMARK(BM_LivePedalledPiece)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender)
     ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}})
     ->Args({88, 1})

@@ -7,6 +7,18 @@
 // playing the tests' synthetic instrument library; the WAV sample packer
 // alone, per format, on 8192 stereo frames (one flush of the file output);
 // and the host's non-finite filter on one channel of a 256-frame block.
+//
+// BM_RenderPiece: lumo-render's own command over the shipped concert grand
+// (preset "Concert", resonance and reverb on, 256-frame blocks, 44.1 kHz,
+// 24-bit WAV): the speed pieces of tests/data and the demo, argument 0..3
+// (counterpoint, pedalled, repeated, demo). `realtime` is the seconds of
+// audio per second of the process's processor time (every thread; run it
+// under taskset -c N for one core), start-up included.
+// BM_ProcessorStartup: from nothing to the first rendered block: the
+// processor made (store, signature checks, preset library), prepared (the
+// model build) and one 256-frame block with a note, in processor seconds.
+#include "bench/shipped_grand.h"
+#include "plugin/processor.h"
 #include "plugin/render_cli/non_finite_filter.h"
 #include "plugin/render_cli/render_command.h"
 #include "plugin/render_cli/wav_bytes.h"
@@ -74,6 +86,51 @@ void BM_RenderMidiFileLumo(benchmark::State& state) {
     renderAndCount(state, [&world] { return std::unique_ptr<juce::AudioProcessor>(world.makeProcessor()); });
 }
 BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_RenderPiece(benchmark::State& state) {
+    const bench::ShippedGrand world;
+    const int piece = static_cast<int>(state.range(0));
+    state.SetLabel(bench::kPieceNames[piece]);
+    const test::ScratchDir out;
+    const std::string wav = out.file("piece.wav");
+    std::ostringstream text;
+    RenderConsole console{text, text, false};
+    const ProcessorFactory factory = [] { return createLumoProcessor(); };
+    const std::vector<std::string> args = {"--quiet", bench::pieceFile(piece), wav};
+    double spent = 0.0;
+    for (auto _ : state) {
+        const double start = bench::processSeconds();
+        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
+            state.SkipWithError(text.str().c_str());
+            return;
+        }
+        spent += bench::processSeconds() - start;
+    }
+    const double audioSeconds = test::readAudioFile(wav).samples.getNumSamples() / 44100.0;
+    state.counters["realtime"] = audioSeconds * static_cast<double>(state.iterations()) / spent;
+    state.counters["audio_s"] = audioSeconds;
+}
+BENCHMARK(BM_RenderPiece)->DenseRange(0, 3)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_ProcessorStartup(benchmark::State& state) {
+    const bench::ShippedGrand world;
+    juce::AudioBuffer<float> buffer(2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent(juce::MidiMessage::noteOn(1, 60, uint8_t(90)), 0);
+    double spent = 0.0;
+    for (auto _ : state) {
+        const double start = bench::processSeconds();
+        std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+        processor->setNonRealtime(true);
+        processor->prepareToPlay(44100.0, 256);
+        processor->processBlock(buffer, midi);
+        spent += bench::processSeconds() - start;
+        processor->releaseResources();
+        benchmark::DoNotOptimize(buffer.getReadPointer(0));
+    }
+    state.counters["processor_s"] = spent / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_ProcessorStartup)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PackWavSamples(benchmark::State& state) {
     const auto format = static_cast<SampleFormat>(state.range(0));

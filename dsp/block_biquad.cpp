@@ -103,7 +103,12 @@ void BlockBiquad::computeResponse() noexcept {
     }
 }
 
-void BlockBiquad::process(float* samples, unsigned n) noexcept {
+void BlockBiquad::process(float* samples, unsigned n) noexcept { run<false>(samples, n); }
+
+void BlockBiquad::processFlushingEachGroup(float* samples, unsigned n) noexcept { run<true>(samples, n); }
+
+template <bool kFlushEachGroup>
+void BlockBiquad::run(float* samples, unsigned n) noexcept {
     QNDL_ASSERT((n & 3u) == 0);
     const float* r = response_.data();
     const __m128 r0 = _mm_load_ps(r), r1 = _mm_load_ps(r + 4), r2 = _mm_load_ps(r + 8),
@@ -111,6 +116,11 @@ void BlockBiquad::process(float* samples, unsigned n) noexcept {
                  r6 = _mm_load_ps(r + 24), r7 = _mm_load_ps(r + 28);
     __m128 s0 = _mm_set1_ps(state_[0]), s1 = _mm_set1_ps(state_[1]);
     __m128 s2 = _mm_set1_ps(state_[2]), s3 = _mm_set1_ps(state_[3]);
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 floor = _mm_set1_ps(kSilenceFloor);
+    // flushState on the state in registers: lanes below the floor become 0
+    // (a NaN stays, as the comparison is false).
+    const auto flushed = [&](__m128 v) { return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(v, absMask), floor), v); };
     for (unsigned i = 0; i < n; i += 4) {
         const __m128 in = _mm_loadu_ps(samples + i);
         const __m128 i0 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
@@ -129,7 +139,14 @@ void BlockBiquad::process(float* samples, unsigned n) noexcept {
         s1 = i2;
         s2 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(3, 3, 3, 3));
         s3 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(2, 2, 2, 2));
+        if constexpr (kFlushEachGroup) {
+            s0 = flushed(s0);
+            s1 = flushed(s1);
+            s2 = flushed(s2);
+            s3 = flushed(s3);
+        }
     }
+    (void)flushed;
     state_[0] = _mm_cvtss_f32(s0);
     state_[1] = _mm_cvtss_f32(s1);
     state_[2] = _mm_cvtss_f32(s2);

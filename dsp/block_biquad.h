@@ -46,6 +46,9 @@ public:
     // below kSilenceFloor in magnitude are flushed to 0 at the end, so that
     // silence after a sound never decays into denormal numbers.
     void process(float* samples, unsigned n) noexcept;
+    // The same as process() on each group of four in turn: the state is
+    // flushed after every group, not only at the end.
+    void processFlushingEachGroup(float* samples, unsigned n) noexcept;
     // Sets state values smaller than threshold in magnitude to 0.
     void flushState(float threshold) noexcept;
 
@@ -65,6 +68,7 @@ public:
 
 private:
     void computeResponse() noexcept;
+    template <bool kFlushEachGroup> void run(float* samples, unsigned n) noexcept;
     template <class Design> void setStable(double corner, Design design) noexcept;
 
     float coeffs_[5];     // b2, -a2, b1, -a1, b0

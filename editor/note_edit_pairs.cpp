@@ -3,6 +3,7 @@
 
 #include "bas/notices.h"
 
+#include <algorithm>
 #include <array>
 
 namespace qndl {
@@ -69,6 +70,12 @@ void getNoteEditParams(std::vector<NoteEditParam>& out) {
         const ParamDescriptor* main = pair.mainRef.getDescriptor();
         QNDL_SPEC_ASSERT(kAssertSource, 61, main != nullptr && (main->relative != 0) == pair.isFactor);
     }
+}
+
+bool isNoteEditPairOffered(const NoteEditParam& pair) {
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    return std::find(pairs.begin(), pairs.end(), pair) != pairs.end();
 }
 
 NoteEditParam findNoteEditParamByKeyName(const std::string& keyName) {

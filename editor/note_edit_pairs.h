@@ -53,6 +53,8 @@ inline constexpr std::size_t kNoteEditPairCount = 23;
 // Empties the list and fills it with the 23 pairs in order, then checks
 // each pair's kind against its main parameter's descriptor.
 void getNoteEditParams(std::vector<NoteEditParam>& out);
+// Whether the note edit window offers the pair: it is one of the list.
+bool isNoteEditPairOffered(const NoteEditParam& pair);
 // The first pair whose key name equals the text exactly; the empty pair
 // when none does.
 NoteEditParam findNoteEditParamByKeyName(const std::string& keyName);

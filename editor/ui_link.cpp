@@ -3,6 +3,8 @@
 
 #include "editor/note_edit_pairs.h"
 #include "editor/notifications.h"
+#include "editor/ui_manager.h"
+#include "editor/ui_processor.h"
 #include "editor/window_messages.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -75,6 +77,27 @@ void UILink::showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::C
     if (window == nullptr && step != 0 && services_ != nullptr && services_->activeNoteEditWindow)
         window = services_->activeNoteEditWindow();
     postWindowMessage(new ShowFineTuneWindowMsg(mode, pairs[static_cast<std::size_t>(index)], window));
+}
+
+void UILink::playKeyboardMidi(const EngineEvent& event) {
+    if (manager_ == nullptr) return;
+    if (!manager_->processor().playUIMidiMessage(event)) return;
+    if (hub() != nullptr) hub()->notifyKeyboardMidi(event);
+}
+
+void UILink::beginParameterChangeGesture(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->beginParameterChangeGesture(ref);
+}
+
+void UILink::notifyHostParameterChanged(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->notifyHostParameterChanged(ref);
+}
+
+void UILink::endParameterChangeGesture(const ParamRef& ref) {
+    if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
+        manager_->hostAutomation()->endParameterChangeGesture(ref);
 }
 
 bool UILink::postNotification(const Notification& notification) {

@@ -33,8 +33,10 @@ class String;
 namespace qndl {
 
 class NotificationBackend;
+class ParamRef;
 class SonavireUIManager;
 class WindowMessagePoster;
+struct EngineEvent;
 struct MidiMappingActionData;
 struct NoteEditParam;
 struct Notification;
@@ -73,6 +75,19 @@ public:
     // Stepping without a window reuses the active note edit window. A pair
     // that is not in the list posts nothing; otherwise one message goes.
     void showNoteEditWindow(const NoteEditParam& pair, int32_t mode, juce::Component* window, int32_t step);
+
+    // The on-screen keyboard's note (type 0 note on, 1 note off): the
+    // processor posts it to the engine at once, past the MIDI mappings;
+    // then every hub listener hears it, this one too. Without a manager
+    // nothing happens; a note the engine refused is not announced.
+    void playKeyboardMidi(const EngineEvent& event);
+    // The host-automation flags of a gesture on a parameter (begin, value
+    // changed, end), which the processor's timer sends to the host. A
+    // parameter outside the host's list, or a link without a manager or
+    // host-automation record, changes nothing.
+    void beginParameterChangeGesture(const ParamRef& ref);
+    void notifyHostParameterChanged(const ParamRef& ref);
+    void endParameterChangeGesture(const ParamRef& ref);
 
     // Queues a notification; false when the backend refused it as a repeat.
     bool postNotification(const Notification& notification);

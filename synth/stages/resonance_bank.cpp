@@ -200,6 +200,10 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
                 data.resonatorFreeDecays.size() == m);
     resonators_.resize(m);
     dirty_.assign(m, 1);
+    listed_.assign(m, 0);
+    touched_.clear();
+    touched_.reserve(m);
+    everyResonator_ = true;
     for (size_t i = 0; i < m; ++i) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];
@@ -234,47 +238,88 @@ void HarpBank::setNoteDamper(int note, float lift) noexcept {
     if (note < 0 || static_cast<size_t>(note) >= notes_.size()) return;
     Note& n = notes_[static_cast<size_t>(note)];
     if (lift == n.lift) return;
+    const float before = n.factor;
     n.lift = lift;
     n.factor = damperFactor(lift);
-    for (unsigned r : n.resonators) dirty_[r] = 1;
+    // A resonator's damper is the largest of its notes': a note rising to
+    // it or above sets it, a note below it leaves it; only the note that
+    // held it falling makes the largest be searched again.
+    for (unsigned r : n.resonators) {
+        Resonator& res = resonators_[r];
+        if (!dirty_[r]) {
+            if (n.factor >= res.damper) {
+                if (n.factor == res.damper) continue;
+                res.damper = n.factor;
+            } else if (!(before < res.damper)) {
+                dirty_[r] = 1;
+            } else {
+                continue;
+            }
+        }
+        list(r);
+    }
     needsUpdate_ = true;
 }
 
+void HarpBank::list(unsigned resonator) noexcept {
+    if (listed_[resonator]) return;
+    listed_[resonator] = 1;
+    touched_.push_back(resonator);  // at most once each: within the reserved room
+}
+
+// A resonator's coefficients change only when its damper, the pedal or its
+// slew moves: after a pedal change every resonator is looked at, otherwise
+// only the touched ones (their damper moved, or they are still slewing).
 void HarpBank::updateResonators() noexcept {
     needsUpdate_ = false;
-    const size_t m = resonators_.size();
-    for (size_t i = 0; i < m; ++i) {
-        if (!dirty_[i]) continue;
-        Resonator& res = resonators_[i];
-        float v = i >= firstFree_ ? 1.0f : 0.0f;
-        for (unsigned j : res.notes) v = std::max(v, notes_[j].factor);
-        res.damper = v;
-        dirty_[i] = 0;
+    const bool all = everyResonator_;
+    everyResonator_ = false;
+    const size_t visits = all ? resonators_.size() : touched_.size();
+    if (all) {
+        for (unsigned i : touched_) listed_[i] = 0;
+        touched_.clear();
     }
+    size_t kept = 0;  // the list's slewing ones, moved to its front
     const float r = 1.0f / sampleTime_;
-    for (size_t i = 0; i < m; ++i) {
+    for (size_t k = 0; k < visits; ++k) {
+        const size_t i = all ? k : touched_[k];
+        listed_[i] = 0;
         Resonator& res = resonators_[i];
+        if (dirty_[i]) {
+            float v = i >= firstFree_ ? 1.0f : 0.0f;
+            for (unsigned j : res.notes) v = std::max(v, notes_[j].factor);
+            res.damper = v;
+            dirty_[i] = 0;
+        }
         const float cv = std::max(res.damper, pedal_);
         if (!(std::fabs(cv - res.applied) > 0.001f)) continue;
         res.applied = cv;
         float t = res.dampedDecay + cv * res.decaySpan;
         if (t - res.decay > res.slew) {
-            // Dampers falling: the decay rises by the slew, block by block.
+            // Dampers falling: the decay rises by the slew, block by block;
+            // the resonator is looked at again next block.
             t = res.decay + res.slew;
             res.applied = -1.0f;
             needsUpdate_ = true;
+            listed_[i] = 1;
+            if (all)
+                touched_.push_back(static_cast<unsigned>(i));
+            else
+                touched_[kept++] = static_cast<unsigned>(i);
         }
         res.decay = t;
         const float l = -t / r;
         impl_->setCoefficients(static_cast<int>(i), res.sinW * (1.0f + l) * res.inputGain, -2.0f * res.cosW * (1.0f + l),
                                1.0f + 2.0f * l);
     }
+    if (!all) touched_.resize(kept);
 }
 
 void HarpBank::process(SampleChunk& out, const SampleChunk& excitation, float pedalDamper) noexcept {
     if (pedalDamper != pedal_) {
         pedal_ = pedalDamper;
         needsUpdate_ = true;
+        everyResonator_ = true;
     }
     if (needsUpdate_) updateResonators();
     impl_->process(out, excitation);

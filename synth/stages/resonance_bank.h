@@ -178,13 +178,18 @@ private:
     };
 
     void updateResonators() noexcept;
+    // Puts a resonator on the list the next update looks at.
+    void list(unsigned resonator) noexcept;
 
     std::unique_ptr<HarpImpl_SIMD> impl_;
     std::vector<Note> notes_;
     bool needsUpdate_ = true;
     unsigned firstFree_ = 0;
     std::vector<Resonator> resonators_;
-    std::vector<std::uint8_t> dirty_;
+    std::vector<std::uint8_t> dirty_;   // the damper to work out again
+    std::vector<std::uint8_t> listed_;  // on touched_
+    std::vector<unsigned> touched_;     // room for every resonator, each once
+    bool everyResonator_ = true;       // the pedal moved: look at them all
     float pedal_ = -1.0f;
     float sampleTime_ = 1.0f / 48000.0f;
 };

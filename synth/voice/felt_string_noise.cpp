@@ -5,6 +5,7 @@
 #include "dsp/sample_chunk.h"
 #include "model/piano_model.h"
 
+#include <algorithm>
 #include <cmath>
 #include <emmintrin.h>
 
@@ -33,25 +34,31 @@ void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
     const float step = std::fabs(contact - lastContact_) > 1e-5f ? (contact - lastContact_) / n : 0.0f;
     float* x = out.channel(0);
     // The felt's share per group of four: y = knee(|x|) (1 - c_i), through
-    // the shelf, then x += level y. The shelf runs on a group-sized scratch
-    // so that each group's input is the knee of the clean output.
+    // the shelf, then x += level y. Each group's input is the knee of the
+    // clean output, so the knees of a run of groups are taken first, the
+    // shelf filters the run (its state flushed after each group, as group
+    // by group), and the run is added back.
     const __m128 half = _mm_set1_ps(0.5f * knee_);
     const __m128 lowSlope = _mm_set1_ps(2.0f / knee_ - 1.0f), highOffset = _mm_set1_ps(1.0f - knee_);
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128 level = _mm_set1_ps(level_), one = _mm_set1_ps(1.0f);
-    for (int i = 0; i < n; i += 4) {
-        const __m128 v = _mm_loadu_ps(x + i);
-        const __m128 u = _mm_and_ps(v, absMask);
-        const __m128 low = _mm_mul_ps(lowSlope, u), high = _mm_add_ps(highOffset, u);
-        const __m128 isLow = _mm_cmple_ps(u, half);
-        __m128 y = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, high));
-        const __m128 c = _mm_add_ps(_mm_set1_ps(lastContact_ + i * step), _mm_mul_ps(lanes, _mm_set1_ps(step)));
-        y = _mm_mul_ps(y, _mm_sub_ps(one, c));
-        alignas(16) float group[4];
-        _mm_store_ps(group, y);
-        shelf_.process(group, 4);
-        _mm_storeu_ps(x + i, _mm_add_ps(v, _mm_mul_ps(level, _mm_load_ps(group))));
+    constexpr int kRun = 64;
+    alignas(16) float run[kRun];
+    for (int from = 0; from < n; from += kRun) {
+        const int length = std::min(kRun, n - from);
+        for (int j = 0; j < length; j += 4) {
+            const int i = from + j;
+            const __m128 u = _mm_and_ps(_mm_loadu_ps(x + i), absMask);
+            const __m128 low = _mm_mul_ps(lowSlope, u), high = _mm_add_ps(highOffset, u);
+            const __m128 isLow = _mm_cmple_ps(u, half);
+            const __m128 y = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, high));
+            const __m128 c = _mm_add_ps(_mm_set1_ps(lastContact_ + i * step), _mm_mul_ps(lanes, _mm_set1_ps(step)));
+            _mm_store_ps(run + j, _mm_mul_ps(y, _mm_sub_ps(one, c)));
+        }
+        shelf_.processFlushingEachGroup(run, static_cast<unsigned>(length));
+        for (int j = 0; j < length; j += 4)
+            _mm_storeu_ps(x + from + j, _mm_add_ps(_mm_loadu_ps(x + from + j), _mm_mul_ps(level, _mm_load_ps(run + j))));
     }
     lastContact_ += n * step;
     if (lastContact_ > 0.9999f) lastContact_ = 1.0f;

@@ -45,7 +45,7 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     bank_->setCapacity(n);
     const unsigned u = static_cast<unsigned>(n);
     for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &angle_,
-                          &totalDecay_, &startAmplitude_, &startPhase_, &work_}) {
+                          &totalDecay_, &startAmplitude_, &startPhase_, &work_, &releaseFree_, &releaseShaped_}) {
         v->allocate(u);
         v->resize(0);
     }
@@ -101,6 +101,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     samplesRendered_ = 0;
     sampleTime_ = 1.0f / rate;
     blockLength_ = blockLength;
+    releaseRowsValid_ = false;
 
     // Keep what can be heard: below 0.485 R and taking more than 64 samples
     // to fall from its amplitude to about 2^-19.
@@ -177,6 +178,7 @@ bool SynthGeneratorGovernor::update() noexcept {
     const bool damped = damped_.load(std::memory_order_relaxed);
     const float level = damperLevel_.load(std::memory_order_relaxed);
     if (damped != (releaseAmount_ != 0.0f) || appliedLevel_ != level || appliedPosition_ != damperPosition_) {
+        releaseRowsValid_ = false;
         if (damped) {
             if (!releaseShapeValid_ || appliedPosition_ != damperPosition_) {
                 const float k = 2.0f * static_cast<float>(M_PI) * (damperPosition_ / fundamental_);
@@ -248,10 +250,28 @@ bool SynthGeneratorGovernor::update() noexcept {
 }
 
 // Exponentials per group of four: a 4th-order Taylor polynomial when every
-// exponent of the group is small, the vector exponential otherwise.
+// exponent of the group is small, the vector exponential otherwise. Whole
+// groups take the polynomial four lanes at once, in the scalar form's order
+// of operations (the same bits).
 void SynthGeneratorGovernor::exponentials(float* out, const float* in, unsigned n) noexcept {
+    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(0.06f);
+    const __m128 one = _mm_set1_ps(1.0f), half = _mm_set1_ps(0.5f);
+    const __m128 sixth = _mm_set1_ps(1.0f / 6.0f), twentyFourth = _mm_set1_ps(1.0f / 24.0f);
     for (unsigned g = 0; g < n; g += 4) {
         const unsigned m = std::min(4u, n - g);
+        if (m == 4) {
+            const __m128 x = _mm_loadu_ps(in + g);
+            if (_mm_movemask_ps(_mm_cmple_ps(_mm_and_ps(x, absMask), limit)) == 0xF) {
+                __m128 t = _mm_add_ps(sixth, _mm_mul_ps(x, twentyFourth));
+                t = _mm_add_ps(half, _mm_mul_ps(x, t));
+                t = _mm_add_ps(one, _mm_mul_ps(x, t));
+                _mm_storeu_ps(out + g, _mm_add_ps(one, _mm_mul_ps(x, t)));
+            } else {
+                vmath::expf(out + g, in + g, m);
+            }
+            continue;
+        }
         bool small = true;
         for (unsigned i = 0; i < m; ++i) small = small && std::fabs(in[g + i]) <= 0.06f;
         if (small) {
@@ -275,6 +295,7 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
     for (unsigned i = 0; i < un; ++i) angle_[i] = k * frequency_[i];
     if (fresh_ || pitchRatio_ != lastRatio_) {
         lastRatio_ = pitchRatio_;
+        releaseRowsValid_ = false;  // near Nyquist the decay rates change
         vmath::cosf(twoCos_.data(), angle_.data(), un);
         for (unsigned i = 0; i < un; ++i) {
             float c = 2.0f * twoCos_[i];
@@ -299,13 +320,21 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
         QNDL_SPEC_ASSERT(kBankAssertSource, 365, releaseShape_.size() == un);
         // The damper redistributes damping across the partials by its
         // shape while the total energy falls as it would without it.
+        // The two rows of block decays without and with the damper's shape
+        // stay as they are while the release's values and the partials do.
+        if (!releaseRowsValid_) {
+            releaseFree_.resize(un);
+            releaseShaped_.resize(un);
+            for (unsigned i = 0; i < un; ++i) releaseFree_[i] = -2.0f * T * totalDecay_[i];
+            exponentials(releaseFree_.data(), releaseFree_.data(), un);
+            for (unsigned i = 0; i < un; ++i)
+                releaseShaped_[i] = -2.0f * T * (totalDecay_[i] + releaseAmount_ * releaseShape_[i]);
+            exponentials(releaseShaped_.data(), releaseShaped_.data(), un);
+            releaseRowsValid_ = true;
+        }
         double sum1 = 0.0, sum2 = 0.0;
-        for (unsigned i = 0; i < un; ++i) work_[i] = -2.0f * T * totalDecay_[i];
-        exponentials(work_.data(), work_.data(), un);
-        for (unsigned i = 0; i < un; ++i) sum1 += static_cast<double>(energy_[i]) * work_[i];
-        for (unsigned i = 0; i < un; ++i) work_[i] = -2.0f * T * (totalDecay_[i] + releaseAmount_ * releaseShape_[i]);
-        exponentials(work_.data(), work_.data(), un);
-        for (unsigned i = 0; i < un; ++i) sum2 += static_cast<double>(energy_[i]) * work_[i];
+        for (unsigned i = 0; i < un; ++i) sum1 += static_cast<double>(energy_[i]) * releaseFree_[i];
+        for (unsigned i = 0; i < un; ++i) sum2 += static_cast<double>(energy_[i]) * releaseShaped_[i];
         const float correction = (sum1 > 0.0 && sum2 > 0.0) ? static_cast<float>(std::log(sum1 / sum2) / (2.0 * T)) : 0.0f;
         for (unsigned i = 0; i < un; ++i) totalDecay_[i] += releaseAmount_ * releaseShape_[i] - correction;
     }
@@ -396,6 +425,9 @@ void SynthGeneratorGovernor::prune() noexcept {
             releaseShape_[i] = releaseShape_[last];
             releaseShape_[last] = 0.0f;
         }
+        // The exponentials are taken four at a time, by a form that depends
+        // on all four: new neighbours, new rows.
+        releaseRowsValid_ = false;
         // Slot i now holds the former last partial, advanced already: it
         // is examined next.
         bank_->removePartial(i);
@@ -419,6 +451,7 @@ void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats)
 }
 
 void SynthGeneratorGovernor::silence() noexcept {
+    releaseRowsValid_ = false;
     if (bank_) {
         bank_->count = 0;
         bank_->rampRemaining = 0;

@@ -126,6 +126,11 @@ private:
 
     // Working rows of computeCoefficients, sized at setCapacity.
     SimdVector angle_, totalDecay_, startAmplitude_, startPhase_, work_, pairs_;
+    // The damped release's block decays of each partial without and with
+    // the damper's shape (kept while the release's values, the pitch and
+    // the partials stay).
+    SimdVector releaseFree_, releaseShaped_;
+    bool releaseRowsValid_ = false;
 };
 
 }  // namespace qndl

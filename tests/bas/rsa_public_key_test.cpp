@@ -104,6 +104,45 @@ TEST(Vlong, Arithmetic) {
     EXPECT_TRUE(big < sum && sum > big && big != sum);
 }
 
+// Division a word at a time: quotient and remainder rebuild the dividend,
+// over word counts from 1 to 45, divisors whose top word is small, full or
+// has its top bit set (the estimates' corrections and the add-back), equal
+// and smaller dividends.
+TEST(Vlong, DivisionRebuildsTheDividend) {
+    std::uint32_t state = 12345;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    const auto number = [&](size_t words, std::uint32_t top) {
+        std::vector<uint32_t> w(words);
+        for (uint32_t& x : w) x = next();
+        if (!w.empty()) w.back() = top;
+        return fromVector(w);
+    };
+    const std::uint32_t tops[] = {1u, 0x7FFFFFFFu, 0x80000000u, 0xFFFFFFFFu, 0x12345u};
+    for (size_t nb : {1u, 2u, 3u, 7u, 44u})
+        for (size_t extra : {0u, 1u, 2u, 5u, 45u})
+            for (std::uint32_t top : tops)
+                for (int round = 0; round < 4; ++round) {
+                    const vlong b = number(nb, top);
+                    const vlong a = number(nb + extra, round % 2 ? 0xFFFFFFFFu : next() | 1u);
+                    vlong q, r;
+                    vlong::divide(a, b, q, r);
+                    ASSERT_TRUE(r < b) << nb << " " << extra << " " << top;
+                    ASSERT_EQ(q * b + r, a) << nb << " " << extra << " " << top;
+                }
+    // Quotient words of 0xFFFFFFFF and the add-back: (2^64 - 1) * d + (d - 1).
+    const vlong d = fromVector({0x00000001u, 0x80000000u});
+    const vlong a = mersenne(64) * d + (d - vlong(1));
+    EXPECT_EQ(a / d, mersenne(64));
+    EXPECT_EQ(a % d, d - vlong(1));
+    EXPECT_EQ(d / d, vlong(1));
+    EXPECT_EQ(d % d, vlong(0));
+    EXPECT_EQ(vlong(5) / d, vlong(0));
+    EXPECT_EQ(vlong(5) % d, vlong(5));
+}
+
 TEST(PublicKey, SmallKeyKnownAnswer) {
     // p = 61, q = 53, n = 3233, e = 17, d = 2753
     public_key key(vlong(3233), vlong(17));

@@ -8,6 +8,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 using namespace qndl;
@@ -210,5 +211,30 @@ TEST(BlockBiquad, CornersTooLowForFloatStayBounded) {
         EXPECT_EQ(f.b0(), float(num[0])) << corner;
         EXPECT_EQ(f.a1(), float(den[1])) << corner;
         EXPECT_EQ(f.a2(), float(den[2])) << corner;
+    }
+}
+
+// One call that flushes after every group gives the bits of a run of
+// four-sample calls: a sound, its decay through the silence floor, a NaN
+// and a sound again, for a low pass and both shelves.
+TEST(BlockBiquad, FlushingEachGroupEqualsGroupByGroup) {
+    for (int kind = 0; kind < 3; ++kind) {
+        BlockBiquad whole, groups;
+        for (BlockBiquad* f : {&whole, &groups}) {
+            if (kind == 0) f->setLowPass(0.01);
+            if (kind == 1) f->setLowShelf(12.0, 0.01);
+            if (kind == 2) f->setLowShelf(-12.0, 0.2);
+        }
+        std::vector<float> x = test::noise(64);
+        x.resize(64 * 400, 0.0f);  // decays through 1e-30 in the silence
+        x[64 * 300] = 1e-29f;
+        x[64 * 350 + 5] = NAN;
+        for (size_t at = 0; at < x.size(); at += 64) {
+            std::vector<float> a(x.begin() + at, x.begin() + at + 64), b = a;
+            whole.processFlushingEachGroup(a.data(), 64);
+            for (unsigned g = 0; g < 64; g += 4) groups.process(b.data() + g, 4);
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(float) * 64)) << kind << " block " << at / 64;
+        }
+        EXPECT_EQ(whole.groupCount(), groups.groupCount());
     }
 }

@@ -86,10 +86,12 @@ struct TestHostAutomation : UILink, UIHostAutomation {
     TestHostAutomation(UILink& parent, std::vector<std::string>& log) : UILink(&parent), log_(log) {}
     void paramsChanged(const ParamGroupMask&) override { log_.push_back("host automation"); }
     void resize() override { ++resizes; }
-    void beginParameterChangeGesture(const ParamRef&) override {}
-    void notifyHostParameterChanged(const ParamRef&) override {}
-    void endParameterChangeGesture(const ParamRef&) override {}
+    void beginParameterChangeGesture(const ParamRef& ref) override { record("begin", ref); }
+    void notifyHostParameterChanged(const ParamRef& ref) override { record("value", ref); }
+    void endParameterChangeGesture(const ParamRef& ref) override { record("end", ref); }
+    void record(const char* what, const ParamRef& ref) { calls.push_back(what + (" " + std::to_string(ref.id()))); }
     int resizes = 0;
+    std::vector<std::string> calls;  // "begin 6", "value 6", "end 6", in order
     std::vector<std::string>& log_;
 };
 

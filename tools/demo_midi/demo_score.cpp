@@ -12,6 +12,27 @@
 
 namespace qndl {
 
+int keyOf(const std::string& name) {
+    static constexpr int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
+    QNDL_ASSERT(name.size() >= 2 && name[0] >= 'A' && name[0] <= 'G');
+    int key = kSteps[name[0] - 'A'];
+    size_t at = 1;
+    if (name[at] == '#')
+        ++key, ++at;
+    else if (name[at] == 'b')
+        --key, ++at;
+    return key + 12 * (std::stoi(name.substr(at)) + 1);
+}
+
+std::vector<int> keysOf(const std::string& text, char separator) {
+    std::vector<int> keys;
+    std::istringstream in(text);
+    std::string name;
+    while (std::getline(in, name, separator))
+        if (!name.empty()) keys.push_back(keyOf(name));
+    return keys;
+}
+
 namespace {
 
 constexpr int kTicksPerBeat = 960;
@@ -57,28 +78,6 @@ constexpr std::array<Bar, 19> kBars = {{
 
 // The last chord rings this many beats past its bar before the pedal lifts.
 constexpr double kFinalRing = 2.0;
-
-// "C#4" -> 61 (C4 is middle C, key 60).
-int keyOf(const std::string& name) {
-    static constexpr int kSteps[7] = {9, 11, 0, 2, 4, 5, 7};  // A B C D E F G
-    QNDL_ASSERT(name.size() >= 2 && name[0] >= 'A' && name[0] <= 'G');
-    int key = kSteps[name[0] - 'A'];
-    size_t at = 1;
-    if (name[at] == '#')
-        ++key, ++at;
-    else if (name[at] == 'b')
-        --key, ++at;
-    return key + 12 * (std::stoi(name.substr(at)) + 1);
-}
-
-std::vector<int> keysOf(const std::string& text, char separator) {
-    std::vector<int> keys;
-    std::istringstream in(text);
-    std::string name;
-    while (std::getline(in, name, separator))
-        if (!name.empty()) keys.push_back(keyOf(name));
-    return keys;
-}
 
 class ScoreWriter {
 public:
@@ -174,7 +173,7 @@ DemoScore makeDemoScore() {
 juce::MidiFile demoMidiFile(const DemoScore& score) {
     const auto ticks = [](double beat) { return std::round(beat * kTicksPerBeat); };
     juce::MidiMessageSequence conductor;
-    conductor.addEvent(juce::MidiMessage::textMetaEvent(3, "Sonavire LUMO demo"), 0);
+    conductor.addEvent(juce::MidiMessage::textMetaEvent(3, juce::String::fromUTF8(score.title.c_str())), 0);
     conductor.addEvent(juce::MidiMessage::tempoMetaEvent(static_cast<int>(std::lround(60.0e6 / score.beatsPerMinute))),
                        0);
     conductor.addEvent(juce::MidiMessage::timeSignatureMetaEvent(4, 4), 0);

@@ -10,10 +10,13 @@
 //     const DemoScore score = makeDemoScore();
 //     juce::MidiFile file = demoMidiFile(score);   // type 1: tempo track, piano track
 //     file.writeTo(stream, 1);
+//
+// Threads: any (pure functions)
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <string>
 #include <vector>
 
 namespace qndl {
@@ -32,6 +35,7 @@ struct PedalMove {
 };
 
 struct DemoScore {
+    std::string title = "Sonavire LUMO demo";  // the tempo track's name
     double beatsPerMinute = 76.0;
     double lengthBeats = 0.0;  // the end of the last sound, pedal released
     std::vector<ScoreNote> notes;
@@ -39,6 +43,11 @@ struct DemoScore {
 };
 
 DemoScore makeDemoScore();
+
+// Key names: "C#4" -> 61 (C4 is middle C, key 60; sharps '#', flats 'b').
+int keyOf(const std::string& name);
+// Names parted by `separator`, empty ones skipped: "D2 A2" -> {38, 45}.
+std::vector<int> keysOf(const std::string& text, char separator);
 
 // Track 0: name, tempo and metre; track 1: the piano's notes and pedals on
 // channel 1, 960 ticks a beat.

@@ -1,20 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// demo_midi: writes the demo performance as a type-1 MIDI file.
-//   demo_midi <output.mid>
+// demo_midi: writes the demo performance, or one of the speed measurements'
+// pieces (tools/demo_midi/test_pieces.h), as a type-1 MIDI file.
+//   demo_midi [--piece counterpoint|pedalled|repeated] <output.mid>
 #include "tools/demo_midi/demo_score.h"
+#include "tools/demo_midi/test_pieces.h"
 
 #include <cstdio>
+#include <string>
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: demo_midi <output.mid>\n");
+    qndl::DemoScore score;
+    const bool piece = argc == 4 && std::string(argv[1]) == "--piece";
+    if ((argc != 2 && !piece) || (piece && !qndl::makeTestPiece(argv[2], score))) {
+        std::fprintf(stderr, "usage: demo_midi [--piece counterpoint|pedalled|repeated] <output.mid>\n");
         return 2;
     }
-    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(argv[1]));
+    if (!piece) score = qndl::makeDemoScore();
+    const char* path = argv[argc - 1];
+    const juce::File out = juce::File::getCurrentWorkingDirectory().getChildFile(juce::String::fromUTF8(path));
     juce::MemoryOutputStream bytes;
-    if (!qndl::demoMidiFile(qndl::makeDemoScore()).writeTo(bytes, 1) ||
-        !out.replaceWithData(bytes.getData(), bytes.getDataSize())) {
-        std::fprintf(stderr, "demo_midi: cannot write %s\n", argv[1]);
+    if (!qndl::demoMidiFile(score).writeTo(bytes, 1) || !out.replaceWithData(bytes.getData(), bytes.getDataSize())) {
+        std::fprintf(stderr, "demo_midi: cannot write %s\n", path);
         return 1;
     }
     return 0;

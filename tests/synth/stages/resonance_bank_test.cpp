@@ -111,6 +111,48 @@ TEST(HarpBank, ALiftedKeyDamperFreesOnlyItsOwnNote) {
     EXPECT_FLOAT_EQ(bank.decayRate(1), 40.0f);
 }
 
+// Resonators shared by several notes follow the most lifted of them, as
+// the notes' dampers move in any order (a note rising to the largest,
+// one below it, the one that held it falling), with the pedal moving too;
+// each block's decay rates are the definition's, worked out here from
+// every note. Slews are instant, the lifts 0, 0.5 or 1.
+TEST(HarpBank, SharedResonatorsFollowTheirMostLiftedNote) {
+    ResonanceData d;
+    d.noteResonators = {{0, 1, 2}, {1, 2, 3}, {2, 3, 4}, {0, 4}, {5}};
+    d.resonatorNoteCounts = {2, 2, 3, 2, 2, 1};
+    for (int i = 0; i < 7; ++i) {
+        d.resonatorFrequencies.push_back(200.0f + 150.0f * i);
+        d.resonatorInputGains.push_back(1.0f);
+        d.resonatorDampedDecays.push_back(40.0f + i);
+        d.resonatorFreeDecays.push_back(2.0f + 0.5f * i);
+    }
+    d.resonatorNoteCounts.push_back(0);
+    d.firstAlwaysFreeResonator = 6;
+    HarpBank bank;
+    bank.configure(settings(1e6f), d);
+    std::vector<float> lifts(d.noteResonators.size(), 0.0f);
+    std::mt19937 random(54);
+    for (int block = 0; block < 400; ++block) {
+        for (int moves = static_cast<int>(random() % 3); moves > 0; --moves) {
+            const size_t note = random() % lifts.size();
+            lifts[note] = 0.5f * static_cast<float>(random() % 3);
+            bank.setNoteDamper(static_cast<int>(note), lifts[note]);
+        }
+        const float pedal = block % 50 < 10 ? 0.75f : 0.0f;
+        ring(bank, pedal, 1);
+        for (size_t r = 0; r < d.resonatorFrequencies.size(); ++r) {
+            float most = r >= d.firstAlwaysFreeResonator ? 1.0f : 0.0f;
+            for (size_t n = 0; n < lifts.size(); ++n)
+                for (unsigned listed : d.noteResonators[n])
+                    if (listed == r) most = std::max(most, damperFactor(lifts[n]));
+            const float lift = std::max(most, pedal);
+            const float expected =
+                d.resonatorDampedDecays[r] + lift * (d.resonatorFreeDecays[r] - d.resonatorDampedDecays[r]);
+            ASSERT_EQ(bank.decayRate(static_cast<int>(r)), expected) << "block " << block << ", resonator " << r;
+        }
+    }
+}
+
 TEST(HarpBank, ReleasingThePedalRaisesTheDecayByTheSlewPerBlock) {
     HarpBank bank;
     bank.configure(settings(0.7f), smallData());

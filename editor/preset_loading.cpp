@@ -3,6 +3,7 @@
 
 #include "bas/cfile_ustream.h"
 #include "bas/notices.h"
+#include "bas/regular_file.h"
 #include "editor/freeze_filter.h"
 #include "editor/notifications.h"
 #include "editor/ui_link.h"
@@ -11,6 +12,9 @@
 #include "params/sync/all_user_params_record.h"
 #include "presets/instrument_identity.h"
 #include "presets/presets_manager.h"
+
+#include <filesystem>
+#include <system_error>
 
 namespace qndl {
 
@@ -78,6 +82,14 @@ bool PresetLoader::loadPresetFile(const FilePath& path) {
     // user can drop is refused here rather than trusted to it.
     if (path.isEmpty() || path.isInvalid() || path.isFolder() || !path.hasExtension("fxp")) {
         reportFileError(path, "not an FXP preset file");
+        return false;
+    }
+    // Opening a FIFO or a device for reading would wait for a writer that
+    // never comes; only a regular file is opened.
+    if (!isRegularFile(path.toString())) {
+        std::error_code ignored;
+        reportFileError(path, std::filesystem::exists(path.toString(), ignored) ? "not a regular file"
+                                                                                : "the file does not exist");
         return false;
     }
     Preset preset;

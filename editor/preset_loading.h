@@ -16,9 +16,9 @@
 // available changes nothing, posts a notification naming the preset and
 // the instrument (shown until dismissed) and gives false. An FXP file that
 // cannot be read (missing, no FXP file of this program, damaged, not named
-// *.fxp) changes nothing, posts "Could not read <file>: <reason>" (shown
-// 10 s) and gives false. A library preset that is not there gives false
-// without a word.
+// *.fxp, no regular file: a FIFO is never opened) changes nothing, posts
+// "Could not read <file>: <reason>" (shown 10 s) and gives false. A
+// library preset that is not there gives false without a word.
 //
 //     PresetLoader loader(manager, link, &freezeFilter);
 //     loader.loadPreset(manager.findPreset("Jazz", "Warm", nullptr), true);

@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/ui_link.h"
 
+#include "bas/notices.h"
+#include "editor/editor_component.h"
 #include "editor/note_edit_pairs.h"
 #include "editor/notifications.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "editor/window_messages.h"
+#include "gui/look_and_feel.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 
@@ -14,6 +17,9 @@
 #include <vector>
 
 namespace qndl {
+namespace {
+inline constexpr const char* kAssertSource = "plugin/sonavire_ui_manager";
+}  // namespace
 
 UILink::UILink(UILink* parent)
     : UIParamChangeListener(parent),
@@ -98,6 +104,33 @@ void UILink::notifyHostParameterChanged(const ParamRef& ref) {
 void UILink::endParameterChangeGesture(const ParamRef& ref) {
     if (manager_ != nullptr && manager_->hostAutomation() != nullptr)
         manager_->hostAutomation()->endParameterChangeGesture(ref);
+}
+
+ComponentRegistry& UILink::getComponentRegistry() const {
+    SonavireJuceGUI* editor = manager_ != nullptr ? manager_->editor() : nullptr;
+    QNDL_SPEC_ASSERT(kAssertSource, 813, editor != nullptr);
+    editor->checkGuard();
+    return editor->registry();
+}
+
+juce::Component* UILink::findBalloonContainer(juce::Component* component) const {
+    juce::Component* container = nullptr;
+    for (juce::Component* at = component; at != nullptr; at = at->getParentComponent())
+        if (static_cast<bool>(at->getProperties().getWithDefault("IsBalloonContainer", false))) container = at;
+    if (container == nullptr && manager_ != nullptr) container = manager_->editor();
+    QNDL_SPEC_ASSERT(kAssertSource, 883, container != nullptr);
+    return container;
+}
+
+void UILink::releaseEditor() {
+    if (manager_ != nullptr) manager_->releaseEditor();
+}
+
+void UILink::updateLookAndFeelTheme() const {
+    if (manager_ == nullptr) return;
+    manager_->checkGuard();
+    if (manager_->layout() != nullptr && SnvLookAndFeel::hasInstance())
+        SnvLookAndFeel::getInstance()->applyTheme(manager_->layout());
 }
 
 bool UILink::postNotification(const Notification& notification) {

@@ -32,6 +32,7 @@ class String;
 
 namespace qndl {
 
+class ComponentRegistry;
 class NotificationBackend;
 class ParamRef;
 class SonavireUIManager;
@@ -88,6 +89,21 @@ public:
     void beginParameterChangeGesture(const ParamRef& ref);
     void notifyHostParameterChanged(const ParamRef& ref);
     void endParameterChangeGesture(const ParamRef& ref);
+    // The open editor's registry of named pop-ups ("midi_learn",
+    // "param_edit_popup"...). Only while an editor is open: asking without
+    // one is a broken invariant and ends the process.
+    ComponentRegistry& getComponentRegistry() const;
+    // Where balloons and pop-ups of the component live: the outermost of
+    // itself and its parents whose property "IsBalloonContainer" is true,
+    // else (and for a null component) the open editor. Without either the
+    // process ends.
+    juce::Component* findBalloonContainer(juce::Component* component) const;
+    // The open editor's destructor runs it: the manager forgets the editor
+    // and lays the notification panel out for life without it.
+    void releaseEditor();
+    // Gives the shared look and feel the current theme's menu colours;
+    // callers run it before they show a pop-up menu.
+    void updateLookAndFeelTheme() const;
 
     // Queues a notification; false when the backend refused it as a repeat.
     bool postNotification(const Notification& notification);

@@ -6,6 +6,8 @@
 #include "bas/timing.h"
 #include "editor/ab_compare.h"
 #include "editor/commands.h"
+#include "editor/editor_component.h"
+#include "editor/editor_keys.h"
 #include "editor/freeze_filter.h"
 #include "editor/instrument_theme.h"
 #include "editor/notification_panel.h"
@@ -113,6 +115,7 @@ void SonavireUIManager::initialise() {
     commands_ = std::make_unique<juce::ApplicationCommandManager>();
     commands_->registerAllCommandsForTarget(this);
     commands_->setFirstCommandTarget(this);
+    editorKeys_ = std::make_unique<EditorKeys>(*this);
 
     notifications_ = std::make_unique<JuceNotificationBackend>();
     services_.notifications = notifications_.get();
@@ -167,9 +170,46 @@ bool SonavireUIManager::openLayout() {
     return true;
 }
 
+SonavireJuceGUI* SonavireUIManager::createEditor() {
+    checkGuard();
+    if (editor_ != nullptr) {
+        // A host may ask twice; the open editor stays the only one.
+        warningNotice("the editor is open already: a second one is refused");
+        return nullptr;
+    }
+    if (!initialised_ || layout_ == nullptr) {
+        warningNotice("the editor cannot open without its layout");
+        return nullptr;
+    }
+    auto* editor = new SonavireJuceGUI(processor_.audioProcessor(), this);
+    editor_ = editor;
+    editor->buildPanels();
+    notifyParamGroupChanged(false, group::kAll);
+    if (notifications_ != nullptr) {
+        if (JuceNotificationComponent* panel = notifications_->panel()) {
+            editor->addChildComponent(panel);
+            panel->layoutPanel();
+        }
+    }
+    if (abCompare_ != nullptr) abCompare_->editorOpened();
+    poster_.setEditor(editor);
+    return editor;
+}
+
+void SonavireUIManager::releaseEditor() {
+    poster_.setEditor(nullptr);
+    editor_ = nullptr;
+    if (notifications_ != nullptr)
+        if (JuceNotificationComponent* panel = notifications_->panel()) {
+            if (juce::Component* parent = panel->getParentComponent()) parent->removeChildComponent(panel);
+            panel->layoutPanel();
+        }
+}
+
 SonavireUIManager::~SonavireUIManager() {
     checkGuard();
     cpuHistory_.reset();
+    if (windowManager_ != nullptr) windowManager_->setKeyListener(nullptr);
     windowManager_.reset();
     if (commands_ != nullptr && preferences_ != nullptr) saveKeyMappings();
     checkGuard();
@@ -190,6 +230,7 @@ SonavireUIManager::~SonavireUIManager() {
     if (preferences_ != nullptr) preferences_->release();
     preferences_ = nullptr;
     detachFromHub();
+    editorKeys_.reset();
     commands_.reset();
     hostAutomation_.reset();
     undo_.reset();
@@ -267,6 +308,7 @@ void SonavireUIManager::randomizeSound(float amount) {
     checkGuard();
     const AupLock lock(aup_, aup_level::kValues);
     randomizeSoundParams(aup_, currentThemeName(), amount, freeze_.get(), &frand);
+    if (editor_ != nullptr) editor_->shakeMainWindow();
     notifyParamGroupChanged(false, group::kAllButStatusFigures);
     undo_->scheduleSnapshot(0);
 }
@@ -339,7 +381,6 @@ bool SonavireUIManager::perform(const InvocationInfo& info) {
             if (abCompare_ != nullptr) {
                 abCompare_->checkGuard();
                 abCompare_->storeCurrent();
-    presetFilter_ = std::make_unique<PresetFilter>();
             }
             break;
         case kCmdRandomize: randomizeSound(1.0f); break;

@@ -39,6 +39,7 @@
 namespace qndl {
 
 class DetachableWindowManager;
+class EditorKeys;
 class FreezeFilter;
 class JuceNotificationBackend;
 class NotificationBackend;
@@ -46,6 +47,7 @@ class Preferences;
 class PresetABCompare;
 class PresetChangeTracker;
 class PresetFilter;
+class SonavireJuceGUI;
 class UIHostAutomation;
 class UIMappingSelection;
 class UIProcessor;
@@ -66,6 +68,21 @@ public:
     // toolkit objects, commands, notifications, layout, preset and freeze
     // objects, preferences and the default MIDI mappings, in that order.
     void initialise();
+
+    // ----- the editor -----
+    // Builds the editor the host opens: its panels, the announcement of
+    // every group (107), the notification panel inside it (hidden until a
+    // notice comes), the A/B compare's opening time; the window messages
+    // go to it from then on. The host owns the result. A second editor
+    // while one is open is refused: null, with one warning.
+    SonavireJuceGUI* createEditor();
+    // The open editor's destructor (through UILink::releaseEditor): the
+    // messages are dropped again and the notification panel is laid out
+    // for life without the editor.
+    void releaseEditor();
+    SonavireJuceGUI* editor() const { return editor_; }
+    // The key listener of the editor and its detached windows.
+    EditorKeys* editorKeys() const { return editorKeys_.get(); }
 
     // ----- the processor's timer -----
     // The groups the last parameter sync changed: every listener hears
@@ -166,9 +183,11 @@ private:
     std::unique_ptr<juce::TooltipWindow> tooltips_;
     std::unique_ptr<JuceNotificationBackend> notifications_;
     std::unique_ptr<juce::ApplicationCommandManager> commands_;
+    std::unique_ptr<EditorKeys> editorKeys_;
     std::unique_ptr<DetachableWindowManager> windowManager_;
     std::unique_ptr<XUIDescription> layout_;
     WindowMessagePoster poster_;
+    SonavireJuceGUI* editor_ = nullptr;  // owned by the host
     LatestMidiEvents latestEvents_;
     bool midiLearnActive_ = false;
     bool initialised_ = false;

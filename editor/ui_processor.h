@@ -30,6 +30,10 @@
 #include <memory>
 #include <string>
 
+namespace juce {
+class AudioProcessor;
+}  // namespace juce
+
 namespace qndl {
 
 class MidiMappingsManager;
@@ -74,6 +78,10 @@ public:
 class UIProcessor {
 public:
     virtual ~UIProcessor() = default;
+
+    // The JUCE processor the editor component is made for (the processor
+    // answers itself).
+    virtual juce::AudioProcessor& audioProcessor() = 0;
 
     // The instance's own copy of the preset library. Its presets and
     // entries are good only until its next refresh (the processor's timer).

@@ -25,7 +25,24 @@ void defaultPresent(MessageIcon icon, const juce::String& title, const juce::Str
     std::fprintf(stderr, "%s: %s\n", title.toRawUTF8(), text.toRawUTF8());
 }
 
+void defaultShowMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback) {
+    if (!displayAvailable()) {
+        if (callback) callback(0);
+        return;
+    }
+    auto options = juce::PopupMenu::Options();
+    if (target != nullptr) options = options.withTargetComponent(target);
+    juce::PopupMenu(menu).showMenuAsync(options, [callback = std::move(callback)](int id) {
+        if (callback) callback(id);
+    });
+}
+
 }  // namespace
+
+void MessagePresenter::showMenu(const juce::PopupMenu& menu, juce::Component* target,
+                                std::function<void(int)> callback) {
+    defaultShowMenu(menu, target, std::move(callback));
+}
 
 MessagePresenter* setMessagePresenter(MessagePresenter* presenter) {
     MessagePresenter* previous = installedPresenter;
@@ -38,6 +55,18 @@ void presentMessage(MessageIcon icon, const juce::String& title, const juce::Str
         installedPresenter->showMessage(icon, title, text);
     } else {
         defaultPresent(icon, title, text);
+    }
+}
+
+}  // namespace qndl
+
+namespace qndl {
+
+void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback) {
+    if (installedPresenter != nullptr) {
+        installedPresenter->showMenu(menu, target, std::move(callback));
+    } else {
+        defaultShowMenu(menu, target, std::move(callback));
     }
 }
 

@@ -1,16 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one place through which the toolkit shows a message box
-// (MessagePresenter). Boxes never block: the default presenter opens JUCE's
-// asynchronous alert window when a display is there and prints the title
-// and text on standard error otherwise. Tests install a presenter that
-// records what would have been shown.
+// The one place through which the toolkit shows a message box or a pop-up
+// menu (MessagePresenter). Neither blocks: the default presenter opens
+// JUCE's asynchronous alert window when a display is there and prints the
+// title and text on standard error otherwise; a menu opens asynchronously
+// at its target and answers its callback later with the chosen item's id
+// (0 when dismissed, at once without a display). Tests install a presenter
+// that records what would have been shown and answers the menus.
+// A callback may run after its caller went: callers test what they hold
+// (a SafeComponentPtr) before using it.
 // Threads: message
 //     RecordingPresenter recorder;               // derived from MessagePresenter
 //     MessagePresenter* previous = setMessagePresenter(&recorder);
 //     ...; setMessagePresenter(previous);
+//     showMenu(menu, &button, [safe = SafeComponentPtr(&button)](int id) { if (safe.get()) ...; });
 #pragma once
 
 #include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace juce {
+class Component;
+class PopupMenu;
+}  // namespace juce
 
 namespace qndl {
 
@@ -21,6 +33,10 @@ public:
     virtual ~MessagePresenter() = default;
     // Shows the box and returns at once; must not throw.
     virtual void showMessage(MessageIcon icon, const juce::String& title, const juce::String& text) = 0;
+    // Shows the menu at the target (null: at the mouse) and returns at
+    // once; the callback gets the chosen id later, 0 when dismissed. The
+    // default opens JUCE's asynchronous menu.
+    virtual void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback);
 };
 
 // Installs a presenter (nullptr: the default one); returns the previous.
@@ -28,5 +44,8 @@ MessagePresenter* setMessagePresenter(MessagePresenter* presenter);
 
 // Hands the message to the installed presenter.
 void presentMessage(MessageIcon icon, const juce::String& title, const juce::String& text);
+
+// Hands the menu to the installed presenter (or shows it asynchronously).
+void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback);
 
 }  // namespace qndl

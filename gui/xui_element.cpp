@@ -204,7 +204,22 @@ XUIElement XUIElement::findChild(const juce::String& name, bool recursive) const
     return {};
 }
 
+namespace {
+XUILookupRecorder* lookupRecorder = nullptr;
+}  // namespace
+
+XUILookupRecorder* setXUILookupRecorder(XUILookupRecorder* recorder) {
+    XUILookupRecorder* previous = lookupRecorder;
+    lookupRecorder = recorder;
+    return previous;
+}
+
+void XUIElement::recordLookup(const juce::String& name, Kind kind, bool recursive, bool optional) const {
+    if (lookupRecorder != nullptr) lookupRecorder->lookedUp(*this, name, kind, recursive, optional);
+}
+
 XUIElement XUIElement::findSection(const juce::String& name, bool recursive, bool optional) const {
+    recordLookup(name, kSection, recursive, optional);
     XUIElement found = findChild(name, recursive);
     if (found.isEmpty()) {
         if (!optional) {
@@ -218,6 +233,7 @@ XUIElement XUIElement::findSection(const juce::String& name, bool recursive, boo
 }
 
 XUIElement XUIElement::findButton(const juce::String& name, bool recursive) const {
+    recordLookup(name, kButton, recursive, false);
     XUIElement found = findChild(name, recursive);
     if (found.isEmpty()) fatalError("missing button (recursive_search=%d) %s", recursive ? 1 : 0, name.toRawUTF8());
     if (found.kind_ != kButton) QNDL_SPEC_ASSERT(kAssertSource, 267, 0);
@@ -225,6 +241,7 @@ XUIElement XUIElement::findButton(const juce::String& name, bool recursive) cons
 }
 
 XUIElement XUIElement::findSlider(const juce::String& name, bool recursive) const {
+    recordLookup(name, kSlider, recursive, false);
     XUIElement found = findChild(name, recursive);
     if (found.isEmpty()) fatalError("missing slider (recursive_search=%d) %s", recursive ? 1 : 0, name.toRawUTF8());
     if (found.kind_ != kSlider) QNDL_SPEC_ASSERT(kAssertSource, 274, 0);

@@ -76,6 +76,7 @@ public:
     XUIImageRef getNamedImage(const juce::String& name, bool required) const;
 
 private:
+    void recordLookup(const juce::String& name, Kind kind, bool recursive, bool optional) const;
     const juce::XmlElement* attributeHolder(const juce::String& name) const;
     int positionOf(const char* railName, const char* plainName) const;
     void appendOwnAnchor();
@@ -90,6 +91,20 @@ private:
     XUIDescription* description_ = nullptr;
     XUIAnchorList anchors_;
 };
+
+// Tests only: told of every section, button and slider look-up before it
+// is made (the element searched from, the name, the kind, whether the
+// search is recursive, whether a missing element is allowed), so a test
+// can check them all against the layout lint's table.
+class XUILookupRecorder {
+public:
+    virtual ~XUILookupRecorder() = default;
+    virtual void lookedUp(const XUIElement& from, const juce::String& name, XUIElement::Kind kind, bool recursive,
+                          bool optional) = 0;
+};
+
+// Installs the recorder (null: none); returns the previous one.
+XUILookupRecorder* setXUILookupRecorder(XUILookupRecorder* recorder);
 
 // Replaces the product variables of tooltip texts ("$PRODUCT_NAME_F",
 // "$PRODUCT_NAME", "$VENDOR_NAME", "$PRODUCT_HOMEPAGE", "$VERSION"), in

@@ -144,6 +144,7 @@ public:
     SonavireUIManager* uiManager() const { return ui_.get(); }
 
     // ----- UIProcessor (the UI manager's view of the processor) -----
+    juce::AudioProcessor& audioProcessor() override { return *this; }
     PresetsManager& getPresetsManager() override;
     PresetLibraryView& getPresetLibraryView() override;
     MidiMappingsManager& getMidiMappingsManager() override;

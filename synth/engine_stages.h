@@ -80,8 +80,8 @@ struct EngineStages {
     ControlSmoother sustainSmoother;  // the sustain pedal itself
     ControlSmoother damperSmoother;   // the pedal damper value of the bank
     PedalDamperTracker pedalDamper;
-    PedalWoosh pedalDown;
-    PedalWoosh pedalUp;
+    PedalWoosh pedalDown{0.0f};
+    PedalWoosh pedalUp{1.0f};  // fed 1 - the pedal: at rest with the pedal up
     WahEffect wah;
     TremoloEffect tremolo;
     HeadFilter headFilter;

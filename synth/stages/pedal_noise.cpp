@@ -27,7 +27,7 @@ bool usableRecording(const SampleBuffer& recording) {
 }
 }  // namespace
 
-PedalWoosh::PedalWoosh() {
+PedalWoosh::PedalWoosh(float rest) : rest_(rest), previous_(rest) {
     for (int i = 0; i < kVoices; ++i) bag_.add(new WooshVoice);
 }
 
@@ -48,6 +48,7 @@ void PedalWoosh::setup(float engineRate, float pedalNoiseTime, const SampleBuffe
 void PedalWoosh::reset() noexcept {
     bag_.releaseAll();
     pending_ = -1;
+    previous_ = rest_;
 }
 
 void PedalWoosh::trigger(float speed) noexcept {

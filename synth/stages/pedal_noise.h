@@ -39,7 +39,11 @@ public:
         float gain = 0.0f;
     };
 
-    PedalWoosh();
+    // `rest` is the value the generator's input has while the pedal rests
+    // (0 for the pedal-down noise, 1 for the pedal-up one fed 1 - x): the
+    // generator starts there and returns there on reset, so a pedal that
+    // never moved makes no noise when the first note wakes the engine.
+    explicit PedalWoosh(float rest = 0.0f);
 
     void setup(float engineRate, float pedalNoiseTime, const SampleBuffer* recording, float gain);
     void reset() noexcept;
@@ -60,6 +64,7 @@ private:
     float window_ = 0.0f;
     float fade_ = 1.0f;
     int pending_ = -1;
+    float rest_ = 0.0f;
     float previous_ = 0.0f;
     float crossValue_ = 0.0f;
     VoicesBag bag_;

@@ -5,6 +5,7 @@
 #include "editor/ab_compare.h"
 #include "editor/commands.h"
 #include "editor/note_edit_pairs.h"
+#include "editor/preset_filter.h"
 #include "editor/undo_ring.h"
 #include "editor/window_messages.h"
 #include "tests/editor/editor_rig.h"
@@ -171,7 +172,12 @@ TEST_F(CommandsTest, ABSwitchTwiceRestoresAndCopyThenSwitchKeepsTheContent) {
     EXPECT_EQ(liveName(), "B side");
     EXPECT_EQ(ui->abCompare()->isShowingB(), showingB);
 
+    // The copy leaves the preset filter (and its list) as it was.
+    PresetFilter* filter = ui->presetFilter();
+    filter->nameFilter = "side";
     EXPECT_TRUE(ui->invokeCommand(13123));
+    EXPECT_EQ(ui->presetFilter(), filter);
+    EXPECT_EQ(filter->nameFilter, "side");
     EXPECT_TRUE(ui->invokeCommand(13122));
     EXPECT_EQ(liveName(), "B side");
     EXPECT_TRUE(ui->abCompare()->differenceGroups().isEmpty());

@@ -56,6 +56,14 @@ TEST(NoteEditPairsTest, LookupsByKeyAndByKeyName) {
         EXPECT_TRUE(findNoteEditParamByKeyName(NoteEditParam::getKeyName(pairs[i])) == pairs[i]) << i;
     EXPECT_TRUE(findNoteEditParamByKeyName("Nothing").isEmpty());
     EXPECT_TRUE(findNoteEditParamByKeyName("").isEmpty());
+
+    // Only the list's pairs are offered: not the empty pair, nor a listed
+    // main key with another curve or flag.
+    for (const NoteEditParam& pair : pairs) EXPECT_TRUE(isNoteEditPairOffered(pair));
+    EXPECT_FALSE(isNoteEditPairOffered(NoteEditParam{}));
+    NoteEditParam mixed = pairs[1];
+    mixed.curveRef = pairs[6].curveRef;
+    EXPECT_FALSE(isNoteEditPairOffered(mixed));
 }
 
 TEST(NoteEditPairsDeathTest, AKeyOfNoPairIsABrokenInvariant) {

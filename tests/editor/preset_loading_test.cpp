@@ -152,6 +152,8 @@ TEST_F(PresetLoadingTest, AFileThatDoesNotReadIsReportedAndChangesNothing) {
     test::writeFileBytes(folder + "/Empty.fxp", {});
     test::writeFileBytes(folder + "/Notes.txt", {'h', 'i'});
     ASSERT_EQ(::mkdir((folder + "/Folder.fxp").c_str(), 0755), 0);
+    // A FIFO would block the reader for ever: it is refused unopened.
+    ASSERT_EQ(::mkfifo((folder + "/Pipe.fxp").c_str(), 0644), 0);
     struct Case {
         FilePath path;
         const char* start;  // of the notification text, a reason after it
@@ -161,6 +163,7 @@ TEST_F(PresetLoadingTest, AFileThatDoesNotReadIsReportedAndChangesNothing) {
         {FilePath(folder + "/Broken.fxp", true), "Could not read Broken.fxp: "},
         {FilePath(folder + "/Empty.fxp", true), "Could not read Empty.fxp: "},
         {FilePath(folder + "/Folder.fxp", true), "Could not read Folder.fxp: "},
+        {FilePath(folder + "/Pipe.fxp", true), "Could not read Pipe.fxp: not a regular file"},
         {FilePath(folder + "/Notes.txt", true), "Could not read Notes.txt: not an FXP preset file"},
         {FilePath(folder + "/Mine", false), "Could not read Mine: not an FXP preset file"},
     };

@@ -12,6 +12,7 @@
 #include "editor/ui_link.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
+#include "gui/folder_resource_source.h"
 #include "gui/memory_resource_source.h"
 #include "gui/ui_res.h"
 #include "midi/mapping_store.h"
@@ -25,7 +26,9 @@
 #include "tests/support/library_fixture.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
+#include "tools/ui_gallery/gallery_processor.h"
 
+#include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -107,6 +110,7 @@ struct TestMappingSelection : UILink, UIMappingSelection {
 
 class TestUIProcessor : public UIProcessor {
 public:
+    juce::AudioProcessor& audioProcessor() override { return audio; }
     PresetsManager& getPresetsManager() override { return presets; }
     PresetLibraryView& getPresetLibraryView() override { return view; }
     MidiMappingsManager& getMidiMappingsManager() override { return mappings; }
@@ -117,6 +121,7 @@ public:
     std::unique_ptr<ResourceSource> openResourceStore() override {
         ++storeOpenings;
         if (!storeHasLayout) return nullptr;
+        if (!layoutFolder.empty()) return std::make_unique<FolderResourceSource>(layoutFolder);
         auto store = std::make_unique<MemoryResourceSource>();
         addEditorLayout(*store);
         return store;
@@ -132,10 +137,14 @@ public:
         return made;
     }
 
+    SilentProcessor audio;
     PresetsManager presets;
     PresetsManagerView view{presets};
     MidiMappingsManager mappings;
     bool storeHasLayout = true;
+    // A folder holding "ui/" (the project's drawn layout), else the small
+    // in-memory layout.
+    std::string layoutFolder;
     int storeOpenings = 0;
     std::vector<EngineEvent> played;
     std::vector<std::string> heard;  // the stand-ins' notifications, in order

@@ -2,7 +2,7 @@
 // The gallery's fixture layout, drawn in each theme, matches its goldens;
 // the shots the tool writes are the same pictures.
 #include "tests/gui/support/gui_test_world.h"
-#include "tests/gui/support/image_compare.h"
+#include "tests/support/image_compare.h"
 #include "tests/support/test_support.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/toolkit_pages.h"

@@ -5,7 +5,7 @@
 #include "gui/look_and_feel.h"
 #include "gui/xui_description.h"
 #include "tests/gui/support/gui_test_world.h"
-#include "tests/gui/support/image_compare.h"
+#include "tests/support/image_compare.h"
 
 #include <gtest/gtest.h>
 

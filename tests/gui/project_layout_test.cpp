@@ -5,7 +5,7 @@
 // the gallery's windows match their goldens in every theme and follow a
 // theme switch.
 #include "tests/gui/support/gui_test_world.h"
-#include "tests/gui/support/image_compare.h"
+#include "tests/support/image_compare.h"
 #include "tests/gui/support/layout_lint.h"
 #include "tests/support/test_support.h"
 #include "tools/ui_art/art_pictures.h"

@@ -3,7 +3,7 @@
 // model builder from the instrument builder's data, single notes played
 // through the engine front (offline, one core, room reverb off) and
 // measured: the inharmonicity fitted from the partials, the decay by
-// register and its two stages, brightness and loudness over velocity, the
+// register and its two stages, brightness over velocity, the
 // stretch of the tuning as the Concert preset gives it, and onsets and
 // releases without a click.
 #include "tests/instruments/rig/grand_measure.h"
@@ -138,27 +138,8 @@ TEST_F(GrandAcceptance, BrightnessRisesWithVelocityThroughTheMiddle) {
     }
 }
 
-TEST_F(GrandAcceptance, LoudnessRisesSmoothlyWithVelocity) {
-    // The level of the first 100 ms at C4 per doubling of velocity: always
-    // rising, at a rate that changes by less than a factor 1.6 from one
-    // step to the next, and about 20 dB from pp to ff.
-    const int velocities[] = {16, 24, 32, 48, 64, 80, 96, 112, 127};
-    std::vector<double> levels;
-    for (int v : velocities) levels.push_back(test::rmsDb(rig().play(60, v, 0.1, 0.0).left, 0, at(0.1)));
-    std::vector<double> perDoubling;
-    for (size_t i = 1; i < levels.size(); ++i) {
-        EXPECT_GT(levels[i], levels[i - 1]) << velocities[i];
-        perDoubling.push_back((levels[i] - levels[i - 1]) / std::log2(double(velocities[i]) / velocities[i - 1]));
-    }
-    for (size_t i = 1; i < perDoubling.size(); ++i) {
-        EXPECT_LT(perDoubling[i], 1.6 * perDoubling[i - 1]) << velocities[i + 1];
-        EXPECT_GT(perDoubling[i], perDoubling[i - 1] / 1.6) << velocities[i + 1];
-    }
-    const double range = levels.back() - levels[1];  // velocity 24 to 127
-    std::printf("C4: %.1f dB from velocity 24 to 127\n", range);
-    EXPECT_GT(range, 15.0);
-    EXPECT_LT(range, 26.0);
-}
+// Loudness against velocity is measured as a player hears it, through
+// the processor (grand_player_test.cpp).
 
 // ----- tuning -----
 

@@ -60,7 +60,11 @@ struct NoteTake {
     int workerThreads = 0;
     bool allNormal = true;       // every sample finite and not denormal
     long allocations = 0;        // made by the rendering thread
-    std::vector<float> firstArrivals;  // s, per output: the earliest delay of the key in the path table
+    // s, per output: the earliest delay of the key in the path table (its
+    // own delay and the board's paths; the resonance is off, and nothing
+    // else travels at the reference delay: the pedal noises sound only
+    // when the pedal moves)
+    std::vector<float> firstArrivals;
 };
 
 NoteTake playNote(const TakeSetup& setup) {
@@ -134,7 +138,7 @@ NoteTake playNote(const TakeSetup& setup) {
         for (size_t j = 0; j < board.paths.size() && j < take.firstArrivals.size(); ++j) {
             const MicPath& p = board.paths[j];
             float& first = take.firstArrivals[j];
-            first = std::min({first, p.keyDelays[kNote], p.refDelay, p.earliestDelay});
+            first = std::min({first, p.keyDelays[kNote], p.earliestDelay});
             for (float d : p.pathDelays) first = std::min(first, d);
         }
 
@@ -286,10 +290,11 @@ double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
 TEST(EngineEndToEnd, TwoMicrophonesHearTheKeyAtTheirOwnDelayAndLevel) {
     // One microphone over the middle of the board, one 3.5 m in front of
     // the keyboard: the key reaches the far one later, by the difference of
-    // the earliest delays their path tables give it (the key's own delay,
-    // the board's paths, the resonance's reference delay), and at another
+    // the earliest delays their path tables give it (the key's own delay
+    // and the board's paths), and at another
     // level. Without group rendering the boards send nothing and the held
-    // string sound is gone.
+    // string sound is gone. (The pedal-up noise used to sound at the first
+    // note, at the resonance's reference delay, and came first.)
     TakeSetup setup;
     setup.outputMode = 3;
     setup.micPositions = {{0.75f, 0.7f, 1.6f}, {0.75f, -3.5f, 1.6f}};

@@ -1,7 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // data_file_writer: writes a signed preset data file from a manifest.
 //   data_file_writer <manifest> <private-key-file> <output> [<name>=<value>...]
-// Each name=value gives the manifest's "${name}" its value.
+// Each name=value gives the manifest's "${name}" its value. A file whose
+// attack recordings would sound louder than their tone is refused
+// (attack_level_check.h).
+#include "tools/data_file_writer/attack_level_check.h"
 #include "tools/data_file_writer/data_file_manifest.h"
 #include "tools/store_packer/resource_store_packer.h"
 
@@ -38,7 +41,8 @@ int main(int argc, char** argv) {
     std::string error;
     const std::string folder = std::filesystem::path(argv[1]).parent_path().string();
     if (!parseDataFileManifest(text, folder.empty() ? "." : folder, fileSpec, error, variables) ||
-        !readKeyFile(argv[2], key, error) || !writeSignedDataFile(fileSpec, key, file, error) ||
+        !checkAttackLevels(fileSpec, error) || !readKeyFile(argv[2], key, error) ||
+        !writeSignedDataFile(fileSpec, key, file, error) ||
         !writeWholeFile(argv[3], std::string(file.begin(), file.end()), error)) {
         std::fprintf(stderr, "data_file_writer: %s\n", error.c_str());
         return 1;

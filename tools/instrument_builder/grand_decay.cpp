@@ -73,15 +73,20 @@ void setDampersAndNoises(InstrumentData& d) {
 
     // Hammer knock and key-bottom thump (the attack recordings): barely
     // there in the bass and middle at p, plainly present at f in the top
-    // two octaves (Askenfelt 1993).
+    // two octaves (Askenfelt 1993). The recordings are low (the board's
+    // modes and the keybed), so at the player's position their first
+    // 100 ms lie about 25-30 dB under the tone in the bass and middle at
+    // p, 20 dB at ff, and rise to about 15-20 dB under it in the treble.
     d.hammerNoiseCurve = constantCurve(1.0f);
     // (Times the mode level: the recordings share the note's volume.)
     d.hammerNoiseTable =
-        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.35 + 0.65 * (key - 21) / 87.0)); });
+        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.18 + 0.5 * (key - 21) / 87.0)); });
     for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
     // The key's return and the damper landing (the shared recording; the
     // scale undoes the output offset's lift of the modes).
-    d.keyReleaseNoiseLevel = 0.4f * kUnvoicedScale;
+    // A soft thud: at a medium key release about 40 dB under a
+    // mezzo-forte note (it used to peak near -30 dBFS, over a soft note).
+    d.keyReleaseNoiseLevel = 0.03f * kUnvoicedScale;
     // Pedal mechanism: the dampers lifting (kind 2) and falling (kind 3).
     // The recordings peak near full scale and the engine plays them
     // without the note's volume: 60 dB down they sit some 30 dB under a
@@ -121,8 +126,16 @@ void setSympatheticResonance(InstrumentData& d) {
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
+    // The note's direct send into the body, the case and the open strings
+    // heard as one short, dense wash that the sustain pedal opens (the
+    // body's taps follow the pedal's damper value). The strings take their
+    // energy from the sounding note through the bridge, so the wash stays
+    // far under it: at 0.06 the pedal adds at most about 1 dB to a note's
+    // first 0.2 s and lengthens a held C4's decay by a tenth to a quarter.
+    // At 1 (the first data) it made every pedalled note 13-17 dB louder
+    // from its first milliseconds, 23 dB in "Sustain resonance".
     e.sympatheticKeys = {21, 60, 108};
-    e.sympatheticValues = {1.0f, 1.0f, 0.8f};
+    e.sympatheticValues = {0.06f, 0.06f, 0.05f};
     // Limiter shelf 0 dB of order 2; resonance amount and send by the
     // user's values; no extra detune or slew; three voices per key, a new
     // one over two older (with one older, the sound a repeated note had

@@ -93,15 +93,17 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // position, whose paths favour the middle of the board). It also
     // carries 28 dB of the 52 the modes are normalised down by, the output
     // offset the other 24 (grand_instrument.h).
-    // The output offset, -6.7 dB past that lift, sets the whole instrument
-    // where a recorded concert grand sits: fortissimo chords with the pedal
-    // peak about 2 dB under full scale, mezzo-forte passages in the middle
-    // of the -20s dBFS RMS.
+    // The output offset, -1 dB past that lift, sets the whole instrument
+    // where a recorded concert grand sits, as loud as the output limiter's
+    // soft knee allows: a pedalled fortissimo chord of ten keys peaks near
+    // -7 dBFS with the limiter idle (its knee takes a quarter of a dB
+    // there), mezzo-forte notes around -30 dBFS. It was -6.7 dB while the
+    // pedal's body wash added 13-17 dB to every pedalled note.
     const std::vector<float> keys = {21, 36, 48, 60, 72, 84, 96, 108};
     std::vector<float> levels = {-12.0f, -14.0f, -16.0f, -14.5f, -12.0f, -9.5f, -12.5f, -15.0f};
     for (float& db : levels) db += kVolumeCurveLiftDb;
     d.volumeCurve = pointCurve(keys, levels);
-    d.volumeOffsetsDb = {-6.7f - kModeLevelDb - kVolumeCurveLiftDb};
+    d.volumeOffsetsDb = {-1.0f - kModeLevelDb - kVolumeCurveLiftDb};
 }
 
 }  // namespace qndl::grand

@@ -94,13 +94,15 @@ std::vector<float> keySpectrum(int key) {
 }
 
 // The frequency span of one neper of the hammer tilt (Hz): 3 kHz up to
-// C5, narrowing to 1.2 kHz at C6 and above, where a note has few partials
+// C5, narrowing to 1.8 kHz at C6 and above, where a note has few partials
 // and the tilt carries the blow's brightness (and, through the energy
-// normalisation, its level at the top of the dynamics).
+// normalisation, its level at the top of the dynamics). At 1.2 kHz a
+// fortissimo C6 put its energy into partials above 8 kHz and came out
+// 8 dB softer than a forte one.
 double tiltHz(int key) {
     if (key <= 72) return 3000.0;
-    if (key >= 84) return 1200.0;
-    return 3000.0 + (key - 72.0) / 12.0 * (1200.0 - 3000.0);
+    if (key >= 84) return 1800.0;
+    return 3000.0 + (key - 72.0) / 12.0 * (1800.0 - 3000.0);
 }
 
 // A level profile of the felt (dB at each of the frequencies, for every
@@ -178,7 +180,7 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
     // Envelope slope (nepers per partial) by key: the tilt a harder or
     // softer blow adds grows with frequency, 1 neper per 3 kHz through the
-    // middle (1.2 kHz in the top octaves), so the same felt changes a bass
+    // middle (1.8 kHz in the top octaves), so the same felt changes a bass
     // note over many partials and a treble note over few. It acts most on
     // the top partials, which die within a few tenths of a second: the
     // brightness of the attack.
@@ -229,7 +231,11 @@ void setHammerAndSpectra(InstrumentData& d) {
     }
 
     // Instrument-wide blow values.
-    d.attackGainVelocityWeight = 0.5f;
+    // The attack recordings already follow the note's velocity gain (the
+    // hammer's speed) through the voice; the weight adds a little more at
+    // forte, where the key bottoms harder: with 0.25 the attack sounds rise
+    // about 1.2-1.6 times as fast as the tone per doubling of velocity.
+    d.attackGainVelocityWeight = 0.25f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
     // The strings' modes are normalised 52 dB down and the volume curve
     // and output offset bring them back (grand_output.cpp): the engine

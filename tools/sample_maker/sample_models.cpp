@@ -114,45 +114,59 @@ struct Excitation {
 };
 
 // Hammer felt against the string and shank, then the key on the keybed.
-// The felt is harder and the contact shorter up the keyboard.
+// The felt is harder and the contact shorter up the keyboard. What a
+// player hears of it is low: the knock is a short impulse into the board,
+// heard through its modes (most of them below 1 kHz), the key-bottom
+// thump reaches the board through the key frame and keybed, mostly below
+// about 1 kHz, for tens of milliseconds; only a little of the knock's
+// click is heard in the air, more in the treble, where the hammers are
+// small and hard (Askenfelt 1993).
 class AttackModel {
 public:
     AttackModel(int key, double rate, uint32_t seed)
         : p_(std::clamp((key - 21) / 87.0, 0.0, 1.0)),
           noise_(seed),
-          knockHp_(900.0 + 2600.0 * p_, rate),
-          bedLp_(420.0, rate) {}
+          clickHp_(700.0 + 900.0 * p_, rate),
+          clickLp_(2500.0 + 1500.0 * p_, rate),
+          bedLp_(300.0, rate),
+          bedLp2_(600.0, rate) {}
     Excitation at(double t) {
         const double contact = 0.0042 * (1.0 - p_) + 0.0007 * p_;  // felt contact time, s
-        const double thump = pulse(t, 0.0002, contact);
-        const double knock = knockHp_.highPass(noise_.next()) * swell(t, 0.0002, 0.0003, 0.0025 + 0.001 * (1.0 - p_));
-        const double keybed =
-            bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.0015, 0.006)) * 4.0 + pulse(t, 0.009, 0.006) * 0.35;
+        const double knock = pulse(t, 0.0002, contact);
+        const double click =
+            clickLp_.lowPass(clickHp_.highPass(noise_.next())) * swell(t, 0.0002, 0.0003, 0.0015 + 0.001 * (1.0 - p_));
+        const double keybed = bedLp2_.lowPass(bedLp_.lowPass(noise_.next() * swell(t, 0.009, 0.002, 0.012))) * 6.0 +
+                              pulse(t, 0.009, 0.008) * 0.35;
         // Up the keyboard the hammer is small and hard: less thump, more knock.
-        return {thump * (1.0 - 0.75 * p_) + keybed * (1.0 - 0.5 * p_), knock * (0.3 + 1.4 * p_)};
+        return {knock * (1.0 - 0.5 * p_) + keybed * (0.5 - 0.25 * p_), click * (0.04 + 0.2 * p_)};
     }
 
 private:
     double p_;
     Noise noise_;
-    OnePole knockHp_;
+    OnePole clickHp_;
+    OnePole clickLp_;
     OnePole bedLp_;
+    OnePole bedLp2_;
 };
 
 // The key returning: a short click of the key against its rail, then the
 // damper felt landing on the string.
 class KeyReleaseModel {
 public:
-    KeyReleaseModel(double rate, uint32_t seed) : noise_(seed), clickHp_(2200.0, rate), feltLp_(320.0, rate) {}
+    KeyReleaseModel(double rate, uint32_t seed)
+        : noise_(seed), clickHp_(1200.0, rate), clickLp_(3000.0, rate), feltLp_(320.0, rate) {}
     Excitation at(double t) {
-        const double click = clickHp_.highPass(noise_.next()) * swell(t, 0.0005, 0.0003, 0.0012);
+        // A soft, low thud with a faint tick of the key (the action resetting).
+        const double click = clickLp_.lowPass(clickHp_.highPass(noise_.next())) * swell(t, 0.0005, 0.0003, 0.0012);
         const double felt = feltLp_.lowPass(noise_.next()) * swell(t, 0.014, 0.008, 0.030) * 3.0;
-        return {felt + 0.15 * pulse(t, 0.014, 0.010), 0.30 * click};
+        return {felt + 0.15 * pulse(t, 0.014, 0.010), 0.06 * click};
     }
 
 private:
     Noise noise_;
     OnePole clickHp_;
+    OnePole clickLp_;
     OnePole feltLp_;
 };
 
@@ -197,7 +211,9 @@ double peakDb(int kind) {
 template <class Model>
 std::vector<double> renderChannel(Model model, const SampleListEntry& entry, double bodyDetune, double delay) {
     const double rate = entry.sampleRate;
-    Body body(rate, 0.25, bodyDetune);
+    // The direct share of the body is small: what passes it is heard as
+    // broadband as the excitation.
+    Body body(rate, 0.08, bodyDetune);
     std::vector<double> out(static_cast<size_t>(entry.frames()));
     for (size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / rate - delay;

@@ -3,11 +3,18 @@
 // with a theme switch, or with --shots writes one picture per theme; each
 // --window shows (or shoots) one window of the layout, --project all the
 // windows the editor's own layout is reviewed by; --toolkit-shots writes the
-// toolkit's widget pages instead.
+// toolkit's widget pages instead; --editor-shots opens the real editor over
+// a drawn layout folder (the build folder) and the preset library, and
+// writes its pictures.
 //     ui_gallery LAYOUT_FOLDER
 //     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
 //     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
+//     ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER
+#include "editor/editor_component.h"
+#include "editor/ui_manager.h"
 #include "gui/message_presenter.h"
+#include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/toolkit_pages.h"
 
@@ -76,13 +83,15 @@ public:
     void initialise(const juce::String&) override {
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
-        juce::String shots, toolkitShots, layout;
+        juce::String shots, toolkitShots, editorShots, layout;
         juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
             } else if (args[i] == "--toolkit-shots" && i + 1 < args.size()) {
                 toolkitShots = args[++i];
+            } else if (args[i] == "--editor-shots" && i + 1 < args.size()) {
+                editorShots = args[++i];
             } else if (args[i] == "--window" && i + 1 < args.size()) {
                 windows.add(args[++i]);
             } else if (args[i] == "--project") {
@@ -94,10 +103,18 @@ public:
                 layout = args[i];
             }
         }
+        if (editorShots.isNotEmpty() && layout.isNotEmpty()) {
+            std::string error;
+            const bool written = writeRealEditorShots(editorShots.toStdString(), layout.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
+            return;
+        }
         if (layout.isEmpty()) {
             std::fprintf(stderr,
                          "usage: ui_gallery [--shots OUT_FOLDER [--window NAME]... [--project] | --toolkit-shots "
-                         "OUT_FOLDER] LAYOUT_FOLDER\n");
+                         "OUT_FOLDER] LAYOUT_FOLDER\n"
+                         "       ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER\n");
             finish(2);
             return;
         }
@@ -132,6 +149,22 @@ public:
     void systemRequestedQuit() override { quit(); }
 
 private:
+    // A UI manager over the layout folder and the preset library, its
+    // editor, the pictures; everything goes again before the application ends.
+    static bool writeRealEditorShots(const std::string& out, const std::string& layout, std::string& error) {
+        qndl::GalleryProcessor processor(layout);
+        qndl::SonavireUIManager ui(processor);
+        ui.initialise();
+        std::unique_ptr<qndl::SonavireJuceGUI> editor(ui.createEditor());
+        if (editor == nullptr) {
+            error = "the editor did not open (no layout in " + layout + "?)";
+            return false;
+        }
+        const bool written = qndl::writeEditorShots(ui, out, error);
+        editor.reset();
+        return written;
+    }
+
     void finish(int status) {
         setApplicationReturnValue(status);
         quit();

@@ -9,9 +9,16 @@
 // The X libraries that JUCE loads stay mapped after JUCE lets them go, so
 // that the leak checker can name them: what they keep for the process
 // (display and screen data) is theirs, not a leak of ours.
+// No test opens a real box or menu: a box that no test answers is modal and
+// would take the mouse from every later test. Boxes go to standard error
+// and menus are dismissed unless a test installs a presenter of its own.
+#include "gui/message_presenter.h"
+
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdio>
 
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libX11.so\nleak:libXext.so\nleak:libXcursor.so\nleak:libXinerama.so\nleak:libXrender.so\n"
@@ -21,6 +28,16 @@ extern "C" const char* __lsan_default_suppressions() {
 namespace {
 
 juce::JUCEApplicationBase* noApplication() { return nullptr; }
+
+class PrintingPresenter : public qndl::MessagePresenter {
+public:
+    void showMessage(qndl::MessageIcon, const juce::String& title, const juce::String& text) override {
+        std::fprintf(stderr, "box: %s: %s\n", title.toRawUTF8(), text.toRawUTF8());
+    }
+    void showMenu(const juce::PopupMenu&, juce::Component*, std::function<void(int)> callback) override {
+        if (callback) callback(0);
+    }
+};
 
 void keepXLibrariesMapped() {
     for (const char* name : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
@@ -37,5 +54,9 @@ int main(int argc, char** argv) {
     keepXLibrariesMapped();
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
-    return RUN_ALL_TESTS();
+    PrintingPresenter presenter;
+    qndl::setMessagePresenter(&presenter);
+    const int status = RUN_ALL_TESTS();
+    qndl::setMessagePresenter(nullptr);
+    return status;
 }

@@ -11,6 +11,7 @@
 
 #include "gui/memory_resource_source.h"
 #include "gui/message_presenter.h"
+#include "tests/support/recording_presenter.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -18,21 +19,6 @@
 #include <vector>
 
 namespace qndl::test {
-
-class RecordingPresenter : public MessagePresenter {
-public:
-    RecordingPresenter() : previous_(setMessagePresenter(this)) {}
-    ~RecordingPresenter() override { setMessagePresenter(previous_); }
-    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
-        titles.push_back(title.toStdString());
-        texts.push_back(text.toStdString());
-    }
-    std::vector<std::string> titles;
-    std::vector<std::string> texts;
-
-private:
-    MessagePresenter* previous_;
-};
 
 // Which parts a world brings up (the look and feel needs the cache).
 struct GuiTestWorldOptions {

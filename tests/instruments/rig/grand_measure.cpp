@@ -95,17 +95,39 @@ double levelDecayT60(const std::vector<float>& x, double rate, double fromSecond
     return l.slope < 0.0 ? -60.0 / l.slope : 1e9;
 }
 
-double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate) {
+double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate, double lowHz,
+                        double highHz) {
     const std::vector<double> w = hannWindowed(x, from, to);
     const size_t size = powerOfTwoAtLeast(w.size());
     const std::vector<double> mag = magnitudeSpectrum(w, size);
     double num = 0.0, den = 0.0;
     for (size_t i = 1; i < mag.size(); ++i) {
-        const double p = mag[i];
-        num += p * i * rate / static_cast<double>(size);
-        den += p;
+        const double f = i * rate / static_cast<double>(size);
+        if (f < lowHz || f > highHz) continue;
+        num += mag[i] * f;
+        den += mag[i];
     }
     return den > 0.0 ? num / den : 0.0;
+}
+
+double bandLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double lowHz, double highHz) {
+    to = std::min(to, x.size());
+    if (to <= from + 1) return -300.0;
+    const std::vector<double> w = hannWindowed(x, from, to);
+    const size_t size = powerOfTwoAtLeast(w.size());
+    const std::vector<double> mag = magnitudeSpectrum(w, size);
+    double energy = 0.0;
+    for (size_t i = 1; i < mag.size(); ++i) {
+        const double f = i * rate / static_cast<double>(size);
+        if (f >= lowHz && f < highHz) energy += mag[i] * mag[i];
+    }
+    // Parseval over the window's own energy: the band's share of the RMS.
+    double window = 0.0;
+    for (size_t i = 0; i < w.size(); ++i) {
+        const double h = 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (w.size() - 1));
+        window += h * h;
+    }
+    return 10.0 * std::log10(2.0 * energy / (static_cast<double>(size) * window) + 1e-30);
 }
 
 double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double frequency) {

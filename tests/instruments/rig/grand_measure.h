@@ -38,8 +38,14 @@ InharmonicityFit fitInharmonicity(const std::vector<float>& x, size_t from, size
 // [fromSeconds, toSeconds): the time to fall 60 dB at that slope, s.
 double levelDecayT60(const std::vector<float>& x, double rate, double fromSeconds, double toSeconds);
 
-// The amplitude-weighted spectral centroid of x[from, to) (Hann window), Hz.
-double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate);
+// The amplitude-weighted spectral centroid of x[from, to) (Hann window)
+// over lowHz..highHz (the whole band unless given), Hz.
+double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate, double lowHz = 0.0,
+                        double highHz = 1e9);
+
+// The level of x[from, to) within lowHz <= f < highHz (Hann window, scaled
+// so that the whole band gives the RMS level of the span), dB.
+double bandLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double lowHz, double highHz);
 
 // The level of x[from, to) at one frequency (Hz), Hann windowed: the
 // amplitude of a sinusoid there, in dB.

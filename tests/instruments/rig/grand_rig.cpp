@@ -31,6 +31,13 @@ GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>&
     param_.buildOutputList();
     param_.updateCaches();
     samples_.engineRate = static_cast<float>(kRate);
+    if (setup.recordings) {
+        recordings_ = std::make_unique<UStreamProviderForFile>(LUMO_GRANDS_DATA_FILE);
+        DataFileContents contents(true);
+        readDataFile(contents, *recordings_);
+        for (const SampleEntry& e : contents.samples)
+            if (e.sampleSetName == grand::kSampleSetName) samples_.references.push_back({e.kind, e.index, e.location});
+    }
     std::srand(1);  // the coupling and detune draws: every rig alike
     front_ = makeEngineFront(&sampleManager_, aup_.engineStatusLink());
     front_->submitParams(param_, samples_);

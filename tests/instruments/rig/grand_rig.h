@@ -2,7 +2,8 @@
 // The concert grand played through the program's engine: its data from the
 // instrument builder's library, the model built by the real model builder
 // through the engine front, single notes rendered offline on one core.
-// Without recordings: what is measured is the modelled string sound.
+// Without recordings unless asked: what is measured is the modelled string
+// sound.
 //
 // Units: MIDI keys and velocities (1..127), seconds, the engine rate in Hz;
 // the take is the first host channel.
@@ -38,6 +39,9 @@ struct GrandSetup {
 
     bool reverb = false;    // the room reverb (on by default in the program)
     bool resonance = true;  // the sympathetic resonance at its default
+    // The grand's recordings (attack, key release, pedal noises) from the
+    // built grands data file, as the program plays them.
+    bool recordings = false;
     // The values the rig starts from (a preset's, completed with the
     // instrument's defaults); null: the instrument's defaults alone.
     const UserValues* preset = nullptr;
@@ -86,6 +90,7 @@ public:
 
 private:
     RParam param_;
+    std::unique_ptr<UStreamProvider> recordings_;  // the data file the sample set points into
     SampleSet samples_;
     SampleManager sampleManager_;
     Aup aup_{AupCopy::kRealTime};

@@ -2,7 +2,7 @@
 // Pedal noise measured: the trigger speed and level, the wait for a slow
 // pedal, the fade once the pedal is back, the pedal-up generator, the 16
 // voices, a recording shorter than a block and recordings of other channel
-// counts.
+// counts; a generator at rest stays silent.
 #include "synth/stages/pedal_noise.h"
 
 #include "bas/notices.h"
@@ -108,6 +108,26 @@ TEST(PedalWoosh, ThePedalUpGeneratorFiresBelow122Of127) {
     EXPECT_FALSE(w.woosh.isMeasuring());
     w.block(1.0f - 121.0f / 127.0f);
     EXPECT_TRUE(w.woosh.isMeasuring());
+}
+
+// The pedal-up generator is fed 1 - pedal, so its input rests at 1: a
+// pedal that never moved makes no noise when the engine first runs (it
+// used to fire at full speed with the first note of every render), nor
+// after a reset; the pedal coming back up still sounds.
+TEST(PedalWoosh, ThePedalUpGeneratorIsSilentWhileThePedalRests) {
+    SampleBuffer sample = recording(48000);
+    PedalWoosh up(1.0f);
+    up.setup(kRate, kTime, &sample, kGain);
+    SampleChunk out{2, kBlock};
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < 4; ++i) up.process(out, 1.0f);
+        EXPECT_EQ(up.sounding(), 0u) << pass;
+        EXPECT_FALSE(up.isMeasuring()) << pass;
+        up.reset();
+    }
+    up.process(out, 0.0f);
+    up.process(out, 1.0f);
+    EXPECT_EQ(up.sounding(), 1u);
 }
 
 TEST(PedalWoosh, SixteenNoisesOverlapAndTheNextIsDropped) {

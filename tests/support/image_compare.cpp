@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/gui/support/image_compare.h"
+#include "tests/support/image_compare.h"
 
 #include <cstdlib>
 #include <cstring>

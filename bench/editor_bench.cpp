@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The editor's costs on the message thread, with the plug-in's own
+// processor over the built bundle (LUMO_BUNDLE_FOLDER, else <build>/bundle):
+// building the editor the first time in the process (pictures loaded and
+// cut) and again (warm caches), one paint of the whole editor per theme,
+// one tick of the shared animation timer with every widget animating, and
+// the hub fan-out of one slider drag step. Needs a display (xvfb-run).
+#include "editor/editor_component.h"
+#include "editor/main_window/main_window.h"
+#include "editor/main_window/param_slider.h"
+#include "editor/ui_manager.h"
+#include "gui/animation_timer_manager.h"
+#include "gui/xui_description.h"
+#include "plugin/processor.h"
+#include "tools/ui_gallery/editor_shots.h"
+
+#include <benchmark/benchmark.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace qndl {
+namespace {
+
+struct World {
+    World() {
+        if (std::getenv("LUMO_BUNDLE_FOLDER") == nullptr) ::setenv("LUMO_BUNDLE_FOLDER", LUMO_BENCH_BUNDLE, 1);
+        processor = createLumoProcessor();
+        plugin = dynamic_cast<SonavireJucePlugin*>(processor.get());
+        plugin->ensureStarted();
+        ui = plugin->uiManager();
+    }
+    juce::ScopedJuceInitialiser_GUI juce;
+    std::unique_ptr<juce::AudioProcessor> processor;
+    SonavireJucePlugin* plugin = nullptr;
+    SonavireUIManager* ui = nullptr;
+};
+
+World& world() {
+    static World instance;
+    return instance;
+}
+
+void BM_EditorBuildCold(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+        benchmark::DoNotOptimize(editor.get());
+    }
+}
+// The first editor of the process: once.
+BENCHMARK(BM_EditorBuildCold)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_EditorBuildWarm(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+        benchmark::DoNotOptimize(editor.get());
+    }
+}
+BENCHMARK(BM_EditorBuildWarm)->Unit(benchmark::kMillisecond);
+
+const char* const kThemes[] = {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"};
+
+void BM_EditorPaint(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    applyEditorFixture(*w.ui);
+    w.ui->layout()->setTheme(kThemes[state.range(0)]);
+    juce::Image canvas(juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(canvas);
+        editor->paintEntireComponent(g, true);
+    }
+    state.SetLabel(kThemes[state.range(0)]);
+    w.ui->layout()->setTheme("default");
+}
+BENCHMARK(BM_EditorPaint)->DenseRange(0, 5)->Unit(benchmark::kMillisecond);
+
+void BM_AnimationTickOfAll(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    applyEditorFixture(*w.ui);
+    for (auto _ : state) {
+        editor->shakeMainWindow();  // the main window animates too
+        AnimationTimerManager::runOneTick();
+    }
+}
+BENCHMARK(BM_AnimationTickOfAll)->Unit(benchmark::kMicrosecond);
+
+void BM_SliderDragFanOut(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    XUIParamSlider* volume = editor->mainWindow()->volumeSlider();
+    for (auto _ : state) volume->notifyParamGroupChanged(true, group::kAllButStatusFigures);
+}
+BENCHMARK(BM_SliderDragFanOut)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+}  // namespace qndl

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The real editor over the gallery's scene matches its goldens in every
+// theme, and so does the offline notice with two notifications. After a
+// deliberate change, regenerate with LUMO_UPDATE_GOLDENS=1 and look at the
+// pictures in tests/gui/goldens before committing them.
+#include "tests/editor/editor_world.h"
+#include "tests/support/image_compare.h"
+#include "tools/ui_gallery/editor_shots.h"
+
+#include <gtest/gtest.h>
+
+namespace qndl {
+namespace {
+
+TEST(EditorGallery, TheRealEditorMatchesItsGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootEditor(*world.manager, theme);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("editor_") + theme));
+    }
+    EXPECT_TRUE(test::matchesGolden(shootEditorOffline(*world.manager), "editor_offline"));
+}
+
+}  // namespace
+}  // namespace qndl

@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/support/layout_lookups.h"
+
+#include <juce_core/juce_core.h>
+
+namespace qndl::test {
+namespace {
+using Kind = XUIElement::Kind;
+}  // namespace
+
+const std::vector<Lookup>& layoutLookups() {
+    static const std::vector<Lookup> table = [] {
+        std::vector<Lookup> rows = {
+            {"", "main", Kind::kSection, false, 0, {"background"}, {}},
+            {"", "keyboard", Kind::kSection, false, 0, {"background"}, {"keys"}},
+            {"", "freeze_filter", Kind::kSection, true, 0, {"background"}, {}},
+            {"", "options", Kind::kSection, false, 0, {}, {}},
+            {"", "param_edit_popup", Kind::kSection, false, 0, {}, {}},
+            {"main", "big_toolbar", Kind::kSection, false, 0, {}, {}},
+            {"main/big_toolbar", "logo", Kind::kSection, false, 0, {}, {}},
+            {"main/big_toolbar/btn_preset", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"main/diapason_menu_button_mini", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"main/btn_output_menu", "button_text", Kind::kSection, false, 0, {}, {}},
+            // The pickup switches show the texts the main window gives them.
+            {"main/clav_pickup_ab", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"main/clav_pickup_cd", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"main/big_toolbar/btn_preset", "hourglass", Kind::kSection, false, 0, {"hourglass_img", "forbidden_img"}, {}},
+            {"main", "clav_pickup_ab", Kind::kButton, false, 2, {}, {}},
+            {"main", "clav_pickup_cd", Kind::kButton, false, 2, {}, {}},
+            {"main", "bounce_info", Kind::kSection, false, 0, {}, {}},
+            {"main", "volume_slider", Kind::kSlider, false, 0, {}, {}},
+            {"main", "dynamics_slider", Kind::kSlider, false, 0, {}, {}},
+            {"main", "vumeter", Kind::kSection, false, 0, {}, {}},
+            {"main/vumeter", "vumeter_bar", Kind::kSection, false, 0, {"foreground", "limiter"}, {}},
+            {"main/vumeter", "vumeter_clip", Kind::kSection, false, 0, {"foreground"}, {}},
+            {"main", "diapason_menu_button_mini", Kind::kButton, false, 0, {}, {}},
+            {"main", "btn_output_menu", Kind::kButton, false, 0, {}, {}},
+            {"main", "btn_keyboard_switch", Kind::kButton, false, 2, {}, {}},
+            {"main", "graphic", Kind::kSection, true, 0, {"background"}, {}},
+            {"main", "effects", Kind::kSection, false, 0, {"background"}, {}},
+            {"main", "output", Kind::kSection, false, 0, {"background"}, {}},
+            {"main", "fine_tune", Kind::kSection, false, 0, {"background"}, {}},
+            {"main", "save_as", Kind::kSection, false, 0, {}, {}},
+            {"main/save_as", "preset_name", Kind::kSection, false, 0, {}, {}},
+            {"main/save_as", "bank_name", Kind::kSection, false, 0, {}, {}},
+            {"main", "edit_preset_metadata", Kind::kSection, false, 0, {}, {}},
+            {"main/edit_preset_metadata", "help_blahblah", Kind::kSection, false, 0, {}, {}},
+            {"main/edit_preset_metadata", "copyright", Kind::kSection, false, 0, {}, {}},
+            {"main/edit_preset_metadata", "comment", Kind::kSection, false, 0, {}, {}},
+            {"main", "presets_manager", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager", "exit_button", Kind::kButton, false, 0, {}, {}},
+            {"main/presets_manager", "presets_list", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager/presets_list", "row0", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager/presets_list/row0", "row_bt_menu", Kind::kButton, false, 0, {}, {}},
+            {"main/presets_manager/presets_list", "header", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager", "instrument_and_bank_filter", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager/instrument_and_bank_filter/instr_list", "instr_filter_button", Kind::kButton,
+             false, 0, {}, {}},
+            {"main/presets_manager/instrument_and_bank_filter/bank_list", "bank_filter_button", Kind::kButton,
+             false, 2, {}, {}},
+            {"main/presets_manager", "preset_info", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager/preset_info", "edit_preset_metadata_bt", Kind::kButton, false, 0, {}, {}},
+            {"main/presets_manager", "search_box", Kind::kSection, false, 0, {}, {}},
+            {"main/presets_manager/search_box", "editor", Kind::kSection, false, 0, {}, {}},
+        };
+        for (const char* name : {"btn_back", "btn_preset", "btn_forward", "btn_save", "btn_options", "btn_help",
+                                 "btn_undo", "btn_redo"})
+            rows.push_back({"main/big_toolbar", name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"btn_edit", "btn_freeze", "btn_ab_copy", "btn_ab_switch"})
+            rows.push_back({"main/big_toolbar", name, Kind::kButton, false, 2, {}, {}});
+        for (const char* name : {"pedal1", "pedal2", "pedal3", "pedal4"})
+            rows.push_back({"main", name, Kind::kButton, false, 4, {}, {}});
+        for (const char* dialog : {"main/save_as", "main/edit_preset_metadata"})
+            for (const char* name : {"ok", "cancel"}) rows.push_back({dialog, name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"row_preset_name", "row_preset_instrument", "row_bank_name", "row_midimap"})
+            rows.push_back({"main/presets_manager/presets_list/row0", name, Kind::kSection, false, 0, {}, {}});
+        for (const char* name : {"preset_name", "preset_instrument", "bank_name", "midimap"})
+            rows.push_back({"main/presets_manager/presets_list/header", name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"instr_header", "instr_list", "bank_header", "bank_list"})
+            rows.push_back({"main/presets_manager/instrument_and_bank_filter", name, Kind::kSection, false, 0, {}, {}});
+        for (const char* header : {"instr_header", "bank_header"}) {
+            const std::string parent = std::string("main/presets_manager/instrument_and_bank_filter/") + header;
+            rows.push_back({parent, "enable_button", Kind::kButton, false, 2, {}, {}});
+            rows.push_back({parent, "browse_button", Kind::kButton, false, 0, {}, {}});
+        }
+        for (const char* name : {"instrument_picture", "instrument_description", "preset_description"})
+            rows.push_back({"main/presets_manager/preset_info", name, Kind::kSection, false, 0, {}, {}});
+        return rows;
+    }();
+    return table;
+}
+
+bool isLookupListed(const std::string& parent, const std::string& name, XUIElement::Kind kind, bool recursive) {
+    for (const Lookup& row : layoutLookups())
+        if (juce::String(row.parent).equalsIgnoreCase(juce::String(parent)) &&
+            juce::String(row.name).equalsIgnoreCase(juce::String(name)) && row.kind == kind &&
+            row.recursive == recursive)
+            return true;
+    return false;
+}
+
+}  // namespace qndl::test

@@ -1,0 +1,101 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The test presenter (RecordingPresenter): installed for its lifetime, it
+// records every box instead of showing it and answers every menu. A menu's
+// items (id, text, enabled, ticked; separators and headers left out) are
+// recorded; its callback is answered with the next queued answer (0, a
+// dismissal, when none is queued), at once, or kept for answerMenu() when
+// deferred, so a test can let the caller go before the answer comes.
+// Threads: message
+//     RecordingPresenter boxes;
+//     boxes.menuAnswers.push_back(3);       // the next menu picks item 3
+//     button.triggerClick(); ... EXPECT_EQ(boxes.menus.back().items.size(), 4u);
+#pragma once
+
+#include "gui/message_presenter.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace qndl::test {
+
+struct RecordedMenuItem {
+    int id = 0;
+    std::string text;
+    bool enabled = true;
+    bool ticked = false;
+};
+
+struct RecordedMenu {
+    std::vector<RecordedMenuItem> items;
+    juce::Component* target = nullptr;
+
+    std::vector<int> ids() const {
+        std::vector<int> out;
+        for (const RecordedMenuItem& item : items) out.push_back(item.id);
+        return out;
+    }
+    std::vector<std::string> texts() const {
+        std::vector<std::string> out;
+        for (const RecordedMenuItem& item : items) out.push_back(item.text);
+        return out;
+    }
+};
+
+class RecordingPresenter : public MessagePresenter {
+public:
+    RecordingPresenter() : previous_(setMessagePresenter(this)) {}
+    ~RecordingPresenter() override { setMessagePresenter(previous_); }
+    RecordingPresenter(const RecordingPresenter&) = delete;
+    RecordingPresenter& operator=(const RecordingPresenter&) = delete;
+
+    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
+        titles.push_back(title.toStdString());
+        texts.push_back(text.toStdString());
+    }
+
+    void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback) override {
+        RecordedMenu recorded;
+        recorded.target = target;
+        for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();) {
+            const juce::PopupMenu::Item& item = it.getItem();
+            if (item.isSeparator || item.isSectionHeader || item.itemID == 0) continue;
+            recorded.items.push_back({item.itemID, item.text.toStdString(), item.isEnabled, item.isTicked});
+        }
+        menus.push_back(recorded);
+        const int answer = menuAnswers.empty() ? 0 : menuAnswers.front();
+        if (!menuAnswers.empty()) menuAnswers.pop_front();
+        if (deferMenus) {
+            pending_.push_back([callback, answer] {
+                if (callback) callback(answer);
+            });
+            return;
+        }
+        if (callback) callback(answer);
+    }
+
+    // Answers the oldest deferred menu with its queued answer; false when
+    // none waits.
+    bool answerMenu() {
+        if (pending_.empty()) return false;
+        std::function<void()> answer = std::move(pending_.front());
+        pending_.pop_front();
+        answer();
+        return true;
+    }
+
+    std::vector<std::string> titles;
+    std::vector<std::string> texts;
+    std::vector<RecordedMenu> menus;
+    std::deque<int> menuAnswers;
+    bool deferMenus = false;
+
+private:
+    MessagePresenter* previous_;
+    std::deque<std::function<void()>> pending_;
+};
+
+}  // namespace qndl::test

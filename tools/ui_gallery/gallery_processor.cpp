@@ -1,0 +1,52 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/ui_gallery/gallery_processor.h"
+
+#include "editor/ui_link.h"
+#include "gui/folder_resource_source.h"
+
+namespace qndl {
+namespace {
+
+struct InertHostAutomation : UILink, UIHostAutomation {
+    explicit InertHostAutomation(UILink& parent) : UILink(&parent) {}
+    void paramsChanged(const ParamGroupMask&) override {}
+    void resize() override {}
+    void beginParameterChangeGesture(const ParamRef&) override {}
+    void notifyHostParameterChanged(const ParamRef&) override {}
+    void endParameterChangeGesture(const ParamRef&) override {}
+};
+
+struct InertMappingSelection : UILink, UIMappingSelection {
+    InertMappingSelection(UILink& parent, std::string name) : UILink(&parent), name_(std::move(name)) {}
+    void paramsChanged(const ParamGroupMask&) override {}
+    std::string defaultSetName() const override { return name_; }
+    void setDefaultSetName(const std::string& name) override { name_ = name; }
+    std::string name_;
+};
+
+}  // namespace
+
+const juce::String SilentProcessor::getName() const { return "silent"; }
+void SilentProcessor::processBlock(juce::AudioBuffer<float>& buffer, juce::MidiBuffer&) { buffer.clear(); }
+
+GalleryProcessor::GalleryProcessor(std::string layoutFolder)
+    : layoutFolder_(std::move(layoutFolder)), audio_(std::make_unique<SilentProcessor>()) {
+    presets_.refresh(true);
+}
+
+GalleryProcessor::~GalleryProcessor() = default;
+
+std::unique_ptr<ResourceSource> GalleryProcessor::openResourceStore() {
+    return std::make_unique<FolderResourceSource>(layoutFolder_);
+}
+
+std::unique_ptr<UIHostAutomation> GalleryProcessor::createHostAutomation(UILink& parent) {
+    return std::make_unique<InertHostAutomation>(parent);
+}
+
+std::unique_ptr<UIMappingSelection> GalleryProcessor::createMappingSelection(UILink& parent,
+                                                                             const std::string& name) {
+    return std::make_unique<InertMappingSelection>(parent, name);
+}
+
+}  // namespace qndl

@@ -61,6 +61,9 @@ function(lumo_juce_library target)
     # tests' plug-ins): TSan sees only what is compiled with it.
     target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
   endif()
+  if(LUMO_FUZZ)
+    target_compile_options(${target} PRIVATE ${LUMO_FUZZ_FLAGS} -fno-sanitize=bounds)
+  endif()
 endfunction()
 
 lumo_juce_library(lumo_juce_core MODULES juce_core juce_events juce_data_structures)

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The effect list of the effects page (`EffectsListSubPanel`): one row per
 // effect (reverb, limiter, tremolo, action noises, wah) with the button
-// that opens its panel (the page listens to it) and its on/off switch,
+// that opens its panel, named on its face (the page listens to it), and
+// its on/off switch,
 // bound to the effect's switch parameter (68, 83, 72, 55, 77).
 //
 // Threads: message

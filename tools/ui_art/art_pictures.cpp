@@ -545,7 +545,7 @@ const std::vector<Picture>& allPictures() {
             {"header_bt.png", 24, 20, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
             {"fx_bg.png", 192, 70, [](ArtPainter&, float, float) {}},
             {"fx_list_bg.png", 192, 70, drawEffectList},
-            {"fx_row.png", 70, 20, drawEffectRow},
+            {"fx_row.png", 74, 20, drawEffectRow},
             {"fx_switch_off.png", 18, 18, [](ArtPainter& p, float w, float h) { drawEffectSwitch(p, w, h, false); }},
             {"fx_switch_on.png", 18, 18, [](ArtPainter& p, float w, float h) { drawEffectSwitch(p, w, h, true); }},
             {"fx_exit.png", 18, 18, drawEffectExit},

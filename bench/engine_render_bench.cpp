@@ -17,6 +17,14 @@
 // BM_PedalChord: all 88 keys struck with the sustain pedal down, sympathetic
 // resonance, five microphones and the room reverb. Argument: multicore.
 //
+// BM_DensePiece: the worst block. The same engine (resonance, five
+// microphones, room reverb) at 48 kHz plays a dense piece of the tests'
+// data (0: the pedalled song, 1: the four-voice fugue) in host blocks of
+// 64 or 128 frames, worker off or on: the 50th, 99th and 99.9th percentile
+// and the worst block time, and the stages of every block over a quarter
+// of its deadline on standard error. Blocks are paced at the music's
+// speed, as live.
+//
 // BM_LivePedalledPiece: the speed pieces' pedalled texture (tests/data,
 // speed_pedalled.mid) played live through the plug-in's processor on the
 // shipped concert grand ("Concert"), 48 kHz, 64-frame host blocks, real
@@ -24,6 +32,7 @@
 // 50th and 99th percentile and the worst block time, in microseconds and
 // as a share of the block's duration (1333 us).
 #include "bas/thread_role.h"
+#include "bench/block_times.h"
 #include "bench/shipped_grand.h"
 #include "plugin/processor.h"
 #include "model/engine_front.h"
@@ -41,6 +50,7 @@
 #include <chrono>
 #include <cmath>
 #include <memory>
+#include <string>
 
 using namespace qndl;
 using namespace qndl::test;
@@ -122,7 +132,8 @@ void BM_EngineRender(benchmark::State& state) {
 // An engine front over the program's note generators and the synthetic
 // instrument, its parameter set applied.
 struct RealEngine {
-    RealEngine(bool microphones, bool multicore, bool resonance) {
+    RealEngine(bool microphones, bool multicore, bool resonance, float rate = kRate, int hostFrames = kHostFrames)
+        : host(2, static_cast<unsigned>(hostFrames)) {
         test::SyntheticInstrument& p = piano;
         p.data.noteRange = {kFirstKey, kFirstKey + kKeys - 1};
         p.data.partialSpectra.assign(108, std::vector<float>(12));
@@ -143,8 +154,8 @@ struct RealEngine {
         }
         EngineSettings& settings = p.param.engineSettings();
         settings.hostOutputChannels = 2;
-        settings.hostSampleRate = kRate;
-        settings.requestedEngineRate = static_cast<int>(kRate);
+        settings.hostSampleRate = rate;
+        settings.requestedEngineRate = static_cast<int>(rate);
         settings.blockSize = 64;
         settings.polyphony = 256;
         settings.multicore = multicore ? 1 : 0;
@@ -185,7 +196,7 @@ struct RealEngine {
     Aup aup{AupCopy::kRealTime};
     std::unique_ptr<VPiano> front;
     RenderInfo info;
-    SampleChunk host{2, kHostFrames};
+    SampleChunk host;
 };
 
 // The timed part: 2 s of host blocks, after 0.1 s for the attacks to settle.
@@ -270,6 +281,46 @@ void BM_LivePedalledPiece(benchmark::State& state) {
 
 }  // namespace
 
+// The piece's MIDI as engine events: notes and the sustain pedal.
+void postMidi(RealEngine& engine, const ScheduledMidi& e, std::int32_t offset) {
+    const int status = e.bytes[0] & 0xF0;
+    EngineEvent event;
+    event.offset = offset;
+    event.channel = e.bytes[0] & 0x0F;
+    if (status == 0x90 && e.bytes[2] > 0) {
+        event.type = kEngineEventNoteOn;
+        event.note = e.bytes[1];
+        event.value = e.bytes[2] / 127.0f;
+    } else if (status == 0x80 || status == 0x90) {
+        event.type = kEngineEventNoteOff;
+        event.note = e.bytes[1];
+        event.value = 0.5f;
+    } else if (status == 0xB0 && e.bytes[1] == 64) {
+        event.type = kEngineEventSustain;
+        event.value = e.bytes[2] / 127.0f;
+    } else {
+        return;
+    }
+    if (!engine.front->postEvent(event)) std::abort();
+}
+
+void BM_DensePiece(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(1));
+    const bool multicore = state.range(2) != 0;
+    constexpr float kPieceRate = 48000.0f;
+    MidiSchedule schedule;
+    std::string piece;
+    if (!bench::loadPiece(state, static_cast<int>(state.range(0)), kPieceRate, schedule, piece)) return;
+    RealEngine engine(true, multicore, true, kPieceRate, frames);
+    engine.info.realTime = true;
+    bench::playPaced(
+        state, schedule, frames, kPieceRate, true,
+        piece + ", " + std::to_string(frames) + " frames, worker " + (multicore ? "on" : "off"),
+        [&](const ScheduledMidi& e, int offset) { postMidi(engine, e, offset); }, [&] { engine.renderBlock(); },
+        [](size_t) {});
+    state.counters["workers"] = static_cast<double>(engine.front->manager().workerThreads());
+}
+
 BENCHMARK(BM_LivePedalledPiece)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender)
     ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}})
@@ -280,3 +331,8 @@ BENCHMARK(BM_RealVoices)
     ->Iterations(kTimedBlocks)
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PedalChord)->Arg(0)->Arg(1)->Iterations(kTimedBlocks)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DensePiece)
+    ->ArgsProduct({{0, 1}, {64, 128}, {0, 1}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

@@ -6,10 +6,32 @@
 // thread makes counted (expect 0). The state calls have their own
 // benchmarks (plugin_state_bench). Offline blocks with their timer work
 // too.
+//
+// BM_LivePiece: the worst block. The shipped concert grand (the build's
+// bundle and its resource store) with its default preset, in real time at
+// 48 kHz, plays a dense piece of the tests' data (0: the pedalled song,
+// 1: the four-voice fugue) in host blocks of 64 or 128 frames, with the
+// synthesis worker off or on. Reported: the 50th, 99th and 99.9th
+// percentile and the worst block time, in microseconds and the 99.9th and
+// the worst in percent of the block's deadline; the stages that ran in
+// every block over a quarter of its deadline go to standard error. The
+// timer work runs between blocks every 30 ms of music, untimed, as a
+// host's message thread would; blocks are paced at the music's speed, as
+// live (the worker renders ahead meanwhile, the caches cool). A fourth
+// argument of 0 leaves the render profile's detail timers off (that the
+// switch costs nothing: compare the two rows' times).
+#include "bas/thread_role.h"
+#include "bench/block_times.h"
+#include "bench/shipped_grand.h"
+#include "plugin/engine_owner.h"
+#include "model/engine_front.h"
+#include "params/sync/all_user_params_record.h"
+#include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
 #include "tests/plugin/processor_world.h"
 
 #include <benchmark/benchmark.h>
+
 
 namespace qndl {
 namespace {
@@ -63,6 +85,56 @@ void BM_OfflineProcessBlock(benchmark::State& state) {
         static_cast<double>(p->timerWorkRuns() - runs) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_OfflineProcessBlock)->Arg(512)->Arg(4096)->Unit(benchmark::kMicrosecond);
+
+void BM_LivePiece(benchmark::State& state) {
+    const int frames = static_cast<int>(state.range(1));
+    const bool multicore = state.range(2) != 0;
+    const bool detail = state.range(3) != 0;
+    constexpr double kRate = 48000.0;
+    MidiSchedule schedule;
+    std::string piece;
+    if (!bench::loadPiece(state, static_cast<int>(state.range(0)), kRate, schedule, piece)) return;
+    const bench::ShippedGrand world;
+    auto p = std::make_unique<SonavireJucePlugin>();
+    p->prepareToPlay(kRate, frames);
+    PianoPlugin& owner = p->engineOwner();
+    if (!owner.usable()) {
+        state.SkipWithError("the shipped instrument does not load (build the bundle first)");
+        return;
+    }
+    {
+        const ScopedThreadRole role(ThreadRole::kMessage);
+        {
+            AupLock values(owner.realTime(), aup_level::kValues);
+            owner.realTime().engineSettings().multicore = multicore ? 1 : 0;
+        }
+        owner.engine()->stopUpdateThread();
+        (void)owner.rebuildEngine(true);
+        owner.engine()->startUpdateThread();
+    }
+    juce::AudioBuffer<float> buffer(2, frames);
+    juce::MidiBuffer midi;
+    midi.ensureSize(4096);
+    const int timerEvery = static_cast<int>(0.03 * kRate / frames);
+    bench::playPaced(
+        state, schedule, frames, kRate, detail,
+        piece + ", " + std::to_string(frames) + " frames, worker " + (multicore ? "on" : "off"),
+        [&](const ScheduledMidi& e, int offset) { midi.addEvent(e.bytes, e.size, offset); },
+        [&] {
+            p->processBlock(buffer, midi);
+            midi.clear();
+        },
+        [&](size_t b) {
+            if (static_cast<int>(b) % timerEvery == 0) p->timerCallback();
+        });
+    state.counters["workers"] = static_cast<double>(owner.engine()->manager().workerThreads());
+}
+BENCHMARK(BM_LivePiece)
+    ->ArgsProduct({{0, 1}, {64, 128}, {0, 1}, {1}})
+    ->Args({0, 64, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace qndl

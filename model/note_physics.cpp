@@ -3,6 +3,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "model/resonance_data.h"
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
@@ -357,7 +358,7 @@ void NoteModel::update(const Param& set, const AttackRecordings& recordings) {
     const float sympathetic = keyTableAt(extras.sympatheticKeys, extras.sympatheticValues, pitch, false, 0.0f,
                                          "sympathetic send");
     const float r2 = std::clamp(sympathetic * noteResonance, 0.0f, 10.0f);
-    sympatheticSendGain = r2 * user.sympatheticResonance;
+    sympatheticSendGain = r2 * sympatheticCoupling(user.sympatheticResonance);
 
     hasModelTypeOne.set(d.modelMode == 1);
     pickupSymmetry.set(set.pickupSymmetryAt(pitch));

@@ -58,6 +58,12 @@ float referenceDecay(const std::vector<float>& decays, int strings) {
 
 }  // namespace
 
+float sympatheticCoupling(float amount) noexcept {
+    constexpr float c = 0.5f;
+    if (!(amount > 0.0f)) return 0.0f;
+    return amount * (1.0f + c) / (1.0f + c * amount);
+}
+
 void mapNoteToResonators(const std::vector<float>& noteFrequencies, const std::vector<float>& resonatorFrequencies,
                          const std::vector<unsigned>& order, unsigned stringResonators,
                          std::vector<unsigned>& resonators) {
@@ -183,7 +189,8 @@ void buildResonanceData(const ResonanceSettings& settings, const std::vector<Not
     const double norm = std::sqrt(sumOfSquares);
     for (size_t i = 0; i < total; ++i) {
         if (norm != 0.0) gains[i] = static_cast<float>(gains[i] * settings.gainNorm / norm);
-        gains[i] *= i < stringResonators ? settings.sympatheticResonance : settings.duplexScaleResonance;
+        gains[i] *= i < stringResonators ? sympatheticCoupling(settings.sympatheticResonance)
+                                         : settings.duplexScaleResonance;
     }
 }
 

@@ -42,6 +42,15 @@ struct ResonanceSettings {
     float engineRate = 48000.0f;        // R, Hz
 };
 
+// The coupling of the open strings for the user's "Sympathetic
+// Resonance" a (0 .. 10, 1 the instrument's own): a (1 + c) / (1 + c a)
+// with c = 1/2. 0 gives 0 and 1 gives 1, and it rises smoothly towards
+// 3: an open string driven through the bridge can take up no more than
+// the string that drives it, so the top of the range makes the strings'
+// answer 2.5 times (8 dB) the default, not ten times (it used to be a
+// plain factor: 20 dB more at the top, louder than the note itself).
+float sympatheticCoupling(float amount) noexcept;
+
 // The settings of a parameter set: the instrument's lists, limits and
 // factors, the user's two resonance amounts (an unset "Duplex Scale
 // Resonance" counts as 1) and the engine rate. Missing decay factors count

@@ -2,6 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installs, with apt-get, every package the build and the tests need that is
 # not installed yet. Runs as root, or through sudo when that is available.
+#   install-deps.sh          the build and the tests
+#   install-deps.sh --live   also the live check's JACK server, LV2 host and
+#                            JACK library (scripts/live-check.sh)
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache
@@ -15,14 +18,21 @@ packages=(cmake ninja-build g++ pkg-config ccache
           xvfb xauth fonts-dejavu-core
           python3)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
-done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then
   SUDO="sudo"
 fi
+if [ "${1:-}" = "--live" ]; then
+  packages+=(jackd2 jalv libjack-jackd2-dev)
+  # jackd2 asks whether to allow realtime scheduling for the audio group;
+  # the live check runs its server as the current user, so it asks nothing.
+  echo "jackd2 jackd/tweak_rt_limits boolean false" | $SUDO debconf-set-selections 2>/dev/null || true
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
 
 if [ ${#missing[@]} -gt 0 ]; then
   echo "Installing: ${missing[*]}"

@@ -113,6 +113,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     EngineStages& stages = *stages_;
     const float r = engineRate_;
     enginePosition_ += static_cast<std::uint32_t>(b);
+    noteStartsLeft_ = spreadNoteStarts_ ? kNoteStartsPerBlock : kUnlimitedNoteStarts;
     advanceTime(static_cast<float>(b) / r);
     QNDL_SPEC_ASSERT(kAssertSource, 1630, r > 8000.0f && r < 300000.0f);
 
@@ -134,7 +135,10 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         // 5. The sustain pedal, smoothed for the renderers.
         stages.sustainSmoother.setTarget(controllers_.sustain);
         stages.sustainSmoother.process(static_cast<unsigned>(b));
-        renderVoices();
+        {
+            DetailTiming timing(renderProfile().voicePass);
+            renderVoices();
+        }
         const float probe = voiceBus_.at(0, 0);
         bool sound = std::fabs(probe) < kRunawayVoiceBus;
         if (!sound) raiseEngineWarning(EngineWarning::kRunawayOutput, probe);
@@ -148,6 +152,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         // first output's delayed share).
         stages.resonance.clear();
         if (!stages.resonanceOff) {
+            DetailTiming timing(renderProfile().resonancePass);
             stages.harpBank.process(stages.resonance, voiceBus_, stages.damperSmoother.output().at(0, 0));
             stages.resonanceDelay.write(stages.resonance);
             stages.resonanceDelay.readTaps(delayedResonanceBus_, false);
@@ -162,6 +167,7 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         } else {
             delayedResonanceBus_.clear();
         }
+        DetailTiming outputTiming(renderProfile().outputStages);
         mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
         mainBus_.clear();
         // 10. The body, from the microphone source bus, on its first outputs.

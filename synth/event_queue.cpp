@@ -4,6 +4,7 @@
 #include "bas/math_utils.h"
 #include "bas/notices.h"
 #include "synth/engine_limits.h"
+#include "synth/render_profile.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -17,11 +18,15 @@ constexpr size_t kCapacity = engine_limits::kEventQueueCapacity;
 constexpr float kVelocityDither = 0.007874016f;
 // Note ons of the same note and velocity closer than this are one.
 constexpr float kDuplicateSeconds = 0.01f;
+// Note starts are held back only when this few events wait (more than
+// two hands play at once): a flood plays at once rather than piling up.
+constexpr size_t kMaxHeldBack = 32;
 }  // namespace
 
 SynthEventQueue::SynthEventQueue() {
-    incoming_.reserve(kCapacity);
-    processing_.reserve(kCapacity);
+    // The processing list takes the incoming list and what it still held.
+    incoming_.reserve(2 * kCapacity);
+    processing_.reserve(2 * kCapacity);
 }
 
 bool SynthEventQueue::append(const EngineEvent& event) noexcept {
@@ -38,9 +43,15 @@ void SynthEventQueue::clear() noexcept {
 }
 
 void SynthEventQueue::swapAndSort() noexcept {
-    processing_.clear();
     ScopedLock lock(mutex_);
     incoming_.swap(processing_);
+    // What was held back is overdue: first, in its order.
+    for (QueuedEngineEvent& left : incoming_) {
+        if (processing_.size() >= processing_.capacity()) break;  // never grows (the backlog stays small)
+        left.event.offset = -1;
+        processing_.push_back(left);
+    }
+    incoming_.clear();
     std::sort(processing_.begin(), processing_.end(), [](const QueuedEngineEvent& a, const QueuedEngineEvent& b) {
         if (a.event.offset != b.event.offset) return a.event.offset > b.event.offset;
         return a.sequence > b.sequence;
@@ -68,11 +79,21 @@ bool SynthManager::postEvent(const EngineEvent& event) noexcept {
 
 void SynthManager::clearEventQueues() noexcept { queue_->clear(); }
 
+std::size_t SynthManager::eventsHeldBack() const noexcept { return queue_->waiting(); }
+
 void SynthManager::consumeEvents(std::int32_t limit) noexcept {
     // During the overload mute new notes are lost, but everything that
     // ends a sound or moves a pedal still applies, so nothing sticks.
+    if (queue_->empty()) return;
+    DetailTiming timing(renderProfile().eventDispatch);
+    const bool spread = queue_->waiting() <= kMaxHeldBack;
     while (!queue_->empty()) {
         if (queue_->earliest().offset > limit) return;
+        // Live, a block starts a few notes at most; the rest wait for the
+        // next internal block, in order with everything after them (a
+        // chord spreads over a few milliseconds, as a pianist's hands do).
+        if (spread && noteStartsLeft_ == 0 && overloadMute_ == 0 && queue_->earliest().type == kEngineEventNoteOn)
+            return;
         const size_t n = queue_->waiting();
         QNDL_SPEC_ASSERT(kAssertSource, 89, n < 2 || queue_->frontIsOrdered());
         QNDL_SPEC_ASSERT(kAssertSource, 91, n < 3 || queue_->frontIsOrdered());
@@ -92,6 +113,7 @@ void SynthManager::consumeEvents(std::int32_t limit) noexcept {
         lastNoteOnPosition_ = enginePosition_;
         if (duplicate) continue;
         event.value += frand() * kVelocityDither;
+        if (noteStartsLeft_ > 0) --noteStartsLeft_;
         dispatchEvent(event);
     }
 }

@@ -3,7 +3,10 @@
 // incoming list under a short-held mutex; once per host block the audio
 // thread exchanges it with its processing list and sorts that by offset,
 // so events are taken from the back in time order (equal offsets in the
-// order they were posted). Both lists hold 512 entries and never grow.
+// order they were posted). Events the audio thread left in the processing
+// list (held back to spread note starts) stay in it, overdue, ahead of the
+// new ones, in their order. The incoming list holds 512 entries; neither
+// list grows.
 //
 // Threads: message; audio (no lock, no allocation)
 // append and clear may run on any thread and take the queue's mutex, held
@@ -36,7 +39,8 @@ public:
     [[nodiscard]] bool append(const EngineEvent& event) noexcept;
     // Empties both lists; the sequence counter keeps counting.
     void clear() noexcept;
-    // Processing list <- incoming list, sorted by descending (offset, sequence).
+    // Processing list <- what it still holds (at offset -1) and the
+    // incoming list, sorted by descending (offset, sequence).
     void swapAndSort() noexcept;
 
     bool empty() const noexcept { return processing_.empty(); }

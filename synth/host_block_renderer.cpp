@@ -8,6 +8,7 @@
 #include "synth/event_queue.h"
 #include "synth/render_profile.h"
 #include "synth/synth_manager.h"
+#include "synth/synth_worker.h"
 
 #include <algorithm>
 #include <limits>
@@ -29,6 +30,10 @@ void SynthManager::renderHostBlock(SampleChunk& host, const RenderInfo& info, in
     const int n = host.frames();
     hostBlocks_[hostBlockIndex_] = n;
     hostBlockIndex_ = (hostBlockIndex_ + 1) % engine_limits::kHostBlockRing;
+    spreadNoteStarts_ = info.realTime;
+    // Now and then the worker learns this thread's scheduling and follows it.
+    if (hostBlockIndex_ == 1 && info.realTime) worker_->followAudioThread();
+    if (!spreadNoteStarts_) noteStartsLeft_ = kUnlimitedNoteStarts;
     queue_->swapAndSort();
 
     if (n > 0) {

@@ -7,6 +7,7 @@
 #include "bas/notices.h"
 #include "synth/voice/generator_base.h"
 #include "synth/engine_stages.h"
+#include "synth/render_profile.h"
 #include "synth/synth_manager.h"
 
 #include <algorithm>
@@ -104,6 +105,7 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 
 void SynthManager::advanceTime(float seconds) noexcept {
     QNDL_ASSERT(keyPasses_.size() == keys_.size());
+    DetailTiming timing(renderProfile().keyDampers);
     for (size_t k = 0; k < keys_.size(); ++k)
         if (keyPasses_[k].awake) updateKeyDampers(static_cast<int>(k), seconds);
 }

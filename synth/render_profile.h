@@ -4,16 +4,25 @@
 // engine turns off while it renders with nobody reading its times (offline
 // without overload detection), and the stage timer that follows it.
 //
+// The finer stages (events, keys and dampers, the stages after the
+// resonance) are timed only while the process-wide detail switch is on,
+// for measurements that attribute single slow blocks to what ran in them
+// (bench/engine_render_bench, bench/plugin_bench); off, as it starts, such a
+// timer reads one flag and no clock.
+//
 // Threads: any (atomics only): the audio and worker threads write, displays
-// read; the switch belongs to the thread that sets it.
+// read; the per-thread switch belongs to the thread that sets it, the
+// detail switch to whoever measures.
 //
 //     const ScopedRenderTiming timing(measured);          // per render call
 //     StageTiming stage(renderProfile().roomReverb);      // in a stage
 //     stage.count(frames);
+//     DetailTiming detail(renderProfile().eventDispatch); // a finer stage
 #pragma once
 
 #include "bas/timing.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace qndl {
@@ -40,6 +49,15 @@ struct RenderProfile {
     SynthStats microphoneRenderers;
     SynthStats pedalNoise;
     ProfileCounter voiceBlocksOnAudioThread;
+
+    // The finer stages, timed while `detailOn` is set.
+    SynthStats eventDispatch;  // a block's events: note starts, releases, pedals
+    SynthStats noteStarts;     // within them, the voices' start set-up
+    SynthStats keyDampers;     // the keys' damper pass of each internal block
+    SynthStats voicePass;      // the voices' blocks, mixed (and waits for the worker)
+    SynthStats resonancePass;  // the resonance bank and its delay
+    SynthStats outputStages;   // body, pedal noise, microphones, effects, mixer, limiter
+    std::atomic<bool> detailOn{false};
 };
 
 RenderProfile& renderProfile() noexcept;
@@ -77,6 +95,24 @@ public:
     void count(std::uint64_t operations) noexcept {
         if (stats_) stats_->operations.add(operations);
     }
+
+private:
+    SynthStats* stats_;
+};
+
+// Times its own life on a finer stage's stopwatch while the detail switch
+// (and this thread's switch) is on.
+class DetailTiming {
+public:
+    explicit DetailTiming(SynthStats& stats) noexcept
+        : stats_(renderProfile().detailOn.load(std::memory_order_relaxed) && renderTimingOn() ? &stats : nullptr) {
+        if (stats_) stats_->stopwatch.start();
+    }
+    ~DetailTiming() {
+        if (stats_) stats_->stopwatch.stop();
+    }
+    DetailTiming(const DetailTiming&) = delete;
+    DetailTiming& operator=(const DetailTiming&) = delete;
 
 private:
     SynthStats* stats_;

@@ -153,6 +153,8 @@ public:
     int blockSize() const noexcept { return mainBus_.frames(); }
     std::uint32_t enginePosition() const noexcept { return enginePosition_; }
     const std::vector<KeyRecord>& keys() const noexcept { return keys_; }
+    // Events waiting in the processing list (note starts held back).
+    std::size_t eventsHeldBack() const noexcept;
     // Whether the block's damper update still visits key k (a key at rest sleeps).
     bool keyAwake(size_t k) const noexcept { return keyPasses_[k].awake; }
     const NoteGeneratorPool& pool() const noexcept { return pool_; }
@@ -268,6 +270,15 @@ private:
     ParamSmoother restartFade_{1.0f};
     bool stopPending_ = false;
     std::uint32_t internalBlocks_ = 0;
+
+    // Note starts left before the next internal block. Live, a block
+    // starts at most kNoteStartsPerBlock notes and the rest wait a block
+    // (a note start costs about as much as a voice's block); offline there
+    // is no deadline, and every note starts where it falls.
+    static constexpr std::uint32_t kNoteStartsPerBlock = 4;
+    static constexpr std::uint32_t kUnlimitedNoteStarts = 0xffffffffu;
+    std::uint32_t noteStartsLeft_ = kNoteStartsPerBlock;
+    bool spreadNoteStarts_ = true;
 
     // Load statistics
     std::uint32_t loadSamples_ = 0;

@@ -6,6 +6,10 @@
 #include "bas/thread_role.h"
 #include "synth/voice_allocator.h"
 
+#include <algorithm>
+#include <pthread.h>
+#include <sched.h>
+
 namespace qndl {
 namespace {
 inline constexpr const char* kAssertSource = "manager";
@@ -57,18 +61,36 @@ ThreadScheduling SynthWorker::scheduling(int index) const noexcept {
                                                : ThreadScheduling::kDefault;
 }
 
+int SynthWorker::workerPriorityFor(int policy, int priority) noexcept {
+    if (policy != SCHED_FIFO && policy != SCHED_RR) return 0;
+    return std::max(priority - 1, std::max(sched_get_priority_min(SCHED_FIFO), 1));
+}
+
+void SynthWorker::followAudioThread() noexcept {
+    int policy = SCHED_OTHER;
+    sched_param param{};
+    if (pthread_getschedparam(pthread_self(), &policy, &param) != 0) return;
+    audioFollowPriority_.store(workerPriorityFor(policy, param.sched_priority), std::memory_order_relaxed);
+}
+
 void SynthWorker::threadMain(void* argument) {
     QNDL_SPEC_ASSERT(kAssertSource, 318, argument != nullptr);
     auto* entry = static_cast<WorkerThread*>(argument);
     setCurrentThreadRole(ThreadRole::kWorker);
     ScopedDenormalsOff denormalsOff;
-    entry->worker->run(entry->index);
+    entry->worker->run(entry->index, entry->thread);
 }
 
-void SynthWorker::run(int index) {
+void SynthWorker::run(int index, Thread& thread) {
     const std::vector<GeneratorBase*>& voices = pool_.allVoices();
+    int following = -1;
     for (;;) {
         if (onScan) onScan(onScanContext);
+        const int wanted = audioFollowPriority_.load(std::memory_order_relaxed);
+        if (wanted >= 0 && wanted != following) {
+            following = wanted;
+            (void)thread.setScheduling(wanted > 0 ? ThreadScheduling::kRealTime : ThreadScheduling::kDefault, wanted);
+        }
         const unsigned frames = blockFrames_.load(std::memory_order_relaxed);
         int rendered = 0;
         for (size_t i = 0; i < voices.size() && stopCounter_.load(std::memory_order_acquire) == 0; ++i) {

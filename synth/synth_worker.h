@@ -6,7 +6,11 @@
 //
 // The worker asks for the real-time scheduling policy through Thread's
 // scheduling call (the default policy stays where the system refuses) and
-// runs with denormals off.
+// runs with denormals off. Once the audio thread has told it its own
+// scheduling (followAudioThread), the worker runs one real-time priority
+// step below it, or on the default policy beside an audio thread that has
+// none: above the host's audio thread it would take the processor from it
+// (and from the host's own server thread) while it renders ahead.
 //
 // Threads: message (start, stopAll); audio (no lock, no allocation) for
 // wake, which takes only the short-held job mutex; worker (run).
@@ -51,6 +55,13 @@ public:
     // Wakes a sleeping worker; a missed wake-up only leaves work to the
     // audio thread.
     void wake() noexcept;
+    // Audio thread: reads the calling thread's scheduling (one system
+    // call) and has the worker follow it from its next scan.
+    void followAudioThread() noexcept;
+    // The worker's real-time priority beside an audio thread of that
+    // policy and priority: one step below a real-time one (at least the
+    // lowest), 0 (the default policy) beside any other.
+    static int workerPriorityFor(int policy, int priority) noexcept;
 
     int threadCount() const noexcept { return static_cast<int>(threads_.size()); }
     // The policy the worker thread runs with (kDefault when refused).
@@ -63,7 +74,7 @@ public:
 
 private:
     static void threadMain(void* argument);
-    void run(int index);
+    void run(int index, Thread& thread);
 
     NoteGeneratorPool& pool_;
     std::vector<std::unique_ptr<WorkerThread>> threads_;
@@ -71,6 +82,8 @@ private:
     Condition jobCondition_;
     Mutex jobMutex_;
     std::atomic<unsigned> blockFrames_{64};
+    // The worker's priority the audio thread asked for; -1 until it did.
+    std::atomic<int> audioFollowPriority_{-1};
     double blocksPerSecond_ = 0.0;
 };
 

@@ -8,6 +8,7 @@
 #include "dsp/vector_ops.h"
 #include "model/piano_model.h"
 #include "synth/engine_warnings.h"
+#include "synth/render_profile.h"
 #include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
 #include "synth/synth_worker.h"
@@ -72,6 +73,7 @@ GeneratorBase* SynthManager::allocateVoice() noexcept {
 }
 
 void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint, const PianoModel* model) noexcept {
+    DetailTiming timing(renderProfile().noteStarts);
     KeyRecord& key = keys_[static_cast<size_t>(k)];
     key.lastVelocity = velocity;
     GeneratorBase* voice = allocateVoice();

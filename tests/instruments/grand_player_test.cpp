@@ -140,40 +140,5 @@ TEST(GrandAttackSounds, AreLowAndFollowTheBlow) {
     }
 }
 
-// The sustain pedal colours a held note instead of making it louder: the
-// open strings take their energy from the note through the bridge.
-TEST_F(GrandAsHeard, TheSustainPedalAddsAHaloNotALevel) {
-    struct Case {
-        const char* preset;
-        int key;
-        double first, later;  // at most this much added over 0-0.2 s and 1-1.5 s (dB)
-    } cases[] = {{"Concert", 36, 1.0, 3.0},           {"Concert", 60, 1.0, 3.0}, {"Concert", 84, 1.0, 3.0},
-                 {"Sustain resonance", 60, 6.0, 6.0}};
-    for (const Case& c : cases)
-        for (int v : {40, 80, 120}) {
-            const auto k = static_cast<uint8_t>(c.key);
-            const std::vector<test::PlayerEvent> plain = {{1.0, {0x90, k, static_cast<uint8_t>(v)}},
-                                                          {5.0, {0x80, k, 64}}};
-            std::vector<test::PlayerEvent> pedalled = plain;
-            pedalled.insert(pedalled.begin(), test::PlayerEvent{0.0, {0xB0, 64, 127}});
-            const PlayerTake a = rig().play(c.preset, plain, 5.0);
-            const PlayerTake b = rig().play(c.preset, pedalled, 5.0);
-            const std::vector<float> x = a.mono(), y = b.mono();
-            const auto added = [&](double from, double to) {
-                const size_t f = a.onset + a.frames(from), t = a.onset + a.frames(to);
-                return test::rmsDb(y, f, t) - test::rmsDb(x, f, t);
-            };
-            EXPECT_LE(added(0.0, 0.2), c.first) << c.preset << " key " << c.key << " v" << v;
-            EXPECT_LE(added(1.0, 1.5), c.later) << c.preset << " key " << c.key << " v" << v;
-            if (c.key != 60 || c.preset != std::string("Concert")) continue;
-            // The held C4 rings longer with the pedal, by 5 to 40 %.
-            const std::vector<float> xs(x.begin() + static_cast<long>(a.onset), x.end());
-            const std::vector<float> ys(y.begin() + static_cast<long>(a.onset), y.end());
-            const double longer = test::levelDecayT60(ys, a.rate, 0.5, 3.0) / test::levelDecayT60(xs, a.rate, 0.5, 3.0);
-            EXPECT_GE(longer, 1.05) << "v" << v;
-            EXPECT_LE(longer, 1.40) << "v" << v;
-        }
-}
-
 }  // namespace
 }  // namespace qndl

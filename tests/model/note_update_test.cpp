@@ -241,7 +241,7 @@ TEST(NoteUpdate, ResonanceDataOfTheWholeModel) {
     ASSERT_EQ(r.noteResonators.size(), f.model->notes.size());
     double sumOfSquares = 0.0;
     for (size_t i = 0; i < r.resonatorInputGains.size(); ++i) {
-        const double scale = i < r.firstAlwaysFreeResonator ? 0.5 : 1.0;
+        const double scale = i < r.firstAlwaysFreeResonator ? sympatheticCoupling(0.5f) : 1.0;
         sumOfSquares += std::pow(r.resonatorInputGains[i] / scale, 2);
     }
     EXPECT_NEAR(std::sqrt(sumOfSquares), f.instrument.instrumentExtras.resonanceGainNorm, 1e-6);

@@ -159,7 +159,7 @@ TEST(ResonanceData, DuplexResonatorsRingFreeAndAreFedByNoNote) {
     for (const std::vector<unsigned>& list : data.noteResonators)
         for (unsigned r : list) EXPECT_LT(r, strings);
     // Gains: note counts and the duplex gain scaled to the norm, then by the
-    // two user amounts.
+    // two user amounts (the sympathetic one through its coupling law).
     double sumOfSquares = 0.0;
     std::vector<double> raw;
     for (size_t i = 0; i < data.resonatorFrequencies.size(); ++i) {
@@ -167,7 +167,23 @@ TEST(ResonanceData, DuplexResonatorsRingFreeAndAreFedByNoNote) {
         sumOfSquares += raw.back() * raw.back();
     }
     for (size_t i = 0; i < raw.size(); ++i)
-        EXPECT_NEAR(data.resonatorInputGains[i], raw[i] / std::sqrt(sumOfSquares) * (i < strings ? 4.0 : 0.5), 1e-6);
+        EXPECT_NEAR(data.resonatorInputGains[i], raw[i] / std::sqrt(sumOfSquares) * (i < strings ? sympatheticCoupling(4.0f) : 0.5), 1e-6);
+}
+
+// "Sympathetic Resonance" couples the open strings smoothly: none at 0,
+// the instrument's own at 1, rising but bounded towards the top.
+TEST(ResonanceData, SympatheticCouplingRisesSmoothlyAndStaysBounded) {
+    EXPECT_EQ(sympatheticCoupling(0.0f), 0.0f);
+    EXPECT_EQ(sympatheticCoupling(-1.0f), 0.0f);
+    EXPECT_FLOAT_EQ(sympatheticCoupling(1.0f), 1.0f);
+    EXPECT_FLOAT_EQ(sympatheticCoupling(10.0f), 2.5f);
+    float last = 0.0f;
+    for (float a = 0.05f; a <= 10.0f; a += 0.05f) {
+        const float g = sympatheticCoupling(a);
+        EXPECT_GT(g, last) << a;
+        EXPECT_LT(g - last, 0.08f) << a;  // no step
+        last = g;
+    }
 }
 
 TEST(ResonanceData, NoteCountsAndGainsWithoutFeedingNotesStayZero) {

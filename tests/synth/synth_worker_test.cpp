@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstring>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 #include <xmmintrin.h>
@@ -137,6 +138,36 @@ TEST(SynthWorker, AsksForTheRealTimePolicy) {
     probe.join();
     (void)expected;
     EXPECT_EQ(worker.scheduling(0), granted);
+    worker.stopAll();
+}
+
+// Beside the host's audio thread the worker runs one priority step below
+// it: never above it (taking its processor while rendering ahead), and on
+// the default policy beside an audio thread that is not real time.
+TEST(SynthWorker, FollowsTheAudioThreadOneStepBelow) {
+    struct Case {
+        int policy, priority, worker;
+    };
+    for (const Case c : {Case{SCHED_FIFO, 10, 9}, Case{SCHED_RR, 70, 69}, Case{SCHED_FIFO, 1, 1},
+                         Case{SCHED_OTHER, 0, 0}, Case{SCHED_BATCH, 0, 0}})
+        EXPECT_EQ(SynthWorker::workerPriorityFor(c.policy, c.priority), c.worker) << c.policy << " " << c.priority;
+
+    WorkerRig rig;
+    SynthWorker worker(rig.pool);
+    std::atomic<int> scans{0};
+    worker.onScanContext = &scans;
+    worker.onScan = [](void* context) { static_cast<std::atomic<int>*>(context)->fetch_add(1); };
+    ASSERT_TRUE(worker.start(1));
+    // This test's thread is on the default policy: so is the worker once
+    // it has scanned after hearing of it.
+    worker.followAudioThread();
+    const int before = scans.load();
+    for (int i = 0; i < 2000 && scans.load() < before + 2; ++i) {
+        worker.wake();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    ASSERT_GE(scans.load(), before + 2);
+    EXPECT_EQ(worker.scheduling(0), ThreadScheduling::kDefault);
     worker.stopAll();
 }
 

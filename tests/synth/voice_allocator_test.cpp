@@ -186,3 +186,35 @@ TEST(Keys, NotesOutsideTheKeyboardHaveNoKey) {
     rig.render(64);
     EXPECT_EQ(rig.voicesInUse(), 0u);
 }
+
+// Live, a block starts four notes at most: a chord spreads over the next
+// blocks in its order, with what follows it (here the sustain pedal) after
+// its last note, and nothing is lost across host blocks; offline, and for
+// a flood of more than two hands' worth, every note starts where it falls.
+TEST(Voices, LiveNoteStartsSpreadOverBlocksInOrder) {
+    struct Case {
+        bool realTime;
+        int notes;
+        std::vector<unsigned> voicesAfterBlocks;
+    };
+    for (const Case& c : {Case{true, 10, {4, 8, 10, 10}}, Case{false, 10, {10, 10, 10, 10}},
+                          Case{true, 40, {40, 40, 40, 40}}}) {
+        SCOPED_TRACE(testing::Message() << "real time " << c.realTime << ", " << c.notes << " notes");
+        EngineRig::Options options;
+        options.polyphony = 64;
+        EngineRig rig(options);
+        rig.info.realTime = c.realTime;
+        for (int i = 0; i < c.notes; ++i) ASSERT_TRUE(rig.note(36 + i, 0.5f, 10));
+        ASSERT_TRUE(rig.post(kEngineEventSustain, 1.0f, 10));
+        for (size_t b = 0; b < c.voicesAfterBlocks.size(); ++b) {
+            rig.render(64);
+            EXPECT_EQ(rig.voicesInUse(), c.voicesAfterBlocks[b]) << "block " << b;
+            const bool allStarted = rig.voicesInUse() == static_cast<unsigned>(c.notes);
+            EXPECT_EQ(rig.manager().controllers().sustainRaw, allStarted ? 1.0f : 0.0f) << "block " << b;
+        }
+        EXPECT_EQ(rig.manager().eventsHeldBack(), 0u);
+        // The notes started lowest first, as posted.
+        for (int i = 1; i < c.notes; ++i)
+            EXPECT_GE(rig.voiceOf(36 + i - 1)->samplesRendered(), rig.voiceOf(36 + i)->samplesRendered());
+    }
+}

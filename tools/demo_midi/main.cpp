@@ -1,18 +1,40 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// demo_midi: writes the demo performance, or one of the speed measurements'
-// pieces (tools/demo_midi/test_pieces.h), as a type-1 MIDI file.
-//   demo_midi [--piece counterpoint|pedalled|repeated] <output.mid>
+// demo_midi: writes the demo performance, or one of the pieces of the
+// tests' data, as a type-1 MIDI file:
+//   demo_midi [--piece NAME] <output.mid>
+// NAME: the speed measurements' counterpoint, pedalled or repeated
+// (tools/demo_midi/test_pieces.h, tests/data/speed_<name>.mid), or the live
+// check's pedalled-song or fugue (tools/demo_midi/dense_scores.h,
+// tests/data/dense-pedalled-song.mid and four-voice-fugue.mid).
 #include "tools/demo_midi/demo_score.h"
+#include "tools/demo_midi/dense_scores.h"
 #include "tools/demo_midi/test_pieces.h"
 
 #include <cstdio>
 #include <string>
 
+namespace {
+
+bool makePiece(const std::string& name, qndl::DemoScore& score) {
+    if (name == "pedalled-song") {
+        score = qndl::makePedalledSongScore();
+        return true;
+    }
+    if (name == "fugue") {
+        score = qndl::makeFugueScore();
+        return true;
+    }
+    return qndl::makeTestPiece(name, score);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     qndl::DemoScore score;
     const bool piece = argc == 4 && std::string(argv[1]) == "--piece";
-    if ((argc != 2 && !piece) || (piece && !qndl::makeTestPiece(argv[2], score))) {
-        std::fprintf(stderr, "usage: demo_midi [--piece counterpoint|pedalled|repeated] <output.mid>\n");
+    if ((argc != 2 && !piece) || (piece && !makePiece(argv[2], score))) {
+        std::fprintf(stderr,
+                     "usage: demo_midi [--piece counterpoint|pedalled|repeated|pedalled-song|fugue] <output.mid>\n");
         return 2;
     }
     if (!piece) score = qndl::makeDemoScore();

@@ -126,21 +126,31 @@ void setSympatheticResonance(InstrumentData& d) {
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
-    // The note's direct send into the body, the case and the open strings
-    // heard as one short, dense wash that the sustain pedal opens (the
-    // body's taps follow the pedal's damper value). The strings take their
-    // energy from the sounding note through the bridge, so the wash stays
-    // far under it: at 0.06 the pedal adds at most about 1 dB to a note's
-    // first 0.2 s and lengthens a held C4's decay by a tenth to a quarter.
-    // At 1 (the first data) it made every pedalled note 13-17 dB louder
-    // from its first milliseconds, 23 dB in "Sustain resonance".
+    // What the sustain pedal adds. The engine's body (the comb lines of
+    // micRendererSettings, see grand_output.cpp) sounds only while the
+    // pedal lifts the dampers: it is the open strings' answer. A note must
+    // not feed it directly (the send used to be 1: the whole note through
+    // four feedback combs, 12-16 dB louder from the first millisecond at
+    // every velocity, and the limiter working on every pedalled passage).
+    // It is fed by the resonance bank alone, whose resonators are driven
+    // through the bridge by the sounding partials: their sound builds up
+    // from zero over the first second, at the coinciding partials of the
+    // open strings, and stays under the note. The bank's own direct paths
+    // keep their small gain norm, so an unpedalled note sounds as before.
     e.sympatheticKeys = {21, 60, 108};
-    e.sympatheticValues = {0.06f, 0.06f, 0.05f};
-    // Limiter shelf 0 dB of order 2; resonance amount and send by the
-    // user's values; no extra detune or slew; three voices per key, a new
-    // one over two older (with one older, the sound a repeated note had
-    // fades under the new one: the demo changes by a signal 20 dB under it).
-    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 1.0f, 0.0f, 0.0f, 2.0f};
+    e.sympatheticValues = {0.0f, 0.0f, 0.0f};
+    // Limiter shelf 0 dB of order 2; resonance amount by the user's
+    // values; the bank into the pedal's body at 8 (about 18 dB under a
+    // held C4 at 1 s: the pedal adds 0.1-0.3 dB there, 1-3 dB by 3 s as
+    // the open strings ring on); no extra detune (a detuned resonator
+    // beats against the partial that drives it and dips the note); a
+    // damper falling onto the bank's strings stops them within 0.2 s
+    // (slew 5: the decay climbs to its damped rate over 1/5 s; 0 left a
+    // string the pedal had freed ringing for good); three voices per key,
+    // a new one over two older (with one older, the sound a repeated note
+    // had fades under the new one: the demo changes by a signal 20 dB
+    // under it).
+    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 8.0f, 0.0f, 5.0f, 2.0f};
 }
 
 }  // namespace qndl::grand

@@ -61,12 +61,18 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     e.micPathFirst = {0.0f, 0.0007f};
     e.micPathSecond = {0.0007f, 0.0f};
 
-    // The case and rim: a short, dense body resonance of a quarter second.
+    // The open strings' body: the engine multiplies its comb taps by the
+    // pedal's damper value, so it sounds only while the sustain pedal is
+    // down, fed by the resonance bank (grand_decay.cpp). A quarter second
+    // of dense combs; the longest comb comes first (the engine gives the
+    // taps alternating signs from a negative first one, and weights them
+    // by the square root of the first delay over their own): the low range
+    // then adds to the note instead of cancelling it.
     MicRendererSettings& body = d.micRendererSettings;
     body.values = {0.25f, 0.0f, 12000.0f, 0.0f};
     body.integerSetting = 32;  // taps of its 12 kHz low pass (16 move the treble by 1.5 dB)
-    body.tables[0] = {0.0023f, 0.0031f, 0.0041f, 0.0053f};
-    body.tables[1] = {0.0027f, 0.0035f, 0.0045f, 0.0059f};
+    body.tables[0] = {0.0053f, 0.0023f, 0.0041f, 0.0031f};
+    body.tables[1] = {0.0059f, 0.0027f, 0.0045f, 0.0035f};
     body.tables[2] = {0.0011f, 0.0017f};
     body.tables[3] = {0.5f, 0.5f};
 

@@ -90,8 +90,12 @@ double levelDecayT60(const std::vector<float>& x, double rate, double fromSecond
         t.push_back((start + 0.5 * frame) / rate);
         db.push_back(rmsDb(x, start, start + frame));
     }
-    if (t.size() < 3) return 0.0;
-    const Line l = regress(t, db);
+    return t60OfLevels(t, db);
+}
+
+double t60OfLevels(const std::vector<double>& seconds, const std::vector<double>& db) {
+    if (seconds.size() < 3) return 0.0;
+    const Line l = regress(seconds, db);
     return l.slope < 0.0 ? -60.0 / l.slope : 1e9;
 }
 

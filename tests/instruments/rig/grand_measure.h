@@ -38,6 +38,10 @@ InharmonicityFit fitInharmonicity(const std::vector<float>& x, size_t from, size
 // [fromSeconds, toSeconds): the time to fall 60 dB at that slope, s.
 double levelDecayT60(const std::vector<float>& x, double rate, double fromSeconds, double toSeconds);
 
+// Levels (dB) at times (s) regressed on time: the time to fall 60 dB at
+// that slope, s (1e9 when the level does not fall; 0 for fewer than 3).
+double t60OfLevels(const std::vector<double>& seconds, const std::vector<double>& db);
+
 // The amplitude-weighted spectral centroid of x[from, to) (Hann window)
 // over lowHz..highHz (the whole band unless given), Hz.
 double spectralCentroid(const std::vector<float>& x, size_t from, size_t to, double rate, double lowHz = 0.0,

@@ -5,10 +5,12 @@
 // centroid, the treble left at half a second, the attack sounds' level,
 // the early level and the peak; the decay of every key of the lowest two
 // octaves and of the registers; the inharmonicity, the stretch and the
-// onset and release steps.
+// onset and release steps; what the sustain pedal adds to a held note and
+// does to its decay.
 //   player_figures [strikes|peaks|decay|model|pedal] ...   (all of them without one)
 #include "tests/instruments/rig/grand_measure.h"
 #include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/pedal_measure.h"
 #include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
 #include "tools/instrument_builder/grand_scale.h"
@@ -118,31 +120,24 @@ void model(PlayerRig& rig) {
 }
 
 void pedal(PlayerRig& rig) {
-    std::printf("\nthe sustain pedal (pressed 1 s before the note, key held 4 s): what it adds to the level of\n"
-                "the note's 0-0.2 s, 1-1.5 s, 3-3.5 s, 0-0.1 s and 0.5-1 s after the onset (dB); the level's\n"
-                "T60 over 0.5-3 s without and with the pedal\n");
-    const std::pair<const char*, int> cases[] = {{"Concert", 36}, {"Concert", 60}, {"Concert", 84},
-                                                 {"Concert", 96},  {"Sustain resonance", 60}, {"Close mic", 60}};
-    for (const auto& [preset, key] : cases)
-        for (int v : {40, 80, 120}) {
-            const auto k = static_cast<uint8_t>(key);
-            std::vector<test::PlayerEvent> plain = {{1.0, {0x90, k, static_cast<uint8_t>(v)}}, {5.0, {0x80, k, 64}}};
-            std::vector<test::PlayerEvent> pedalled = plain;
-            pedalled.insert(pedalled.begin(), test::PlayerEvent{0.0, {0xB0, 64, 127}});
-            const PlayerTake a = rig.play(preset, plain, 5.0);
-            const PlayerTake b = rig.play(preset, pedalled, 5.0);
-            const std::vector<float> x = a.mono(), y = b.mono();
-            const size_t o = a.onset;
-            std::printf("%-18s key %3d v%3d", preset, key, v);
-            for (const auto& [from, to] : {std::pair{0.0, 0.2}, std::pair{1.0, 1.5}, std::pair{3.0, 3.5},
-                                           std::pair{0.0, 0.1}, std::pair{0.5, 1.0}})
-                std::printf("  %+5.1f", test::rmsDb(y, o + a.frames(from), o + a.frames(to)) -
-                                            test::rmsDb(x, o + a.frames(from), o + a.frames(to)));
-            const std::vector<float> xs(x.begin() + static_cast<long>(o), x.end());
-            const std::vector<float> ys(y.begin() + static_cast<long>(o), y.end());
-            std::printf("   T60 0.5-3 s %5.2f / %5.2f s\n", test::levelDecayT60(xs, a.rate, 0.5, 3.0),
-                        test::levelDecayT60(ys, a.rate, 0.5, 3.0));
-        }
+    std::printf("\nthe sustain pedal, down a second before the key (held 4 s): the level it adds (dB) over\n"
+                "0-0.1, 0-0.2, 0.5-1, 1-1.5 and 3-3.5 s; T60 of the whole note and of partial 1 over 0.5-3 s,\n"
+                "without / with the pedal (s)\n");
+    std::printf("preset             key  vel   0-0.1  0-0.2  0.5-1  1-1.5  3-3.5   note T60      partial 1 T60\n");
+    for (const char* preset : {"Concert", "Sustain resonance", "Close mic"}) {
+        if (!presetWanted(preset)) continue;
+        for (int key : {36, 60, 84, 96})
+            for (int v : {40, 80, 120}) {
+                if (key == 96 && v != 80) continue;
+                const test::PedalFigures f = test::measurePedal(rig, preset, key, v);
+                if (!f.rendered) continue;
+                const double f0 = grand::equalTemperedFrequency(key);
+                std::printf("%-18s %3d  %3d  %6.1f %6.1f %6.1f %6.1f %6.1f  %5.2f / %5.2f  %5.2f / %5.2f\n", preset, key,
+                            v, f.added(0.0, 0.1), f.added(0.0, 0.2), f.added(0.5, 1.0), f.added(1.0, 1.5),
+                            f.added(3.0, 3.5), f.noteT60(false, 0.5, 3.0), f.noteT60(true, 0.5, 3.0),
+                            f.partialT60(false, f0, 0.5, 3.0), f.partialT60(true, f0, 0.5, 3.0));
+            }
+    }
 }
 
 }  // namespace

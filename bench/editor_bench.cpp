@@ -4,8 +4,11 @@
 // building the editor the first time in the process (pictures loaded and
 // cut) and again (warm caches), one paint of the whole editor per theme,
 // one tick of the shared animation timer with every widget animating, and
-// the hub fan-out of one slider drag step. Needs a display (xvfb-run).
+// the hub fan-out of one slider drag step; the effects page built with its
+// six parts, and one reverb-settings notice (group 94) through its
+// listeners. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
+#include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/ui_manager.h"
@@ -96,6 +99,28 @@ void BM_SliderDragFanOut(benchmark::State& state) {
     for (auto _ : state) volume->notifyParamGroupChanged(true, group::kAllButStatusFigures);
 }
 BENCHMARK(BM_SliderDragFanOut)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectsPageBuild(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    MainWindowComponent& main = *editor->mainWindow();
+    const XUIElement section = w.ui->layout()->getRootElement().findSection("main", false, false).findSection(
+        "effects", false, false);
+    for (auto _ : state) {
+        EffectsPanel page(&main, section);
+        benchmark::DoNotOptimize(page.effectList());
+    }
+}
+BENCHMARK(BM_EffectsPageBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectsReverbNotice(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    ParamGroupMask reverb;
+    reverb.setGroup(ReverbSubPanel::kReverbSettings);
+    for (auto _ : state) w.ui->broadcastParamChanges(reverb);
+}
+BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

@@ -4,16 +4,20 @@
 // building the editor the first time in the process (pictures loaded and
 // cut) and again (warm caches), one paint of the whole editor per theme,
 // one tick of the shared animation timer with every widget animating, and
-// the hub fan-out of one slider drag step; the effects page built with its
-// six parts, and one reverb-settings notice (group 94) through its
-// listeners. Needs a display (xvfb-run).
+// the hub fan-out of one slider drag step, the options dialog's MIDI page
+// over 100 rules and a batch of 1024 events reaching its latest-events
+// list, the effects page built with its six parts and one reverb-settings
+// notice (group 94) through its listeners. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/options/options_midi_page.h"
 #include "editor/ui_manager.h"
 #include "gui/animation_timer_manager.h"
 #include "gui/xui_description.h"
+#include "midi/mapping_set.h"
+#include "params/sync/all_user_params_record.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
 
@@ -121,6 +125,40 @@ void BM_EffectsReverbNotice(benchmark::State& state) {
     for (auto _ : state) w.ui->broadcastParamChanges(reverb);
 }
 BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
+
+// The options dialog's MIDI page over a set of 100 rules (its list shows
+// the rows that fit).
+void BM_MidiPageBuild100Rules(benchmark::State& state) {
+    World& w = world();
+    MidiMappingSet set;
+    set.setName("Bench rules");
+    for (int i = 0; i < 100; ++i)
+        set.addMapping({MidiMsg(MidiMsg::Controller, i % 128, 0, 7, i % 16),
+                        MidiMappingActionData::makeSetParameter(ParamRef(1), 0.0f, 1.0f)},
+                       false);
+    set.sortAndUpdateDigest();
+    {
+        const AupLock lock(w.ui->aup(), aup_level::kLists);
+        w.ui->aup().mappingSet().assign(set);
+    }
+    for (auto _ : state) {
+        auto page = std::make_unique<MidiPanel>(w.ui);
+        page->ruleList().updateContent();
+        benchmark::DoNotOptimize(page.get());
+    }
+}
+BENCHMARK(BM_MidiPageBuild100Rules)->Unit(benchmark::kMillisecond);
+
+// A batch of 1024 MIDI events reaching the open latest-events list.
+void BM_LatestEventsBatch1024(benchmark::State& state) {
+    World& w = world();
+    auto page = std::make_unique<MidiPanel>(w.ui);
+    std::vector<TimedMidiMsg> batch;
+    for (int i = 0; i < 1024; ++i) batch.push_back({MidiMsg(MidiMsg::NoteOn, 36 + i % 60, 100, 7, 0), 0.001 * i});
+    for (auto _ : state) w.ui->addLatestMidiEvents(batch);
+    benchmark::DoNotOptimize(page->latestEvents().getNumRows());
+}
+BENCHMARK(BM_LatestEventsBatch1024)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

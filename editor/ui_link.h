@@ -59,6 +59,9 @@ public:
     ~UILink() override = default;
 
     SonavireUIManager* manager() const { return manager_; }
+    // Whether the program is the standalone one with its own device
+    // settings: never here (JUCE's standalone keeps its own audio settings).
+    bool isStandalone() const { return false; }
     UILinkServices* services() const { return services_; }
 
     // Window messages to the open editor (mode: window_mode, 0 show, 1 hide,

@@ -73,6 +73,12 @@ public:
     // "DefaultMidiMappings" when it is destroyed.
     virtual std::string defaultSetName() const = 0;
     virtual void setDefaultSetName(const std::string& name) = 0;
+    // Makes the stored set of that name the pending and the fallback set
+    // (the one presets naming none get, for the rest of the run) and asks
+    // for the update that installs it into the editor-side record, when it
+    // differs, and announces it. A name the store lacks installs its first
+    // set, as a preset naming such a set would.
+    virtual void selectSetByName(const std::string& name) = 0;
 };
 
 class UIProcessor {

@@ -37,7 +37,32 @@ void defaultShowMenu(const juce::PopupMenu& menu, juce::Component* target, std::
     });
 }
 
+void defaultAskText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                    const juce::String& initial, std::function<void(bool, const juce::String&)> callback) {
+    if (!displayAvailable()) {
+        if (callback) callback(false, {});
+        return;
+    }
+    auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
+    window->addTextEditor(fieldName, initial);
+    window->addButton("ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
+    window->addButton("cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<juce::AlertWindow> safe(window);
+    window->enterModalState(true, juce::ModalCallbackFunction::create([safe, fieldName, callback](int result) {
+                                const juce::String text = safe != nullptr ? safe->getTextEditorContents(fieldName)
+                                                                          : juce::String();
+                                if (callback) callback(result == 1, text);
+                            }),
+                            true);
+}
+
 }  // namespace
+
+void MessagePresenter::askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                               const juce::String& initial,
+                               std::function<void(bool ok, const juce::String& text)> callback) {
+    defaultAskText(title, message, fieldName, initial, std::move(callback));
+}
 
 void MessagePresenter::showMenu(const juce::PopupMenu& menu, juce::Component* target,
                                 std::function<void(int)> callback) {
@@ -67,6 +92,19 @@ void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::functio
         installedPresenter->showMenu(menu, target, std::move(callback));
     } else {
         defaultShowMenu(menu, target, std::move(callback));
+    }
+}
+
+}  // namespace qndl
+
+namespace qndl {
+
+void askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
+             const juce::String& initial, std::function<void(bool ok, const juce::String& text)> callback) {
+    if (installedPresenter != nullptr) {
+        installedPresenter->askText(title, message, fieldName, initial, std::move(callback));
+    } else {
+        defaultAskText(title, message, fieldName, initial, std::move(callback));
     }
 }
 

@@ -37,6 +37,13 @@ public:
     // once; the callback gets the chosen id later, 0 when dismissed. The
     // default opens JUCE's asynchronous menu.
     virtual void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback);
+    // Asks for one line of text: a box of that title and message, no icon,
+    // one text field of that name holding the initial text, the buttons
+    // "ok" (also Return) and "cancel"; returns at once and answers the
+    // callback later (ok and the text, or false). The default opens JUCE's
+    // asynchronous alert window, or answers false at once without a display.
+    virtual void askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
+                         const juce::String& initial, std::function<void(bool ok, const juce::String& text)> callback);
 };
 
 // Installs a presenter (nullptr: the default one); returns the previous.
@@ -47,5 +54,10 @@ void presentMessage(MessageIcon icon, const juce::String& title, const juce::Str
 
 // Hands the menu to the installed presenter (or shows it asynchronously).
 void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback);
+
+// Hands the text question to the installed presenter (or asks it
+// asynchronously).
+void askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
+             const juce::String& initial, std::function<void(bool ok, const juce::String& text)> callback);
 
 }  // namespace qndl

@@ -71,6 +71,12 @@ void MidiMappingsSelection::paramsChanged(const ParamGroupMask& groups) {
     if (requested) triggerAsyncUpdate();
 }
 
+void MidiMappingsSelection::selectSetByName(const std::string& name) {
+    pendingName_ = name;
+    fallbackName_ = name;
+    triggerAsyncUpdate();
+}
+
 void MidiMappingsSelection::handleAsyncUpdate() {
     const std::string name = pendingName_.empty() ? fallbackName_ : pendingName_;
     const MidiMappingSet* chosen = sets_.findSet(name);

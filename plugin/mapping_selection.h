@@ -73,6 +73,7 @@ public:
     // stores it in the preferences).
     std::string defaultSetName() const override { return defaultName_; }
     void setDefaultSetName(const std::string& name) override { defaultName_ = name; }
+    void selectSetByName(const std::string& name) override;
     const std::string& fallbackName() const { return fallbackName_; }
 
     // Runs a requested update now (tests and the creation).

@@ -9,6 +9,7 @@
 #include "editor/main_window/piano_keyboard.h"
 #include "editor/note_editors/note_edit_window.h"
 #include "editor/options/options_dialog.h"
+#include "editor/options/options_midi_page.h"
 #include "editor/param_popup/param_edit_popup.h"
 #include "editor/toolbar/big_toolbar.h"
 #include "gui/detachable_window_manager.h"
@@ -166,9 +167,10 @@ TEST(EditorComponent, PopUpsAndPanelsFollowTheirMessages) {
     test::runPendingMessages();
     DetachableWindowManager::Entry* options = windows.findEntryByName(optionsWindowTitle());
     ASSERT_NE(options, nullptr);
-    auto* panel = dynamic_cast<OptionsPanel*>(options->content.get());
+    auto* panel = dynamic_cast<SnvOptionsPanel*>(options->content.get());
     ASSERT_NE(panel, nullptr);
-    EXPECT_EQ(panel->shownPages(), juce::StringArray({"About", "MIDI"}));
+    EXPECT_EQ(panel->currentPageName(), "MIDI");
+    EXPECT_NE(dynamic_cast<MidiPanel*>(panel->currentPage()), nullptr);
     ui.showOptionsDialog(window_mode::kToggle, {});
     test::runPendingMessages();
     EXPECT_EQ(options->content.get(), nullptr);

@@ -8,6 +8,7 @@
 #include "tests/support/image_compare.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/options_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,19 @@ TEST(EditorGallery, TheEffectsPageMatchesItsGoldens) {
             ASSERT_TRUE(shot.isValid()) << scene;
             EXPECT_TRUE(test::matchesGolden(shot, ("effects_" + scene + "_" + theme).toStdString()));
         }
+}
+
+TEST(EditorGallery, TheMidiPageMatchesItsGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyMidiPageFixture(*world.manager, false);
+    EXPECT_TRUE(test::matchesGolden(shootMidiPage(*world.manager, "default"), "options_midi_empty"));
+    applyMidiPageFixture(*world.manager, true);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootMidiPage(*world.manager, theme);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("options_midi_") + theme));
+    }
 }
 
 }  // namespace

@@ -60,6 +60,7 @@ TEST(EditorLookups, EveryLookUpOfTheOpeningEditorIsInTheLintTable) {
     ui.showFreezeFilterWindow(window_mode::kShow);
     ui.showPresetManagerWindow(window_mode::kShow);
     ui.showOptionsDialog(window_mode::kShow, {});
+    ui.showOptionsDialog(window_mode::kShow, "MIDI");
     ui.showNoteEditWindow({}, window_mode::kShow, nullptr, 0);
     test::runPendingMessages();
     world.editor->showKeyboard(window_mode::kHide);

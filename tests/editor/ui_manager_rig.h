@@ -98,14 +98,34 @@ struct TestHostAutomation : UILink, UIHostAutomation {
     std::vector<std::string>& log_;
 };
 
+// Selecting a set by name installs it at once (the real selection does it
+// on the next message-loop turn) and records the name.
 struct TestMappingSelection : UILink, UIMappingSelection {
-    TestMappingSelection(UILink& parent, std::string name, std::vector<std::string>& log)
-        : UILink(&parent), defaultName(std::move(name)), log_(log) {}
+    TestMappingSelection(UILink& parent, std::string name, std::vector<std::string>& log,
+                         const MidiMappingsManager& store)
+        : UILink(&parent), defaultName(std::move(name)), log_(log), store_(store) {}
     void paramsChanged(const ParamGroupMask&) override { log_.push_back("mapping selection"); }
     std::string defaultSetName() const override { return defaultName; }
     void setDefaultSetName(const std::string& name) override { defaultName = name; }
+    void selectSetByName(const std::string& name) override {
+        selected.push_back(name);
+        const MidiMappingSet* chosen = store_.findSet(name);
+        if (chosen == nullptr) chosen = store_.getFirstSet();
+        bool changed = false;
+        {
+            const AupLock lock(*hub()->aup(), aup_level::kLists);
+            const auto* current = dynamic_cast<const MidiMappingSet*>(hub()->aup()->mappingSet().get());
+            if (current == nullptr || !current->equals(*chosen)) {
+                hub()->aup()->mappingSet().assign(*chosen);
+                changed = true;
+            }
+        }
+        if (changed) notifyParamGroupChanged(false, group::kAllButStatusFigures);
+    }
     std::string defaultName;
+    std::vector<std::string> selected;  // the names asked for, in order
     std::vector<std::string>& log_;
+    const MidiMappingsManager& store_;
 };
 
 class TestUIProcessor : public UIProcessor {
@@ -132,7 +152,7 @@ public:
         return made;
     }
     std::unique_ptr<UIMappingSelection> createMappingSelection(UILink& parent, const std::string& name) override {
-        auto made = std::make_unique<TestMappingSelection>(parent, name, heard);
+        auto made = std::make_unique<TestMappingSelection>(parent, name, heard, mappings);
         selection = made.get();
         return made;
     }

@@ -77,6 +77,17 @@ public:
         if (callback) callback(answer);
     }
 
+    // Records the question and answers it with the next queued text
+    // (none queued: cancelled).
+    void askText(const juce::String& title, const juce::String&, const juce::String& fieldName,
+                 const juce::String& initial, std::function<void(bool, const juce::String&)> callback) override {
+        questions.push_back({title.toStdString(), fieldName.toStdString(), initial.toStdString()});
+        const bool answered = !textAnswers.empty();
+        const std::string answer = answered ? textAnswers.front() : std::string();
+        if (answered) textAnswers.pop_front();
+        if (callback) callback(answered, juce::String::fromUTF8(answer.c_str()));
+    }
+
     // Answers the oldest deferred menu with its queued answer; false when
     // none waits.
     bool answerMenu() {
@@ -92,6 +103,11 @@ public:
     std::vector<RecordedMenu> menus;
     std::deque<int> menuAnswers;
     bool deferMenus = false;
+    struct Question {
+        std::string title, field, initial;
+    };
+    std::vector<Question> questions;
+    std::deque<std::string> textAnswers;
 
 private:
     MessagePresenter* previous_;

@@ -4,6 +4,7 @@
 #include "gui/colour_parse.h"
 #include "tools/ui_art/art_painter.h"
 
+#include <cmath>
 #include <functional>
 #include <map>
 
@@ -410,6 +411,57 @@ void drawIconButton(ArtPainter& p, float w, float h, const std::string& icon) {
     }
 }
 
+// The options dialog's tab pictograms: a raised cap with one mark each.
+void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
+    p.raisedCap(box(w, h).reduced(2.0f), p.colour("art_cap"), 6.0f);
+    const juce::Colour ink = p.colour("art_cap_text");
+    const float cx = (w - 1.0f) / 2.0f, cy = (h - 1.5f) / 2.0f;
+    juce::Path path;
+    if (tab == "midi") {
+        juce::Path ring;
+        ring.addEllipse(cx - 11.0f, cy - 11.0f, 22.0f, 22.0f);
+        p.strokedGlyph(ring, ink, 2.0f);
+        for (int i = 0; i < 5; ++i) {
+            const float angle = juce::MathConstants<float>::pi * (0.75f + 0.375f * static_cast<float>(i));
+            path.addEllipse(cx + 6.5f * std::cos(angle) - 1.5f, cy + 6.5f * std::sin(angle) - 1.5f, 3.0f, 3.0f);
+        }
+        path.addRectangle(cx - 2.0f, cy + 8.0f, 4.0f, 3.0f);
+        p.glyph(path, ink);
+    } else if (tab == "cpu") {
+        juce::Path chip;
+        chip.addRoundedRectangle(cx - 8.0f, cy - 8.0f, 16.0f, 16.0f, 2.0f);
+        p.strokedGlyph(chip, ink, 2.0f);
+        for (int i = -1; i <= 1; ++i) {
+            const float at = 5.0f * static_cast<float>(i) - 1.0f;
+            path.addRectangle(cx + at, cy - 13.0f, 2.0f, 4.0f);
+            path.addRectangle(cx + at, cy + 9.0f, 2.0f, 4.0f);
+            path.addRectangle(cx - 13.0f, cy + at, 4.0f, 2.0f);
+            path.addRectangle(cx + 9.0f, cy + at, 4.0f, 2.0f);
+        }
+        path.addRectangle(cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
+        p.glyph(path, ink);
+    } else if (tab == "addons") {
+        path.addRoundedRectangle(cx - 2.5f, cy - 10.0f, 5.0f, 20.0f, 1.5f);
+        path.addRoundedRectangle(cx - 10.0f, cy - 2.5f, 20.0f, 5.0f, 1.5f);
+        p.glyph(path, ink);
+    } else if (tab == "interface") {
+        for (int i = -1; i <= 1; ++i) {
+            const float y = cy + 7.0f * static_cast<float>(i);
+            path.addRectangle(cx - 11.0f, y - 1.0f, 22.0f, 2.0f);
+            path.addEllipse(cx + 6.0f * static_cast<float>((i + 2) % 3 - 1) - 3.0f, y - 3.0f, 6.0f, 6.0f);
+        }
+        p.glyph(path, ink);
+    } else if (tab == "about") {
+        p.text("i", box(w, h).reduced(2.0f), 24.0f, juce::Justification::centred, ink, true);
+    } else if (tab == "devices") {
+        juce::Path frame;
+        frame.addRoundedRectangle(cx - 12.0f, cy - 6.0f, 24.0f, 12.0f, 2.0f);
+        p.strokedGlyph(frame, ink, 2.0f);
+        for (int i = -1; i <= 1; ++i) path.addEllipse(cx + 7.0f * static_cast<float>(i) - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+        p.glyph(path, ink);
+    }
+}
+
 // Window buttons of the look and feel: black marks on transparent ground.
 void drawWindowButton(ArtPainter& p, float w, float h, const std::string& kind) {
     juce::Path path;
@@ -569,6 +621,9 @@ const std::vector<Picture>& allPictures() {
             list.push_back({"icon_" + icon + ".png", size, size,
                             [icon](ArtPainter& p, float w, float h) { drawIconButton(p, w, h, icon); }});
         }
+        for (const std::string tab : {"devices", "midi", "cpu", "addons", "interface", "about"})
+            list.push_back({"options_tab_" + tab + ".png", 40, 40,
+                            [tab](ArtPainter& p, float w, float h) { drawOptionsTab(p, w, h, tab); }});
         for (const std::string kind : {"close", "minimise", "attach"})
             list.push_back({"bt_" + kind + "_black.png", 12, 12,
                             [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});

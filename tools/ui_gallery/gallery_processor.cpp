@@ -21,6 +21,7 @@ struct InertMappingSelection : UILink, UIMappingSelection {
     void paramsChanged(const ParamGroupMask&) override {}
     std::string defaultSetName() const override { return name_; }
     void setDefaultSetName(const std::string& name) override { name_ = name; }
+    void selectSetByName(const std::string&) override {}
     std::string name_;
 };
 

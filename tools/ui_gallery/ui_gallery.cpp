@@ -14,6 +14,7 @@
 #include "editor/ui_manager.h"
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/options_shots.h"
 #include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/toolkit_pages.h"
@@ -160,7 +161,7 @@ private:
             error = "the editor did not open (no layout in " + layout + "?)";
             return false;
         }
-        const bool written = qndl::writeEditorShots(ui, out, error);
+        const bool written = qndl::writeEditorShots(ui, out, error) && qndl::writeOptionsShots(ui, out, error);
         editor.reset();
         return written;
     }

@@ -6,14 +6,23 @@
 // one tick of the shared animation timer with every widget animating, and
 // the hub fan-out of one slider drag step, the options dialog's MIDI page
 // over 100 rules and a batch of 1024 events reaching its latest-events
-// list, the effects page built with its six parts and one reverb-settings
-// notice (group 94) through its listeners. Needs a display (xvfb-run).
+// list, the presets menu's construction over 1000 and 5000 user presets (a
+// scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
+// three backups, the effects page built with its six parts and one
+// reverb-settings notice (group 94) through its listeners. Needs a display
+// (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/toolbar/preset_backups.h"
+#include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
+#include "formats/preset/fxp_file.h"
+#include "formats/preset/preset_ops.h"
+#include "gui/message_presenter.h"
+#include "presets/presets_manager.h"
 #include "gui/animation_timer_manager.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
@@ -30,9 +39,21 @@
 namespace qndl {
 namespace {
 
+// A scratch user folder, made before the library first looks at it.
+juce::File scratchUserFolder() {
+    static const juce::File folder = [] {
+        juce::File f = juce::File::createTempFile("lumo-editor-bench");
+        (void)f.createDirectory();
+        ::setenv("LUMO_USER_DATA_DIR", f.getFullPathName().toRawUTF8(), 1);
+        return f;
+    }();
+    return folder;
+}
+
 struct World {
     World() {
         if (std::getenv("LUMO_BUNDLE_FOLDER") == nullptr) ::setenv("LUMO_BUNDLE_FOLDER", LUMO_BENCH_BUNDLE, 1);
+        (void)scratchUserFolder();
         processor = createLumoProcessor();
         plugin = dynamic_cast<SonavireJucePlugin*>(processor.get());
         plugin->ensureStarted();
@@ -159,6 +180,53 @@ void BM_LatestEventsBatch1024(benchmark::State& state) {
     benchmark::DoNotOptimize(page->latestEvents().getNumRows());
 }
 BENCHMARK(BM_LatestEventsBatch1024)->Unit(benchmark::kMicrosecond);
+
+// Menus are recorded as dismissed: the benchmark times their construction.
+struct DismissingPresenter : MessagePresenter {
+    void showMessage(MessageIcon, const juce::String&, const juce::String&) override {}
+    void showMenu(const juce::PopupMenu&, juce::Component*, std::function<void(int)> callback) override {
+        if (callback) callback(0);
+    }
+};
+
+// Fills the bank "Bench" with `count` user presets made from the first
+// library preset.
+void fillBenchBank(World& w, int count) {
+    PresetsManager& library = w.plugin->getPresetsManager();
+    const FilePath folder = getUserPresetsFolder().childFolder("Bench");
+    (void)folder.createFolders();
+    Preset preset = *library.getPreset(0);
+    for (int i = 0; i < count; ++i) {
+        preset.info.name = "Bench " + std::to_string(i);
+        FilePath file = folder;
+        file.setFileName(preset.info.name + ".fxp");
+        if (file.exists()) continue;
+        std::string error;
+        saveFxp(preset, file.toString(), error);
+    }
+    library.refresh(true);
+}
+
+void BM_PresetsMenuBuild(benchmark::State& state) {
+    World& w = world();
+    fillBenchBank(w, static_cast<int>(state.range(0)));
+    DismissingPresenter presenter;
+    MessagePresenter* previous = setMessagePresenter(&presenter);
+    for (auto _ : state) showPresetsMenu(*w.ui, nullptr, true, nullptr);
+    setMessagePresenter(previous);
+    state.counters["presets"] = static_cast<double>(w.plugin->getPresetsManager().presets.size());
+}
+BENCHMARK(BM_PresetsMenuBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_SaveWithThreeBackups(benchmark::State& state) {
+    World& w = world();
+    const Preset preset = *w.plugin->getPresetsManager().getPreset(0);
+    const std::string path = scratchUserFolder().getChildFile("Saved/Saved.fxp").getFullPathName().toStdString();
+    std::string error;
+    for (int i = 0; i < 4; ++i) (void)writePresetWithBackup(preset, path, error);
+    for (auto _ : state) benchmark::DoNotOptimize(writePresetWithBackup(preset, path, error));
+}
+BENCHMARK(BM_SaveWithThreeBackups)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

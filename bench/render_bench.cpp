@@ -6,7 +6,10 @@
 // tail rule and the file writer) and once with the plug-in's processor
 // playing the tests' synthetic instrument library; the WAV sample packer
 // alone, per format, on 8192 stereo frames (one flush of the file output);
-// and the host's non-finite filter on one channel of a 256-frame block.
+// the host's non-finite filter on one channel of a 256-frame block; and the
+// MIDI file reader on the two shapes that cost a reader quadratic time (a
+// key struck again and again without a note-off, 1 MB; a tempo change
+// before each of 20,000 notes).
 //
 // BM_RenderPiece: lumo-render's own command over the shipped concert grand
 // (preset "Concert", resonance and reverb on, 256-frame blocks, 44.1 kHz,
@@ -19,6 +22,7 @@
 // model build) and one 256-frame block with a note, in processor seconds.
 #include "bench/shipped_grand.h"
 #include "plugin/processor.h"
+#include "plugin/render_cli/midi_file_events.h"
 #include "plugin/render_cli/non_finite_filter.h"
 #include "plugin/render_cli/render_command.h"
 #include "plugin/render_cli/wav_bytes.h"
@@ -164,6 +168,35 @@ void BM_SilenceNonFinite(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(block.size()));
 }
 BENCHMARK(BM_SilenceNonFinite);
+
+// A type-0 file of one track at 480 ticks a quarter.
+std::string oneTrackFile(const std::string& track) {
+    auto big = [](uint32_t v, int n) {
+        std::string out;
+        for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "MThd" + big(6, 4) + big(0, 2) + big(1, 2) + big(480, 2) + "MTrk" +
+           big(static_cast<uint32_t>(track.size()), 4) + track;
+}
+
+void BM_ReadMidiFile(benchmark::State& state) {
+    using namespace std::string_literals;
+    std::string track;
+    if (state.range(0) == 0) {
+        while (track.size() < (1u << 20)) track += "\x01\x90\x3C\x40"s;  // struck again and again
+    } else {
+        for (int i = 0; i < 20000; ++i) track += "\x83\x60\xFF\x51\x03\x07\xA1\x20\x00\x90\x3C\x40\x10\x80\x3C\x00"s;
+    }
+    const std::string file = oneTrackFile(track);
+    for (auto _ : state) {
+        MidiFileEvents events;
+        std::string reason;
+        benchmark::DoNotOptimize(readMidiFileBytes(file, events, reason));
+    }
+    state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(file.size()));
+}
+BENCHMARK(BM_ReadMidiFile)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qndl

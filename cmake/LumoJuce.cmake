@@ -56,6 +56,9 @@ function(lumo_juce_library target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=bounds
                                              -fno-omit-frame-pointer)
   endif()
+  if(LUMO_FUZZ)
+    target_compile_options(${target} PRIVATE ${LUMO_FUZZ_FLAGS} -fno-sanitize=bounds)
+  endif()
 endfunction()
 
 lumo_juce_library(lumo_juce_core MODULES juce_core juce_events juce_data_structures)

@@ -2,6 +2,7 @@
 #include "editor/commands.h"
 
 #include "bas/notices.h"
+#include "presets/outside_xml.h"
 
 namespace qndl {
 namespace {
@@ -58,7 +59,7 @@ void describeCommand(const CommandRow& row, juce::ApplicationCommandInfo& info) 
 bool loadKeyMappings(juce::KeyPressMappingSet& mappings, const juce::PropertySet& preferences) {
     const juce::String text = preferences.getValue(kKeyMappingsPreference);
     if (text.isEmpty()) return false;
-    const std::unique_ptr<juce::XmlElement> xml = juce::parseXML(text);
+    const std::unique_ptr<juce::XmlElement> xml = parseOutsideXmlText(text);
     if (xml == nullptr || !xml->hasTagName("KEYMAPPINGS")) {
         warningNotice("the stored key mappings are not readable; the default keys apply");
         return false;

@@ -2,6 +2,7 @@
 #include "editor/freeze_filter.h"
 
 #include "bas/notices.h"
+#include "presets/outside_xml.h"
 #include "presets/preferences.h"
 
 #include <memory>
@@ -168,7 +169,7 @@ void FreezeFilter::clearSelection(FreezeFilterNode& node) {
 }
 
 bool FreezeFilter::applySelectionXml(const juce::String& text) {
-    const std::unique_ptr<juce::XmlElement> document = juce::XmlDocument::parse(text);
+    const std::unique_ptr<juce::XmlElement> document = parseOutsideXmlText(text);
     if (document == nullptr) return false;
     applyElement(*document, root_);
     return true;

@@ -2,6 +2,7 @@
 #include "editor/notification_panel.h"
 
 #include "bas/notices.h"
+#include "presets/outside_text.h"
 
 #include <cstdio>
 
@@ -23,7 +24,7 @@ constexpr int kOutlineColourId = 0x1001c10;
 JuceNotificationItemComponent::JuceNotificationItemComponent(int32_t id, const std::string& text) : id_(id) {
     juce::AttributedString attributed;
     attributed.setJustification(juce::Justification::centred);
-    attributed.append(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())), juce::Font(kFontHeight));
+    attributed.append(displayTextFromOutside(text), juce::Font(kFontHeight));
     layout_.createLayoutWithBalancedLineLengths(attributed, static_cast<float>(kWidth - 2 * kMarginX));
     setSize(kWidth, static_cast<int>(std::ceil(layout_.getHeight())) + 2 * kMarginY);
     setInterceptsMouseClicks(false, false);  // clicks reach the panel

@@ -2,6 +2,8 @@
 #include "editor/preset_filter.h"
 
 #include "bas/notices.h"
+#include "presets/outside_text.h"
+#include "presets/outside_xml.h"
 #include "presets/preferences.h"
 
 #include <memory>
@@ -12,7 +14,7 @@ namespace {
 
 constexpr int32_t kLastSortKey = 2;
 
-juce::String utf8(const std::string& text) { return juce::String::fromUTF8(text.data(), static_cast<int>(text.size())); }
+juce::String utf8(const std::string& text) { return displayTextFromOutside(text); }
 
 // The "value" attributes of the element's "item" children that have one.
 juce::StringArray readItems(const juce::XmlElement& list) {
@@ -46,7 +48,7 @@ bool PresetFilter::matches(const Preset& preset) const {
 
 void PresetFilter::loadFromPreferences(juce::PropertySet& preferences) {
     if (!preferences.containsKey(kPresetFilterPreference)) return;
-    const std::unique_ptr<juce::XmlElement> content = preferences.getXmlValue(kPresetFilterPreference);
+    const std::unique_ptr<juce::XmlElement> content = outsideXmlValue(preferences, kPresetFilterPreference);
     if (content == nullptr) {
         warningNotice("The stored preset filter (\"%s\") could not be read; the filter is left as it was.",
                       kPresetFilterPreference);

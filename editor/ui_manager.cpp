@@ -14,6 +14,8 @@
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_filter.h"
+#include "editor/toolbar/preset_dialog_openers.h"
+#include "editor/toolbar/preset_saving.h"
 #include "editor/preset_loading.h"
 #include "editor/preset_stepping.h"
 #include "editor/sound_randomiser.h"
@@ -25,6 +27,8 @@
 #include "gui/ui_res.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_store.h"
+#include "presets/outside_text.h"
+#include "presets/outside_xml.h"
 #include "presets/preferences.h"
 #include "presets/presets_manager.h"
 
@@ -56,9 +60,9 @@ std::string layoutProblem(const ResourceSource& source) {
     std::string text;
     if (std::unique_ptr<UStream> stream = source.open(kLayoutResource)) text = stream->readAll();
     if (text.empty()) return "the editor layout is missing";
-    juce::XmlDocument parser(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-    const std::unique_ptr<juce::XmlElement> root = parser.getDocumentElement();
-    if (root == nullptr) return "the editor layout does not read: " + parser.getLastParseError().toStdString();
+    std::string reason;
+    const std::unique_ptr<juce::XmlElement> root = parseOutsideXml(text, XmlLimits{}, &reason);
+    if (root == nullptr) return "the editor layout does not read: " + reason;
     const juce::XmlElement* defs = nullptr;
     for (const auto* child : root->getChildIterator())
         if (child->getTagName().equalsIgnoreCase("defs")) defs = child;
@@ -81,7 +85,7 @@ std::string layoutProblem(const ResourceSource& source) {
 
 // The library's embedded resources also hold texts; pictures are PNG or JPEG.
 bool isPictureName(const std::string& name) {
-    const juce::String lower = juce::String(name).toLowerCase();
+    const juce::String lower = displayTextFromOutside(name).toLowerCase();
     return lower.endsWith(".png") || lower.endsWith(".jpg") || lower.endsWith(".jpeg");
 }
 
@@ -217,7 +221,7 @@ SonavireUIManager::~SonavireUIManager() {
     checkGuard();
     if (mappingSelection_ != nullptr && preferences_ != nullptr)
         preferences_->getProperties().setValue(kDefaultMappingsPreference,
-                                               juce::String(mappingSelection_->defaultSetName()));
+                                               displayTextFromOutside(mappingSelection_->defaultSetName()));
     tooltips_.reset();
     mappingSelection_.reset();
     changeTracker_.reset();
@@ -321,6 +325,22 @@ void SonavireUIManager::stepPreset(int step) {
     (void)loadNextPreset(loader, *presetFilter_, step);
 }
 
+// ----- preset saving -----
+
+bool SonavireUIManager::saveLivePreset(bool saveAs) {
+    checkGuard();
+    return savePreset(processor_.getPresetsManager(), *this, saveAs, [this] { openSaveAs(); });
+}
+
+void SonavireUIManager::openSaveAs() {
+    if (editor_ == nullptr) {
+        postNotification({10, 5, "Saving the preset under a new name needs the editor window: open it and save again.",
+                          -1});
+        return;
+    }
+    openSaveAsDialog(*this, nullptr);
+}
+
 // ----- commands -----
 
 bool SonavireUIManager::invokeCommand(int commandId) {
@@ -357,8 +377,8 @@ bool SonavireUIManager::perform(const InvocationInfo& info) {
         case kCmdPreviousPreset: stepPreset(-1); break;
         case kCmdNextInstrument: stepPreset(2); break;
         case kCmdPreviousInstrument: stepPreset(-2); break;
-        case kCmdSavePreset:
-        case kCmdSavePresetAs: break;
+        case kCmdSavePreset: (void)saveLivePreset(false); break;
+        case kCmdSavePresetAs: (void)saveLivePreset(true); break;
         case kCmdPresetManager: showPresetManagerWindow(window_mode::kToggle); break;
         case kCmdMicrophones: showSoundRecordingWindow(window_mode::kToggle); break;
         case kCmdParameterFreeze: showFreezeFilterWindow(window_mode::kToggle); break;

@@ -114,6 +114,15 @@ public:
     void loadKeyMappings();
     void saveKeyMappings();
 
+    // ----- preset saving (editor/toolbar/preset_saving.h) -----
+    // The save and save-as commands: a live user preset whose file exists
+    // is written at once (saveAs false; true when the write succeeded);
+    // anything else goes to openSaveAs.
+    bool saveLivePreset(bool saveAs);
+    // Opens the save-as dialog in the open editor; without one (a save-as
+    // by MIDI mapping, say) posts a notification that it needs the editor.
+    void openSaveAs();
+
     // ----- the sound randomiser (editor/sound_randomiser.h) -----
     // Moves the listed sound parameters to random values within a window of
     // width amount (0..1) around their values; frozen groups keep theirs.

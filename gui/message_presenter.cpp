@@ -56,12 +56,57 @@ void defaultAskText(const juce::String& title, const juce::String& message, cons
                             true);
 }
 
+void defaultAskQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                        std::function<void(int)> callback) {
+    if (!displayAvailable()) {
+        std::fprintf(stderr, "%s: %s (no answer)\n", title.toRawUTF8(), text.toRawUTF8());
+        if (callback) callback(-1);
+        return;
+    }
+    // The alert window is deleted by its own callback, which also answers.
+    auto* box = new juce::AlertWindow(title, text, juce::MessageBoxIconType::QuestionIcon);
+    for (int i = 0; i < buttons.size(); ++i) {
+        const juce::KeyPress key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey)
+                                          : (i == buttons.size() - 1 ? juce::KeyPress(juce::KeyPress::escapeKey)
+                                                                     : juce::KeyPress());
+        box->addButton(buttons[i], i + 1, key);
+    }
+    box->enterModalState(true, juce::ModalCallbackFunction::create([callback = std::move(callback)](int result) {
+                             if (callback) callback(result - 1);
+                         }),
+                         true);
+}
+
+void defaultChooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                             std::function<void(const juce::File&)> callback) {
+    if (!displayAvailable()) {
+        if (callback) callback(juce::File());
+        return;
+    }
+    auto chooser = std::make_shared<juce::FileChooser>(title, start, patterns);
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                         [chooser, callback = std::move(callback)](const juce::FileChooser& done) {
+                             if (callback) callback(done.getResult());
+                         });
+}
+
 }  // namespace
 
 void MessagePresenter::askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
                                const juce::String& initial,
                                std::function<void(bool ok, const juce::String& text)> callback) {
     defaultAskText(title, message, fieldName, initial, std::move(callback));
+}
+
+void MessagePresenter::askQuestion(const juce::String& title, const juce::String& text,
+                                   const juce::StringArray& buttons, std::function<void(int)> callback) {
+    defaultAskQuestion(title, text, buttons, std::move(callback));
+}
+
+void MessagePresenter::chooseFileToOpen(const juce::String& title, const juce::File& start,
+                                        const juce::String& patterns,
+                                        std::function<void(const juce::File&)> callback) {
+    defaultChooseFileToOpen(title, start, patterns, std::move(callback));
 }
 
 void MessagePresenter::showMenu(const juce::PopupMenu& menu, juce::Component* target,
@@ -105,6 +150,24 @@ void askText(const juce::String& title, const juce::String& message, const juce:
         installedPresenter->askText(title, message, fieldName, initial, std::move(callback));
     } else {
         defaultAskText(title, message, fieldName, initial, std::move(callback));
+    }
+}
+
+void askQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                 std::function<void(int)> callback) {
+    if (installedPresenter != nullptr) {
+        installedPresenter->askQuestion(title, text, buttons, std::move(callback));
+    } else {
+        defaultAskQuestion(title, text, buttons, std::move(callback));
+    }
+}
+
+void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                      std::function<void(const juce::File&)> callback) {
+    if (installedPresenter != nullptr) {
+        installedPresenter->chooseFileToOpen(title, start, patterns, std::move(callback));
+    } else {
+        defaultChooseFileToOpen(title, start, patterns, std::move(callback));
     }
 }
 

@@ -13,6 +13,7 @@
 //     MessagePresenter* previous = setMessagePresenter(&recorder);
 //     ...; setMessagePresenter(previous);
 //     showMenu(menu, &button, [safe = SafeComponentPtr(&button)](int id) { if (safe.get()) ...; });
+//     askQuestion("Overwrite file ?", text, {"Yes", "No"}, [](int button) { if (button == 0) ...; });
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -44,6 +45,19 @@ public:
     // asynchronous alert window, or answers false at once without a display.
     virtual void askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
                          const juce::String& initial, std::function<void(bool ok, const juce::String& text)> callback);
+    // Asks a question with the buttons given (the first is the default)
+    // and returns at once; the callback gets the chosen button's index
+    // later, -1 when the box went without an answer. The default opens
+    // JUCE's asynchronous alert window; without a display the answer is
+    // -1 at once.
+    virtual void askQuestion(const juce::String& title, const juce::String& text,
+                             const juce::StringArray& buttons, std::function<void(int)> callback);
+    // Lets the user pick an existing file matching the patterns ("*.fxp")
+    // and returns at once; the callback gets the file later, a default
+    // juce::File when cancelled. The default opens JUCE's asynchronous
+    // file chooser; without a display the answer is no file at once.
+    virtual void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                                  std::function<void(const juce::File&)> callback);
 };
 
 // Installs a presenter (nullptr: the default one); returns the previous.
@@ -59,5 +73,10 @@ void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::functio
 // asynchronously).
 void askText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
              const juce::String& initial, std::function<void(bool ok, const juce::String& text)> callback);
+// Hands the question or the file chooser to the installed presenter.
+void askQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                 std::function<void(int)> callback);
+void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                      std::function<void(const juce::File&)> callback);
 
 }  // namespace qndl

@@ -10,6 +10,7 @@
 #include "gui/memory_resource_source.h"
 #include "gui/message_presenter.h"
 #include "gui/picture_decoder.h"
+#include "presets/outside_xml.h"
 
 #include <atomic>
 
@@ -235,7 +236,7 @@ std::unique_ptr<juce::XmlElement> UIRes::loadXml(const juce::String& name, const
     if (stream == nullptr) return nullptr;
     const std::string text = stream->readAll();
     if (text.empty()) return nullptr;
-    return juce::XmlDocument::parse(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
+    return parseOutsideXml(text);
 }
 
 }  // namespace qndl

@@ -9,6 +9,7 @@
 #include "gui/theme_listener.h"
 #include "gui/ui_res.h"
 #include "gui/xml_names.h"
+#include "presets/outside_xml.h"
 
 #include <atomic>
 
@@ -28,9 +29,9 @@ XUIDescription::XUIDescription() {
     if (std::unique_ptr<UStream> stream = source.open(kLayoutResource)) text = stream->readAll();
     if (text.empty()) fatalError("could not load xml resources description. Please reinstall");
 
-    juce::XmlDocument parser(juce::String::fromUTF8(text.data(), static_cast<int>(text.size())));
-    document_ = parser.getDocumentElement();
-    if (document_ == nullptr) fatalError("parse error for gui def: %s", parser.getLastParseError().toRawUTF8());
+    std::string reason;
+    document_ = parseOutsideXml(text, XmlLimits{}, &reason);
+    if (document_ == nullptr) fatalError("parse error for gui def: %s", reason.c_str());
 
     const juce::XmlElement* defs = xml::childWithTag(*document_, "defs");
     if (defs == nullptr) QNDL_SPEC_ASSERT(kAssertSource, 68, 0);

@@ -5,6 +5,7 @@
 #include "params/table/param_interpolators.h"
 #include "params/table/param_ref.h"
 #include "plugin/host_params.h"
+#include "presets/outside_text.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ namespace qndl {
 
 namespace {
 
-juce::String fromUtf8(const std::string& text) { return juce::String::fromUTF8(text.data(), int(text.size())); }
+juce::String fromUtf8(const std::string& text) { return displayTextFromOutside(text); }
 
 }  // namespace
 

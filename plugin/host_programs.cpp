@@ -3,6 +3,7 @@
 
 #include "bas/notices.h"
 #include "formats/programs_set.h"
+#include "presets/outside_text.h"
 
 #include <vector>
 
@@ -17,7 +18,7 @@ void HostPrograms::setCurrentProgram(int index) { (void)programs_.changeProgram(
 juce::String HostPrograms::getProgramName(int index) const {
     if (index < 0) return {};
     const std::string name = programs_.getProgramName(static_cast<unsigned>(index));
-    return juce::String::fromUTF8(name.data(), static_cast<int>(name.size()));
+    return displayTextFromOutside(name);
 }
 
 bool HostPrograms::changeProgramName(int index, const juce::String& name) {

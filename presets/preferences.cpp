@@ -7,9 +7,12 @@
 #include "bas/regular_file.h"
 #include "bas/replacing_file_writer.h"
 #include "bas/timing.h"
+#include "presets/outside_xml.h"
 
 #include <cstdio>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace qndl {
 namespace {
@@ -18,12 +21,28 @@ inline constexpr const char* kAssertSource = "plugin/pcfg";
 inline constexpr uint32_t kGuard = 0x27442acd;
 inline constexpr uint32_t kDeadGuard = 0xd8442acd;
 inline constexpr int kPollMilliseconds = 1000;
-// Far above any real preferences file.
+// Far above any real preferences file (a few KB) and its nesting (a value
+// holding a document of its own: key mappings, the preset filter).
 inline constexpr size_t kMaxPreferencesBytes = 16u << 20;
+inline constexpr int kMaxPreferencesDepth = 64;
 inline constexpr const char* kRootTag = "PROPERTIES";
 inline constexpr const char* kValueTag = "VALUE";
 
 Preferences* gPreferences = nullptr;
+
+// The path is asked about without JUCE: it comes from the environment, and
+// JUCE's text classes take any bytes for UTF-8.
+bool pathExists(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0;
+}
+
+bool isFolder(const std::string& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+XmlLimits preferencesLimits() { return XmlLimits{kMaxPreferencesBytes, kMaxPreferencesDepth}; }
 
 // The document JUCE's XML properties files hold: a "VALUE" per key with
 // "name" and "val", or the value's own XML document as its child.
@@ -34,7 +53,7 @@ std::string documentOf(juce::PropertySet& set) {
     for (int i = 0; i < all.size(); ++i) {
         juce::XmlElement* value = doc.createNewChildElement(kValueTag);
         value->setAttribute("name", all.getAllKeys()[i]);
-        if (auto child = juce::parseXML(all.getAllValues()[i]))
+        if (auto child = parseOutsideXmlText(all.getAllValues()[i], preferencesLimits()))
             value->addChildElement(child.release());
         else
             value->setAttribute("val", all.getAllValues()[i]);
@@ -45,8 +64,39 @@ std::string documentOf(juce::PropertySet& set) {
 // Moves a broken file aside so that the next save does not destroy it.
 std::string keepAside(const std::string& path) {
     std::string aside = path + ".broken";
-    for (int n = 2; juce::File(aside).exists() && n < 100; ++n) aside = path + ".broken-" + std::to_string(n);
+    for (int n = 2; pathExists(aside) && n < 100; ++n) aside = path + ".broken-" + std::to_string(n);
     return std::rename(path.c_str(), aside.c_str()) == 0 ? aside : std::string();
+}
+
+// The checked preferences document of the file, or null with a reason.
+std::unique_ptr<juce::XmlElement> readDocument(const std::string& path, std::string& reason) {
+    if (isFolder(path)) {
+        reason = "it is a folder";
+        return nullptr;
+    }
+    std::vector<unsigned char> bytes;
+    if (!readRegularFile(path, kMaxPreferencesBytes, bytes, &reason)) return nullptr;
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::unique_ptr<juce::XmlElement> doc = parseOutsideXml(text, preferencesLimits(), &reason);
+    if (doc != nullptr && !doc->hasTagName(kRootTag)) {
+        reason = "it holds no preferences";
+        doc.reset();
+    }
+    return doc;
+}
+
+// The values of the document, as JUCE's XML properties files read them: a
+// value's child document becomes its text.
+void loadValues(const juce::XmlElement& doc, juce::PropertySet& set) {
+    const juce::ScopedLock lock(set.getLock());
+    for (const juce::XmlElement* value : doc.getChildWithTagNameIterator(kValueTag)) {
+        const juce::String name = value->getStringAttribute("name");
+        if (name.isEmpty()) continue;
+        const juce::XmlElement* child = value->getFirstChildElement();
+        set.getAllProperties().set(name, child != nullptr
+                                             ? child->toString(juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                             : value->getStringAttribute("val"));
+    }
 }
 
 }  // namespace
@@ -125,37 +175,36 @@ std::string Preferences::filePath() {
 
 void Preferences::open() {
     std::string path = filePath();
+    std::unique_ptr<juce::XmlElement> doc;
     if (path.empty()) {
         std::fprintf(stderr, "JUCE Assertion failure in %s, line %d\n", kAssertSource, 115);
-    } else if (juce::File(path).exists()) {
-        std::vector<unsigned char> bytes;
-        if (!isRegularFile(path)) {
+    } else if (pathExists(path)) {
+        std::string reason;
+        if (!isFolder(path) && !isRegularFile(path)) {
             warningNotice("The preferences file %s is not a regular file; preferences are not saved.", path.c_str());
             path.clear();
-        } else {
-            const bool read = readRegularFile(path, kMaxPreferencesBytes, bytes);
-            const juce::String text = juce::String::fromUTF8(reinterpret_cast<const char*>(bytes.data()),
-                                                             static_cast<int>(bytes.size()));
-            const auto doc = read ? juce::parseXML(text) : nullptr;
-            if (doc == nullptr || !doc->hasTagName(kRootTag)) {
-                const std::string aside = keepAside(path);
-                if (aside.empty()) {
-                    warningNotice("The preferences file %s could not be read; preferences are not saved.",
-                                  path.c_str());
-                    path.clear();
-                } else {
-                    warningNotice("The preferences file %s could not be read and was kept as %s; the defaults apply.",
-                                  path.c_str(), aside.c_str());
-                }
+        } else if ((doc = readDocument(path, reason)) == nullptr) {
+            const std::string aside = keepAside(path);
+            if (aside.empty()) {
+                warningNotice("The preferences file %s could not be read (%s); preferences are not saved.",
+                              path.c_str(), reason.c_str());
+                path.clear();
+            } else {
+                warningNotice("The preferences file %s could not be read (%s) and was kept as %s; the defaults apply.",
+                              path.c_str(), reason.c_str(), aside.c_str());
             }
         }
     }
+    // JUCE never reads nor writes the file itself: the values come from the
+    // checked document, and saving is ours.
     juce::PropertiesFile::Options options;
     options.storageFormat = juce::PropertiesFile::storeAsXML;
     options.millisecondsBeforeSaving = -1;  // the delay is ours
     options.ignoreCaseOfKeyNames = true;
-    options.doNotSave = path.empty();
-    properties_ = std::make_unique<File>(path.empty() ? juce::File() : juce::File(path), options, *this);
+    options.doNotSave = true;
+    path_ = path;
+    properties_ = std::make_unique<File>(juce::File(), options, *this);
+    if (doc != nullptr) loadValues(*doc, *properties_);
 }
 
 juce::PropertiesFile& Preferences::getProperties() {
@@ -189,15 +238,14 @@ bool Preferences::save() {
 }
 
 bool Preferences::writeFile() {
-    const juce::File& file = properties_->getFile();
-    if (file == juce::File()) {
+    if (path_.empty()) {
         properties_->setNeedsToBeSaved(false);
         return false;
     }
     const std::string text = documentOf(*properties_);
-    file.getParentDirectory().createDirectory();
+    (void)FilePath(path_, true).parent().createFolders();
     ReplacingFileWriter writer;
-    const bool ok = writer.open(file.getFullPathName().toStdString()) && writer.write(text.data(), text.size()) &&
+    const bool ok = writer.open(path_) && writer.write(text.data(), text.size()) &&
                     writer.commit();
     if (!ok) {
         // Warn once; the change stays pending and the next save tries again.

@@ -20,10 +20,11 @@
 // by save() and at the last release).
 //
 // Failures: a missing file or key gives the caller's default. A file that
-// is not a valid preferences document is kept beside it as
-// "Sonavire36 LUMO.prefs.broken" (one warning) and the defaults apply; a
-// path that is no regular file (a FIFO) keeps the preferences in memory
-// only (one warning). A preferences folder that cannot be found prints the
+// is not a valid preferences document (damaged, not UTF-8, a folder, too
+// large; checked by presets/outside_xml.h before JUCE sees a byte of it) is
+// kept beside it as "Sonavire36 LUMO.prefs.broken" (one warning) and the
+// defaults apply; a path that is no regular file nor folder (a FIFO) keeps
+// the preferences in memory only (one warning). A preferences folder that cannot be found prints the
 // debug assertion line "plugin/pcfg" 115 and keeps them in memory only. A
 // failed save warns and leaves the former file as it was.
 //
@@ -88,6 +89,7 @@ private:
     bool writeFile();
 
     uint32_t guard_;
+    std::string path_;  // "" while the preferences are kept in memory only
     std::unique_ptr<File> properties_;
     std::unique_ptr<SaveTimer> timer_;
     mutable Mutex countLock_;

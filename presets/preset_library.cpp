@@ -165,7 +165,15 @@ void PresetsManagerSharedData::rescanIfDue(bool force) {
     lastScanTime_ = now;
     scanAddons();
     scanUserPresets();
+    rereadSavedFiles();
     if (revision_ != before) rebuildDerivedLists();
+}
+
+void PresetsManagerSharedData::noteSaved(const FilePath& path) {
+    ScopedLock global(globalMutex());
+    if (gLibrary == nullptr) return;
+    ScopedLock lock(gLibrary->mutex_);
+    gLibrary->savedFiles_.push_back(path);
 }
 
 void PresetsManagerSharedData::onUserFoldersChanged() { foldersStale_.store(true); }

@@ -104,6 +104,13 @@ public:
     // A copy of the named blob, or an empty vector.
     void getEmbeddedResource(const std::string& name, std::vector<char>& bytes);
 
+    // A user preset file was just written (or removed): the library, when
+    // one exists, reads it again at its next scan whatever its time and
+    // size (the folder scan sees file times only to the second, so a file
+    // saved twice within a second with one size could otherwise look
+    // unchanged).
+    static void noteSaved(const FilePath& path);
+
     // Slot of the user-folder manager's folders-changed signal.
     void onUserFoldersChanged();
 
@@ -132,6 +139,7 @@ private:
     void loadUserPreset(const FilePath& file);
     void addOrReplacePreset(std::unique_ptr<Preset> preset);
     void removePresetsAtPath(const FilePath& file);
+    void rereadSavedFiles();
 
     InstrumentDataStore store_;
     LibraryPresets presets_;
@@ -147,6 +155,7 @@ private:
     std::time_t lastScanTime_ = 0;
     std::atomic<bool> foldersStale_{false};
     std::vector<std::string> builtInFiles_;
+    std::vector<FilePath> savedFiles_;
 };
 
 }  // namespace qndl

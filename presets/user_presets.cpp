@@ -101,6 +101,20 @@ void PresetsManagerSharedData::scanUserPresets() {
     }
 }
 
+void PresetsManagerSharedData::rereadSavedFiles() {
+    std::vector<FilePath> saved;
+    saved.swap(savedFiles_);
+    for (const FilePath& file : saved) {
+        // Only files of a bank folder are user presets.
+        const bool inBank = std::any_of(banks_.roots.begin(), banks_.roots.end(), [&](const FilePath& root) {
+            return root.isPrefixOf(file) && root.components.size() + 2 == file.components.size();
+        });
+        if (!inBank || !file.hasExtension("fxp")) continue;
+        removePresetsAtPath(file);
+        if (file.exists()) loadUserPreset(file);
+    }
+}
+
 void PresetsManagerSharedData::loadUserPreset(const FilePath& file) {
     // Only a regular file is read (a FIFO or a device is skipped at once).
     std::vector<unsigned char> bytes;

@@ -10,6 +10,10 @@ set -euo pipefail
 packages=(cmake ninja-build g++ pkg-config ccache
           libgtest-dev libgmock-dev libbenchmark-dev
           libgmm-dev libflac-dev juce-modules-source locales
+          # Expat checks every outside XML document before JUCE reads it.
+          libexpat1-dev
+          # The fuzz harnesses of tests/fuzz: clang with libFuzzer.
+          clang libclang-rt-dev
           # GUI toolkit: picture codecs and fonts it links, and a virtual
           # display with the typeface its tests and tools draw in.
           libpng-dev libjpeg-dev libfreetype-dev libx11-dev

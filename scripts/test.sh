@@ -27,4 +27,10 @@ if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
   (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
 fi
+
+# A short fuzzing campaign over every reader of outside files, where clang
+# is installed (scripts/fuzz.sh; set LUMO_SKIP_FUZZ=1 to skip it).
+if [ "${LUMO_SKIP_FUZZ:-0}" != "1" ]; then
+  bash scripts/fuzz.sh build/fuzz "${LUMO_FUZZ_RUNS:-5000}" || status=1
+fi
 exit $status

@@ -138,7 +138,8 @@ void loadFxp(Preset& preset, UStream& stream, std::string& error) {
     }
 }
 
-void saveFxp(const Preset& preset, const std::string& path, std::string& error) {
+bool writeFxpUncommitted(const Preset& preset, const std::string& path, ReplacingFileWriter& file,
+                         std::string& error) {
     error.clear();
     FilePath folder(path, true);
     folder.toParent();
@@ -152,32 +153,42 @@ void saveFxp(const Preset& preset, const std::string& path, std::string& error) 
     serializePresetArchive(copy, ar, false);
     if (ar.hasError()) {
         error = "Internal error";
-        return;
+        return false;
     }
     const std::vector<unsigned char>& chunk = archiveStream.bytes();
     if (chunk.size() > kMaxArchiveBytes) {
         QNDL_SPEC_ASSERT(kAssertSource, 250, 0);
     }
 
-    ReplacingFileWriter file;
     if (!file.open(path)) {
         error = "Could not write to the FXP file " + path + ": " + file.reason();
-        return;
+        return false;
     }
     FxpHeader header;
     fillHeader(header, preset.info.name, chunk.size());
     swapFxpHeader(header);
     if (!file.write(&header, kFxpHeaderSize)) {
         error = "Error while saving FXP file " + path + ": " + file.reason();
-        return;
+        file.abandon();
+        return false;
     }
     if (!chunk.empty() && !file.write(chunk.data(), chunk.size())) {
         error = "Error while saving FXP data in " + path + ": " + file.reason();
-        return;
+        file.abandon();
+        return false;
     }
-    if (!file.commit()) {
-        error = "Error while saving FXP data in " + path + ": " + file.reason();
-    }
+    return true;
+}
+
+bool commitFxp(ReplacingFileWriter& file, const std::string& path, std::string& error) {
+    if (file.commit()) return true;
+    error = "Error while saving FXP data in " + path + ": " + file.reason();
+    return false;
+}
+
+void saveFxp(const Preset& preset, const std::string& path, std::string& error) {
+    ReplacingFileWriter file;
+    if (writeFxpUncommitted(preset, path, file, error)) static_cast<void>(commitFxp(file, path, error));
 }
 
 }  // namespace qndl

@@ -15,6 +15,7 @@
 //          60  chunk       the preset archive, without the stored name
 #pragma once
 
+#include "bas/replacing_file_writer.h"
 #include "bas/ustream.h"
 #include "formats/preset/preset_ops.h"
 
@@ -63,5 +64,14 @@ void loadFxp(Preset& preset, UStream& stream, std::string& error);
 // only once the new one is completely on disk: on any failure the former
 // file is intact and `error` names the file and the reason.
 void saveFxp(const Preset& preset, const std::string& path, std::string& error);
+
+// The same export in two steps, for callers that act between the write and
+// the replacement (the preset backups): the first writes the complete file
+// beside the target and leaves it uncommitted (false with `error` and
+// nothing left behind on a failure); the second renames it onto the target.
+// saveFxp is these two in a row, with the same bytes.
+bool writeFxpUncommitted(const Preset& preset, const std::string& path, ReplacingFileWriter& file,
+                         std::string& error);
+bool commitFxp(ReplacingFileWriter& file, const std::string& path, std::string& error);
 
 }  // namespace qndl

@@ -8,6 +8,7 @@
 #include "formats/preset/fxp_file.h"
 #include "formats/preset/preset_archive.h"
 #include "formats/preset/preset_ops.h"
+#include "presets/outside_text.h"
 
 #include <filesystem>
 #include <system_error>
@@ -27,12 +28,12 @@ int findProgram(juce::AudioProcessor& processor, const std::string& name) {
     const std::vector<std::string> names = programNames(processor);
     int caseless = -1;
     int caselessCount = 0;
-    const juce::String wanted = juce::String::fromUTF8(name.c_str());
+    const juce::String wanted = displayTextFromOutside(name);
     for (size_t i = 0; i < names.size(); ++i) {
         if (names[i] == name) {
             return static_cast<int>(i);
         }
-        if (juce::String::fromUTF8(names[i].c_str()).equalsIgnoreCase(wanted)) {
+        if (displayTextFromOutside(names[i]).equalsIgnoreCase(wanted)) {
             caseless = static_cast<int>(i);
             ++caselessCount;
         }

@@ -22,6 +22,16 @@ inline constexpr const char* kAssertSource = "smgr";
 constexpr float kMaxResampledMagnitude = 100.0f;
 // Length factor of the resampling filter.
 constexpr int kResamplerLengthFactor = 10;
+// The densest FLAC stream: its header ("fLaC" and the stream information)
+// takes 42 bytes, and every frame at least 8 bytes and one per channel for
+// at most 65536 samples a channel. A sample claiming more values than its
+// bytes could hold is refused before anything is allocated.
+constexpr int64_t kFlacHeaderBytes = 42;
+constexpr int64_t kFlacFrameBytes = 8;
+constexpr int64_t kFlacMaxBlockSize = 65536;
+// The decoded values a buffer starts with; it grows as frames arrive, so
+// memory follows the data actually decoded, never the count claimed.
+constexpr unsigned kFirstDecodedValues = 1u << 16;
 
 struct FlacClient {
     UStream* stream = nullptr;
@@ -53,9 +63,17 @@ FLAC__StreamDecoderWriteStatus flacWrite(const FLAC__StreamDecoder*, const FLAC_
     }
     const unsigned blockSize = frame->header.blocksize;
     const unsigned start = b.samples.size();
-    if (static_cast<uint64_t>(start) + static_cast<uint64_t>(blockSize) * width > c.capacity) {
+    const uint64_t end = static_cast<uint64_t>(start) + static_cast<uint64_t>(blockSize) * width;
+    if (end > c.capacity) {
         c.overflow = true;
         return FLAC__STREAM_DECODER_WRITE_STATUS_ABORT;
+    }
+    if (end > static_cast<uint64_t>(b.samples.capacityGroups()) * 4u) {
+        // Twice the storage (at most what the location claims), then back
+        // to the decoded count.
+        const uint64_t doubled = static_cast<uint64_t>(b.samples.capacityGroups()) * 8u;
+        b.samples.resize(static_cast<unsigned>(std::min<uint64_t>(c.capacity, std::max(doubled, end))));
+        b.samples.resize(start);
     }
     // 16-bit samples scale by 2^-15; other widths keep the same full scale.
     const unsigned bits = frame->header.bits_per_sample == 0 ? 16u : frame->header.bits_per_sample;
@@ -80,8 +98,8 @@ struct FlacDecoderDeleter {
     void operator()(FLAC__StreamDecoder* d) const { FLAC__stream_decoder_delete(d); }
 };
 
-bool decodeFlac(UStream& stream, const SampleLocation& location, SampleBuffer& buffer, std::string& reason) {
-    const unsigned rounded = buffer.samples.size();
+bool decodeFlac(UStream& stream, const SampleLocation& location, SampleBuffer& buffer, unsigned rounded,
+                std::string& reason) {
     buffer.samples.resize(0);
     char magic[4] = {};
     const size_t got = stream.read(magic, 4);
@@ -130,7 +148,9 @@ bool decodeFlac(UStream& stream, const SampleLocation& location, SampleBuffer& b
     return false;
 }
 
-bool decodeRaw(UStream& stream, const SampleLocation& location, SampleBuffer& buffer, std::string& reason) {
+bool decodeRaw(UStream& stream, const SampleLocation& location, SampleBuffer& buffer, unsigned rounded,
+               std::string& reason) {
+    buffer.samples = SimdVector(rounded);
     const size_t count = static_cast<size_t>(location.channels) * static_cast<size_t>(location.frames);
     std::vector<unsigned char> bytes(count * 2u);
     const size_t got = stream.read(bytes.data(), bytes.size());
@@ -196,6 +216,32 @@ bool locationIsValid(const SampleLocation& location, std::string& reason) {
     return false;
 }
 
+// The bytes from the stream's position to its end; -1 when unknown.
+int64_t bytesThatFollow(UStream& stream) {
+    const int64_t here = stream.tell();
+    if (here < 0 || !stream.seek(0, 2)) return -1;
+    const int64_t end = stream.tell();
+    if (!stream.seek(here, 0)) return -1;
+    return end - here;
+}
+
+// Whether the bytes that follow the sample's position can hold the values
+// it claims.
+bool sizeFitsTheBytes(const SampleLocation& location, int64_t following, std::string& reason) {
+    const int64_t values = static_cast<int64_t>(location.channels) * location.frames;
+    if (!location.compressed) {
+        if (following >= values * 2) return true;
+        reason = "the raw sample is shorter than its frame count";
+        return false;
+    }
+    const int64_t bytes = std::min<int64_t>(location.byteCount, following);
+    const int64_t frames = std::max<int64_t>(0, bytes - kFlacHeaderBytes) / (kFlacFrameBytes + location.channels);
+    if (values <= frames * kFlacMaxBlockSize * location.channels) return true;
+    reason = formatString("the FLAC data of %lld bytes cannot hold %lld samples", static_cast<long long>(bytes),
+                          static_cast<long long>(values));
+    return false;
+}
+
 }  // namespace
 
 unsigned paddedSampleCount(int64_t samples) {
@@ -226,13 +272,20 @@ std::unique_ptr<SampleBuffer> loadSampleBuffer(const SampleLocation& location, f
         reason = "the sample lies beyond the end of its file";
         return nullptr;
     }
+    const int64_t following = bytesThatFollow(*stream);
+    if (following < 0) {
+        reason = "the sample's file cannot seek";
+        return nullptr;
+    }
+    if (!sizeFitsTheBytes(location, following, reason)) return nullptr;
     auto buffer = std::make_unique<SampleBuffer>();
     buffer->sampleRate = static_cast<float>(location.sampleRate);
     buffer->channels = location.channels;
     buffer->frames = location.frames;
-    buffer->samples = SimdVector(paddedSampleCount(static_cast<int64_t>(location.channels) * location.frames));
-    const bool decoded = location.compressed ? decodeFlac(*stream, location, *buffer, reason)
-                                             : decodeRaw(*stream, location, *buffer, reason);
+    const unsigned rounded = paddedSampleCount(static_cast<int64_t>(location.channels) * location.frames);
+    if (location.compressed) buffer->samples = SimdVector(std::min(rounded, kFirstDecodedValues));
+    const bool decoded = location.compressed ? decodeFlac(*stream, location, *buffer, rounded, reason)
+                                             : decodeRaw(*stream, location, *buffer, rounded, reason);
     if (!decoded || !resampleBuffer(*buffer, engineRate, resampler, reason)) {
         return nullptr;
     }

@@ -68,6 +68,80 @@ TEST(MidiFileEventsTest, ANoteStruckAgainIsReleasedFirst) {
     EXPECT_EQ(timesAndStatus(f), expected);
 }
 
+// A MIDI file of one track chunk (ticks per quarter or SMPTE division).
+std::string rawMidiFile(uint16_t division, const std::string& track, uint16_t trackCount = 1) {
+    auto big = [](uint32_t v, int n) {
+        std::string out;
+        for (int i = n - 1; i >= 0; --i) out += static_cast<char>((v >> (8 * i)) & 0xFF);
+        return out;
+    };
+    return "MThd" + big(6, 4) + big(0, 2) + big(trackCount, 2) + big(division, 2) + "MTrk" +
+           big(static_cast<uint32_t>(track.size()), 4) + track;
+}
+
+TEST(MidiFileEventsTest, DamagedBytesAreRefusedWithTheReason) {
+    using namespace std::string_literals;
+    const std::string note = "\x00\x90\x3C\x64\x83\x60\x80\x3C\x00"s;  // on, 480 ticks, off
+    const std::string good = rawMidiFile(480, note);
+    const struct {
+        std::string bytes;
+        const char* reason;
+    } cases[] = {
+        {rawMidiFile(0, note), "a time division of 0 ticks"},
+        {rawMidiFile(0xE700, note), "an SMPTE time division of 0 ticks a frame"},
+        {rawMidiFile(0xEA04, note), "an unknown SMPTE frame rate"},
+        {rawMidiFile(480, "\x00\x90\xBC\x64"s), "a data byte above 127"},
+        {rawMidiFile(480, "\x00\x90\x3C\x64\x00\x3C\xE4"s), "a data byte above 127"},  // running status
+        {rawMidiFile(480, "\x00\x3C\x64"s), "a data byte without a status"},
+        {rawMidiFile(480, "\x00\x90\x3C"s), "an event cut short"},
+        {rawMidiFile(480, "\x00\xFF\x51\x03\x07"s), "a meta event cut short"},
+        {rawMidiFile(480, "\x00\xF0\x7F\x01"s), "a system-exclusive message cut short"},
+        {rawMidiFile(480, "\x00\x90\x3C\x64\xFF\xFF\xFF\xFF\x7F"s), "an event cut short"},  // a delta of 5 bytes
+        {good.substr(0, good.size() - 3), "a chunk cut short"},
+        {"MThd\0\0\0\6\0\3\0\1\1\xE0"s, "an unknown MIDI file type"},
+    };
+    for (const auto& c : cases) {
+        MidiFileEvents f;
+        f.events.resize(2);
+        std::string reason;
+        EXPECT_FALSE(readMidiFileBytes(c.bytes, f, reason)) << c.reason;
+        EXPECT_EQ(reason, c.reason);
+        EXPECT_TRUE(f.events.empty());
+    }
+    MidiFileEvents f;
+    std::string reason;
+    ASSERT_TRUE(readMidiFileBytes(good, f, reason)) << reason;
+    ASSERT_EQ(timesAndStatus(f), (std::vector<std::pair<double, int>>{{0.0, 0x90}, {0.5, 0x80}}));
+    // 25 frames of 40 ticks: a thousand ticks a second.
+    ASSERT_TRUE(readMidiFileBytes(rawMidiFile(0xE728, note), f, reason)) << reason;
+    EXPECT_NEAR(f.events[1].seconds, 0.48, 1e-12);
+}
+
+// Files that cost JUCE's reader seconds (a key struck again and again, a
+// tempo map as long as the notes) read in one pass, with the same result.
+TEST(MidiFileEventsTest, ManyRepeatedNotesAndTempoChangesReadInOrder) {
+    using namespace std::string_literals;
+    std::string repeated;
+    for (int i = 0; i < 100000; ++i) repeated += "\x01\x90\x3C\x40"s;
+    MidiFileEvents f;
+    std::string reason;
+    ASSERT_TRUE(readMidiFileBytes(rawMidiFile(480, repeated), f, reason)) << reason;
+    ASSERT_EQ(f.events.size(), 2 * 100000u - 1);
+    EXPECT_EQ(f.events[1].bytes, (std::vector<uint8_t>{0x80, 0x3C, 0x00}));
+    EXPECT_EQ(f.events[2].bytes, (std::vector<uint8_t>{0x90, 0x3C, 0x40}));
+    EXPECT_EQ(f.events[1].seconds, f.events[2].seconds);
+
+    // Each quarter note at its own tempo: 0.5 s, 0.25 s, 0.5 s, ...
+    std::string map;
+    for (int i = 0; i < 20000; ++i) {
+        const std::string tempo = i % 2 == 0 ? "\x07\xA1\x20"s : "\x03\xD0\x90"s;  // 500000, 250000 us
+        map += (i == 0 ? "\x00"s : "\x83\x60"s) + "\xFF\x51\x03"s + tempo + "\x00\x90\x3C\x40"s;
+    }
+    ASSERT_TRUE(readMidiFileBytes(rawMidiFile(480, map), f, reason)) << reason;
+    ASSERT_EQ(f.events.size(), 2 * 20000u - 1);
+    EXPECT_NEAR(f.events.back().seconds, 10000 * 0.5 + 9999 * 0.25, 1e-6);
+}
+
 TEST(MidiFileEventsTest, FilesThatCannotBeReadNameTheFileAndTheReason) {
     ScratchDir dir;
     test::writeFileBytes(dir.file("text.mid"), {'h', 'e', 'l', 'l', 'o', ' ', 'm', 'i', 'd', 'i'});

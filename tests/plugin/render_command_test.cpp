@@ -144,7 +144,7 @@ TEST_F(RenderCommandTest, EveryFailureIsOneLineAndLeavesNoOutput) {
          "lumo-render: cannot read the MIDI file \"" + file("none.mid") + "\": no such file\n"},
         {{file("broken.mid"), file("keep.wav")}, 5, 1,
          "lumo-render: cannot read the MIDI file \"" + file("broken.mid") +
-             "\": not a standard MIDI file, or damaged\n"},
+             "\": not a standard MIDI file, or damaged (no MIDI file header)\n"},
         {{"--preset", "Concert Grand", midi, file("keep.wav")}, 5, 1,
          "lumo-render: unknown preset \"Concert Grand\" (lumo-render --list-presets lists them)\n"},
         {{"--fxp", file("broken.fxp"), midi, file("out.wav")}, 5, 1,

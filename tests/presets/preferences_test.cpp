@@ -2,6 +2,7 @@
 #include "presets/preferences.h"
 
 #include "bas/notices.h"
+#include "presets/outside_xml.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/test_support.h"
 
@@ -9,7 +10,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace qndl {
 namespace {
@@ -121,6 +125,93 @@ TEST_F(PreferencesTest, ABrokenFileIsKeptBesideAndTheDefaultsApply) {
     const std::vector<unsigned char> kept = test::readFileBytes(path + ".broken");
     EXPECT_EQ(std::string(kept.begin(), kept.end()), broken);
     EXPECT_NE(fileText().find("\"32\""), std::string::npos);
+}
+
+// What a user may find in place of the preferences: each gives one notice,
+// the file kept beside as it was, the defaults, and a good file on the next
+// save. JUCE's own reader never sees these bytes.
+TEST_F(PreferencesTest, EveryDamagedFileIsKeptBesideAndTheNextSaveIsGood) {
+    using namespace std::string_literals;
+    std::string deep;
+    for (int i = 0; i < 50000; ++i) deep += "<a>";
+    struct Case {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"cut in a multi-byte character", "<PROPERTIES><VALUE name=\"Fl\xC3\xBC\" val=\"\xE2\x82"},
+        {"a value cut in a character", "<PROPERTIES><VALUE name=\"voices\" val=\"1\xC3\"/></PROPERTIES>"},
+        {"Latin-1", "<PROPERTIES><VALUE name=\"name\" val=\"caf\xE9\"/></PROPERTIES>"},
+        {"a key of invalid UTF-8", "<PROPERTIES><VALUE name=\"lastPr\xFE\xFF\xFF\xFF\" val=\"1\"/></PROPERTIES>"},
+        {"a NUL", "<PROPERTIES><VALUE name=\"voices\" val=\"1\0\"/></PROPERTIES>"s},
+        {"empty", ""},
+        {"a loop of JUCE's reader", "<??>\r\n\r\n<QROPEIT><??>\r\n\r\nR"},
+        {"a short crash", "<?<?xml vxersml ver"},
+        {"a lone lead byte", "\xD9"},
+        {"deep nesting", deep},
+        {"a DOCTYPE", "<!DOCTYPE PROPERTIES [<!ENTITY e \"12\">]><PROPERTIES><VALUE name=\"voices\" val=\"&e;\"/></PROPERTIES>"},
+        {"another document", "<KEYMAPPINGS/>"},
+        {"a folder", ""},
+        {"100 MB", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string what = c.what;
+        if (what == "a folder") {
+            ASSERT_EQ(::mkdir((dir.path() + "/Quendal").c_str(), 0755) == 0 || errno == EEXIST, true);
+            ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
+        } else {
+            writePreferencesFile(c.bytes);
+            if (what == "100 MB") ASSERT_EQ(::truncate(path.c_str(), 100 << 20), 0);
+        }
+        const int warningsBefore = warningCount();
+        Preferences* p = Preferences::acquire();
+        EXPECT_EQ(p->getProperties().getAllProperties().size(), 0);
+        EXPECT_EQ(warningCount(), warningsBefore + 1);
+        p->getProperties().setValue("voices", 32);
+        EXPECT_TRUE(p->save());
+        p->release();
+        EXPECT_EQ(warningCount(), warningsBefore + 1);
+
+        if (what == "a folder") {
+            EXPECT_TRUE(juce::File(path + ".broken").isDirectory());
+        } else if (what != "100 MB") {
+            const std::vector<unsigned char> kept = test::readFileBytes(path + ".broken");
+            EXPECT_EQ(std::string(kept.begin(), kept.end()), c.bytes);
+        }
+        const std::vector<unsigned char> saved = test::readFileBytes(path);
+        const auto doc = parseOutsideXml(std::string_view(reinterpret_cast<const char*>(saved.data()), saved.size()));
+        ASSERT_NE(doc, nullptr);
+        EXPECT_EQ(doc->getChildByAttribute("name", "voices")->getStringAttribute("val"), "32");
+        Preferences* again = Preferences::acquire();
+        EXPECT_EQ(again->getProperties().getIntValue("voices", 48), 32);
+        again->release();
+        EXPECT_EQ(warningCount(), warningsBefore + 1);
+        juce::File(path + ".broken").deleteRecursively();
+        juce::File(path).deleteFile();
+    }
+}
+
+// A value may hold text that looks like a damaged document (a value of the
+// file, or one a caller set): saving keeps it as text and never hands it to
+// JUCE's reader unchecked.
+TEST_F(PreferencesTest, AValueHoldingADamagedDocumentIsSavedAsText) {
+    const std::string loop = "<??>\r\n\r\n<QROPEIT><??>\r\n\r\nR";
+    writePreferencesFile("<PROPERTIES><VALUE name=\"k\" val=\"&lt;??&gt;&#13;&#10;&#13;&#10;&lt;QROPEIT&gt;"
+                         "&lt;??&gt;&#13;&#10;&#13;&#10;R\"/><VALUE name=\"m\"><KEYMAPPINGS/></VALUE></PROPERTIES>");
+    Preferences* p = Preferences::acquire();
+    EXPECT_EQ(p->getProperties().getValue("k").toStdString(), loop);
+    EXPECT_EQ(p->getProperties().getValue("m"), "<KEYMAPPINGS/>");
+    p->getProperties().setValue("j", juce::String(loop));
+    EXPECT_TRUE(p->save());
+    p->release();
+    p = Preferences::acquire();
+    EXPECT_EQ(p->getProperties().getValue("k").toStdString(), loop);
+    EXPECT_EQ(p->getProperties().getValue("j").toStdString(), loop);
+    EXPECT_EQ(p->getProperties().getValue("m"), "<KEYMAPPINGS/>");
+    EXPECT_EQ(outsideXmlValue(p->getProperties(), "k"), nullptr);
+    EXPECT_NE(outsideXmlValue(p->getProperties(), "m"), nullptr);
+    p->release();
 }
 
 TEST_F(PreferencesTest, APathThatIsNoRegularFileKeepsThePreferencesInMemory) {

@@ -5,6 +5,7 @@
 // recorded; its callback is answered with the next queued answer (0, a
 // dismissal, when none is queued), at once, or kept for answerMenu() when
 // deferred, so a test can let the caller go before the answer comes.
+// Questions and file choosers take queued answers the same way.
 // Threads: message
 //     RecordingPresenter boxes;
 //     boxes.menuAnswers.push_back(3);       // the next menu picks item 3
@@ -31,6 +32,7 @@ struct RecordedMenuItem {
 
 struct RecordedMenu {
     std::vector<RecordedMenuItem> items;
+    juce::PopupMenu menu;  // as shown, submenus and headings included
     juce::Component* target = nullptr;
 
     std::vector<int> ids() const {
@@ -60,6 +62,7 @@ public:
     void showMenu(const juce::PopupMenu& menu, juce::Component* target, std::function<void(int)> callback) override {
         RecordedMenu recorded;
         recorded.target = target;
+        recorded.menu = menu;
         for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();) {
             const juce::PopupMenu::Item& item = it.getItem();
             if (item.isSeparator || item.isSectionHeader || item.itemID == 0) continue;
@@ -81,11 +84,41 @@ public:
     // (none queued: cancelled).
     void askText(const juce::String& title, const juce::String&, const juce::String& fieldName,
                  const juce::String& initial, std::function<void(bool, const juce::String&)> callback) override {
-        questions.push_back({title.toStdString(), fieldName.toStdString(), initial.toStdString()});
+        textQuestions.push_back({title.toStdString(), fieldName.toStdString(), initial.toStdString()});
         const bool answered = !textAnswers.empty();
         const std::string answer = answered ? textAnswers.front() : std::string();
         if (answered) textAnswers.pop_front();
         if (callback) callback(answered, juce::String::fromUTF8(answer.c_str()));
+    }
+
+    // Questions take the next queued answer (a button index; -1, no
+    // answer, when none is queued), at once or later like the menus.
+    void askQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                     std::function<void(int)> callback) override {
+        questionTitles.push_back(title.toStdString());
+        questions.push_back(text.toStdString());
+        questionButtons.push_back(buttons);
+        const int answer = questionAnswers.empty() ? -1 : questionAnswers.front();
+        if (!questionAnswers.empty()) questionAnswers.pop_front();
+        if (deferMenus) {
+            pending_.push_back([callback, answer] {
+                if (callback) callback(answer);
+            });
+            return;
+        }
+        if (callback) callback(answer);
+    }
+
+    // File choosers take the next queued file (none: cancelled), at once.
+    void chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&,
+                          std::function<void(const juce::File&)> callback) override {
+        chooserTitles.push_back(title.toStdString());
+        juce::File answer;
+        if (!fileAnswers.empty()) {
+            answer = fileAnswers.front();
+            fileAnswers.pop_front();
+        }
+        if (callback) callback(answer);
     }
 
     // Answers the oldest deferred menu with its queued answer; false when
@@ -102,11 +135,17 @@ public:
     std::vector<std::string> texts;
     std::vector<RecordedMenu> menus;
     std::deque<int> menuAnswers;
+    std::vector<std::string> questionTitles;
+    std::vector<std::string> questions;
+    std::vector<juce::StringArray> questionButtons;
+    std::deque<int> questionAnswers;
+    std::deque<juce::File> fileAnswers;
+    std::vector<std::string> chooserTitles;
     bool deferMenus = false;
-    struct Question {
+    struct TextQuestion {
         std::string title, field, initial;
     };
-    std::vector<Question> questions;
+    std::vector<TextQuestion> textQuestions;
     std::deque<std::string> textAnswers;
 
 private:

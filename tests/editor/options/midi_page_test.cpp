@@ -112,10 +112,10 @@ TEST_F(MidiPageTest, SaveAsDefaultAndAttach) {
     // "Save" on a built-in set asks for a name; the built-in name is refused.
     world.boxes.textAnswers.push_back("Minimalistic");
     choose(page->setMenuButton(), 2);
-    ASSERT_EQ(world.boxes.questions.size(), 1u);
-    EXPECT_EQ(world.boxes.questions[0].title, "Save MIDI mappings as..");
-    EXPECT_EQ(world.boxes.questions[0].field, "fname");
-    EXPECT_EQ(world.boxes.questions[0].initial, "Minimalistic");
+    ASSERT_EQ(world.boxes.textQuestions.size(), 1u);
+    EXPECT_EQ(world.boxes.textQuestions[0].title, "Save MIDI mappings as..");
+    EXPECT_EQ(world.boxes.textQuestions[0].field, "fname");
+    EXPECT_EQ(world.boxes.textQuestions[0].initial, "Minimalistic");
     ASSERT_FALSE(world.boxes.texts.empty());
     EXPECT_EQ(world.boxes.texts.back(), "Cannot overwrite built-in MIDI mappings");
 

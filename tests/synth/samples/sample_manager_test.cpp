@@ -180,6 +180,13 @@ TEST(SampleManager, BadSamplesAreSilentFailedLoads) {
         {"no channels", [](SampleLocation& l) { l.channels = 0; }},
         {"negative frames", [](SampleLocation& l) { l.frames = -5; }},
         {"huge frame count", [](SampleLocation& l) { l.frames = 0x7fffffff; }},
+        // 256 MiB claimed by a few dozen bytes: refused before it is allocated.
+        {"more samples than its bytes hold",
+         [](SampleLocation& l) {
+             l.channels = 8;
+             l.frames = 1 << 23;
+             l.byteCount = 60;
+         }},
         {"rate out of range", [](SampleLocation& l) { l.sampleRate = 200000; }},
         {"no provider", [](SampleLocation& l) { l.provider = nullptr; }},
     };

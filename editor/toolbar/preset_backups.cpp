@@ -1,0 +1,69 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/toolbar/preset_backups.h"
+
+#include "bas/notices.h"
+#include "bas/replacing_file_writer.h"
+#include "formats/preset/fxp_file.h"
+#include "params/records/preset.h"
+
+#include <filesystem>
+#include <system_error>
+
+namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "plugin/prcopo";
+
+// A copy of the file in the backups folder, under a name no slot uses;
+// empty when it could not be made.
+FilePath copyForBackup(const FilePath& file) {
+    FilePath copy = backupPathFor(file, 1);
+    copy.setFileName(copy.componentFromEnd(0) + ".new");
+    std::error_code failed;
+    std::filesystem::copy_file(file.toString(), copy.toString(), std::filesystem::copy_options::overwrite_existing,
+                               failed);
+    if (failed) {
+        std::error_code ignored;
+        std::filesystem::remove(copy.toString(), ignored);
+        return FilePath();
+    }
+    return copy;
+}
+
+}  // namespace
+
+FilePath backupPathFor(const FilePath& file, int32_t k) {
+    if (k < 1 || k > kPresetBackupCount) QNDL_SPEC_ASSERT(kAssertSource, 209, 0);
+    FilePath backup = file;
+    backup.toParent();
+    backup = backup.childFolder("Backups");
+    backup.setFileName(file.componentFromEnd(0));
+    static_cast<void>(backup.removeExtension());
+    backup.addExtension("fxp," + std::to_string(k));
+    return backup;
+}
+
+void rotateBackups(const FilePath& file, const FilePath& source, int32_t k) {
+    const FilePath target = backupPathFor(file, k);
+    if (target.exists()) {
+        if (k < kPresetBackupCount)
+            rotateBackups(file, target, k + 1);
+        else
+            static_cast<void>(target.remove());
+    }
+    static_cast<void>(source.renameTo(target));
+}
+
+bool writePresetWithBackup(const Preset& preset, const std::string& path, std::string& error) {
+    const FilePath file(path, true);
+    ReplacingFileWriter writer;
+    if (!writeFxpUncommitted(preset, path, writer, error)) return false;
+    if (file.exists()) {
+        static_cast<void>(backupPathFor(file, 1).parent().createFolders());
+        const FilePath copy = copyForBackup(file);
+        if (!copy.isEmpty()) rotateBackups(file, copy, 1);
+    }
+    return commitFxp(writer, path, error);
+}
+
+}  // namespace qndl

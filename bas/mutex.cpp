@@ -194,7 +194,7 @@ bool Thread::start() {
         return false;
     }
     running_.store(true, std::memory_order_release);
-    if (wanted_ != ThreadScheduling::kDefault) applyScheduling();
+    if (wanted_.load(std::memory_order_relaxed) != ThreadScheduling::kDefault) applyScheduling();
     return true;
 }
 
@@ -202,31 +202,32 @@ void Thread::join() {
     if (!running_.load()) return;
     pthread_join(thread_, nullptr);
     running_.store(false, std::memory_order_release);
-    scheduling_ = ThreadScheduling::kDefault;
+    scheduling_.store(ThreadScheduling::kDefault, std::memory_order_relaxed);
 }
 
 ThreadScheduling Thread::setScheduling(ThreadScheduling wanted, int realTimePriority) {
-    wanted_ = wanted;
-    realTimePriority_ = realTimePriority;
+    wanted_.store(wanted, std::memory_order_relaxed);
+    realTimePriority_.store(realTimePriority, std::memory_order_relaxed);
     if (running_.load()) applyScheduling();
-    return scheduling_;
+    return scheduling_.load(std::memory_order_relaxed);
 }
 
 void Thread::applyScheduling() {
-    if (wanted_ == ThreadScheduling::kRealTime) {
+    if (wanted_.load(std::memory_order_relaxed) == ThreadScheduling::kRealTime) {
         const int lowest = sched_get_priority_min(SCHED_FIFO);
         const int highest = sched_get_priority_max(SCHED_FIFO);
+        const int priority = realTimePriority_.load(std::memory_order_relaxed);
         sched_param param{};
-        param.sched_priority = realTimePriority_ < lowest ? lowest : (realTimePriority_ > highest ? highest : realTimePriority_);
+        param.sched_priority = priority < lowest ? lowest : (priority > highest ? highest : priority);
         if (lowest >= 0 && highest >= lowest && pthread_setschedparam(thread_, SCHED_FIFO, &param) == 0) {
-            scheduling_ = ThreadScheduling::kRealTime;
+            scheduling_.store(ThreadScheduling::kRealTime, std::memory_order_relaxed);
             return;
         }
     }
     sched_param param{};
     param.sched_priority = 0;
     pthread_setschedparam(thread_, SCHED_OTHER, &param);  // already so unless it was real-time
-    scheduling_ = ThreadScheduling::kDefault;
+    scheduling_.store(ThreadScheduling::kDefault, std::memory_order_relaxed);
 }
 
 }  // namespace qndl

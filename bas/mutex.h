@@ -96,7 +96,9 @@ enum class ThreadScheduling { kDefault, kRealTime };
 // A thread handle with an entry function and one argument. Destroying a
 // running Thread does not wait for it: the thread is detached and runs on.
 //
-// Threads: the thread that owns the handle (message or model-update).
+// Threads: the thread that owns the handle (message or model-update);
+// setScheduling and scheduling also from the running thread itself (the
+// policy asked for and the one in force are atomics).
 class Thread {
 public:
     using Entry = void (*)(void* argument);
@@ -123,16 +125,16 @@ public:
     // never an error. Gives the policy in force (kDefault before the start).
     ThreadScheduling setScheduling(ThreadScheduling wanted, int realTimePriority = kDefaultRealTimePriority);
     // The policy the thread runs with; kDefault while it is not running.
-    ThreadScheduling scheduling() const { return scheduling_; }
+    ThreadScheduling scheduling() const { return scheduling_.load(std::memory_order_relaxed); }
 
 private:
     void applyScheduling();
 
     Entry entry_ = nullptr;
     void* argument_ = nullptr;
-    ThreadScheduling wanted_ = ThreadScheduling::kDefault;
-    int realTimePriority_ = kDefaultRealTimePriority;
-    ThreadScheduling scheduling_ = ThreadScheduling::kDefault;
+    std::atomic<ThreadScheduling> wanted_{ThreadScheduling::kDefault};
+    std::atomic<int> realTimePriority_{kDefaultRealTimePriority};
+    std::atomic<ThreadScheduling> scheduling_{ThreadScheduling::kDefault};
     pthread_t thread_{};
     std::atomic<bool> running_{false};
 };

@@ -8,7 +8,8 @@
 // over 100 rules and a batch of 1024 events reaching its latest-events
 // list, the presets menu's construction over 1000 and 5000 user presets (a
 // scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
-// three backups, the effects page built with its six parts and one
+// three backups, the curve grid's pixel tables of a 600 x 200 area on a
+// logarithmic axis, the effects page built with its six parts and one
 // reverb-settings notice (group 94) through its listeners. Needs a display
 // (xvfb-run).
 #include "editor/editor_component.h"
@@ -16,6 +17,7 @@
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
@@ -27,6 +29,7 @@
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
 #include "params/sync/all_user_params_record.h"
+#include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
 
@@ -146,6 +149,18 @@ void BM_EffectsReverbNotice(benchmark::State& state) {
     for (auto _ : state) w.ui->broadcastParamChanges(reverb);
 }
 BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
+
+void BM_CurveGridPixelTables(benchmark::State& state) {
+    const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);
+    const auto decibels = ParamPowInterpolator::createLinear(-24.0, 24.0);
+    CurveGrid grid(hertz.get(), decibels.get());
+    grid.setGridArea({8, 8, 600, 200});
+    for (auto _ : state) {
+        grid.updatePixelTables();
+        benchmark::DoNotOptimize(grid.columns().data());
+    }
+}
+BENCHMARK(BM_CurveGridPixelTables)->Unit(benchmark::kMicrosecond);
 
 // The options dialog's MIDI page over a set of 100 rules (its list shows
 // the rows that fit).

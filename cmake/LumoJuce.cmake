@@ -56,6 +56,11 @@ function(lumo_juce_library target)
     target_compile_options(${target} PRIVATE -fsanitize=address,undefined -fno-sanitize=bounds
                                              -fno-omit-frame-pointer)
   endif()
+  if(LUMO_SANITIZE_THREAD)
+    # JUCE's threads meet ours (message thread, timers, the hosting
+    # tests' plug-ins): TSan sees only what is compiled with it.
+    target_compile_options(${target} PRIVATE -fsanitize=thread -fno-omit-frame-pointer)
+  endif()
   if(LUMO_FUZZ)
     target_compile_options(${target} PRIVATE ${LUMO_FUZZ_FLAGS} -fno-sanitize=bounds)
   endif()

@@ -93,6 +93,18 @@ bool VPiano::postEvent(EngineEvent event) noexcept {
 
 void VPiano::postLiveControllerChanges(PedalValues& pedals, UserValues& user) noexcept {
     if (!manager_) return;
+    // The model swap rewrites the engine's controllers under the render
+    // lock: read them under it too. In real time a busy lock leaves the
+    // handover to the next block.
+    if (!renderLock_.tryLock()) {
+        if (realTime_.load(std::memory_order_relaxed)) return;
+        renderLock_.lock();
+    }
+    handOverLiveControllers(pedals, user);
+    renderLock_.unlock();
+}
+
+void VPiano::handOverLiveControllers(PedalValues& pedals, UserValues& user) noexcept {
     const ControllerState& c = manager_->controllers();
     const ParamRecords records{&user, &pedals};
     struct Live {
@@ -182,6 +194,11 @@ void VPiano::refreshStatus(const RenderInfo& info, int frames) noexcept {
 
 void VPiano::reset() noexcept {
     if (!isRunning() || !manager_) return;
+    // A host may reset while a block still renders on its audio thread:
+    // the render lock waits for that block and keeps the next one out (a
+    // real-time block meanwhile is silent). The worker keeps off each voice
+    // while the voice is stopped under its own lock.
+    ScopedLock render(renderLock_);
     manager_->clearEventQueues();
     manager_->stopAllVoices();
 }

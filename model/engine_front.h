@@ -9,8 +9,8 @@
 // Threads: audio (no lock, no allocation); message; model-update
 // postEvent, render and postLiveControllerChanges run on the audio thread
 // and in real time only try the render and engine locks; construction,
-// reset, disable, deliverWarnings and shutdown on the message thread;
-// swapInSpareModel on the model-update thread.
+// reset, disable, deliverWarnings and shutdown on the message thread (reset
+// waits for the render lock); swapInSpareModel on the model-update thread.
 // In real time a busy render lock gives a silent block and a busy engine
 // lock drops the event (counted); offline both wait. While disabled the
 // front takes no event and renders silence.
@@ -72,12 +72,14 @@ public:
     [[nodiscard]] bool postEvent(EngineEvent event) noexcept;
     // After every host block, under the record's level-2 lock alone: posts
     // the live values that changed and writes back the ones the engine
-    // changed by another road (MIDI, automation), through the records.
+    // changed by another road (MIDI, automation), through the records. It
+    // reads the engine's controllers under the render lock (tried in real
+    // time: a busy lock leaves the handover to the next block).
     void postLiveControllerChanges(PedalValues& pedals, UserValues& user) noexcept;
     // Renders one host block into the buffer; mustBeZero must be 0.
     void render(SampleChunk& buffer, const RenderInfo& info, int mustBeZero) noexcept;
-    // Empties the event queues and stops every voice; only while no host
-    // block is being rendered.
+    // Empties the event queues and stops every voice, under the render lock
+    // (it waits for a block being rendered).
     void reset() noexcept;
     double getEngineTime() const noexcept;
 
@@ -128,6 +130,8 @@ private:
     VPiano(SampleManager* samples, EngineStatusLink status, std::unique_ptr<NoteGeneratorShared> voiceShared,
            const VoiceFactory* voices);
     void refreshStatus(const RenderInfo& info, int frames) noexcept;
+    // postLiveControllerChanges with the render lock held.
+    void handOverLiveControllers(PedalValues& pedals, UserValues& user) noexcept;
     void applyPendingParams(bool fromUpdateThread);
     void takePendingParams(int& grade);
     bool applyParams(int grade, bool fromUpdateThread, bool renderLockHeld);

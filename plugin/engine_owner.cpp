@@ -149,7 +149,8 @@ std::string PianoPlugin::installFirstPreset() {
     if (UserValues::validate(first->values) != 0) return "the first preset of the library is damaged";
     const StoredMidiMappingSet* set = mappings_->size() != 0 ? mappings_->getFirstSet() : nullptr;
     if (set == nullptr) return "no MIDI mapping set is available";
-    AupLock lists(realTime_, aup_level::kValues | aup_level::kLists);
+    // The live user values are the audio thread's under level 2 alone.
+    AupLock lists(realTime_, aup_level::kValues | aup_level::kLists | aup_level::kPedals);
     realTime_.userValues() = first->values;
     realTime_.presetInfo() = first->info;
     realTime_.mappingSet().assign(*set);
@@ -170,7 +171,9 @@ bool PianoPlugin::rebuildEngine(bool synchronous) {
     RParam description;
     SampleSet set;
     {
-        AupLock values(realTime_, aup_level::kValues);
+        // Level 2 too: the audio thread writes the live user values back
+        // under it alone.
+        AupLock values(realTime_, aup_level::kValues | aup_level::kPedals);
         const StoredInstrumentData* data = nullptr;
         if (!presets_->getInstrumentData(realTime_.userValues().instrument, data, set.references) ||
             data == nullptr) {

@@ -48,6 +48,8 @@ constexpr int kMinSliceFrames = 64;
 constexpr int kMaxSliceFrames = 4096;
 // How long the offline timer work waits for the message manager's lock.
 constexpr int kOfflineLockMilliseconds = 20;
+// How long a host call from a thread of the host's own waits for it.
+constexpr int kHostCallLockMilliseconds = 500;
 
 // Whether the bytes form one whole message the decoder may read.
 bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
@@ -66,6 +68,22 @@ public:
     void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
         warningNotice("%s: %s", title.toRawUTF8(), text.toRawUTF8());
     }
+};
+
+// The message manager's lock for the span of one host call, when it can be
+// had within the bound (the host call goes on without it otherwise).
+class ScopedHostCallLock {
+public:
+    explicit ScopedHostCallLock(BoundedMessageLock& lock) : lock_(lock), held_(lock.enter(kHostCallLockMilliseconds)) {}
+    ~ScopedHostCallLock() {
+        if (held_) lock_.exit();
+    }
+    ScopedHostCallLock(const ScopedHostCallLock&) = delete;
+    ScopedHostCallLock& operator=(const ScopedHostCallLock&) = delete;
+
+private:
+    BoundedMessageLock& lock_;
+    bool held_;
 };
 
 bool onMessageThreadOrHoldingItsLock() {
@@ -197,6 +215,12 @@ void SonavireJucePlugin::checkResourceDigest() {
 // ----- audio road -----
 
 void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
+    // The VST3 and LV2 wrappers on Linux run JUCE's message thread beside
+    // the host's: the host prepares on its own thread while the timer work
+    // may rebuild the engine on that one. Under the message manager's lock
+    // (as JUCE's wrappers take it for the host's editor calls) the two
+    // never meet.
+    const ScopedHostCallLock messageLock(*messageLock_);
     const ScopedThreadRole role(ThreadRole::kMessage);
     offline_.store(isNonRealtime(), std::memory_order_relaxed);
     ensureStarted();

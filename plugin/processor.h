@@ -8,7 +8,9 @@
 // blocks of any size at the prepared rate; output is 1 to 5 channels.
 //
 // Threads: audio (no lock, no allocation) for processBlock; message for
-// construction, destruction, prepareToPlay, the timer and createEditor;
+// construction, destruction, prepareToPlay (from a host thread, under the
+// message manager's lock taken with a bounded attempt), the timer and
+// createEditor;
 // any for the parameter, program and state calls (the lazy start is
 // serialised). processBlock never waits on a lock the message thread may
 // hold: the live controllers are tried, the engine front only tries its

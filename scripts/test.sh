@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # The test command: installs what is missing, checks the include layering,
 # builds everything with all cores and runs every unit test; then the same
-# tests again under AddressSanitizer and UndefinedBehaviorSanitizer.
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# tests of the threaded libraries under ThreadSanitizer.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$root"
@@ -26,6 +27,22 @@ if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
   bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON -DLUMO_BUILD_BENCH=OFF
   (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
+fi
+
+# ThreadSanitizer: the libraries whose tests run more than one thread (the
+# audio, synthesis worker, model-update and message threads), and the
+# hosted plug-ins the plug-in tests load. Only those tests are built.
+if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
+  tsan_folders=(model synth midi presets editor plugin)
+  LUMO_BUILD_TARGETS="${tsan_folders[*]/#/test_}" bash scripts/build.sh build/tsan \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DLUMO_SANITIZE_THREAD=ON -DLUMO_BUILD_BENCH=OFF
+  tsan_tests="^($(IFS='|'; echo "${tsan_folders[*]}"))\\."
+  # Ten seconds of oscillator banks on one thread: nothing for the tool to
+  # see, and four times longer than any other test under it.
+  tsan_left_out='^synth\.VectorBank\.MatchesScalarReferencesOverTenSeconds$'
+  (cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt" \
+     "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$tsan_tests" -E "$tsan_left_out") \
+    || status=1
 fi
 
 # A short fuzzing campaign over every reader of outside files, where clang

@@ -31,7 +31,9 @@
 //
 // Threads: audio (the real-time copy's level 2, and level 3 with a try-lock);
 // message (parameter sync and the editor-side copy); every part only under
-// its level's lock.
+// its level's lock. The audio thread writes the live user values (wah
+// pedal, mute, strike point) back under level 2 alone: whoever reads or
+// writes the real-time copy's user values holds levels 0 and 2.
 #pragma once
 
 #include "bas/mutex.h"

@@ -8,7 +8,9 @@
 // manager never knows which voice kind its pool holds.
 //
 // Threads: audio (no lock, no allocation); worker
-// renderAhead runs on the synthesis worker under the voice's own lock.
+// renderAhead runs on the synthesis worker under the voice's own lock; the
+// worker also reads finished() (an atomic, written by the audio thread
+// alone) to pass over a voice that is done.
 //     voice->start(noteStart);                       // at note on
 //     while (!voice->finished()) voice->render(main, second, mix, false);
 //     voice->kill();                                 // before it goes back to the bag
@@ -17,6 +19,7 @@
 #include "synth/engine_limits.h"
 #include "synth/voice/voices_bag.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace qndl {
@@ -64,7 +67,7 @@ public:
     virtual bool isInFinalDecay() const noexcept = 0;
 
     // ----- state the manager reads -----
-    bool finished() const noexcept { return finished_; }
+    bool finished() const noexcept { return finished_.load(std::memory_order_relaxed); }
     int modelIndex() const noexcept { return modelIndex_; }
     int key() const noexcept { return key_; }
     int channel() const noexcept { return channel_; }
@@ -93,7 +96,12 @@ public:
     bool renderAlone = false;
 
 protected:
-    bool finished_ = false;
+    void setFinished(bool finished) noexcept { finished_.store(finished, std::memory_order_relaxed); }
+
+private:
+    std::atomic<bool> finished_{false};
+
+protected:
     int modelIndex_ = -1;
     int key_ = -1;
     int channel_ = 0;

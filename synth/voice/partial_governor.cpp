@@ -88,7 +88,8 @@ void SynthGeneratorGovernor::setup(const NoteModel& model, float velocityGain, f
     glideTime_ = model.pitchGlideTime;
     releaseRatio_ = model.releasePitchRatio;
     altMode_ = shared.isModelTypeThree;
-    releaseProgress_ = releaseTime_ = 0.0f;
+    releaseTime_ = 0.0f;
+    releaseProgress_.store(0.0f, std::memory_order_relaxed);
     velocityGain_ = velocityGain;
     QNDL_SPEC_ASSERT(kAssertSource, 66, shared.releaseTimePolynomial.size() == 4);
     for (int i = 0; i < 4; ++i) releasePoly_[i] = shared.releaseTimePolynomial[i];
@@ -441,10 +442,11 @@ void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats)
     if (partialCount() > 0) render(block, stats);
     lastBlockFrames_ = static_cast<unsigned>(block.frames());
     if (releaseTime_ != 0.0f) {
-        if (releaseProgress_ >= 1.0f)
-            releaseProgress_ = 1.0f;
-        else
-            releaseProgress_ += static_cast<float>(block.frames()) * sampleTime2_ / std::min(releaseTime_, 5.0f * damperTime_);
+        const float progress = releaseProgress_.load(std::memory_order_relaxed);
+        releaseProgress_.store(progress >= 1.0f ? 1.0f
+                                                : progress + static_cast<float>(block.frames()) * sampleTime2_ /
+                                                                 std::min(releaseTime_, 5.0f * damperTime_),
+                               std::memory_order_relaxed);
     }
 }
 

@@ -12,7 +12,8 @@
 // Threads: audio (no lock, no allocation); worker
 // One thread at a time renders (the voice's render lock); setTargetPitch
 // and setDamper may come from the audio thread while the worker renders:
-// those values are atomics.
+// those values are atomics, as is the release progress, which the audio
+// thread reads when it takes a block the worker rendered ahead.
 // Failure: partials that cannot sound (non-finite data, a negative decay
 // rate, an undamped partial with an amplitude) are dropped at load with one
 // warning per process; broken invariants are assertions.
@@ -62,7 +63,7 @@ public:
     void silence() noexcept;
 
     int partialCount() const noexcept { return bank_ ? bank_->count : 0; }
-    float releaseProgress() const noexcept { return releaseProgress_; }
+    float releaseProgress() const noexcept { return releaseProgress_.load(std::memory_order_relaxed); }
     float releaseTime() const noexcept { return releaseTime_; }
     float releaseDamping() const noexcept { return releaseDamping_; }
     float currentCents() const noexcept { return currentCents_; }
@@ -120,7 +121,7 @@ private:
     float releaseRatio_ = 1.0f;
     float velocityGain_ = 0.0f;
     float releaseTime_ = 0.0f;
-    float releaseProgress_ = 0.0f;
+    std::atomic<float> releaseProgress_{0.0f};  // written by the rendering thread alone
     float releasePoly_[4] = {};
 
     // Working rows of computeCoefficients, sized at setCapacity.

@@ -81,7 +81,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     velocity_ = s.velocity;
     const float c = std::pow(10.0f, 4.0f * model.directSplitExponent - 2.0f);
     directFraction_ = c / std::max(0.001f, c + shared.meanMicDistance);
-    finished_ = false;
+    setFinished(false);
     samplesRendered_ = 0;
     secondFinished_ = false;
     channel_ = s.channel;
@@ -135,7 +135,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     const float fadePeriods =
         (s.velocity * model.fadeInPeriodsHard + (1.0f - s.velocity) * model.fadeInPeriodsSoft) * key / 21.0f;
     mainGovernor_.setup(model, velocityGain_, fadePeriods, table);
-    finished_ = mainGovernor_.partialCount() == 0;
+    setFinished(mainGovernor_.partialCount() == 0);
 
     // 14.-17. Envelopes, felt, key release, displacement.
     finalDecay_.setup(rate, table.slowestDecay(), 1.0f, 90.0f);
@@ -330,19 +330,23 @@ void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk&
     if (!gRunawayWarned.exchange(true))
         warningNotice("Voice %d (key %d) ran out of control (%g, %g after %u samples) and was silenced.", voiceIndex_,
                       key_, lastMain, lastSecond, samplesRendered_);
+    // The worker may be rendering the main bank ahead: its render lock keeps
+    // the bank whole while it is emptied.
+    if (!renderAlone) renderLock_.lock();
     mainGovernor_.silence();
+    if (!renderAlone) renderLock_.unlock();
     releaseGovernor_.silence();
     releaseSoundActive_ = false;
     releaseSoundEnabled_ = false;
     keyReleasePosition_ = -1;
-    finished_ = true;
+    setFinished(true);
 }
 
 bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool nonBlocking) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1084, main.channels() == 1 && second.channels() == 1);
     const int frames = main.frames();
     QNDL_SPEC_ASSERT(kAssertSource, 1095, frames % 16 == 0);
-    QNDL_SPEC_ASSERT(kAssertSource, 1096, !finished_);
+    QNDL_SPEC_ASSERT(kAssertSource, 1096, !finished());
     const unsigned ready = filled_.load(std::memory_order_acquire);
     const unsigned n = static_cast<unsigned>(frames);
 
@@ -512,17 +516,17 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
 
 void NoteGenerator::endOnSilence() noexcept {
     if (finalDecay_.active || restruck_) {
-        finished_ = true;
+        setFinished(true);
     } else if (keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ < 4 &&
                (!releaseSoundEnabled_ || (releaseSoundActive_ && releaseGovernor_.partialCount() == 0))) {
-        finished_ = true;
+        setFinished(true);
     }
 }
 
 bool NoteGenerator::renderAhead(unsigned frames, int threadIndex) noexcept {
     if (reserved_.load() >= kRingBlocks || busy_.load()) return false;
     if (!renderLock_.tryLock()) return false;
-    if (enabled_.load() && !busy_.load() && !finished_) {
+    if (enabled_.load() && !busy_.load() && !finished()) {
         busy_.store(true);
         ringLock_.lock();
         QNDL_SPEC_ASSERT(kAssertSource, 1045, filled_.load() == reserved_.load());

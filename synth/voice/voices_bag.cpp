@@ -21,7 +21,7 @@ VoicesBag::~VoicesBag() {
 }
 
 void VoicesBag::add(AbstractVoice* voice) {
-    QNDL_SPEC_ASSERT(kAssertSource, 46, !voice->inUse_);
+    QNDL_SPEC_ASSERT(kAssertSource, 46, !voice->inUse());
     voice->bagIndex_ = static_cast<int>(voices_.size());
     voices_.push_back(voice);
 }
@@ -29,7 +29,7 @@ void VoicesBag::add(AbstractVoice* voice) {
 AbstractVoice* VoicesBag::acquire() noexcept {
     if (inUseCount_ == voices_.size()) return nullptr;
     AbstractVoice* voice = voices_[inUseCount_++];
-    voice->inUse_ = true;
+    voice->inUse_.store(true, std::memory_order_relaxed);
     return voice;
 }
 
@@ -39,7 +39,7 @@ void VoicesBag::release(AbstractVoice* voice) noexcept {
     const bool found = i < inUseCount_;
     QNDL_SPEC_ASSERT(kAssertSource, 38, found);
     std::swap(voices_[i], voices_[inUseCount_ - 1]);
-    voice->inUse_ = false;
+    voice->inUse_.store(false, std::memory_order_relaxed);
     --inUseCount_;
 }
 

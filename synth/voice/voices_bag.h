@@ -3,9 +3,10 @@
 // in use always form a prefix of its list, and `AbstractVoice`, the base of
 // every pooled voice.
 //
-// Threads: message; audio (no lock, no allocation)
+// Threads: message; audio (no lock, no allocation); worker (inUse only)
 // add() and the destructor run at set-up and teardown, the rest on the
-// audio thread once the bag is filled.
+// audio thread once the bag is filled. The synthesis worker reads inUse()
+// as a hint (an atomic): the voice's own render lock decides.
 // Broken invariants (adding a voice in use, releasing a free one, reading
 // past the end) are assertions; acquire() on a full bag returns null.
 //     VoicesBag bag;  bag.add(new MyVoice);        // set-up, all free
@@ -13,6 +14,7 @@
 //     bag.release(v);                             // the last in-use voice takes its place
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 namespace qndl {
@@ -24,13 +26,13 @@ public:
     AbstractVoice(const AbstractVoice&) = delete;
     AbstractVoice& operator=(const AbstractVoice&) = delete;
 
-    bool inUse() const noexcept { return inUse_; }
+    bool inUse() const noexcept { return inUse_.load(std::memory_order_relaxed); }
     // The list position the voice was added at; later swaps leave it.
     int bagIndex() const noexcept { return bagIndex_; }
 
 private:
     friend class VoicesBag;
-    bool inUse_ = false;
+    std::atomic<bool> inUse_{false};
     int bagIndex_ = -1;
 };
 

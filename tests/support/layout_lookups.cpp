@@ -36,6 +36,13 @@ const std::vector<Lookup>& layoutLookups() {
             {"options/midi_options_panel/midimappings_listbox/row0", "vmin01", Kind::kSection, false, 0, {}, {}},
             {"options/midi_options_panel/midimappings_listbox/row0", "vmax01", Kind::kSection, false, 0, {}, {}},
             {"", "param_edit_popup", Kind::kSection, false, 0, {}, {}},
+            // The parameter pop-up's row buttons, with their texts.
+            {"param_edit_popup", "btn_midilearn", Kind::kButton, false, 0, {}, {}},
+            {"param_edit_popup", "btn_fine_tune", Kind::kButton, false, 0, {}, {}},
+            {"param_edit_popup", "btn_random", Kind::kButton, false, 0, {}, {}},
+            {"param_edit_popup/btn_midilearn", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"param_edit_popup/btn_fine_tune", "button_text", Kind::kSection, false, 0, {}, {}},
+            {"param_edit_popup/btn_random", "button_text", Kind::kSection, false, 0, {}, {}},
             {"main", "big_toolbar", Kind::kSection, false, 0, {}, {}},
             {"main/big_toolbar", "logo", Kind::kSection, false, 0, {}, {}},
             {"main/big_toolbar/btn_preset", "button_text", Kind::kSection, false, 0, {}, {}},

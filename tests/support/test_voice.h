@@ -44,7 +44,7 @@ public:
         amplitude_ = s.velocity;
         phase_ = 0.0;
         samplesRendered_ = 0;
-        finished_ = amplitude_ <= 0.0f;
+        setFinished(amplitude_ <= 0.0f);
         finalDecay_ = fast_ = engaged_ = false;
         rawSendWeights_[0] = sendWeights_[0] = 1.0f;
         resonanceSend_ = resonanceSendLevel;
@@ -70,7 +70,7 @@ public:
         for (int f = 0; f < main.frames(); ++f) mix.at(0, f) = main.at(0, f);
         samplesRendered_ += static_cast<unsigned>(main.frames());
         rms_ = amplitude_ * 0.7071f;
-        if (amplitude_ < 1e-6f) finished_ = true;
+        if (amplitude_ < 1e-6f) setFinished(true);
         if (renderHook) renderHook();
         return true;
     }

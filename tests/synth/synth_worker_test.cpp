@@ -129,12 +129,19 @@ TEST(SynthWorker, AsksForTheRealTimePolicy) {
     ASSERT_TRUE(worker.start(1));
     // The system decides: real time where it allows it, else the default
     // policy; the request is what this checks, through a thread asking the
-    // same of the system.
+    // same of the system. The probe lives until its policy was asked for: a
+    // thread already gone cannot be given one.
     Thread probe;
-    probe.setEntry([](void*) {}, nullptr);
+    std::atomic<bool> release{false};
+    probe.setEntry(
+        [](void* flag) {
+            while (!static_cast<std::atomic<bool>*>(flag)->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        },
+        &release);
     const ThreadScheduling expected = probe.setScheduling(ThreadScheduling::kRealTime);
     ASSERT_TRUE(probe.start());
     const ThreadScheduling granted = probe.scheduling();
+    release = true;
     probe.join();
     (void)expected;
     EXPECT_EQ(worker.scheduling(0), granted);

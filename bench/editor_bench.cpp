@@ -8,9 +8,12 @@
 // over 100 rules and a batch of 1024 events reaching its latest-events
 // list, the presets menu's construction over 1000 and 5000 user presets (a
 // scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
-// three backups, and the curve grid's pixel tables of a 600 x 200 area on a
-// logarithmic axis. Needs a display (xvfb-run).
+// three backups, the curve grid's pixel tables of a 600 x 200 area on a
+// logarithmic axis, the effects page built with its six parts and one
+// reverb-settings notice (group 94) through its listeners. Needs a display
+// (xvfb-run).
 #include "editor/editor_component.h"
+#include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/options_midi_page.h"
@@ -124,6 +127,28 @@ void BM_SliderDragFanOut(benchmark::State& state) {
     for (auto _ : state) volume->notifyParamGroupChanged(true, group::kAllButStatusFigures);
 }
 BENCHMARK(BM_SliderDragFanOut)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectsPageBuild(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    MainWindowComponent& main = *editor->mainWindow();
+    const XUIElement section = w.ui->layout()->getRootElement().findSection("main", false, false).findSection(
+        "effects", false, false);
+    for (auto _ : state) {
+        EffectsPanel page(&main, section);
+        benchmark::DoNotOptimize(page.effectList());
+    }
+}
+BENCHMARK(BM_EffectsPageBuild)->Unit(benchmark::kMicrosecond);
+
+void BM_EffectsReverbNotice(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    ParamGroupMask reverb;
+    reverb.setGroup(ReverbSubPanel::kReverbSettings);
+    for (auto _ : state) w.ui->broadcastParamChanges(reverb);
+}
+BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveGridPixelTables(benchmark::State& state) {
     const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real editor over the gallery's scene matches its goldens in every
-// theme, and so does the offline notice with two notifications. After a
+// theme, and so does the offline notice with two notifications; the
+// effects page's scenes match theirs in the default and clavinet themes. After a
 // deliberate change, regenerate with LUMO_UPDATE_GOLDENS=1 and look at the
 // pictures in tests/gui/goldens before committing them.
 #include "tests/editor/editor_world.h"
 #include "tests/support/image_compare.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/effects_shots.h"
 #include "tools/ui_gallery/options_shots.h"
 
 #include <gtest/gtest.h>
@@ -23,6 +25,18 @@ TEST(EditorGallery, TheRealEditorMatchesItsGoldensInEveryTheme) {
         EXPECT_TRUE(test::matchesGolden(shot, std::string("editor_") + theme));
     }
     EXPECT_TRUE(test::matchesGolden(shootEditorOffline(*world.manager), "editor_offline"));
+}
+
+TEST(EditorGallery, TheEffectsPageMatchesItsGoldens) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const char* theme : {"default", "clavinet"})
+        for (const juce::String& scene : effectsScenes()) {
+            const juce::Image shot = shootEffects(*world.manager, scene, theme);
+            ASSERT_TRUE(shot.isValid()) << scene;
+            EXPECT_TRUE(test::matchesGolden(shot, ("effects_" + scene + "_" + theme).toStdString()));
+        }
 }
 
 TEST(EditorGallery, TheMidiPageMatchesItsGoldensInEveryTheme) {

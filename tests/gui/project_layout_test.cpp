@@ -43,6 +43,10 @@ struct Mutation {
 
 const Mutation kMutations[] = {
     {"lookup_missing", "ui/interface.build.xml", "id=\"btn_redo\"", "id=\"btn_redo_old\"", "btn_redo"},
+    {"effects_lookup_missing", "ui/interface.build.xml", "id=\"damper_noise_slider\"", "id=\"damper_noise_old\"",
+     "damper_noise_slider"},
+    {"effects_over_the_slot", "ui/interface.build.xml", "<section id=\"effects\" x=\"230\" y=\"184\" width=\"192\"",
+     "<section id=\"effects\" x=\"8\" y=\"48\" width=\"624\"", "volume_slider"},
     {"lookup_wrong_kind", "ui/interface.build.xml", "<section id=\"bounce_info\"", "<button id=\"bounce_info\"",
      "bounce_info"},
     {"pedal_states", "ui/interface.build.xml", "<state name=\"half\"><option img-src=\"pedal_2.png\"/></state>", "",

@@ -112,6 +112,41 @@ const std::vector<Lookup>& layoutLookups() {
         }
         for (const char* name : {"instrument_picture", "instrument_description", "preset_description"})
             rows.push_back({"main/presets_manager/preset_info", name, Kind::kSection, false, 0, {}, {}});
+        // The effects page: the list and the five panels, every widget a
+        // direct child of its section; switches have two states.
+        for (const char* name : {"effects-list", "tremolo", "limiter", "reverb", "action_noises", "wahwah"})
+            rows.push_back({"main/effects", name, Kind::kSection, false, 0, {"background"}, {}});
+        for (const char* name : {"btn_reverb", "btn_limiter", "btn_tremolo", "btn_action", "btn_wah"})
+            rows.push_back({"main/effects/effects-list", name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"btn_reverb_switch", "btn_limiter_switch", "btn_tremolo_switch", "btn_action_switch",
+                                 "btn_wah_switch"})
+            rows.push_back({"main/effects/effects-list", name, Kind::kButton, false, 2, {}, {}});
+        struct PanelRows {
+            const char* section;
+            std::vector<const char*> sliders, switches, buttons;
+        };
+        for (const PanelRows& panel : std::vector<PanelRows>{
+                 {"tremolo", {"tremolo_depth_slider", "tremolo_speed_slider"},
+                  {"tremolo_mono_switch", "btn_tremolo_switch2"}, {"btn_tremolo_sync", "btn_tremolo_exit"}},
+                 {"limiter", {"limiter_sharpness_slider", "limiter_threshold_slider", "limiter_gain_slider"},
+                  {"btn_limiter_switch2"}, {"btn_limiter_exit"}},
+                 {"reverb", {"reverb_weight_slider", "reverb_duration_slider", "reverb_dim_slider"},
+                  {"btn_reverb_switch2"}, {"btn_reverb_presets", "btn_reverb_exit"}},
+                 {"action_noises", {"key_noise_slider", "pedal_noise_slider", "damper_noise_slider", "mute_slider"},
+                  {"btn_action_noises_switch2"}, {"btn_action_noises_exit"}},
+                 {"wahwah", {"wah_slider", "wah_sensitivity", "wah_mix", "wah_lfo_rate", "wah_depth"}, {"wah_switch2"},
+                  {"wah_exit"}}}) {
+            const std::string parent = std::string("main/effects/") + panel.section;
+            for (const char* name : panel.sliders) rows.push_back({parent, name, Kind::kSlider, false, 0, {}, {}});
+            for (const char* name : panel.switches) rows.push_back({parent, name, Kind::kButton, false, 2, {}, {}});
+            for (const char* name : panel.buttons) rows.push_back({parent, name, Kind::kButton, false, 0, {}, {}});
+        }
+        for (const char* name : {"btn_tremolo_sync", "btn_reverb_presets"})
+            rows.push_back({std::string("main/effects/") + (name[4] == 't' ? "tremolo/" : "reverb/") + name,
+                            "button_text", Kind::kSection, false, 0, {}, {}});
+        for (const char* name : {"btn_reverb", "btn_limiter", "btn_tremolo", "btn_action", "btn_wah"})
+            rows.push_back({std::string("main/effects/effects-list/") + name, "button_text", Kind::kSection, false, 0,
+                            {}, {}});
         return rows;
     }();
     return table;

@@ -46,7 +46,6 @@ juce::Rectangle<float> box(float w, float h) { return {0.0f, 0.0f, w, h}; }
 // Main window geometry, shared by its background and the layout: captions
 // and plates sit where the layout places the controls.
 void drawMain(ArtPainter& p, float w, float h) {
-    juce::Graphics& g = p.graphics();
     p.panel(box(w, h), p.colour("art_panel"), 0.0f);
     // Group wells.
     p.recess({8.0f, 50.0f, 216.0f, 96.0f}, p.colour("art_panel"), 5.0f);
@@ -60,21 +59,8 @@ void drawMain(ArtPainter& p, float w, float h) {
     for (int i = 0; i < 4; ++i)
         p.engravedText(pedals[i], {10.0f + 52.0f * static_cast<float>(i), 238.0f, 56.0f, 12.0f}, 8.5f,
                        juce::Justification::centred, caption);
-    // Name plate.
-    const juce::Rectangle<float> plate(236.0f, 188.0f, 180.0f, 60.0f);
-    p.raisedCap(plate, p.colour("art_plate"), 4.0f);
-    p.engravedText("Sonavire", plate.withHeight(34.0f).translated(0.0f, 4.0f), 20.0f, juce::Justification::centred,
-                   p.colour("art_plate_text"), true);
-    p.engravedText("LUMO", plate.withTrimmedTop(34.0f).withHeight(18.0f), 11.0f, juce::Justification::centred,
-                   p.colour("art_accent"), true);
-    // Screws in the corners of the plate.
-    for (const auto& at : {plate.getTopLeft().translated(6, 6), plate.getTopRight().translated(-8, 6),
-                           plate.getBottomLeft().translated(6, -9), plate.getBottomRight().translated(-8, -9)}) {
-        g.setColour(juce::Colours::black.withAlpha(0.4f));
-        g.fillEllipse(at.x, at.y + 0.5f, 3.0f, 3.0f);
-        g.setColour(juce::Colours::white.withAlpha(0.35f));
-        g.fillEllipse(at.x - 0.5f, at.y - 0.5f, 3.0f, 3.0f);
-    }
+    // The effects page's place.
+    p.recess({230.0f, 184.0f, 192.0f, 70.0f}, p.colour("art_panel"), 5.0f);
 }
 
 void drawToolbar(ArtPainter& p, float w, float h) {
@@ -501,6 +487,79 @@ void drawWindowButton(ArtPainter& p, float w, float h, const std::string& kind) 
     p.graphics().fillPath(stroked);
 }
 
+// The effects page (192 x 70 at 230, 184 of the main window): the list,
+// and five panels with a header row (exit, name, switch) and up to two rows
+// of three compact sliders, their captions engraved above the rails.
+struct EffectCaptions {
+    const char* name;
+    std::vector<const char*> sliders;  // nullptr: a slot without a caption
+};
+
+const std::map<std::string, EffectCaptions>& effectCaptions() {
+    static const std::map<std::string, EffectCaptions> captions = {
+        {"tremolo", {"Tremolo", {"Depth", "Rate", nullptr}}},
+        {"limiter", {"Limiter", {"Sharpness", "Threshold", "Gain"}}},
+        {"reverb", {"Reverb", {"Weight", "Duration", "Room"}}},
+        {"action_noises", {"Noises", {"Key release", "Pedal", "Damper", "Mute"}}},
+        {"wahwah", {"Wah", {"Pedal", "Threshold", "Mix", "Rate", "Depth"}}},
+    };
+    return captions;
+}
+
+void drawEffectPanel(ArtPainter& p, float w, float h, const std::string& section) {
+    const EffectCaptions& captions = effectCaptions().at(section);
+    const juce::Colour caption = p.colour("art_caption");
+    p.graphics().setColour(juce::Colours::black.withAlpha(0.25f));
+    p.graphics().fillRect(3.0f, 21.0f, w - 6.0f, 1.0f);
+    const float nameWidth = section == "reverb" ? 36.0f : 76.0f;
+    p.engravedText(captions.name, {24.0f, 2.0f, nameWidth, 18.0f}, 10.5f, juce::Justification::centredLeft, caption,
+                   true);
+    for (std::size_t i = 0; i < captions.sliders.size(); ++i) {
+        const float x = 3.0f + 63.0f * static_cast<float>(i % 3);
+        const float y = i < 3 ? 22.0f : 46.0f;
+        if (captions.sliders[i] == nullptr) {
+            p.engravedText("Mono", {x, y, 40.0f, 24.0f}, 8.5f, juce::Justification::centredRight, caption);
+            continue;
+        }
+        p.engravedText(captions.sliders[i], {x, y, 60.0f, 11.0f}, 8.5f, juce::Justification::centred, caption);
+        p.recess({x + 5.0f, y + 15.0f, 50.0f, 4.0f}, p.colour("art_field"), 2.0f);
+    }
+    (void)h;
+}
+
+void drawEffectList(ArtPainter& p, float w, float h) {
+    p.graphics().setColour(juce::Colours::black.withAlpha(0.25f));
+    p.graphics().fillRect(w / 2.0f, 5.0f, 1.0f, h - 10.0f);
+}
+
+void drawEffectRow(ArtPainter& p, float w, float h) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 3.0f);
+    juce::Path arrow;
+    arrow.addTriangle(w - 10.0f, 6.5f, w - 10.0f, 13.5f, w - 5.5f, 10.0f);
+    p.glyph(arrow, p.colour("art_cap_text"));
+}
+
+void drawEffectSwitch(ArtPainter& p, float w, float h, bool on) {
+    p.recess(box(w, h), p.colour("art_field"), 9.0f);
+    const juce::Colour lamp = on ? p.colour("art_accent") : p.colour("art_field").darker(0.4f);
+    juce::Path dot;
+    dot.addEllipse(4.5f, 4.5f, w - 9.0f, h - 9.0f);
+    p.glyph(dot, lamp);
+}
+
+void drawEffectExit(ArtPainter& p, float w, float h) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 3.0f);
+    juce::Path arrow;
+    arrow.addTriangle(5.0f, h / 2.0f - 0.5f, 11.0f, 4.5f, 11.0f, h - 5.5f);
+    p.glyph(arrow, p.colour("art_cap_text"));
+}
+
+void drawEffectKnob(ArtPainter& p, float w, float h, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_knob"), 2.0f, lit);
+    p.graphics().setColour(p.colour("art_accent"));
+    p.graphics().fillRect(w / 2.0f - 0.75f, 3.0f, 1.5f, h - 6.0f);
+}
+
 const std::vector<Picture>& allPictures() {
     static const std::vector<Picture> pictures = [] {
         std::vector<Picture> list = {
@@ -536,6 +595,16 @@ const std::vector<Picture>& allPictures() {
             {"filter_row_on.png", 184, 16, [](ArtPainter& p, float w, float h) { drawFilterRow(p, w, h, true); }},
             {"row_bg.png", 432, 18, drawRow},
             {"header_bt.png", 24, 20, [](ArtPainter& p, float w, float h) { drawSmallButton(p, w, h, false); }},
+            {"fx_bg.png", 192, 70, [](ArtPainter&, float, float) {}},
+            {"fx_list_bg.png", 192, 70, drawEffectList},
+            {"fx_row.png", 74, 20, drawEffectRow},
+            {"fx_switch_off.png", 18, 18, [](ArtPainter& p, float w, float h) { drawEffectSwitch(p, w, h, false); }},
+            {"fx_switch_on.png", 18, 18, [](ArtPainter& p, float w, float h) { drawEffectSwitch(p, w, h, true); }},
+            {"fx_exit.png", 18, 18, drawEffectExit},
+            {"fx_knob.png", 8, 12, [](ArtPainter& p, float w, float h) { drawEffectKnob(p, w, h, false); }},
+            {"fx_knob_hl.png", 8, 12, [](ArtPainter& p, float w, float h) { drawEffectKnob(p, w, h, true); }},
+            {"fx_menu_66.png", 66, 18, drawMenuButton},
+            {"fx_menu_106.png", 106, 18, drawMenuButton},
         };
         for (const std::string tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
             list.push_back({"tool_" + tool + ".png", 28, 28,
@@ -558,6 +627,9 @@ const std::vector<Picture>& allPictures() {
         for (const std::string kind : {"close", "minimise", "attach"})
             list.push_back({"bt_" + kind + "_black.png", 12, 12,
                             [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});
+        for (const std::string section : {"tremolo", "limiter", "reverb", "action_noises", "wahwah"})
+            list.push_back({"fx_" + section + "_bg.png", 192, 70,
+                            [section](ArtPainter& p, float w, float h) { drawEffectPanel(p, w, h, section); }});
         return list;
     }();
     return pictures;

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_gallery/editor_shots.h"
 
+#include "tools/ui_gallery/effects_shots.h"
+
 #include "editor/editor_component.h"
 #include "editor/notification_panel.h"
 #include "editor/notifications.h"
@@ -125,6 +127,9 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     };
     for (const char* theme : kThemes)
         if (!write(shootEditor(ui, theme), juce::String("editor_") + theme)) return false;
+    for (const char* theme : kThemes)
+        for (const juce::String& scene : effectsScenes())
+            if (!write(shootEffects(ui, scene, theme), "effects_" + scene + "_" + theme)) return false;
     return write(shootEditorOffline(ui), "editor_offline");
 }
 

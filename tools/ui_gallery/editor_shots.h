@@ -4,7 +4,8 @@
 // that shows every widget at work: the level meter at half with the
 // limiter at 0.8, the four pedals at steps 0 to 3, C4-E4-G4 held on the
 // on-screen keyboard, the keys outside the instrument's range veiled; one
-// picture per theme (the clavinet's with its pickups), and one of the
+// picture per theme (the clavinet's with its pickups), the effects page
+// in each of its scenes per theme, and one of the
 // offline-rendering notice with two notifications.
 // Threads: message
 // Failure: writeEditorShots gives false with the reason when a picture

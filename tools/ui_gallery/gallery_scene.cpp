@@ -13,11 +13,13 @@ namespace qndl {
 
 namespace {
 
-// Dialogs and panels that the editor opens over "main"; each has its own shot
-// or comes with its own window later.
+// Dialogs and panels that the editor opens over "main", and the effect
+// panels shown in place of the effect list; each has its own shot or comes
+// with its own window later.
 bool opensOverItsParent(const juce::String& id) {
-    static const juce::StringArray names = {"save_as",  "edit_preset_metadata", "presets_manager",
-                                            "effects",  "output",               "fine_tune"};
+    static const juce::StringArray names = {"save_as", "edit_preset_metadata", "presets_manager", "output",
+                                            "fine_tune", "tremolo", "limiter", "reverb", "action_noises",
+                                            "wahwah"};
     return names.contains(id);
 }
 

@@ -157,6 +157,43 @@ private:
         checkSliders(*document_);
         checkPictures(description);
         checkKeys(root, description);
+        checkEffectsPlace(*document_);
+    }
+
+    // An element's rectangle in its parent, its size from its class where
+    // it gives none.
+    juce::Rectangle<int> rectOf(const juce::XmlElement& e) const {
+        int width = e.getIntAttribute("width"), height = e.getIntAttribute("height");
+        const juce::XmlElement* defs = document_->getChildByName("defs");
+        const juce::XmlElement* classes = defs == nullptr ? nullptr : defs->getChildByName("interface");
+        if (classes != nullptr && e.hasAttribute("class"))
+            if (const juce::XmlElement* c = classes->getChildByAttribute("id", e.getStringAttribute("class"))) {
+                if (!e.hasAttribute("width")) width = c->getIntAttribute("width");
+                if (!e.hasAttribute("height")) height = c->getIntAttribute("height");
+            }
+        return {e.getIntAttribute("x"), e.getIntAttribute("y"), width, height};
+    }
+
+    // The effects page lives in the main window for good: it covers none of
+    // the permanent controls, and everything on it lies inside it.
+    void checkEffectsPlace(const juce::XmlElement& layout) {
+        const juce::XmlElement* main = layout.getChildByAttribute("id", "main");
+        const juce::XmlElement* effects = main == nullptr ? nullptr : main->getChildByAttribute("id", "effects");
+        if (effects == nullptr) return;  // the lookups name it
+        const juce::Rectangle<int> page = rectOf(*effects);
+        for (const char* id : {"volume_slider", "dynamics_slider", "pedal1", "pedal2", "pedal3", "pedal4", "vumeter",
+                               "graphic", "btn_keyboard_switch", "diapason_menu_button_mini", "btn_output_menu",
+                               "clav_pickup_ab", "clav_pickup_cd"})
+            if (const juce::XmlElement* control = main->getChildByAttribute("id", id))
+                if (page.intersects(rectOf(*control)))
+                    fail(juce::String("effects covers the permanent control ") + id);
+        for (const auto* panel : effects->getChildWithTagNameIterator("section")) {
+            if (!page.withZeroOrigin().contains(rectOf(*panel)))
+                fail("section " + panel->getStringAttribute("id") + " lies outside effects");
+            for (const auto* widget : panel->getChildIterator())
+                if (widget->hasAttribute("id") && !page.withZeroOrigin().contains(rectOf(*widget)))
+                    fail(widget->getStringAttribute("id") + " lies outside effects");
+        }
     }
 
     void checkColours(const XUIDescription& description) {

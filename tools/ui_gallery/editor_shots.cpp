@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/shot_file.h"
 
 #include "tools/ui_gallery/effects_shots.h"
 
@@ -115,15 +116,7 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     }
     applyEditorFixture(ui);
     const auto write = [&](const juce::Image& shot, const juce::String& name) {
-        const juce::File file = folder.getChildFile(name + ".png");
-        (void)file.deleteFile();
-        juce::FileOutputStream out(file);
-        juce::PNGImageFormat png;
-        if (!shot.isValid() || !out.openedOk() || !png.writeImageToStream(shot, out)) {
-            error = "cannot write " + file.getFullPathName().toStdString();
-            return false;
-        }
-        return true;
+        return writeShotFile(shot, folder.getChildFile(name + ".png"), error);
     };
     for (const char* theme : kThemes)
         if (!write(shootEditor(ui, theme), juce::String("editor_") + theme)) return false;

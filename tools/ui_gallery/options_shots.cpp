@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_gallery/options_shots.h"
+#include "tools/ui_gallery/shot_file.h"
 
 #include "editor/options/options_dialog.h"
 #include "editor/ui_manager.h"
@@ -67,14 +68,7 @@ juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme) {
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
     const juce::File folder(juce::String::fromUTF8(outFolder.c_str()));
     const auto write = [&](const juce::Image& shot, const juce::String& name) {
-        const juce::File file = folder.getChildFile(name + ".png");
-        (void)file.deleteFile();
-        juce::FileOutputStream out(file);
-        if (!shot.isValid() || !out.openedOk() || !juce::PNGImageFormat().writeImageToStream(shot, out)) {
-            error = "cannot write " + file.getFullPathName().toStdString();
-            return false;
-        }
-        return true;
+        return writeShotFile(shot, folder.getChildFile(name + ".png"), error);
     };
     applyMidiPageFixture(ui, false);
     if (!write(shootMidiPage(ui, "default"), "options_midi_empty")) return false;

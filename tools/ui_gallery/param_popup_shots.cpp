@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_gallery/param_popup_shots.h"
+#include "tools/ui_gallery/shot_file.h"
 
 #include "editor/editor_component.h"
 #include "editor/main_window/param_slider.h"
@@ -144,14 +145,7 @@ bool writeParamPopupShots(SonavireUIManager& ui, const std::string& outFolder, s
     applyEditorFixture(ui);
     const auto write = [&](ParamPopupPage page, const char* theme, const juce::String& name) {
         const juce::Image shot = shootParamPopup(ui, page, theme);
-        const juce::File file = folder.getChildFile(name + ".png");
-        (void)file.deleteFile();
-        juce::FileOutputStream out(file);
-        if (!shot.isValid() || !out.openedOk() || !juce::PNGImageFormat().writeImageToStream(shot, out)) {
-            error = "cannot write " + file.getFullPathName().toStdString();
-            return false;
-        }
-        return true;
+        return writeShotFile(shot, folder.getChildFile(name + ".png"), error);
     };
     for (const char* theme : kThemes)
         if (!write(ParamPopupPage::kSlider, theme, juce::String("param_popup_") + theme)) return false;

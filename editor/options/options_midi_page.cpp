@@ -208,17 +208,23 @@ void MidiPanel::saveUnder(const std::string& name) {
 void MidiPanel::attachToPreset(bool attach) {
     if (hub() == nullptr || hub()->aup() == nullptr) return;
     const std::string name = attach ? currentSetName() : std::string();
-    const AupLock lock(*hub()->aup(), aup_level::kValues);
-    hub()->aup()->presetInfo().setMidiMappingName(name);
+    {
+        const AupLock lock(*hub()->aup(), aup_level::kValues);
+        hub()->aup()->presetInfo().setMidiMappingName(name);
+    }
+    // Announced with no level held: the listeners lock from level 0 up.
     notifyParamGroupChanged(false, group::kAllButStatusFigures);
 }
 
 void MidiPanel::editSet(const std::function<void(MidiMappingSet&)>& change) {
     if (hub() == nullptr || hub()->aup() == nullptr) return;
-    const AupLock lock(*hub()->aup(), aup_level::kLists);
-    auto* set = dynamic_cast<MidiMappingSet*>(hub()->aup()->mappingSet().get());
-    if (set == nullptr) return;
-    change(*set);
+    {
+        const AupLock lock(*hub()->aup(), aup_level::kLists);
+        auto* set = dynamic_cast<MidiMappingSet*>(hub()->aup()->mappingSet().get());
+        if (set == nullptr) return;
+        change(*set);
+    }
+    // Announced with no level held: the listeners lock from level 0 up.
     notifyParamGroupChanged(false, group::kAllButStatusFigures);
 }
 
@@ -255,7 +261,6 @@ void MidiPanel::insertRule() {
 void MidiPanel::deleteRule() {
     const int row = list_->getSelectedRow();
     if (hub() == nullptr || hub()->aup() == nullptr) return;
-    const AupLock lock(*hub()->aup(), aup_level::kLists);
     editSet([&](MidiMappingSet& set) {
         set.beginEdit();
         if (row >= 0 && row < static_cast<int>(set.size())) set.removeMappingAt(static_cast<unsigned>(row));

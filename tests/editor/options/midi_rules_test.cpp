@@ -157,7 +157,8 @@ TEST_F(MidiRulesTest, ActionMenuAnswersAndTheEditedRuleStaysSelected) {
         row(i).maximumSlider().setValue(0.2, juce::sendNotificationSync);
         row(i).minimumSlider().setValue(0.9, juce::sendNotificationSync);
     }
-    for (const MidiMapping& r : editorSet().mappings()) {
+    const MidiMappingSet stored = editorSet();
+    for (const MidiMapping& r : stored.mappings()) {
         if (r.action.name != "SetParameter") continue;
         EXPECT_FLOAT_EQ(r.action.min, 0.9f);
         EXPECT_FLOAT_EQ(r.action.max, 0.2f);

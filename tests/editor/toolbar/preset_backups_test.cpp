@@ -104,8 +104,10 @@ TEST(PresetBackupsTest, AFailedWriteLeavesTheFileAndItsBackupsAndSaysWhy) {
     EXPECT_FALSE(writePresetWithBackup(presetNamed("Warm", 3.0f), dir.path() + "/Blocked/Warm.fxp", error));
     EXPECT_NE(error.find("Blocked/Warm.fxp"), std::string::npos) << error;
 
-    // A write that fails midway: the file-size limit stops it after a few bytes.
-    EXPECT_DEATH(writeUnderSizeLimit(path), "written=0 error=Error while saving FXP");
+    // A write that fails midway: the file-size limit stops it after a few
+    // bytes. The limit holds for the captured error output too, so only its
+    // first words are matched.
+    EXPECT_DEATH(writeUnderSizeLimit(path), "written=0 error=Error");
     EXPECT_EQ(contentOf(file), before);
     EXPECT_EQ(contentOf(backupPathFor(file, 1)), backup);
     EXPECT_FALSE(backupPathFor(file, 3).exists());

@@ -39,9 +39,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     qndl::fuzz::holdParamTable();
     const std::string folder = qndl::fuzz::seedFolder();
     if (folder.empty()) return 0;
-    qndl::DataFileSpec spec;
-    spec.description = "fuzz seed";
-    spec.presets.push_back({"Seed", "Author", "Comment", qndl::UserValues()});
+    qndl::DataFileSpec fileSpec;
+    fileSpec.description = "fuzz seed";
+    fileSpec.presets.push_back({"Seed", "Author", "Comment", qndl::UserValues()});
     qndl::DataFileSampleSet set;
     set.name = "seed-set";
     for (int i = 0; i < 2; ++i) {
@@ -52,10 +52,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         set.perNote.push_back(sample);
     }
     for (qndl::DataFileSample& fixed : set.fixed) fixed.interleaved.assign(64, 100);
-    spec.sampleSets.push_back(set);
+    fileSpec.sampleSets.push_back(set);
     std::vector<unsigned char> file;
     std::string error;
-    if (qndl::writeDataFileBody(spec, file, error)) qndl::fuzz::writeSeed(folder, "body.data", file);
+    if (qndl::writeDataFileBody(fileSpec, file, error)) qndl::fuzz::writeSeed(folder, "body.data", file);
     std::exit(0);
 }
 

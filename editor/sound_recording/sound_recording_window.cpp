@@ -3,9 +3,14 @@
 
 namespace qndl {
 
-SoundRecordingComponent::SoundRecordingComponent(UILink* parent, const XUIElement& section) : UILink(parent) {
+SoundRecordingComponent::SoundRecordingComponent(UILink* parent, const XUIElement& section)
+    : XUISection(section), UILink(parent) {
     setBounds(section.getBounds());
-    setInterceptsMouseClicks(false, false);
+    placement_ = std::make_unique<MicPlacementComponent>(this, section.findSection("output_upper_panel", false, false));
+    placement_->setBounds(section.findSection("output_upper_panel", false, false).getBounds());
+    addAndMakeVisible(*placement_);
 }
+
+SoundRecordingComponent::~SoundRecordingComponent() { placement_.reset(); }
 
 }  // namespace qndl

@@ -3,6 +3,7 @@
 
 #include "gui/colour_parse.h"
 #include "tools/ui_art/art_painter.h"
+#include "tools/ui_art/placement_art.h"
 
 #include <cmath>
 #include <functional>
@@ -560,6 +561,30 @@ void drawEffectKnob(ArtPainter& p, float w, float h, bool lit) {
     p.graphics().fillRect(w / 2.0f - 0.75f, 3.0f, 1.5f, h - 6.0f);
 }
 
+// The sound recording window's placement pictures, drawn in every theme.
+std::vector<Picture> placementPictures() {
+    std::vector<Picture> list;
+    for (int n = 1; n <= 5; ++n)
+        list.push_back({"mic" + std::to_string(n) + "_small.png", 17, 17,
+                        [n](ArtPainter& p, float w, float h) { drawPlacementMic(p, n, w, h); }});
+    list.push_back({"head_top.png", 21, 21, drawHeadTop});
+    list.push_back({"head_front.png", 21, 21, drawHeadFront});
+    for (const PlacementFamily& f : placementFamilies()) {
+        const juce::Point<int> top = familyTopSize(f), front = familyFrontSize(f);
+        list.push_back({f.key + "_top.png", top.x, top.y,
+                        [f](ArtPainter& p, float w, float h) { drawFamilyTop(p, f, w, h); }});
+        list.push_back({f.key + "_front.png", front.x, front.y,
+                        [f](ArtPainter& p, float w, float h) { drawFamilyFront(p, f, w, h); }});
+        if (f.lid) {
+            const juce::Point<int> lid = familyLidSize(f);
+            list.push_back({f.key + "_lid.png", lid.x, lid.y,
+                            [f](ArtPainter& p, float w, float h) { drawFamilyLid(p, f, w, h); }});
+        }
+    }
+    list.push_back({"sr_frame.png", 456, 190, drawPlacementFrame});
+    return list;
+}
+
 const std::vector<Picture>& allPictures() {
     static const std::vector<Picture> pictures = [] {
         std::vector<Picture> list = {
@@ -630,6 +655,7 @@ const std::vector<Picture>& allPictures() {
         for (const std::string section : {"tremolo", "limiter", "reverb", "action_noises", "wahwah"})
             list.push_back({"fx_" + section + "_bg.png", 192, 70,
                             [section](ArtPainter& p, float w, float h) { drawEffectPanel(p, w, h, section); }});
+        for (const Picture& picture : placementPictures()) list.push_back(picture);
         return list;
     }();
     return pictures;
@@ -681,7 +707,9 @@ bool writePicture(const Picture& picture, const ArtPalette& palette, const juce:
 std::vector<std::string> pictureNames(const std::string& theme) {
     if (theme != "default") {
         const auto it = themeOwnPictures().find(theme);
-        return it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
+        std::vector<std::string> names = it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
+        for (const Picture& picture : placementPictures()) names.push_back(picture.name);
+        return names;
     }
     std::vector<std::string> names;
     for (const Picture& picture : allPictures()) names.push_back(picture.name);

@@ -3,6 +3,7 @@
 #include "tools/ui_gallery/shot_file.h"
 
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/sound_recording_shots.h"
 
 #include "editor/editor_component.h"
 #include "editor/notification_panel.h"
@@ -123,6 +124,11 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     for (const char* theme : kThemes)
         for (const juce::String& scene : effectsScenes())
             if (!write(shootEffects(ui, scene, theme), "effects_" + scene + "_" + theme)) return false;
+    for (const char* theme : kThemes)
+        for (const juce::String& scene : soundRecordingScenes()) {
+            if (soundRecordingSceneTheme(scene, theme) != theme) continue;
+            if (!write(shootSoundRecording(ui, scene, theme), "sound_recording_" + scene + "_" + theme)) return false;
+        }
     return write(shootEditorOffline(ui), "editor_offline");
 }
 

@@ -10,14 +10,17 @@
 // scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
 // three backups, the curve grid's pixel tables of a 600 x 200 area on a
 // logarithmic axis, the effects page built with its six parts and one
-// reverb-settings notice (group 94) through its listeners. Needs a display
-// (xvfb-run).
+// reverb-settings notice (group 94) through its listeners, and the sound
+// recording window's placement views: each view's paint per theme, a
+// microphone drag step (the three views laid out and painted) and a
+// smooth-scroll step. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/param_popup/curve_grid.h"
+#include "editor/sound_recording/placement_panel.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
@@ -149,6 +152,85 @@ void BM_EffectsReverbNotice(benchmark::State& state) {
     for (auto _ : state) w.ui->broadcastParamChanges(reverb);
 }
 BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
+
+// The placement panel over the processor's editor side, microphones 1, 2
+// and 4 on.
+struct PlacementBench {
+    explicit PlacementBench(World& w)
+        : panel(w.ui, w.ui->layout()->getRootElement()
+                          .findSection("main", false, false)
+                          .findSection("output", false, false)
+                          .findSection("output_upper_panel", false, false)) {
+        Aup& aup = w.ui->aup();
+        {
+            const AupLock lock(aup, aup_level::kAll);
+            aup.userValues().outputMode = 3;
+            for (std::size_t n = 0; n < aup.userValues().mics.size(); ++n)
+                aup.userValues().mics[n].enabled = n == 0 || n == 1 || n == 3 ? 1 : 0;
+        }
+        ParamGroupMask groups;
+        groups.setGroup(92);
+        w.ui->broadcastParamChanges(groups);
+    }
+    SR2DView& view(int i) {
+        if (i == 0) return panel.topView();
+        if (i == 1) return panel.frontView();
+        return panel.miniView();
+    }
+    static void paintInto(SR2DView& view) {
+        juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g(canvas);
+        view.paint(g);
+    }
+    MicPlacementComponent panel;
+};
+
+const char* const kPlacementViews[] = {"top-down", "front", "mini"};
+
+void BM_PlacementViewPaint(benchmark::State& state) {
+    World& w = world();
+    w.ui->layout()->setTheme(kThemes[state.range(1)]);
+    PlacementBench bench(w);
+    SR2DView& view = bench.view(static_cast<int>(state.range(0)));
+    juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(canvas);
+        view.paint(g);
+    }
+    state.SetLabel(std::string(kPlacementViews[state.range(0)]) + " " + kThemes[state.range(1)]);
+    w.ui->layout()->setTheme("default");
+}
+BENCHMARK(BM_PlacementViewPaint)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementDragStep(benchmark::State& state) {
+    World& w = world();
+    PlacementBench bench(w);
+    SR2DView& top = bench.panel.topView();
+    const juce::Point<float> m = top.micMarkers.front().position;
+    const int x = juce::roundToInt(m.x), y = juce::roundToInt(m.y);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    top.pressAt(x, y, left);
+    int step = 0;
+    for (auto _ : state) {
+        top.dragTo(x + (step++ % 2), y, left);
+        for (int i = 0; i < 3; ++i) PlacementBench::paintInto(bench.view(i));
+    }
+    top.releaseAt(x, y, left);
+}
+BENCHMARK(BM_PlacementDragStep)->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementScrollStep(benchmark::State& state) {
+    World& w = world();
+    PlacementBench bench(w);
+    SR2DMiniView& mini = bench.panel.miniView();
+    float direction = 1.0f;
+    for (auto _ : state) {
+        mini.scrollBy(0.5f * direction, 0.0f);
+        direction = -direction;
+        mini.timerCallback();
+    }
+}
+BENCHMARK(BM_PlacementScrollStep)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveGridPixelTables(benchmark::State& state) {
     const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace qndl::art {
 namespace {
@@ -561,6 +562,35 @@ void drawEffectKnob(ArtPainter& p, float w, float h, bool lit) {
     p.graphics().fillRect(w / 2.0f - 0.75f, 3.0f, 1.5f, h - 6.0f);
 }
 
+// A switch with its caption on the cap and a lamp at its left when lit.
+void drawCaptionSwitch(ArtPainter& p, float w, float h, const juce::String& caption, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 4.0f, lit);
+    const juce::Colour lamp = lit ? p.colour("art_accent") : p.colour("art_cap").darker(0.5f);
+    juce::Path dot;
+    dot.addEllipse(4.0f, h / 2.0f - 2.5f, 5.0f, 5.0f);
+    p.glyph(dot, lamp);
+    p.text(caption, box(w, h).withTrimmedLeft(11.0f).withTrimmedRight(2.0f), h > 20.0f ? 11.0f : 10.0f,
+           juce::Justification::centred, lit ? p.colour("art_cap_text_lit") : p.colour("art_cap_text"), lit);
+}
+
+// The sound recording window's switches: the two modes, the compensations
+// and the five microphones.
+std::vector<Picture> recordingSwitches() {
+    std::vector<Picture> list;
+    const std::tuple<const char*, const char*, int, int> switches[] = {
+        {"sr_mode_mics", "Mics", 64, 22}, {"sr_mode_head", "Binaural", 64, 22},
+        {"sr_comp_level", "Level comp.", 72, 18}, {"sr_comp_delay", "Delay comp.", 72, 18},
+        {"sr_mic1", "1", 26, 18}, {"sr_mic2", "2", 26, 18}, {"sr_mic3", "3", 26, 18},
+        {"sr_mic4", "4", 26, 18}, {"sr_mic5", "5", 26, 18}};
+    for (const auto& [name, caption, w, h] : switches)
+        for (bool lit : {false, true}) {
+            const juce::String text(caption);
+            list.push_back({std::string(name) + (lit ? "_on.png" : "_off.png"), w, h,
+                            [text, lit](ArtPainter& p, float pw, float ph) { drawCaptionSwitch(p, pw, ph, text, lit); }});
+        }
+    return list;
+}
+
 // The sound recording window's placement pictures, drawn in every theme.
 std::vector<Picture> placementPictures() {
     std::vector<Picture> list;
@@ -656,6 +686,7 @@ const std::vector<Picture>& allPictures() {
             list.push_back({"fx_" + section + "_bg.png", 192, 70,
                             [section](ArtPainter& p, float w, float h) { drawEffectPanel(p, w, h, section); }});
         for (const Picture& picture : placementPictures()) list.push_back(picture);
+        for (const Picture& picture : recordingSwitches()) list.push_back(picture);
         return list;
     }();
     return pictures;

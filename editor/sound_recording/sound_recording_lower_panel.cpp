@@ -19,6 +19,12 @@ SRLowerPanel::SRLowerPanel(UILink* parent, const XUIElement& section) : XUISecti
     addAndMakeVisible(*delayCompensation_);
     micRack_ = std::make_unique<MicrophonesRack>(parent, section.findSection("mic_rack", false, false));
     addAndMakeVisible(*micRack_);
+    mixerSettings_ = std::make_unique<MixerSettingsComponent>(this, section.findSection("mixer_settings", false, false));
+    addChildComponent(*mixerSettings_);  // shown with a selection
+    mixerMatrix_ = std::make_unique<MixerMatrix>(this, section.findSection("mixer_matrix", false, false), mixerSettings_.get());
+    addAndMakeVisible(*mixerMatrix_);
+    outputs_ = std::make_unique<ConnectedOutputs>(this, section.findSection("outputs", false, false));
+    addAndMakeVisible(*outputs_);
     updateVisibility();
 }
 
@@ -26,6 +32,9 @@ SRLowerPanel::~SRLowerPanel() {
     levelCompensation_.reset();
     delayCompensation_.reset();
     micRack_.reset();
+    mixerSettings_.reset();
+    mixerMatrix_.reset();
+    outputs_.reset();
 }
 
 void SRLowerPanel::updateVisibility() {

@@ -591,6 +591,38 @@ std::vector<Picture> recordingSwitches() {
     return list;
 }
 
+// The mixer's cell, meters filling from the bottom, its highlight, and the
+// numbered output lamps.
+std::vector<Picture> mixerPictures() {
+    std::vector<Picture> list;
+    list.push_back({"sr_cell.png", 18, 14, [](ArtPainter& p, float w, float h) {
+                        p.recess(box(w, h).reduced(0.5f), p.colour("art_field"), 2.0f);
+                    }});
+    for (const auto& [name, colour] : {std::pair{"sr_level_meter.png", juce::Colour(0xff58c060u)},
+                                       {"sr_delay_meter.png", juce::Colour(0xff58a0e0u)}})
+        list.push_back({name, 8, 12, [c = colour](ArtPainter& p, float w, float h) {
+                            juce::Graphics& g = p.graphics();
+                            g.setGradientFill(juce::ColourGradient(c.brighter(0.5f), 0.0f, 0.0f, c.darker(0.3f), 0.0f, h, false));
+                            g.fillRect(box(w, h).reduced(1.0f, 0.0f));
+                        }});
+    list.push_back({"sr_cell_highlight.png", 18, 14, [](ArtPainter& p, float w, float h) {
+                        p.graphics().setColour(p.colour("art_accent").withAlpha(0.35f));
+                        p.graphics().fillRoundedRectangle(box(w, h), 2.0f);
+                        p.graphics().setColour(p.colour("art_accent"));
+                        p.graphics().drawRoundedRectangle(box(w, h).reduced(0.5f), 2.0f, 1.0f);
+                    }});
+    for (int n = 1; n <= 5; ++n)
+        for (bool lit : {false, true})
+            list.push_back({"sr_out" + std::to_string(n) + (lit ? "_on.png" : "_off.png"), 16, 14,
+                            [n, lit](ArtPainter& p, float w, float h) {
+                                const juce::Colour lamp = lit ? p.colour("art_accent") : p.colour("art_field").darker(0.3f);
+                                p.recess(box(w, h).reduced(1.0f), lamp, 3.0f);
+                                p.text(juce::String(n), box(w, h), 9.0f, juce::Justification::centred,
+                                       lit ? p.colour("art_cheek") : p.colour("art_caption"), true);
+                            }});
+    return list;
+}
+
 // The sound recording window's placement pictures, drawn in every theme.
 std::vector<Picture> placementPictures() {
     std::vector<Picture> list;
@@ -687,6 +719,7 @@ const std::vector<Picture>& allPictures() {
                             [section](ArtPainter& p, float w, float h) { drawEffectPanel(p, w, h, section); }});
         for (const Picture& picture : placementPictures()) list.push_back(picture);
         for (const Picture& picture : recordingSwitches()) list.push_back(picture);
+        for (const Picture& picture : mixerPictures()) list.push_back(picture);
         return list;
     }();
     return pictures;

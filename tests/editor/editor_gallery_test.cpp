@@ -46,7 +46,7 @@ TEST(EditorGallery, TheSoundRecordingWindowMatchesItsGoldens) {
     ASSERT_NE(world.openEditor(), nullptr);
     applyEditorFixture(*world.manager);
     for (const char* theme : {"default", "clavinet"})
-        for (const char* scene : {"mics", "head", "none"}) {
+        for (const char* scene : {"mics", "one_route", "nine_routes", "head", "none"}) {
             const juce::Image shot = shootSoundRecording(*world.manager, scene, theme);
             ASSERT_TRUE(shot.isValid()) << scene;
             EXPECT_TRUE(test::matchesGolden(shot, std::string("sound_recording_") + scene + "_" + theme));

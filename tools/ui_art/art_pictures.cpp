@@ -611,6 +611,14 @@ std::vector<Picture> mixerPictures() {
                         p.graphics().setColour(p.colour("art_accent"));
                         p.graphics().drawRoundedRectangle(box(w, h).reduced(0.5f), 2.0f, 1.0f);
                     }});
+    // The two slider grooves of the settings, with a tick at their centre (0 for the offsets).
+    list.push_back({"sr_settings_bg.png", 148, 38, [](ArtPainter& p, float w, float) {
+                        for (float y : {8.0f, 27.0f}) {
+                            p.recess({4.0f, y - 1.0f, w - 8.0f, 6.0f}, p.colour("art_field"), 3.0f);
+                            p.graphics().setColour(p.colour("art_caption").withAlpha(0.6f));
+                            p.graphics().fillRect(w / 2.0f - 0.5f, y - 4.0f, 1.0f, 3.0f);
+                        }
+                    }});
     for (int n = 1; n <= 5; ++n)
         for (bool lit : {false, true})
             list.push_back({"sr_out" + std::to_string(n) + (lit ? "_on.png" : "_off.png"), 16, 14,

@@ -58,7 +58,7 @@ void setPlacement(SonavireUIManager& ui, int mode, bool head) {
 
 const juce::StringArray& soundRecordingScenes() {
     static const juce::StringArray scenes = [] {
-        juce::StringArray s{"mics", "head", "none"};
+        juce::StringArray s{"mics", "one_route", "nine_routes", "head", "none"};
         for (const FamilyScene& f : kFamilies) s.add(juce::String("family_") + f.key);
         return s;
     }();
@@ -88,6 +88,14 @@ juce::Image shootSoundRecording(SonavireUIManager& ui, const juce::String& scene
         panel.positionsModel().familyKey = scene.fromFirstOccurrenceOf("family_", false, false).toStdString();
         for (SR2DPositionsClient* client : panel.positionsModel().clients) client->positionsChanged();
     }
+    if (scene == "one_route" || scene == "nine_routes") {
+        // Microphone 2 to output 2; or the rectangle of microphones 1 to 3 by outputs 1 to 3.
+        MixerMatrix& matrix = window->lowerPanel().mixerMatrix();
+        const juce::Point<int> from = matrix.cell(scene == "one_route" ? 6 : 8).getBounds().getCentre();
+        const juce::Point<int> to = matrix.cell(scene == "one_route" ? 6 : 16).getBounds().getCentre();
+        matrix.pressAt(from.x, from.y, {});
+        matrix.releaseAt(to.x, to.y, from.x, from.y);
+    }
     if (scene == "head") {
         // The mouse near the head: its handles show, the angle handle hovered.
         const juce::Point<float> a = panel.topView().angleHandle.position;
@@ -95,6 +103,7 @@ juce::Image shootSoundRecording(SonavireUIManager& ui, const juce::String& scene
     }
     const juce::Rectangle<int> area = editor->getLocalArea(window, window->getLocalBounds());
     juce::Image shot = editor->createComponentSnapshot(area, true);
+    // Closed and opened afresh next time: no selection carries over.
     editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kHide));
     {
         const AupLock lock(ui.aup(), aup_level::kAll);

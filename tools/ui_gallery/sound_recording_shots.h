@@ -2,6 +2,8 @@
 // The sound recording window of the real editor in the gallery
 // (shootSoundRecording): the window opened in the main slot and cut out of
 // the editor. Scenes: "mics" (microphones 1, 2 and 4 around the grand),
+// "one_route" and "nine_routes" (the same with one route selected in the
+// mixer, or nine: parameter or relative sliders),
 // "head" (the binaural head with its handles shown), "none" (stereo: no
 // placement), and "family_<key>" for every picture family, microphones
 // placed, in that family's theme. The window is closed again afterwards.

@@ -4,6 +4,9 @@
 // window's lower panel.
 #include "editor/sound_recording/mixer_matrix.h"
 
+#include "editor/main_window/param_slider.h"
+#include "editor/sound_recording/relative_delay_slider.h"
+#include "editor/sound_recording/relative_level_slider.h"
 #include "editor/sound_recording/sound_recording_window.h"
 #include "gui/detachable_window_manager.h"
 #include "tests/editor/sound_recording/placement_rig.h"
@@ -53,6 +56,14 @@ protected:
         m.levels[static_cast<std::size_t>(out)] = level;
         m.delays[static_cast<std::size_t>(out)] = delay;
     }
+
+    float value(const ParamRef& ref) {
+        float v = -99.0f;
+        EXPECT_TRUE(ParamRef::getFloat(ref, &world.aup(), &v));
+        return v;
+    }
+    float level(int mic, int out) { return value(MixerSettingsComponent::levelRef(mic, out)); }
+    float delay(int mic, int out) { return value(MixerSettingsComponent::delayRef(mic, out)); }
 
     test::EditorWorld world;
     SoundRecordingComponent* window = nullptr;
@@ -185,6 +196,84 @@ TEST_F(MixerMatrixTest, OneRouteGetsParameterSlidersAndClearingDeletesThem) {
     announce(105);
     ASSERT_NE(settings().levelSlider(), nullptr);
     EXPECT_TRUE(dynamic_cast<XUIParamSlider*>(settings().levelSlider())->getParam() == ParamRef({88, 4100, 95, 4100}));
+}
+
+TEST(RelativeSliders, ScalesAndTexts) {
+    test::EditorWorld world;
+    const XUIElement settings = world.manager->layout()
+                                    ->getRootElement()
+                                    .findSection("main", false, false)
+                                    .findSection("output", false, false)
+                                    .findSection("output_lower_panel", false, false)
+                                    .findSection("mixer_settings", false, false);
+    DecibelsRelativeSlider level(settings.findSlider("level_slider", false));
+    DelayRelativeSlider delay(settings.findSlider("delay_slider", false));
+    const std::pair<double, double> levels[] = {{0.5, 0.0}, {0.75, 6.0}, {0.25, -6.0}, {1.0, 60.0}, {0.0, -60.0}};
+    for (const auto& [p, v] : levels) {
+        EXPECT_NEAR(level.proportionToValue(p), v, 1e-9) << p;
+        EXPECT_NEAR(level.valueToProportion(v), p, 1e-9) << v;
+    }
+    const std::pair<double, double> delays[] = {{0.5, 0.0}, {0.75, 0.025}, {0.25, -0.025}, {1.0, 0.25}, {0.0, -0.25}};
+    for (const auto& [p, v] : delays) {
+        EXPECT_NEAR(delay.proportionToValue(p), v, 1e-9) << p;
+        EXPECT_NEAR(delay.valueToProportion(v), p, 1e-9) << v;
+    }
+    EXPECT_EQ(level.getValue(), 0.0);
+    EXPECT_EQ(level.getTextFromValue(3.0), "+3.0 dB");
+    EXPECT_EQ(level.getTextFromValue(-12.5), "-12.5 dB");
+    EXPECT_EQ(delay.getTextFromValue(0.012), "+0.0120 s");
+    EXPECT_EQ(delay.getTextFromValue(0.0), "0 s");
+}
+
+TEST_F(MixerMatrixTest, SeveralRoutesGetRelativeSlidersOverTheirBases) {
+    setRoute(0, 0, 5.0f, 0.0f);
+    setRoute(1, 1, -20.0f, 0.01f);
+    announce(92);
+    click(0);
+    click(6, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
+    ASSERT_TRUE(settings().isRelative());
+    CustomSlider* levelSlider = settings().levelSlider();
+    CustomSlider* delaySlider = settings().delaySlider();
+    ASSERT_NE(dynamic_cast<DecibelsRelativeSlider*>(levelSlider), nullptr);
+    ASSERT_NE(dynamic_cast<DelayRelativeSlider*>(delaySlider), nullptr);
+    EXPECT_EQ(levelSlider->getValue(), 0.0);
+    EXPECT_EQ(delaySlider->getValue(), 0.0);
+
+    // +3 dB: +6 (clamped) and -17; the delays rewritten as base plus the delay offset.
+    delaySlider->setValue(0.002, false);
+    levelSlider->setValue(3.0, true);
+    EXPECT_FLOAT_EQ(level(0, 0), 6.0f);
+    EXPECT_FLOAT_EQ(level(1, 1), -17.0f);
+    EXPECT_NEAR(delay(0, 0), 0.002f, 1e-6f);
+    EXPECT_NEAR(delay(1, 1), 0.012f, 1e-6f);
+    // An unchanged selection keeps the offsets and their bases.
+    click(6, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
+    EXPECT_EQ(settings().levelSlider(), levelSlider);
+    EXPECT_EQ(levelSlider->getValue(), 3.0);
+    // Back to 0 restores both.
+    delaySlider->setValue(0.0, false);
+    levelSlider->setValue(0.0, true);
+    EXPECT_FLOAT_EQ(level(0, 0), 5.0f);
+    EXPECT_FLOAT_EQ(level(1, 1), -20.0f);
+    EXPECT_NEAR(delay(1, 1), 0.01f, 1e-6f);
+
+    // A change from elsewhere: the offsets go back to 0 over the new values.
+    levelSlider->setValue(2.0, true);
+    setRoute(0, 0, -10.0f, 0.0f);
+    announce(92);
+    EXPECT_EQ(levelSlider->getValue(), 0.0);
+    levelSlider->setValue(1.0, true);
+    EXPECT_FLOAT_EQ(level(0, 0), -9.0f);
+    EXPECT_FLOAT_EQ(level(1, 1), -17.0f);
+    EXPECT_EQ(levelSlider->getValue(), 1.0) << "its own announcement keeps the offset";
+
+    // Cleared: hidden, sliders deleted; one route again gives parameter sliders.
+    matrix().pressAt(0, 0, {});
+    matrix().releaseAt(0, 0, 0, 0);
+    EXPECT_EQ(settings().levelSlider(), nullptr);
+    click(6);
+    EXPECT_NE(dynamic_cast<XUIParamSlider*>(settings().levelSlider()), nullptr);
+    EXPECT_FALSE(settings().isRelative());
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 // reverb-settings notice (group 94) through its listeners, and the sound
 // recording window's placement views: each view's paint per theme, a
 // microphone drag step (the three views laid out and painted) and a
-// smooth-scroll step. Needs a display (xvfb-run).
+// smooth-scroll step; the window's opening, the mixer's meter refresh of 25
+// cells on group 92 and a relative-slider step over nine routes with that
+// refresh. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
@@ -21,6 +23,9 @@
 #include "editor/options/options_midi_page.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/sound_recording/placement_panel.h"
+#include "editor/sound_recording/sound_recording_window.h"
+#include "editor/window_messages.h"
+#include "gui/detachable_window_manager.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
@@ -231,6 +236,55 @@ void BM_PlacementScrollStep(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_PlacementScrollStep)->Unit(benchmark::kMicrosecond);
+
+// The window over an open editor, in the microphones mode.
+struct RecordingWindowBench {
+    explicit RecordingWindowBench(World& w) : editor(w.ui->createEditor()) {
+        (void)ParamRef::setInt(ParamRef(87), &w.ui->aup(), 3);
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kShow));
+        auto* entry = w.ui->windowManager()->findEntryByName("Sound Recording");
+        window = entry != nullptr ? dynamic_cast<SoundRecordingComponent*>(entry->content.get()) : nullptr;
+    }
+    ~RecordingWindowBench() { editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kHide)); }
+    std::unique_ptr<SonavireJuceGUI> editor;
+    SoundRecordingComponent* window = nullptr;
+};
+
+void BM_RecordingWindowOpen(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    for (auto _ : state) {
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kShow));
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kHide));
+    }
+}
+BENCHMARK(BM_RecordingWindowOpen)->Unit(benchmark::kMillisecond);
+
+void BM_MixerMeterRefresh(benchmark::State& state) {
+    World& w = world();
+    RecordingWindowBench bench(w);
+    MixerMatrix& matrix = bench.window->lowerPanel().mixerMatrix();
+    ParamGroupMask routes;
+    routes.setGroup(92);
+    for (auto _ : state) matrix.paramsChanged(routes);
+}
+BENCHMARK(BM_MixerMeterRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_RelativeSliderStepNineRoutes(benchmark::State& state) {
+    World& w = world();
+    RecordingWindowBench bench(w);
+    MixerMatrix& matrix = bench.window->lowerPanel().mixerMatrix();
+    const juce::Point<int> from = matrix.cell(6).getBounds().getCentre(), to = matrix.cell(18).getBounds().getCentre();
+    matrix.pressAt(from.x, from.y, {});
+    matrix.releaseAt(to.x, to.y, from.x, from.y);
+    CustomSlider* level = bench.window->lowerPanel().mixerSettings().levelSlider();
+    double offset = 0.5;
+    for (auto _ : state) {
+        level->setValue(offset, true);  // writes nine routes, announces 92: the meters refresh
+        offset = -offset;
+    }
+}
+BENCHMARK(BM_RelativeSliderStepNineRoutes)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveGridPixelTables(benchmark::State& state) {
     const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);

@@ -6,14 +6,8 @@
 namespace qndl {
 
 DelayRelativeSlider::DelayRelativeSlider(const XUIElement& element)
-    : XUISlider(element), scale_(ParamSignedPowInterpolator::create(0.025, 0.25, 0.01)) {
-    minimum = scale_->minimum();
-    maximum = scale_->maximum();
-    setValue(0.0, false);
-}
+    : RelativeOffsetSlider(element, ParamSignedPowInterpolator::create(0.025, 0.25, 0.01)) {}
 
-double DelayRelativeSlider::proportionToValue(double p) { return scale_->unitToValueChecked(p, true); }
-double DelayRelativeSlider::valueToProportion(double v) { return scale_->valueToUnitChecked(v, true); }
 juce::String DelayRelativeSlider::getTextFromValue(double v) {
     // Any route's delay key gives the delay parameter's text.
     return juce::String::fromUTF8(ParamRef({88, 4096, 96, 4096}).valueToText(v, true).c_str());

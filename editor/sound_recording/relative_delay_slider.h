@@ -7,25 +7,14 @@
 //     DelayRelativeSlider delay(settingsSection.findSlider("delay_slider", false));
 #pragma once
 
-#include "gui/xui_slider.h"
-#include "params/table/param_interpolators.h"
-
-#include <memory>
+#include "editor/sound_recording/relative_offset_slider.h"
 
 namespace qndl {
 
-class DelayRelativeSlider : public XUISlider {
+class DelayRelativeSlider : public RelativeOffsetSlider {
 public:
     explicit DelayRelativeSlider(const XUIElement& element);
-    DelayRelativeSlider(const DelayRelativeSlider&) = delete;
-    DelayRelativeSlider& operator=(const DelayRelativeSlider&) = delete;
-
-    double proportionToValue(double p) override;
-    double valueToProportion(double v) override;
     juce::String getTextFromValue(double v) override;
-
-private:
-    std::unique_ptr<Param01Interpolator> scale_;
 };
 
 }  // namespace qndl

@@ -6,25 +6,14 @@
 //     DecibelsRelativeSlider level(settingsSection.findSlider("level_slider", false));
 #pragma once
 
-#include "gui/xui_slider.h"
-#include "params/table/param_interpolators.h"
-
-#include <memory>
+#include "editor/sound_recording/relative_offset_slider.h"
 
 namespace qndl {
 
-class DecibelsRelativeSlider : public XUISlider {
+class DecibelsRelativeSlider : public RelativeOffsetSlider {
 public:
     explicit DecibelsRelativeSlider(const XUIElement& element);
-    DecibelsRelativeSlider(const DecibelsRelativeSlider&) = delete;
-    DecibelsRelativeSlider& operator=(const DecibelsRelativeSlider&) = delete;
-
-    double proportionToValue(double p) override;
-    double valueToProportion(double v) override;
     juce::String getTextFromValue(double v) override;
-
-private:
-    std::unique_ptr<Param01Interpolator> scale_;
 };
 
 }  // namespace qndl

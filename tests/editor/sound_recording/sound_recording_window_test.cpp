@@ -9,7 +9,6 @@
 #include "gui/detachable_window_manager.h"
 #include "gui/detached_window.h"
 #include "tests/editor/sound_recording/placement_rig.h"
-#include "tests/gui/support/gui_test_world.h"
 
 #include <gtest/gtest.h>
 
@@ -173,7 +172,7 @@ TEST_F(SoundRecordingWindowTest, TheStripDetachesTheSameComponentAndChildrenStac
 
     world.editor->addToDesktop(0);
     DetachButton& strip = shown->detachButton();
-    strip.mouseDrag(test::mouseEventOn(strip, {100.0f, 6.0f}));
+    strip.mouseDrag(test::mouseAt(strip, {100.0f, 6.0f}));
     ASSERT_NE(entry(), nullptr);
     EXPECT_NE(entry()->window, nullptr);
     EXPECT_TRUE(strip.isContentDetached());

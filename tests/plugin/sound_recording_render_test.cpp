@@ -1,0 +1,159 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The sound recording window over a real processor's editor side and the
+// project's drawn layout, heard in offline renders: its binaural button
+// sounds exactly as the host's Output Mode set to binaural, and a level
+// offset on two routes raises both outputs by that much.
+#include "editor/sound_recording/sound_recording_window.h"
+#include "editor/ui_manager.h"
+#include "gui/folder_resource_source.h"
+#include "gui/ui_res.h"
+#include "gui/xui_description.h"
+#include "params/records/user_values.h"
+#include "params/sync/all_user_params_record.h"
+#include "params/sync/param_group.h"
+#include "params/table/automatable_params.h"
+#include "plugin/host_parameter.h"
+#include "tests/plugin/processor_world.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace qndl {
+namespace {
+
+constexpr int kFrames = 256;
+constexpr int kBlocks = 120;  // about 0.7 s
+
+// The drawn layout in the picture cache before the processor's editor side
+// starts, so it opens the project's layout rather than the store's.
+void useDrawnLayout() {
+    UIRes::createInstance();
+    UIRes::getInstance()->setResourceSource(std::make_unique<FolderResourceSource>(LUMO_UI_BUILD_DIR));
+}
+
+std::unique_ptr<SonavireJucePlugin> startedProcessor(const test::ProcessorWorld& world) {
+    auto p = world.makeProcessor();
+    p->setNonRealtime(true);
+    p->prepareToPlay(44100.0, kFrames);
+    return p;
+}
+
+HostParameter* hostParameter(SonavireJucePlugin& p, uint16_t id) {
+    const std::vector<uint16_t>& ids = AllUserParams::parameterIds();
+    const auto at = std::find(ids.begin(), ids.end(), id);
+    return at == ids.end() ? nullptr : p.hostParameters()[static_cast<std::size_t>(at - ids.begin())];
+}
+
+// One note rendered offline as the renderer does (its random seed), every
+// channel in turn.
+std::vector<std::vector<float>> renderNote(SonavireJucePlugin& p) {
+    std::srand(1);
+    juce::AudioBuffer<float> buffer(2, kFrames);
+    std::vector<std::vector<float>> out(2);
+    for (int b = 0; b < kBlocks; ++b) {
+        buffer.clear();
+        juce::MidiBuffer midi;
+        if (b == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0);
+        p.processBlock(buffer, midi);
+        for (int c = 0; c < 2; ++c) out[c].insert(out[c].end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + kFrames);
+    }
+    return out;
+}
+
+double rmsDb(const std::vector<float>& v) {
+    double sum = 0.0;
+    for (float x : v) sum += static_cast<double>(x) * x;
+    return 10.0 * std::log10(sum / static_cast<double>(v.size()) + 1e-30);
+}
+
+std::unique_ptr<SoundRecordingComponent> windowOver(SonavireUIManager& ui) {
+    const XUIElement output =
+        ui.layout()->getRootElement().findSection("main", false, false).findSection("output", false, false);
+    return std::make_unique<SoundRecordingComponent>(&ui, output);
+}
+
+TEST(SoundRecordingRender, TheBinauralButtonSoundsAsTheHostsBinauralMode) {
+    test::ProcessorWorld world;
+    useDrawnLayout();
+    std::vector<std::vector<float>> byButton, byHost;
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager* ui = p->uiManager();
+        ASSERT_NE(ui, nullptr);
+        ASSERT_NE(ui->layout(), nullptr);
+        auto window = windowOver(*ui);
+        window->buttonClicked(&window->binauralModeButton());
+        p->timerCallback();
+        HostParameter* mode = hostParameter(*p, 87);
+        ASSERT_NE(mode, nullptr);
+        EXPECT_EQ(mode->getText(mode->getValue(), 100), "Binaural");
+        byButton = renderNote(*p);
+        window.reset();
+    }
+    {
+        auto p = startedProcessor(world);
+        HostParameter* mode = hostParameter(*p, 87);
+        mode->setValueNotifyingHost(mode->getValueForText("Binaural"));
+        p->timerCallback();
+        byHost = renderNote(*p);
+    }
+    EXPECT_GT(rmsDb(byButton[0]), -90.0);
+    EXPECT_TRUE(byButton == byHost);
+}
+
+// Microphones 0 and 1 on their own outputs, the limiter off.
+void twoMicrophones(SonavireUIManager& ui) {
+    {
+        const AupLock lock(ui.aup(), aup_level::kAll);
+        UserValues& v = ui.aup().userValues();
+        v.outputMode = 3;
+        for (std::size_t n = 0; n < v.mics.size(); ++n) v.mics[n].enabled = n < 2 ? 1 : 0;
+        v.mics[0].levels = {0.0f, -60.0f, -60.0f, -60.0f, -60.0f};
+        v.mics[1].levels = {-60.0f, 0.0f, -60.0f, -60.0f, -60.0f};
+    }
+    ASSERT_TRUE(ParamRef::setInt(ParamRef(83), &ui.aup(), 0));
+    ParamGroupMask all;
+    all.setGroup(group::kAllButStatusFigures);
+    ui.broadcastParamChanges(all);
+}
+
+TEST(SoundRecordingRender, ALevelOffsetOnTwoRoutesRaisesBothOutputs) {
+    test::ProcessorWorld world;
+    useDrawnLayout();
+    std::vector<std::vector<float>> before, after;
+    {
+        auto p = startedProcessor(world);
+        ASSERT_NE(p->uiManager(), nullptr);
+        twoMicrophones(*p->uiManager());
+        p->timerCallback();
+        before = renderNote(*p);
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        twoMicrophones(ui);
+        auto window = windowOver(ui);
+        MixerMatrix& matrix = window->lowerPanel().mixerMatrix();
+        const juce::Point<int> a = matrix.cell(0).getBounds().getCentre(), b = matrix.cell(6).getBounds().getCentre();
+        matrix.pressAt(a.x, a.y, {});
+        matrix.releaseAt(a.x, a.y, a.x, a.y);
+        matrix.pressAt(b.x, b.y, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
+        matrix.releaseAt(b.x, b.y, b.x, b.y);
+        CustomSlider* level = window->lowerPanel().mixerSettings().levelSlider();
+        ASSERT_NE(level, nullptr);
+        level->setValue(3.0, true);
+        p->timerCallback();
+        after = renderNote(*p);
+        window.reset();
+    }
+    for (int c = 0; c < 2; ++c) {
+        EXPECT_GT(rmsDb(before[c]), -90.0) << c;
+        EXPECT_NEAR(rmsDb(after[c]) - rmsDb(before[c]), 3.0, 0.01) << c;
+    }
+}
+
+}  // namespace
+}  // namespace qndl

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The sound recording window over a real processor's editor side and the
 // project's drawn layout, heard in offline renders: its binaural button
-// sounds exactly as the host's Output Mode set to binaural, and a level
-// offset on two routes raises both outputs by that much.
+// sounds exactly as the host's Output Mode set to binaural, a level offset
+// on two routes raises both outputs by that much, and one route's delay
+// slider delays its output alone.
 #include "editor/sound_recording/sound_recording_window.h"
 #include "editor/ui_manager.h"
 #include "gui/folder_resource_source.h"
@@ -153,6 +154,48 @@ TEST(SoundRecordingRender, ALevelOffsetOnTwoRoutesRaisesBothOutputs) {
         EXPECT_GT(rmsDb(before[c]), -90.0) << c;
         EXPECT_NEAR(rmsDb(after[c]) - rmsDb(before[c]), 3.0, 0.01) << c;
     }
+}
+
+// The first frame whose magnitude passes a tenth of the channel's peak.
+int onsetOf(const std::vector<float>& v) {
+    float peak = 0.0f;
+    for (float x : v) peak = std::max(peak, std::fabs(x));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        if (std::fabs(v[i]) > 0.1f * peak) return static_cast<int>(i);
+    return -1;
+}
+
+TEST(SoundRecordingRender, ARoutesDelaySliderDelaysItsOutput) {
+    test::ProcessorWorld world;
+    useDrawnLayout();
+    std::vector<std::vector<float>> before, after;
+    {
+        auto p = startedProcessor(world);
+        twoMicrophones(*p->uiManager());
+        p->timerCallback();
+        before = renderNote(*p);
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        twoMicrophones(ui);
+        auto window = windowOver(ui);
+        MixerMatrix& matrix = window->lowerPanel().mixerMatrix();
+        const juce::Point<int> route = matrix.cell(5 * 1 + 1).getBounds().getCentre();
+        matrix.pressAt(route.x, route.y, {});
+        matrix.releaseAt(route.x, route.y, route.x, route.y);
+        CustomSlider* delay = window->lowerPanel().mixerSettings().delaySlider();
+        ASSERT_NE(delay, nullptr);
+        delay->setValue(0.012, true);
+        float stored = 0.0f;
+        ASSERT_TRUE(ParamRef::getFloat(MixerSettingsComponent::delayRef(1, 1), &ui.aup(), &stored));
+        EXPECT_NEAR(stored, 0.012f, 1e-6f);
+        p->timerCallback();
+        after = renderNote(*p);
+        window.reset();
+    }
+    EXPECT_EQ(onsetOf(after[0]), onsetOf(before[0]));
+    EXPECT_NEAR(onsetOf(after[1]) - onsetOf(before[1]), 0.012 * 44100.0, 2.0);
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // project's drawn layout, heard in offline renders: its binaural button
 // sounds exactly as the host's Output Mode set to binaural, a level offset
 // on two routes raises both outputs by that much, and one route's delay
-// slider delays its output alone.
+// slider delays its output alone; a microphone dragged 3 m towards the
+// player in the top-down view is heard later by what the ray model gives.
 #include "editor/sound_recording/sound_recording_window.h"
 #include "editor/ui_manager.h"
 #include "gui/folder_resource_source.h"
@@ -14,6 +15,9 @@
 #include "params/sync/param_group.h"
 #include "params/table/automatable_params.h"
 #include "plugin/host_parameter.h"
+#include "synth/room/mic_ray_model.h"
+#include "editor/preset_library_view.h"
+#include "editor/param_hub.h"
 #include "tests/plugin/processor_world.h"
 
 #include <gtest/gtest.h>
@@ -156,12 +160,16 @@ TEST(SoundRecordingRender, ALevelOffsetOnTwoRoutesRaisesBothOutputs) {
     }
 }
 
-// The first frame whose magnitude passes a tenth of the channel's peak.
+// The first frame of the channel's sound: the first sample above a
+// thousandth of the peak of its first 20 ms (the direct sound, before the
+// reverberation builds), so a quieter microphone is timed alike.
 int onsetOf(const std::vector<float>& v) {
+    std::size_t first = 0;
+    while (first < v.size() && std::fabs(v[first]) <= 1e-9f) ++first;
     float peak = 0.0f;
-    for (float x : v) peak = std::max(peak, std::fabs(x));
+    for (std::size_t i = first; i < v.size() && i < first + 882; ++i) peak = std::max(peak, std::fabs(v[i]));
     for (std::size_t i = 0; i < v.size(); ++i)
-        if (std::fabs(v[i]) > 0.1f * peak) return static_cast<int>(i);
+        if (std::fabs(v[i]) > 1e-3f * peak) return static_cast<int>(i);
     return -1;
 }
 
@@ -196,6 +204,77 @@ TEST(SoundRecordingRender, ARoutesDelaySliderDelaysItsOutput) {
     }
     EXPECT_EQ(onsetOf(after[0]), onsetOf(before[0]));
     EXPECT_NEAR(onsetOf(after[1]) - onsetOf(before[1]), 0.012 * 44100.0, 2.0);
+}
+
+// The arrival of key 60's sound at output 1 less that at output 0 (s), as
+// the ray model gives them for these user values on the first board.
+double arrivalDifference(SonavireUIManager& ui) {
+    UserValues values;
+    EngineSettings settings;
+    {
+        const AupLock lock(ui.aup(), aup_level::kAll);
+        values = ui.aup().userValues();
+        settings = ui.aup().engineSettings();
+    }
+    PParam set;
+    set.setInstrumentData(ui.hub()->presets()->instrumentData(values.instrument));
+    set.setParts(&values, &settings);
+    set.buildOutputList();
+    MicRayModel model;
+    model.compute(RayModelParams::fromParam(set, 0));
+    return static_cast<double>(model.outputs[1].keyDelays[60]) - model.outputs[0].keyDelays[60];
+}
+
+TEST(SoundRecordingRender, AMicrophoneDraggedTowardsThePlayerIsHeardLater) {
+    test::ProcessorWorld world;
+    useDrawnLayout();
+    const auto place = [](SonavireUIManager& ui) {
+        twoMicrophones(ui);
+        {
+            const AupLock lock(ui.aup(), aup_level::kAll);
+            UserValues& v = ui.aup().userValues();
+            v.mics[0].position = {0.5f, -1.0f, 1.5f};
+            v.mics[1].position = {1.0f, -1.0f, 1.5f};
+            v.micLevelCompensation = 0;
+            v.micDelayCompensation = 0;
+        }
+        ParamGroupMask all;
+        all.setGroup(group::kAllButStatusFigures);
+        ui.broadcastParamChanges(all);
+    };
+    std::vector<std::vector<float>> before, after;
+    double expected = 0.0;
+    {
+        auto p = startedProcessor(world);
+        place(*p->uiManager());
+        p->timerCallback();
+        before = renderNote(*p);
+        expected -= arrivalDifference(*p->uiManager());
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        place(ui);
+        auto window = windowOver(ui);
+        SR2DView& top = window->placementPanel().topView();
+        const juce::Point<float> at = top.worldToPixel({1.0f, -1.0f, 1.5f});
+        const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        top.pressAt(x, y, left);
+        ASSERT_TRUE(top.micMarkers[1].pressed);
+        top.dragTo(x, y + 150, left);
+        top.releaseAt(x, y + 150, left);
+        float stored = 0.0f;
+        ASSERT_TRUE(ParamRef::getFloat(ParamRef(88).withElement(1).withChild(93), &ui.aup(), &stored));
+        EXPECT_NEAR(stored, -4.0f, 0.021f);
+        p->timerCallback();
+        after = renderNote(*p);
+        expected += arrivalDifference(ui);
+        window.reset();
+    }
+    EXPECT_GT(expected, 0.005);
+    const int moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
+    EXPECT_NEAR(moved, expected * 44100.0, 2.0);
 }
 
 }  // namespace

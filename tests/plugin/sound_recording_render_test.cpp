@@ -4,7 +4,8 @@
 // sounds exactly as the host's Output Mode set to binaural, a level offset
 // on two routes raises both outputs by that much, and one route's delay
 // slider delays its output alone; a microphone dragged 3 m towards the
-// player in the top-down view is heard later by what the ray model gives.
+// player in the top-down view is heard later by what the ray model gives,
+// and so is the binaural head dragged 2 m towards the treble at its ears.
 #include "editor/sound_recording/sound_recording_window.h"
 #include "editor/ui_manager.h"
 #include "gui/folder_resource_source.h"
@@ -275,6 +276,60 @@ TEST(SoundRecordingRender, AMicrophoneDraggedTowardsThePlayerIsHeardLater) {
     EXPECT_GT(expected, 0.005);
     const int moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
     EXPECT_NEAR(moved, expected * 44100.0, 2.0);
+}
+
+TEST(SoundRecordingRender, AHeadDraggedTowardsTheTrebleChangesTheEarsDifference) {
+    test::ProcessorWorld world;
+    useDrawnLayout();
+    const auto place = [](SonavireUIManager& ui) {
+        {
+            const AupLock lock(ui.aup(), aup_level::kAll);
+            UserValues& v = ui.aup().userValues();
+            v.outputMode = 4;
+            v.head = {0.0f, -1.0f, 1.2f};
+            v.headAngle = 0.0f;
+        }
+        ASSERT_TRUE(ParamRef::setInt(ParamRef(83), &ui.aup(), 0));
+        ParamGroupMask all;
+        all.setGroup(group::kAllButStatusFigures);
+        ui.broadcastParamChanges(all);
+    };
+    std::vector<std::vector<float>> before, after;
+    double expected = 0.0;
+    {
+        auto p = startedProcessor(world);
+        place(*p->uiManager());
+        p->timerCallback();
+        before = renderNote(*p);
+        expected -= arrivalDifference(*p->uiManager());
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        place(ui);
+        auto window = windowOver(ui);
+        SR2DView& top = window->placementPanel().topView();
+        const juce::Point<float> at = top.headMarker.position;
+        const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        top.pressAt(x, y, left);
+        ASSERT_TRUE(top.headMarker.pressed);
+        top.dragTo(x + 100, y, left);
+        top.releaseAt(x + 100, y, left);
+        float stored = 0.0f;
+        ASSERT_TRUE(ParamRef::getFloat(ParamRef(97).withChild(92), &ui.aup(), &stored));
+        EXPECT_NEAR(stored, 2.0f, 0.021f);
+        p->timerCallback();
+        after = renderNote(*p);
+        expected += arrivalDifference(ui);
+        window.reset();
+    }
+    EXPECT_GT(std::fabs(expected), 1e-4);
+    const int moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
+    // The head filter shapes each ear by its own shelf, and the shelves
+    // change as the head moves: the onsets' rise differs by a few frames
+    // (4 frames: 0.09 ms).
+    EXPECT_NEAR(moved, expected * 44100.0, 4.0);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/shot_file.h"
 
+#include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
 
 #include "editor/editor_component.h"
@@ -123,6 +124,9 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     for (const char* theme : kThemes)
         for (const juce::String& scene : effectsScenes())
             if (!write(shootEffects(ui, scene, theme), "effects_" + scene + "_" + theme)) return false;
+    for (const char* theme : kThemes)
+        for (const juce::String& scene : curveScenes())
+            if (!write(shootCurves(ui, scene, theme), "curves_" + scene + "_" + theme)) return false;
     return write(shootEditorOffline(ui), "editor_offline");
 }
 

@@ -12,6 +12,7 @@
 #include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/learn_freeze_shots.h"
 #include "tools/ui_gallery/options_shots.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,17 @@ TEST(EditorGallery, TheCurvePageMatchesItsGoldensAndDrawsFreshHitsBright) {
     for (int x : {graph.getX() + i, graph.getX() + i + 1})
         EXPECT_EQ(shot.getPixelAt(x, graph.getY() + 3).toString(), fresh.toString()) << x;
     EXPECT_NE(shot.getPixelAt(graph.getX() + i + 2, graph.getY() + 3).toString(), fresh.toString());
+}
+
+TEST(EditorGallery, TheMidiLearnAndFreezePanelsMatchTheirGoldens) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const std::string theme : {"default", "electric"}) {
+        EXPECT_TRUE(test::matchesGolden(shootMidiLearn(*world.manager, false, theme), "midi_learn_waiting_" + theme));
+        EXPECT_TRUE(test::matchesGolden(shootMidiLearn(*world.manager, true, theme), "midi_learn_assigned_" + theme));
+        EXPECT_TRUE(test::matchesGolden(shootFreeze(*world.manager, theme), "freeze_" + theme));
+    }
 }
 
 TEST(EditorGallery, TheEffectsPageMatchesItsGoldens) {

@@ -5,6 +5,7 @@
 #include "editor/effects/curve_clipboard_text.h"
 #include "editor/effects/effect_widgets.h"
 #include "editor/ui_manager.h"
+#include "editor/window_messages.h"
 #include "gui/clipboard_access.h"
 #include "gui/message_presenter.h"
 #include "gui/safe_component_ptr.h"
@@ -141,6 +142,17 @@ void EquVelCommonComponent::menuAnswered(int result, int hoveredPointId) {
     case kPasteItem: pasteCurveFromClipboard(); break;
     default: menuItemChosen(result); break;
     }
+}
+
+void EquVelCommonComponent::requestPointEdit(const juce::String& title, const juce::String& keyLabel,
+                                             const ParamRef& pointKey, const juce::String& valueLabel,
+                                             const ParamRef& pointValue) {
+    ParamEditPopupRequest request;
+    request.title = title;
+    request.entries.push_back({keyLabel, pointKey, {}, false, true});
+    request.entries.push_back({valueLabel, pointValue, {}, false, true});
+    request.anchor = SafeComponentPtr(this);
+    showParamEditPopup(request);
 }
 
 void EquVelCommonComponent::copyCurveToClipboard() {

@@ -78,6 +78,10 @@ protected:
     // host and announces the group, by default with this view included (so
     // it reloads); false, nothing told, when the store failed.
     bool storeAndAnnounce(const InterpolatedData& stored, int group, bool excludeSelf = false);
+    // Asks for the parameter pop-up over one point: two entries (key and
+    // value) with MIDI learn offered, anchored on this view.
+    void requestPointEdit(const juce::String& title, const juce::String& keyLabel, const ParamRef& keyRef,
+                          const juce::String& valueLabel, const ParamRef& valueRef);
     // The editor's colours from three theme colour names.
     void applyColours(const char* line, const char* fill, const char* tic);
     const ParamDescriptor* valueDescription() const { return valueDescriptor; }

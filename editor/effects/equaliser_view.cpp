@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/effects/equaliser_view.h"
 
-#include "editor/window_messages.h"
 #include "params/sync/param_group.h"
 
 #include <array>
@@ -50,12 +49,7 @@ void EqualizerComponent::resetCurve() {
 }
 
 void EqualizerComponent::editPoint(const ParamRef& keyRef, const ParamRef& valueRef) {
-    ParamEditPopupRequest request;
-    request.title = "Equalizer";
-    request.entries.push_back({"Freq (Hz)", keyRef, {}, false, true});
-    request.entries.push_back({"Value", valueRef, {}, false, true});
-    request.anchor = SafeComponentPtr(this);
-    showParamEditPopup(request);
+    requestPointEdit("Equalizer", "Freq (Hz)", keyRef, "Value", valueRef);
 }
 
 void EqualizerComponent::addMenuItems(juce::PopupMenu& menu) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/effects/velocity_view.h"
 
-#include "editor/window_messages.h"
 #include "params/engine/engine_event.h"
 
 #include <algorithm>
@@ -113,12 +112,7 @@ void VelocityComponent::resetCurve() {
 }
 
 void VelocityComponent::editPoint(const ParamRef& keyRef, const ParamRef& valueRef) {
-    ParamEditPopupRequest request;
-    request.title = "Velocity";
-    request.entries.push_back({"X", keyRef, {}, false, true});
-    request.entries.push_back({"Y", valueRef, {}, false, true});
-    request.anchor = SafeComponentPtr(this);
-    showParamEditPopup(request);
+    requestPointEdit("Velocity", "X", keyRef, "Y", valueRef);
 }
 
 void VelocityComponent::addMenuItems(juce::PopupMenu& menu) {

@@ -143,7 +143,9 @@ void BigToolbar::handleClick(juce::Button* clicked, const juce::ModifierKeys& mo
     } else if (id == "btn_help") {
         juce::PopupMenu menu;
         fillHelpMenu(*this, menu);
-        showMenu(menu, clicked, [&root](int item) { performHelpMenuItem(root, item); });
+        showMenu(menu, clicked, [alive = juce::WeakReference<SonavireUIManager>(&root)](int item) {
+            if (SonavireUIManager* manager = alive.get()) performHelpMenuItem(*manager, item);
+        });
     } else if (id == "btn_undo" || id == "btn_redo") {
         const bool undo = id == "btn_undo";
         if (command) postMidiLearn(undo ? "Undo" : "Redo");

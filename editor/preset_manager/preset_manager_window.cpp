@@ -3,6 +3,8 @@
 
 #include "editor/main_window/panel_size.h"
 #include "editor/preset_filter.h"
+#include "editor/preset_manager/current_preset_view.h"
+#include "editor/preset_manager/instrument_bank_filter.h"
 #include "editor/preset_manager/preset_list_header.h"
 #include "editor/preset_manager/preset_list_model.h"
 #include "editor/preset_manager/preset_search_box.h"
@@ -53,7 +55,12 @@ ObfPMComp::ObfPMComp(UILink* parent, const XUIElement& section) : XUISection(sec
     list_->setHeaderComponent(std::move(header));
     model_->setListBox(list_.get(), header_->columnEdges());
 
-    filterArea_ = section.findSection("instrument_and_bank_filter", false, false).getBounds();
+    const XUIElement filterSection = section.findSection("instrument_and_bank_filter", false, false);
+    filterArea_ = filterSection.getBounds();
+    filterView_ = std::make_unique<InstrumentAndBankFilterView>(this, filterSection);
+    addAndMakeVisible(*filterView_);
+    presetInfo_ = std::make_unique<CurrentPresetInfoView>(this, section.findSection("preset_info", false, false));
+    addAndMakeVisible(*presetInfo_);
 
     libraryOf(*this).listsChanged.connect(this, &ObfPMComp::onPresetListsChanged);
     manager()->presetFilter()->changed.connect(this, &ObfPMComp::onPresetFilterChanged);
@@ -72,7 +79,9 @@ ObfPMComp::~ObfPMComp() {
     detach_.reset();
     list_.reset();
     model_.reset();
+    filterView_.reset();
     searchBox_.reset();
+    presetInfo_.reset();
 }
 
 void ObfPMComp::rebuild() { model_->rebuild(); }

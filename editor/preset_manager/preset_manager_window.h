@@ -2,7 +2,8 @@
 // The preset manager window's content (ObfPMComp) and its builder
 // (createPresetManagerWindow): from the layout's "presets_manager"
 // section, the exit button, the detach strip, the preset list with its
-// header, and the search box of the name filter. The list follows the
+// header, the instrument and bank filter, the live preset's view and the
+// search box of the name filter. The list follows the
 // library (a rescan keeps the selected index), the filter and the sort
 // order, the live preset (its row is the selection) and the MIDI mapping
 // set; typing narrows the list at each keystroke without telling the
@@ -31,7 +32,9 @@
 namespace qndl {
 
 class AvailablePresetsListBoxModel;
+class CurrentPresetInfoView;
 class DetachButton;
+class InstrumentAndBankFilterView;
 class ObfAPLBH;
 class ObfSBoxC;
 
@@ -62,6 +65,8 @@ public:
     AvailablePresetsListBoxModel& model() const { return *model_; }
     ObfAPLBH& header() const { return *header_; }
     ObfSBoxC& searchBox() const { return *searchBox_; }
+    InstrumentAndBankFilterView& filterView() const { return *filterView_; }
+    CurrentPresetInfoView& presetInfo() const { return *presetInfo_; }
     XUIButton& exitButton() const { return *exitButton_; }
 
 private:
@@ -73,6 +78,8 @@ private:
     std::unique_ptr<AvailablePresetsListBoxModel> model_;
     std::unique_ptr<juce::ListBox> list_;
     ObfAPLBH* header_ = nullptr;  // owned by the list
+    std::unique_ptr<InstrumentAndBankFilterView> filterView_;
+    std::unique_ptr<CurrentPresetInfoView> presetInfo_;
     std::unique_ptr<ObfSBoxC> searchBox_;
     juce::Rectangle<int> filterArea_;
 };

@@ -5,6 +5,7 @@
 #include "editor/preset_manager/preset_list_row.h"
 #include "editor/preset_manager/preset_row_menu.h"
 #include "editor/toolbar/preset_backups.h"
+#include "midi/mapping_action_data.h"
 #include "tests/editor/preset_manager/preset_manager_rig.h"
 
 #include <gtest/gtest.h>
@@ -198,6 +199,46 @@ TEST_F(PresetListRowsTest, DeletingKeepsTheFileAsItsNewestBackupAndLoadsThePrevi
     ASSERT_GE(again, 0);
     window->model().loadBackupCopy(again, 1);
     EXPECT_EQ(liveName(), before);
+}
+
+TEST_F(PresetListRowsTest, TheMidiColumnFollowsTheMappingSetAndUnassignClearsItAtOnce) {
+    ObfPMComp* window = open();
+    ASSERT_NE(window, nullptr);
+    const MidiMapping load(MidiMsg(MidiMsg::ProgramChange, 5, 0, 7, 0), MidiMappingActionData::makeLoadPreset("Mine", "Warm"));
+    {
+        AupLock lock(env.aup(), aup_level::kLists);
+        if (env.aup().mappingSet().get() == nullptr) env.aup().mappingSet().assign(MidiMappingSet());
+        auto* set = dynamic_cast<MidiMappingSet*>(env.aup().mappingSet().get());
+        ASSERT_NE(set, nullptr);
+        set->addMapping(load, false);
+        set->sortAndUpdateDigest();
+    }
+    ParamGroupMask mappings;
+    mappings.setGroup(group::kMappingSet);
+    env.manager->broadcastParamChanges(mappings);
+    const int warm = rowOf(*window, "Warm");
+    std::unique_ptr<Row> row = rowFor(*window, warm);
+    EXPECT_EQ(row->midiLabel().getText().toStdString(), load.event.toShortString());
+
+    env.boxes.menuAnswers.push_back(preset_row_menu::kUnassignMidi);
+    row->menuButton().triggerClick();
+    test::runPendingMessages();
+    const std::vector<int> ids = env.boxes.menus.back().ids();
+    EXPECT_EQ(ids.back(), preset_row_menu::kUnassignMidi);
+    EXPECT_FALSE(window->model().entries()[static_cast<size_t>(warm)].hasLoadMapping());
+    row->bind(warm);
+    EXPECT_TRUE(row->midiLabel().getText().isEmpty());
+}
+
+TEST_F(PresetListRowsTest, APresetOfAnInstrumentNotInstalledIsListedGreyed) {
+    env.world.library.writeFxp("Mine/Elsewhere.fxp", "Elsewhere", test::libraryInstrument("theremin", "x", 0));
+    env.world.processor.presets.refresh(true);
+    ObfPMComp* window = open();
+    ASSERT_NE(window, nullptr);
+    const int row = rowOf(*window, "Elsewhere");
+    ASSERT_GE(row, 0);
+    EXPECT_FALSE(window->model().entries()[static_cast<size_t>(row)].instrumentAvailable);
+    EXPECT_FALSE(rowFor(*window, row)->instrumentLabel().isEnabled());
 }
 
 }  // namespace

@@ -41,18 +41,12 @@ juce::Image shootPresetManager(SonavireUIManager& ui, const juce::String& theme,
 }
 
 bool writePresetManagerShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
-    const juce::File folder(juce::String::fromUTF8(outFolder.c_str()));
-    if (!folder.createDirectory()) {
-        error = "cannot make the folder " + outFolder;
-        return false;
-    }
-    const auto write = [&](const juce::Image& shot, const juce::String& name) {
-        return writeShotFile(shot, folder.getChildFile(name + ".png"), error);
-    };
+    ShotFolder out(outFolder, error);
+    if (!out.ok()) return false;
     for (const char* theme : kThemes)
-        if (!write(shootPresetManager(ui, theme, 0), juce::String("presets_manager_") + theme)) return false;
-    return write(shootPresetManager(ui, "default", 1), "presets_manager_by_name") &&
-           write(shootPresetManager(ui, "default", 2), "presets_manager_by_bank");
+        if (!out.write(shootPresetManager(ui, theme, 0), juce::String("presets_manager_") + theme)) return false;
+    return out.write(shootPresetManager(ui, "default", 1), "presets_manager_by_name") &&
+           out.write(shootPresetManager(ui, "default", 2), "presets_manager_by_bank");
 }
 
 }  // namespace qndl

@@ -188,19 +188,13 @@ juce::Image shootPresetsMenu(SonavireUIManager& ui, const juce::String& theme) {
 }
 
 bool writeToolbarShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
-    const juce::File folder(juce::String::fromUTF8(outFolder.c_str()));
-    if (!folder.createDirectory()) {
-        error = "cannot make the folder " + outFolder;
-        return false;
-    }
-    const auto write = [&](const juce::Image& shot, const juce::String& name) {
-        return writeShotFile(shot, folder.getChildFile(name + ".png"), error);
-    };
+    ShotFolder out(outFolder, error);
+    if (!out.ok()) return false;
     for (const char* theme : {"default", "electric"})
         for (const juce::String& scene : toolbarScenes())
-            if (!write(shootToolbar(ui, scene, theme), "toolbar_" + scene + "_" + theme)) return false;
+            if (!out.write(shootToolbar(ui, scene, theme), "toolbar_" + scene + "_" + theme)) return false;
     for (const char* theme : kThemes)
-        if (!write(shootPresetsMenu(ui, theme), juce::String("presets_menu_") + theme)) return false;
+        if (!out.write(shootPresetsMenu(ui, theme), juce::String("presets_menu_") + theme)) return false;
     return true;
 }
 

@@ -23,10 +23,7 @@ namespace {
 
 using InstrumentBankFilterTest = test::PresetManagerRig;
 
-struct ChangedCounter : sigslot::HasSlots {
-    void onChanged() { ++count; }
-    int count = 0;
-};
+using test::ChangedCounter;
 
 // The index of the toggle with that key, or -1.
 int toggleOf(const FilterToggleList& list, const juce::String& key) {

@@ -19,6 +19,12 @@
 
 namespace qndl::test {
 
+// Counts the emissions of a signal it is connected to.
+struct ChangedCounter : sigslot::HasSlots {
+    void onChanged() { ++count; }
+    int count = 0;
+};
+
 class PresetManagerRig : public ::testing::Test {
 protected:
     PresetManagerRig() {

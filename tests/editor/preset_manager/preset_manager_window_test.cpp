@@ -20,10 +20,7 @@ namespace {
 
 using PresetManagerWindowTest = test::PresetManagerRig;
 
-struct ChangedCounter : sigslot::HasSlots {
-    void onChanged() { ++count; }
-    int count = 0;
-};
+using test::ChangedCounter;
 
 TEST_F(PresetManagerWindowTest, ListsTheLibraryAndSelectsTheLivePresetAsItChanges) {
     makeLive("Mine", "Warm");

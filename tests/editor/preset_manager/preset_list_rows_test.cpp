@@ -5,6 +5,7 @@
 #include "editor/preset_manager/preset_list_row.h"
 #include "editor/preset_manager/preset_row_menu.h"
 #include "editor/toolbar/preset_backups.h"
+#include "gui/component_registry.h"
 #include "midi/mapping_action_data.h"
 #include "tests/editor/preset_manager/preset_manager_rig.h"
 
@@ -199,6 +200,35 @@ TEST_F(PresetListRowsTest, DeletingKeepsTheFileAsItsNewestBackupAndLoadsThePrevi
     ASSERT_GE(again, 0);
     window->model().loadBackupCopy(again, 1);
     EXPECT_EQ(liveName(), before);
+}
+
+TEST_F(PresetListRowsTest, ABackupLoadsUnderTheLibraryNameAndAssignAsksForTheMidiEvent) {
+    makeLive("", "Concert Grand");
+    ObfPMComp* window = open();
+    ASSERT_NE(window, nullptr);
+    const std::string file = env.world.library.presetsFolder() + "/Mine/Warm.fxp";
+    Preset older = *env.world.processor.presets.findPreset("Mine", "Warm", nullptr);
+    older.info.name = "Named in the file";
+    older.values.reverbDuration = 7.5f;
+    std::string error;
+    ASSERT_TRUE(writePresetWithBackup(older, file, error)) << error;
+    // Written over again: the older version becomes backup 1.
+    ASSERT_TRUE(writePresetWithBackup(*env.world.processor.presets.findPreset("Mine", "Warm", nullptr), file, error));
+    const int warm = rowOf(*window, "Warm");
+    window->model().loadBackupCopy(warm, 3);  // none there
+    EXPECT_EQ(liveName(), "Concert Grand");
+    window->model().loadBackupCopy(warm, 1);
+    {
+        AupLock lock(env.aup(), aup_level::kValues);
+        EXPECT_EQ(env.aup().presetInfo().name, "Warm");
+        EXPECT_EQ(env.aup().presetInfo().bank, "Mine");
+        EXPECT_EQ(env.aup().userValues().reverbDuration, 7.5f);
+    }
+
+    std::unique_ptr<Row> row = rowFor(*window, warm);
+    performPresetRowMenuItem(window->model(), *row, preset_row_menu::kAssignMidi);
+    test::runPendingMessages();
+    EXPECT_NE(env.manager->getComponentRegistry().findComponent("midi_learn"), nullptr);
 }
 
 TEST_F(PresetListRowsTest, TheMidiColumnFollowsTheMappingSetAndUnassignClearsItAtOnce) {

@@ -2,6 +2,7 @@
 // The preset manager window in an open editor over the seven-file library
 // and a user bank: what it lists and selects, how it follows typing, the
 // filter and the live preset, its header, and how it closes.
+#include "editor/commands.h"
 #include "editor/preset_filter.h"
 #include "editor/preset_manager/preset_list_header.h"
 #include "editor/preset_manager/preset_list_model.h"
@@ -71,6 +72,30 @@ TEST_F(PresetManagerWindowTest, TypingNarrowsTheListKeepingTheLiveRowAndTellsNoO
     filter.changed.emit();
     EXPECT_EQ(search.getText(), "Warm");
     EXPECT_EQ(names(*window), (std::vector<std::string>{"Soft Warm", "Warm"}));
+}
+
+TEST_F(PresetManagerWindowTest, ARescanKeepsTheSelectedIndexAndTheFilterStaysConnectedAfterABCopy) {
+    makeLive("Mine", "Warm");
+    ObfPMComp* window = open();
+    ASSERT_NE(window, nullptr);
+    const int selected = window->list().getSelectedRow();
+    ASSERT_GE(selected, 0);
+
+    // A preset that sorts before "Warm" appears: the index stays, not the preset.
+    env.world.library.writeFxp("Mine/Aaa.fxp", "Aaa", test::libraryInstrument("grand", "a", 0));
+    env.world.processor.presets.refresh(true);
+    EXPECT_EQ(window->list().getSelectedRow(), selected);
+    EXPECT_NE(selectedName(*window), "Warm");
+
+    // After an A/B copy the window still follows the filter.
+    EXPECT_TRUE(env.manager->invokeCommand(kCmdABCopy));
+    test::runPendingMessages();
+    PresetFilter& filter = *env.manager->presetFilter();
+    filter.nameFilter = "Aaa";
+    filter.changed.emit();
+    EXPECT_EQ(names(*window), std::vector<std::string>{"Aaa"});
+    filter.nameFilter = juce::String();
+    filter.changed.emit();
 }
 
 TEST_F(PresetManagerWindowTest, HeaderCellsSortTheListAndMidiKeepsTheOrder) {

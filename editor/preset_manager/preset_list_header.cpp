@@ -9,18 +9,20 @@ namespace {
 struct Cell {
     const char* element;
     const char* text;
-    int sortKey;  // -1: keeps the order
+    int position;
+    int sortKey;  // -1: keeps the order (and no arrow)
 };
-constexpr Cell kCells[] = {
-    {"preset_name", "Preset Name", 1}, {"preset_instrument", "Instrument", 0}, {"bank_name", "Bank", 2},
-    {"midimap", "MIDI", -1}};
+constexpr Cell kCells[] = {{"preset_name", "Preset Name", ListBoxHeaderButton::kFirst, 1},
+                           {"preset_instrument", "Instrument", ListBoxHeaderButton::kMiddle, 0},
+                           {"bank_name", "Bank", ListBoxHeaderButton::kMiddle, 2},
+                           {"midimap", "MIDI", ListBoxHeaderButton::kLast, -1}};
 
 }  // namespace
 
 ObfAPLBH::ObfAPLBH(const XUIElement& header, PresetFilter& filter) : XUISection(header), filter_(filter) {
     for (size_t i = 0; i < cells_.size(); ++i) {
-        cells_[i] = std::make_unique<XUIButton>(header.findButton(kCells[i].element, false));
-        cells_[i]->setButtonText(kCells[i].text);
+        cells_[i] = std::make_unique<ListBoxHeaderButton>(header.findButton(kCells[i].element, false), kCells[i].text,
+                                                          kCells[i].position, kCells[i].sortKey >= 0);
         cells_[i]->addListener(this);
         addAndMakeVisible(*cells_[i]);
     }
@@ -37,11 +39,12 @@ void ObfAPLBH::buttonClicked(juce::Button* button) {
 }
 
 void ObfAPLBH::onPresetFilterChanged() {
-    for (size_t i = 0; i < cells_.size(); ++i) {
-        const bool on = kCells[i].sortKey == filter_.sortKey;
-        cells_[i]->setToggleState(on, juce::dontSendNotification);
-        if (on) cells_[i]->toFront(false);
-    }
+    for (size_t i = 0; i < cells_.size(); ++i)
+        cells_[i]->setToggleState(kCells[i].sortKey >= 0 && kCells[i].sortKey == filter_.sortKey,
+                                  juce::dontSendNotification);
+    // The sort column lies above its neighbours; "MIDI" at the back.
+    for (size_t i = 0; i < cells_.size(); ++i)
+        if (!cells_[i]->getToggleState()) cells_[i]->toBack();
 }
 
 std::vector<int> ObfAPLBH::columnEdges() const {

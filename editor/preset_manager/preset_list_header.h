@@ -4,7 +4,8 @@
 // "MIDI". A click on one of the first three sorts the list by it (sort
 // keys 1, 0 and 2); "MIDI" keeps the order. Every click emits the filter's
 // changed signal, so the list is rebuilt. The cell of the current sort key
-// is toggled on and stands above the others.
+// is toggled on and stands above the others; "MIDI" is never toggled and
+// has no arrow.
 //
 // Threads: message
 //
@@ -13,7 +14,7 @@
 #pragma once
 
 #include "bas/signals.h"
-#include "gui/xui_button.h"
+#include "editor/preset_manager/list_header_button.h"
 #include "gui/xui_section.h"
 
 #include <array>
@@ -34,13 +35,13 @@ public:
     void onPresetFilterChanged();
 
     // The cells in order: name, instrument, bank, MIDI.
-    XUIButton& cell(int index) const { return *cells_[static_cast<size_t>(index)]; }
+    ListBoxHeaderButton& cell(int index) const { return *cells_[static_cast<size_t>(index)]; }
     // The left edges of the instrument, bank and MIDI cells.
     std::vector<int> columnEdges() const;
 
 private:
     PresetFilter& filter_;
-    std::array<std::unique_ptr<XUIButton>, 4> cells_;
+    std::array<std::unique_ptr<ListBoxHeaderButton>, 4> cells_;
 };
 
 }  // namespace qndl

@@ -118,6 +118,20 @@ TEST_F(PresetManagerWindowTest, HeaderCellsSortTheListAndMidiKeepsTheOrder) {
     }
     EXPECT_EQ(window->header().cell(0).getButtonText(), "Preset Name");
     EXPECT_EQ(window->header().cell(3).getButtonText(), "MIDI");
+
+    // Rounded outer corners only; the sort arrow at the bottom left, none on "MIDI".
+    for (int i = 0; i < 4; ++i) {
+        const ListBoxHeaderButton& cell = window->header().cell(i);
+        const float right = static_cast<float>(cell.getWidth()) - 1.5f;
+        EXPECT_EQ(cell.cellShape().contains(1.0f, 1.0f), i != 0) << i;
+        EXPECT_EQ(cell.cellShape().contains(right, 1.0f), i != 3) << i;
+        EXPECT_EQ(cell.arrowShape().isEmpty(), i == 3) << i;
+        if (i < 3) {
+            const juce::Rectangle<float> arrow = cell.arrowShape().getBounds();
+            EXPECT_LT(arrow.getX(), 10.0f);
+            EXPECT_GT(arrow.getY(), static_cast<float>(cell.getHeight()) / 2.0f - 1.0f);
+        }
+    }
 }
 
 TEST_F(PresetManagerWindowTest, EscapeAndTheExitButtonHideTheWindowAndReopeningKeepsTheNameFilter) {

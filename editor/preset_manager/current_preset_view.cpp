@@ -115,15 +115,20 @@ void CurrentPresetInfoView::buttonClicked(juce::Button* button) {
     if (button == edit_.get()) openPresetMetadataDialog(*this, this);
 }
 
-juce::Rectangle<int> CurrentPresetInfoView::pictureBounds() const {
-    if (picture_ == nullptr || picture_->getWidth() == 0 || picture_->getHeight() == 0) return {};
-    const float pw = static_cast<float>(picture_->getWidth());
-    const float ph = static_cast<float>(picture_->getHeight());
-    const float scale = std::min(static_cast<float>(pictureArea_.getHeight()) / ph,
-                                 static_cast<float>(pictureArea_.getWidth()) / pw);
-    const int x = pictureArea_.getX() + juce::roundToInt(0.5f * (static_cast<float>(pictureArea_.getWidth()) - pw * scale));
-    const int y = pictureArea_.getY() + juce::roundToInt(0.5f * (static_cast<float>(pictureArea_.getHeight()) - ph * scale));
+juce::Rectangle<int> fitPictureInArea(juce::Rectangle<int> area, int width, int height) {
+    if (width <= 0 || height <= 0) return {};
+    const float pw = static_cast<float>(width);
+    const float ph = static_cast<float>(height);
+    const float scale =
+        std::min(static_cast<float>(area.getHeight()) / ph, static_cast<float>(area.getWidth()) / pw);
+    const int x = area.getX() + juce::roundToInt(0.5f * (static_cast<float>(area.getWidth()) - pw * scale));
+    const int y = area.getY() + juce::roundToInt(0.5f * (static_cast<float>(area.getHeight()) - ph * scale));
     return {x, y, juce::roundToInt(pw * scale), juce::roundToInt(ph * scale)};
+}
+
+juce::Rectangle<int> CurrentPresetInfoView::pictureBounds() const {
+    if (picture_ == nullptr) return {};
+    return fitPictureInArea(pictureArea_, picture_->getWidth(), picture_->getHeight());
 }
 
 void CurrentPresetInfoView::paint(juce::Graphics& g) {

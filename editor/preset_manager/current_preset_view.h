@@ -24,6 +24,10 @@
 
 namespace qndl {
 
+// Where a picture of that size is drawn in the area: scaled to fit,
+// centred, never larger than the area; empty for an empty picture.
+juce::Rectangle<int> fitPictureInArea(juce::Rectangle<int> area, int width, int height);
+
 class CurrentPresetInfoView : public XUISection, public juce::Button::Listener, public UILink {
 public:
     CurrentPresetInfoView(UILink* parent, const XUIElement& element);

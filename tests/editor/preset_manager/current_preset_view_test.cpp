@@ -124,6 +124,23 @@ TEST_F(CurrentPresetViewTest, OkStoresTheTrimmedTextsAndAnnouncesOnceCancelStore
     }
 }
 
+TEST(PresetPictureFit, PicturesFitTheAreaCentredAndNeverLarger) {
+    const juce::Rectangle<int> area(4, 4, 76, 76);
+    struct Case {
+        int width, height;
+        juce::Rectangle<int> drawn;
+    };
+    const Case cases[] = {
+        {200, 100, {4, 23, 76, 38}},  // wide: the area's width, centred vertically
+        {100, 100, {4, 4, 76, 76}},   // square
+        {50, 200, {32, 4, 19, 76}},   // tall: the area's height, centred horizontally (28.5 rounds to even)
+        {0, 10, {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fitPictureInArea(area, c.width, c.height), c.drawn) << c.width << "x" << c.height;
+    const juce::Rectangle<int> wide(0, 0, 200, 50);
+    EXPECT_EQ(fitPictureInArea(wide, 64, 64), juce::Rectangle<int>(75, 0, 50, 50));
+}
+
 TEST(PresetDialogCaptions, ACaptionFillsTheRoomLeftOfItsFieldFourPixelsLower) {
     juce::Component parent;
     juce::TextEditor field;

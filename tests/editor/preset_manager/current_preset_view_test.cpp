@@ -85,6 +85,11 @@ TEST_F(CurrentPresetViewTest, OkStoresTheTrimmedTextsAndAnnouncesOnceCancelStore
 
     EditPresetMetadataDialog* dialog = openDialog(window->presetInfo());
     ASSERT_NE(dialog, nullptr);
+    const juce::Component::SafePointer<EditPresetMetadataDialog> first(dialog);
+    dialog = openDialog(window->presetInfo());  // reopening replaces it
+    ASSERT_NE(dialog, nullptr);
+    test::runPendingMessages();
+    EXPECT_EQ(first.getComponent(), nullptr);
     EXPECT_EQ(dialog->authorEditor().getText(), "Me");
     EXPECT_EQ(dialog->commentEditor().getText(), "first line");
     EXPECT_EQ(dialog->okButton().getButtonText(), "Ok");

@@ -27,10 +27,11 @@ std::unique_ptr<Row> rowFor(ObfPMComp& window, int row) {
     return std::unique_ptr<Row>(dynamic_cast<Row*>(window.model().refreshComponentForRow(row, false, nullptr)));
 }
 
-juce::MouseEvent clickOn(juce::Component& c) {
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c,
-                            &c, juce::Time(), {}, juce::Time(), 1, false);
+juce::MouseEvent clickAt(juce::Component& c, juce::Point<int> where) {
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), where.toFloat(), {}, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &c, &c, juce::Time(), where.toFloat(), juce::Time(), 1, false);
 }
+juce::MouseEvent clickOn(juce::Component& c) { return clickAt(c, {}); }
 
 TEST_F(PresetListRowsTest, ClicksLoadOtherPresetsReturnReloadsAndRowsShowTheirEntry) {
     makeLive("", "Concert Grand");
@@ -78,11 +79,19 @@ TEST_F(PresetListRowsTest, RenamingInPlaceRenamesTheFileAndKeepsTheNameOnBlankEs
     std::unique_ptr<Row> row = rowFor(*window, warm);
     ASSERT_NE(row, nullptr);
 
-    // A built-in preset starts no editor.
+    // A double-click on a built-in preset's name starts no editor; on a
+    // user preset's name, outside it nothing.
     std::unique_ptr<Row> builtIn = rowFor(*window, rowOf(*window, "Concert Grand"));
-    builtIn->postRenameRequest();
+    builtIn->mouseDoubleClick(clickAt(*builtIn, builtIn->nameLabel().getBounds().getCentre()));
     test::runPendingMessages();
     EXPECT_FALSE(builtIn->isRenaming());
+    row->mouseDoubleClick(clickAt(*row, row->bankLabel().getBounds().getCentre()));
+    test::runPendingMessages();
+    EXPECT_FALSE(row->isRenaming());
+    row->mouseDoubleClick(clickAt(*row, row->nameLabel().getBounds().getCentre()));
+    test::runPendingMessages();
+    ASSERT_TRUE(row->isRenaming());
+    row->textEditorEscapeKeyPressed(*row->renameEditor());
 
     // A rebind before the request arrives drops it.
     row->postRenameRequest();

@@ -21,6 +21,9 @@
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/preset_manager/preset_list_model.h"
+#include "editor/preset_manager/preset_manager_window.h"
+#include "editor/preset_manager/preset_search_box.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
@@ -304,6 +307,74 @@ void BM_PresetsMenuBuild(benchmark::State& state) {
     state.counters["presets"] = static_cast<double>(w.plugin->getPresetsManager().presets.size());
 }
 BENCHMARK(BM_PresetsMenuBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// A mapping set of 100 rules, each loading one of the bench presets.
+void installLoadRules(World& w) {
+    MidiMappingSet set;
+    set.setName("Bench loads");
+    for (int i = 0; i < 100; ++i)
+        set.addMapping({MidiMsg(MidiMsg::Controller, i % 128, 0, 7, i % 16),
+                        MidiMappingActionData::makeLoadPreset("Bench", "Bench " + std::to_string(i * 7))},
+                       false);
+    set.sortAndUpdateDigest();
+    const AupLock lock(w.ui->aup(), aup_level::kLists);
+    w.ui->aup().mappingSet().assign(set);
+}
+
+// An editor with the preset manager window's content over it.
+struct OpenPresetManager {
+    explicit OpenPresetManager(World& w)
+        : editor(w.ui->createEditor()), content(createPresetManagerWindow(editor.get())) {}
+    ObfPMComp* window() const { return dynamic_cast<ObfPMComp*>(content.get()); }
+    std::unique_ptr<SonavireJuceGUI> editor;
+    std::unique_ptr<juce::Component> content;
+};
+
+// One keystroke in the preset manager's search box: the list rebuilt over
+// the library and the 100-rule set, the live row looked for.
+void BM_PresetListKeystroke(benchmark::State& state) {
+    World& w = world();
+    fillBenchBank(w, static_cast<int>(state.range(0)));
+    installLoadRules(w);
+    OpenPresetManager open(w);
+    ObfPMComp* window = open.window();
+    if (window == nullptr) {
+        state.SkipWithError("no preset manager window in the layout");
+        return;
+    }
+    juce::TextEditor& search = window->searchBox().editor();
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        search.setText(narrow ? "Bench 1" : "Bench", false);
+        window->textEditorTextChanged(search);
+    }
+    search.setText("", false);
+    window->textEditorTextChanged(search);
+    state.counters["presets"] = static_cast<double>(w.plugin->getPresetsManager().presets.size());
+}
+BENCHMARK(BM_PresetListKeystroke)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Painting 100 visible rows of the preset manager's list.
+void BM_PresetListPaint100Rows(benchmark::State& state) {
+    World& w = world();
+    fillBenchBank(w, 1000);
+    OpenPresetManager open(w);
+    ObfPMComp* window = open.window();
+    if (window == nullptr) {
+        state.SkipWithError("no preset manager window in the layout");
+        return;
+    }
+    juce::ListBox& list = window->list();
+    list.setSize(list.getWidth(), AvailablePresetsListBoxModel::rowHeight() * 100 + list.getHeaderComponent()->getHeight());
+    list.updateContent();
+    juce::Image canvas(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(canvas);
+        list.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_PresetListPaint100Rows)->Unit(benchmark::kMillisecond);
 
 void BM_SaveWithThreeBackups(benchmark::State& state) {
     World& w = world();

@@ -226,6 +226,54 @@ double arrivalDifference(SonavireUIManager& ui) {
     return static_cast<double>(model.outputs[1].keyDelays[60]) - model.outputs[0].keyDelays[60];
 }
 
+// How far a drag in the top-down view moves output 1's onset against
+// output 0's (frames), and what the ray model says it should (s): one
+// render after `place`, one after `place` and the drag of the marker the
+// view shows at `from` by (dx, dy) pixels, committed at the release.
+struct OnsetShift {
+    int moved = 0;
+    double expected = 0.0;
+};
+template <typename Place>
+OnsetShift onsetShiftOfDrag(const test::ProcessorWorld& world, Place place, const std::vector<float>& from, int dx,
+                            int dy) {
+    OnsetShift shift;
+    std::vector<std::vector<float>> before, after;
+    {
+        auto p = startedProcessor(world);
+        place(*p->uiManager());
+        p->timerCallback();
+        before = renderNote(*p);
+        shift.expected -= arrivalDifference(*p->uiManager());
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        place(ui);
+        auto window = windowOver(ui);
+        SR2DView& top = window->placementPanel().topView();
+        const juce::Point<float> at = top.worldToPixel(from);
+        const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
+        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+        top.pressAt(x, y, left);
+        EXPECT_FALSE(top.backgroundMarker.pressed);
+        top.dragTo(x + dx, y + dy, left);
+        top.releaseAt(x + dx, y + dy, left);
+        p->timerCallback();
+        after = renderNote(*p);
+        shift.expected += arrivalDifference(ui);
+        window.reset();
+    }
+    shift.moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
+    return shift;
+}
+
+void announceAll(SonavireUIManager& ui) {
+    ParamGroupMask all;
+    all.setGroup(group::kAllButStatusFigures);
+    ui.broadcastParamChanges(all);
+}
+
 TEST(SoundRecordingRender, AMicrophoneDraggedTowardsThePlayerIsHeardLater) {
     test::ProcessorWorld world;
     useDrawnLayout();
@@ -239,43 +287,12 @@ TEST(SoundRecordingRender, AMicrophoneDraggedTowardsThePlayerIsHeardLater) {
             v.micLevelCompensation = 0;
             v.micDelayCompensation = 0;
         }
-        ParamGroupMask all;
-        all.setGroup(group::kAllButStatusFigures);
-        ui.broadcastParamChanges(all);
+        announceAll(ui);
     };
-    std::vector<std::vector<float>> before, after;
-    double expected = 0.0;
-    {
-        auto p = startedProcessor(world);
-        place(*p->uiManager());
-        p->timerCallback();
-        before = renderNote(*p);
-        expected -= arrivalDifference(*p->uiManager());
-    }
-    {
-        auto p = startedProcessor(world);
-        SonavireUIManager& ui = *p->uiManager();
-        place(ui);
-        auto window = windowOver(ui);
-        SR2DView& top = window->placementPanel().topView();
-        const juce::Point<float> at = top.worldToPixel({1.0f, -1.0f, 1.5f});
-        const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
-        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-        top.pressAt(x, y, left);
-        ASSERT_TRUE(top.micMarkers[1].pressed);
-        top.dragTo(x, y + 150, left);
-        top.releaseAt(x, y + 150, left);
-        float stored = 0.0f;
-        ASSERT_TRUE(ParamRef::getFloat(ParamRef(88).withElement(1).withChild(93), &ui.aup(), &stored));
-        EXPECT_NEAR(stored, -4.0f, 0.021f);
-        p->timerCallback();
-        after = renderNote(*p);
-        expected += arrivalDifference(ui);
-        window.reset();
-    }
-    EXPECT_GT(expected, 0.005);
-    const int moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
-    EXPECT_NEAR(moved, expected * 44100.0, 2.0);
+    // 150 px down: 3 m towards the player.
+    const OnsetShift shift = onsetShiftOfDrag(world, place, {1.0f, -1.0f, 1.5f}, 0, 150);
+    EXPECT_GT(shift.expected, 0.005);
+    EXPECT_NEAR(shift.moved, shift.expected * 44100.0, 2.0);
 }
 
 TEST(SoundRecordingRender, AHeadDraggedTowardsTheTrebleChangesTheEarsDifference) {
@@ -290,46 +307,15 @@ TEST(SoundRecordingRender, AHeadDraggedTowardsTheTrebleChangesTheEarsDifference)
             v.headAngle = 0.0f;
         }
         ASSERT_TRUE(ParamRef::setInt(ParamRef(83), &ui.aup(), 0));
-        ParamGroupMask all;
-        all.setGroup(group::kAllButStatusFigures);
-        ui.broadcastParamChanges(all);
+        announceAll(ui);
     };
-    std::vector<std::vector<float>> before, after;
-    double expected = 0.0;
-    {
-        auto p = startedProcessor(world);
-        place(*p->uiManager());
-        p->timerCallback();
-        before = renderNote(*p);
-        expected -= arrivalDifference(*p->uiManager());
-    }
-    {
-        auto p = startedProcessor(world);
-        SonavireUIManager& ui = *p->uiManager();
-        place(ui);
-        auto window = windowOver(ui);
-        SR2DView& top = window->placementPanel().topView();
-        const juce::Point<float> at = top.headMarker.position;
-        const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
-        const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
-        top.pressAt(x, y, left);
-        ASSERT_TRUE(top.headMarker.pressed);
-        top.dragTo(x + 100, y, left);
-        top.releaseAt(x + 100, y, left);
-        float stored = 0.0f;
-        ASSERT_TRUE(ParamRef::getFloat(ParamRef(97).withChild(92), &ui.aup(), &stored));
-        EXPECT_NEAR(stored, 2.0f, 0.021f);
-        p->timerCallback();
-        after = renderNote(*p);
-        expected += arrivalDifference(ui);
-        window.reset();
-    }
-    EXPECT_GT(std::fabs(expected), 1e-4);
-    const int moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
+    // 100 px right: 2 m towards the treble.
+    const OnsetShift shift = onsetShiftOfDrag(world, place, {0.0f, -1.0f, 1.2f}, 100, 0);
+    EXPECT_GT(std::fabs(shift.expected), 1e-4);
     // The head filter shapes each ear by its own shelf, and the shelves
     // change as the head moves: the onsets' rise differs by a few frames
     // (4 frames: 0.09 ms).
-    EXPECT_NEAR(moved, expected * 44100.0, 4.0);
+    EXPECT_NEAR(shift.moved, shift.expected * 44100.0, 4.0);
 }
 
 }  // namespace

@@ -81,6 +81,33 @@ std::unique_ptr<SoundRecordingComponent> windowOver(SonavireUIManager& ui) {
     return std::make_unique<SoundRecordingComponent>(&ui, output);
 }
 
+// A note rendered after `setup`, and again on a fresh processor after
+// `setup` and `gesture` on the window, each carried to the engine by one
+// timer tick.
+struct BeforeAfter {
+    std::vector<std::vector<float>> before, after;
+};
+template <typename Setup, typename Gesture>
+BeforeAfter rendersAround(const test::ProcessorWorld& world, Setup setup, Gesture gesture) {
+    BeforeAfter r;
+    {
+        auto p = startedProcessor(world);
+        setup(*p->uiManager());
+        p->timerCallback();
+        r.before = renderNote(*p);
+    }
+    {
+        auto p = startedProcessor(world);
+        SonavireUIManager& ui = *p->uiManager();
+        setup(ui);
+        auto window = windowOver(ui);
+        gesture(*window, ui);
+        p->timerCallback();
+        r.after = renderNote(*p);
+    }
+    return r;
+}
+
 TEST(SoundRecordingRender, TheBinauralButtonSoundsAsTheHostsBinauralMode) {
     test::ProcessorWorld world;
     useDrawnLayout();
@@ -129,35 +156,20 @@ void twoMicrophones(SonavireUIManager& ui) {
 TEST(SoundRecordingRender, ALevelOffsetOnTwoRoutesRaisesBothOutputs) {
     test::ProcessorWorld world;
     useDrawnLayout();
-    std::vector<std::vector<float>> before, after;
-    {
-        auto p = startedProcessor(world);
-        ASSERT_NE(p->uiManager(), nullptr);
-        twoMicrophones(*p->uiManager());
-        p->timerCallback();
-        before = renderNote(*p);
-    }
-    {
-        auto p = startedProcessor(world);
-        SonavireUIManager& ui = *p->uiManager();
-        twoMicrophones(ui);
-        auto window = windowOver(ui);
-        MixerMatrix& matrix = window->lowerPanel().mixerMatrix();
+    const BeforeAfter r = rendersAround(world, twoMicrophones, [](SoundRecordingComponent& window, SonavireUIManager&) {
+        MixerMatrix& matrix = window.lowerPanel().mixerMatrix();
         const juce::Point<int> a = matrix.cell(0).getBounds().getCentre(), b = matrix.cell(6).getBounds().getCentre();
         matrix.pressAt(a.x, a.y, {});
         matrix.releaseAt(a.x, a.y, a.x, a.y);
         matrix.pressAt(b.x, b.y, juce::ModifierKeys(juce::ModifierKeys::ctrlModifier));
         matrix.releaseAt(b.x, b.y, b.x, b.y);
-        CustomSlider* level = window->lowerPanel().mixerSettings().levelSlider();
+        CustomSlider* level = window.lowerPanel().mixerSettings().levelSlider();
         ASSERT_NE(level, nullptr);
         level->setValue(3.0, true);
-        p->timerCallback();
-        after = renderNote(*p);
-        window.reset();
-    }
+    });
     for (int c = 0; c < 2; ++c) {
-        EXPECT_GT(rmsDb(before[c]), -90.0) << c;
-        EXPECT_NEAR(rmsDb(after[c]) - rmsDb(before[c]), 3.0, 0.01) << c;
+        EXPECT_GT(rmsDb(r.before[c]), -90.0) << c;
+        EXPECT_NEAR(rmsDb(r.after[c]) - rmsDb(r.before[c]), 3.0, 0.01) << c;
     }
 }
 
@@ -177,34 +189,20 @@ int onsetOf(const std::vector<float>& v) {
 TEST(SoundRecordingRender, ARoutesDelaySliderDelaysItsOutput) {
     test::ProcessorWorld world;
     useDrawnLayout();
-    std::vector<std::vector<float>> before, after;
-    {
-        auto p = startedProcessor(world);
-        twoMicrophones(*p->uiManager());
-        p->timerCallback();
-        before = renderNote(*p);
-    }
-    {
-        auto p = startedProcessor(world);
-        SonavireUIManager& ui = *p->uiManager();
-        twoMicrophones(ui);
-        auto window = windowOver(ui);
-        MixerMatrix& matrix = window->lowerPanel().mixerMatrix();
+    const BeforeAfter r = rendersAround(world, twoMicrophones, [](SoundRecordingComponent& window, SonavireUIManager& ui) {
+        MixerMatrix& matrix = window.lowerPanel().mixerMatrix();
         const juce::Point<int> route = matrix.cell(5 * 1 + 1).getBounds().getCentre();
         matrix.pressAt(route.x, route.y, {});
         matrix.releaseAt(route.x, route.y, route.x, route.y);
-        CustomSlider* delay = window->lowerPanel().mixerSettings().delaySlider();
+        CustomSlider* delay = window.lowerPanel().mixerSettings().delaySlider();
         ASSERT_NE(delay, nullptr);
         delay->setValue(0.012, true);
         float stored = 0.0f;
         ASSERT_TRUE(ParamRef::getFloat(MixerSettingsComponent::delayRef(1, 1), &ui.aup(), &stored));
         EXPECT_NEAR(stored, 0.012f, 1e-6f);
-        p->timerCallback();
-        after = renderNote(*p);
-        window.reset();
-    }
-    EXPECT_EQ(onsetOf(after[0]), onsetOf(before[0]));
-    EXPECT_NEAR(onsetOf(after[1]) - onsetOf(before[1]), 0.012 * 44100.0, 2.0);
+    });
+    EXPECT_EQ(onsetOf(r.after[0]), onsetOf(r.before[0]));
+    EXPECT_NEAR(onsetOf(r.after[1]) - onsetOf(r.before[1]), 0.012 * 44100.0, 2.0);
 }
 
 // The arrival of key 60's sound at output 1 less that at output 0 (s), as
@@ -238,20 +236,9 @@ template <typename Place>
 OnsetShift onsetShiftOfDrag(const test::ProcessorWorld& world, Place place, const std::vector<float>& from, int dx,
                             int dy) {
     OnsetShift shift;
-    std::vector<std::vector<float>> before, after;
-    {
-        auto p = startedProcessor(world);
-        place(*p->uiManager());
-        p->timerCallback();
-        before = renderNote(*p);
-        shift.expected -= arrivalDifference(*p->uiManager());
-    }
-    {
-        auto p = startedProcessor(world);
-        SonavireUIManager& ui = *p->uiManager();
-        place(ui);
-        auto window = windowOver(ui);
-        SR2DView& top = window->placementPanel().topView();
+    const BeforeAfter r = rendersAround(world, place, [&](SoundRecordingComponent& window, SonavireUIManager& ui) {
+        shift.expected -= arrivalDifference(ui);
+        SR2DView& top = window.placementPanel().topView();
         const juce::Point<float> at = top.worldToPixel(from);
         const int x = juce::roundToInt(at.x), y = juce::roundToInt(at.y);
         const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
@@ -259,12 +246,9 @@ OnsetShift onsetShiftOfDrag(const test::ProcessorWorld& world, Place place, cons
         EXPECT_FALSE(top.backgroundMarker.pressed);
         top.dragTo(x + dx, y + dy, left);
         top.releaseAt(x + dx, y + dy, left);
-        p->timerCallback();
-        after = renderNote(*p);
         shift.expected += arrivalDifference(ui);
-        window.reset();
-    }
-    shift.moved = (onsetOf(after[1]) - onsetOf(after[0])) - (onsetOf(before[1]) - onsetOf(before[0]));
+    });
+    shift.moved = (onsetOf(r.after[1]) - onsetOf(r.after[0])) - (onsetOf(r.before[1]) - onsetOf(r.before[0]));
     return shift;
 }
 

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace qndl {
 namespace {
@@ -89,6 +90,21 @@ TEST_F(BuiltStoreTest, TheLibraryStartsOnItWithTheGrandsPresetsFirst) {
         for (size_t j = 0; j < stored.size(); ++j)
             EXPECT_NE(stream.bytes(), stored[j]) << kGrandPresets[i] << " sounds as " << kGrandPresets[j];
         stored.push_back(stream.bytes());
+    }
+}
+
+// lumo-render --preset takes the first preset of a name: two built-in
+// presets of one name, in one data file or two, would hide the second.
+TEST_F(BuiltStoreTest, NoTwoBuiltInPresetsShareAName) {
+    PresetsManager manager;
+    ASSERT_FALSE(manager.presets.empty());
+    std::map<std::string, std::string> seen;  // name -> where it was first
+    for (const auto& preset : manager.presets) {
+        if (preset->info.kind != PresetInfo::kBuiltInLibrary) continue;
+        const std::string where = preset->info.filePath.toString();
+        const auto [first, inserted] = seen.emplace(preset->info.name, where);
+        EXPECT_TRUE(inserted) << "two built-in presets named \"" << preset->info.name << "\": in " << first->second
+                              << " and in " << where;
     }
 }
 

@@ -4,7 +4,7 @@
 // store (the build's bundle) and its presets, by MIDI velocity, exactly as
 // lumo-render renders a file (the renderer's offline host, its program
 // choice by name, its rate and block size, its fixed random seed before
-// each render). The engine rig (grand_rig.h) stays for figures of the
+// each render). The engine rig (instrument_rig.h) stays for figures of the
 // model alone.
 //
 // Units: MIDI keys, velocities 1..127 and controller values 0..127,

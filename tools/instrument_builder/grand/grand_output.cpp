@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The soundboard as a radiator, the lid, the listening positions, the
 // case's body resonance, the room and the output levels.
-#include "tools/instrument_builder/grand_curves.h"
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/shared/instrument_curves.h"
+#include "tools/instrument_builder/shared/mode_levels.h"
 
-namespace qndl::grand {
+namespace qndl::instruments::grand {
 
 void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // One board. Axes: x along the keyboard from A0, y from the keys to
@@ -63,7 +64,7 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
 
     // The open strings' body: the engine multiplies its comb taps by the
     // pedal's damper value, so it sounds only while the sustain pedal is
-    // down, fed by the resonance bank (grand_decay.cpp). A quarter second
+    // down, fed by the resonance bank (shared/piano_decay.cpp). A quarter second
     // of dense combs; the longest comb comes first (the engine gives the
     // taps alternating signs from a negative first one, and weights them
     // by the square root of the first delay over their own): the low range
@@ -98,7 +99,7 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     // the peaks of rendered notes at velocity 80 heard at the player's
     // position, whose paths favour the middle of the board). It also
     // carries 28 dB of the 52 the modes are normalised down by, the output
-    // offset the other 24 (grand_instrument.h).
+    // offset the other 24 (mode_levels.h).
     // The output offset, -1 dB past that lift, sets the whole instrument
     // where a recorded concert grand sits, as loud as the output limiter's
     // soft knee allows: a pedalled fortissimo chord of ten keys peaks near
@@ -112,4 +113,4 @@ void setBoardMicrophonesAndRoom(InstrumentData& d) {
     d.volumeOffsetsDb = {-1.0f - kModeLevelDb - kVolumeCurveLiftDb};
 }
 
-}  // namespace qndl::grand
+}  // namespace qndl::instruments::grand

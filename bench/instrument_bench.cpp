@@ -8,16 +8,16 @@
 // two seconds. Each reports `realtime`, the seconds of sound rendered per
 // second of processor time. Arguments: restrikes; the single note's key.
 #include "params/engine/engine_event.h"
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/instrument_rig.h"
 
 #include <benchmark/benchmark.h>
 
 #include <ctime>
 
 using namespace qndl;
-using test::GrandRig;
-using test::GrandSetup;
-using test::GrandTake;
+using test::InstrumentRig;
+using test::RigSetup;
+using test::NoteTake;
 
 namespace {
 
@@ -38,10 +38,10 @@ void reportRealTime(benchmark::State& state, double renderedSeconds, double proc
 
 void BM_GrandDensePassage(benchmark::State& state) {
     const int restrikes = static_cast<int>(state.range(0));
-    GrandRig grand(GrandSetup::programDefaults());
+    InstrumentRig grand(RigSetup::programDefaults());
     double rendered = 0.0, spent = 0.0;
     for (auto _ : state) {
-        GrandTake take;
+        NoteTake take;
         const double start = threadSeconds();
         grand.post(kEngineEventSustain, 0, 1.0f);
         for (int strike = 0; strike < restrikes; ++strike) {
@@ -54,7 +54,7 @@ void BM_GrandDensePassage(benchmark::State& state) {
         grand.render(0.1, take);
         grand.reset();
         spent += threadSeconds() - start;
-        rendered += static_cast<double>(take.left.size()) / GrandRig::kRate;
+        rendered += static_cast<double>(take.left.size()) / InstrumentRig::kRate;
         benchmark::DoNotOptimize(take.left.data());
     }
     reportRealTime(state, rendered, spent);
@@ -63,13 +63,13 @@ BENCHMARK(BM_GrandDensePassage)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->
 
 void BM_GrandSingleNote(benchmark::State& state) {
     const int key = static_cast<int>(state.range(0));
-    GrandRig grand(GrandSetup::programDefaults());
+    InstrumentRig grand(RigSetup::programDefaults());
     double rendered = 0.0, spent = 0.0;
     for (auto _ : state) {
         const double start = threadSeconds();
-        const GrandTake take = grand.play(key, 90, 2.0, 0.5);
+        const NoteTake take = grand.play(key, 90, 2.0, 0.5);
         spent += threadSeconds() - start;
-        rendered += static_cast<double>(take.left.size()) / GrandRig::kRate;
+        rendered += static_cast<double>(take.left.size()) / InstrumentRig::kRate;
         benchmark::DoNotOptimize(take.left.data());
     }
     reportRealTime(state, rendered, spent);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/note_measure.h"
 
 #include "tests/support/measure.h"
 

@@ -18,7 +18,7 @@ namespace {
 std::vector<std::string> buildList() {
     std::vector<std::string> names;
     std::istringstream in(LUMO_INSTRUMENTS);
-    for (std::string name; std::getline(in, name, ';');) names.push_back(name);
+    for (std::string name; std::getline(in, name, ',');) names.push_back(name);
     return names;
 }
 

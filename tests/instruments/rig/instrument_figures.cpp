@@ -74,6 +74,14 @@ int main(int argc, char** argv) {
                     test::levelDecayT60(t.left, rate, 2.0, 3.0), test::rmsDb(t.left, at(0.0), at(0.1)));
     }
 
+    std::printf("\nT60 of partial 1 (0.3-3 s, velocity 80) by key, the median of five neighbouring keys and its\n"
+                "step from the key below\n");
+    const std::vector<double> t60 = test::partialT60ByKey(grand, 80);
+    const std::vector<double> smooth = test::medianOfFive(t60);
+    for (size_t i = 0; i < t60.size(); ++i)
+        std::printf("%3d %7.2f s %7.2f s %+6.1f %%\n", lowest + static_cast<int>(i), t60[i], smooth[i],
+                    i > 0 ? 100.0 * (smooth[i] / smooth[i - 1] - 1.0) : 0.0);
+
     std::printf("\nbrightness: centroid of the first 50 ms, velocity 110 over 64\n");
     for (int key : {36, 48, 55, 60, 67, 72, 79, 84}) {
         if (!inRange(key)) continue;

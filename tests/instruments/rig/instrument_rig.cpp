@@ -7,7 +7,10 @@
 #include "formats/store/stream_providers.h"
 #include "params/engine/engine_event.h"
 #include "synth/synth_manager.h"
+#include "tests/instruments/rig/note_measure.h"
 #include "tools/instrument_builder/instrument_recipes.h"
+
+#include <algorithm>
 
 #include <cassert>
 #include <cmath>
@@ -132,6 +135,29 @@ NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double t
     render(tailSeconds, take);
     reset();
     return take;
+}
+
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity) {
+    std::vector<double> out;
+    for (int key = rig.data.noteRange[0]; key <= rig.data.noteRange[1]; ++key) {
+        const NoteModel* note = rig.note(key);
+        const NoteTake t = rig.play(key, velocity, 3.0, 0.0);
+        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), 0.3, 3.0) : 0.0);
+    }
+    return out;
+}
+
+std::vector<double> medianOfFive(const std::vector<double>& values) {
+    std::vector<double> out(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t from = i < 2 ? 0 : i - 2;
+        const size_t to = std::min(values.size(), i + 3);
+        std::vector<double> window(values.begin() + static_cast<std::ptrdiff_t>(from),
+                                   values.begin() + static_cast<std::ptrdiff_t>(to));
+        std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
+        out[i] = window[window.size() / 2];
+    }
+    return out;
 }
 
 }  // namespace qndl::test

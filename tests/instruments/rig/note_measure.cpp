@@ -146,6 +146,19 @@ double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, doubl
     return 20.0 * std::log10(2.0 * std::hypot(re, im) / std::max(sum, 1e-30) + 1e-30);
 }
 
+double partialT60(const std::vector<float>& x, double rate, double frequency, double fromSeconds, double toSeconds) {
+    const double window = 0.25;
+    std::vector<double> t, db;
+    for (double s = fromSeconds; s + window <= toSeconds; s += 0.1) {
+        const auto from = static_cast<size_t>(s * rate);
+        const auto to = static_cast<size_t>((s + window) * rate);
+        if (to > x.size()) break;
+        t.push_back(s + 0.5 * window);
+        db.push_back(partialLevelDb(x, from, to, rate, frequency));
+    }
+    return t60OfLevels(t, db);
+}
+
 double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
     double s = 0.0;
     to = std::min(to, x.size());

@@ -7,11 +7,7 @@ namespace qndl::instruments::grand {
 namespace {
 
 PianoScale makeScale() {
-    PianoScale s;
-    s.keys = {kLowestKey, kHighestKey};
-    s.firstBichordKey = kFirstBichordKey;
-    s.firstTrichordKey = kFirstTrichordKey;
-    s.firstPlainKey = kFirstPlainKey;
+    PianoScale s = PianoScale::withBreaks({kLowestKey, kHighestKey}, kFirstBichordKey, kFirstTrichordKey, kFirstPlainKey);
     // Speaking lengths (m). A0 to C2 are the long bass strings of a 2.7 m
     // case (2.0 and 1.88 m, inside the 1.95-2.1 and 1.8-1.95 m brackets);
     // C4 0.62 m and C7 0.09 m are Chaigne & Askenfelt's; C3, A4, C5, C6,
@@ -44,14 +40,9 @@ PianoScale makeScale() {
     return s;
 }
 
-PianoBridge makeBridge() {
+PianoBridge makeBridge(const PianoScale& scale) {
     PianoBridge b;
-    // Both sides of the changes of string count (a note's values are
-    // interpolated between boundaries, and the prompt decay of N strings
-    // is N times that of one), the first plain string, then one per octave.
-    b.sectionNotes = {kLowestKey,        kFirstBichordKey - 1, kFirstBichordKey, kFirstTrichordKey - 1,
-                      kFirstTrichordKey, kFirstPlainKey,       60,               72,
-                      84,                96,                   kHighestKey};
+    b.sectionNotes = PianoBridge::usualSections(scale);
     // Bridge impedance over the string's wave impedance: a board of
     // 1000-3000 kg/s (Wogram; Giordano 1998) against Z0 of about 15 kg/s
     // at A0 and 2 kg/s from C4 up, so a ratio of about 10^2 in the lowest
@@ -81,7 +72,7 @@ const PianoDesign& grandDesign() {
     static const PianoDesign design = [] {
         PianoDesign p;
         p.scale = makeScale();
-        p.bridge = makeBridge();
+        p.bridge = makeBridge(p.scale);
         p.attackKeys = attackRecordingKeys();
         return p;
     }();

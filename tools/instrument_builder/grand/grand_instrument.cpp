@@ -3,7 +3,6 @@
 
 #include "tools/instrument_builder/shared/mode_levels.h"
 #include "tools/instrument_builder/shared/piano_parts.h"
-#include "tools/instrument_builder/shared/unread_curves.h"
 
 namespace qndl::instruments::grand {
 
@@ -26,18 +25,6 @@ void setIdentityAndTuning(InstrumentData& d) {
     d.noteRange = {kLowestKey, kHighestKey};
 }
 
-InstrumentData makeGrandInstrument() {
-    const PianoDesign& p = grandDesign();
-    InstrumentData d;
-    setUnreadCurves(d);
-    setIdentityAndTuning(d);
-    setPianoStrings(d, p);
-    setPianoHammerAndSpectra(d, p);
-    setPianoBridgeAndDecay(d, p);
-    setPianoDampersAndNoises(d, p);
-    setPianoSympatheticResonance(d);
-    setBoardMicrophonesAndRoom(d);
-    return d;
-}
+InstrumentData makeGrandInstrument() { return makePiano(grandDesign(), &setIdentityAndTuning, &setBoardMicrophonesAndRoom); }
 
 }  // namespace qndl::instruments::grand

@@ -23,6 +23,12 @@ double PianoBridge::sectionValue(const std::vector<float>& table, int key) const
     return table.back();
 }
 
+std::vector<int> PianoBridge::usualSections(const PianoScale& scale) {
+    return {scale.keys.lowest,          scale.firstBichordKey - 1, scale.firstBichordKey, scale.firstTrichordKey - 1,
+            scale.firstTrichordKey,     scale.firstPlainKey,       60,                    72,
+            84,                         96,                        scale.keys.highest};
+}
+
 double stringLossDb(const PianoDesign& p, int key, double frequency) {
     // After Chaigne & Askenfelt: sigma = b1 + b3 w^2 with b3 6.25e-9 s.
     // Their b1 of 0.5 1/s at C4 holds part of the bridge loss, which the

@@ -37,6 +37,11 @@ struct PianoBridge {
 
     // A section table at a key, interpolated as the engine does.
     double sectionValue(const std::vector<float>& table, int key) const;
+    // The usual boundaries of a scale: both sides of the changes of string
+    // count (a note's values are interpolated between boundaries, and the
+    // prompt decay of N strings is N times that of one), the first plain
+    // string, then one per octave from C4.
+    static std::vector<int> usualSections(const PianoScale& scale);
 };
 
 struct PianoDesign {

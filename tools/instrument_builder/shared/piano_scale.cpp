@@ -18,6 +18,15 @@ double logInterpolate(const std::vector<KeyAnchor>& anchors, double key) {
 
 double equalTemperedFrequency(double key) { return 440.0 * std::pow(2.0, (key - 69.0) / 12.0); }
 
+PianoScale PianoScale::withBreaks(const KeyRange& keys, int firstBichordKey, int firstTrichordKey, int firstPlainKey) {
+    PianoScale s;
+    s.keys = keys;
+    s.firstBichordKey = firstBichordKey;
+    s.firstTrichordKey = firstTrichordKey;
+    s.firstPlainKey = firstPlainKey;
+    return s;
+}
+
 StringScale PianoScale::at(int key) const {
     key = keys.clamp(key);
     StringScale s;

@@ -52,6 +52,8 @@ struct PianoScale {
 
     // The scale at one key.
     StringScale at(int key) const;
+    // A scale of those keys and breaks, its tables still empty.
+    static PianoScale withBreaks(const KeyRange& keys, int firstBichordKey, int firstTrichordKey, int firstPlainKey);
 };
 
 }  // namespace qndl::instruments

@@ -1,14 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Speed of the default concert grand through the program's engine: offline
-// at 48 kHz on one core, with the room reverb and the sympathetic
-// resonance on (the program's defaults). A dense passage holds the sustain
-// pedal down and sounds 26 strings (a spread chord from C2 to C5 struck
-// once and left to ring for 4 s; with `restrikes` 4 it is struck every
-// second, and the restruck keys sound twice); single notes are held for
-// two seconds. Each reports `realtime`, the seconds of sound rendered per
-// second of processor time. Arguments: restrikes; the single note's key.
+// Speed of every built-in instrument (the builder's recipes) through the
+// program's engine: offline at 48 kHz on one core, with the room reverb
+// and the sympathetic resonance on (the program's defaults). The grand's
+// dense passage holds the sustain pedal down and sounds 26 strings (a
+// spread chord from C2 to C5 struck once and left to ring for 4 s; with
+// `restrikes` 4 it is struck every second, and the restruck keys sound
+// twice); every instrument plays an eight-key pedalled chord over its
+// range and single notes across it, held for two seconds. Each reports
+// `realtime`, the seconds of sound rendered per second of processor time.
+// Arguments: restrikes; the single note's key.
 #include "params/engine/engine_event.h"
 #include "tests/instruments/rig/instrument_rig.h"
+#include "tools/instrument_builder/instrument_recipes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,19 +64,63 @@ void BM_GrandDensePassage(benchmark::State& state) {
 }
 BENCHMARK(BM_GrandDensePassage)->Arg(1)->Arg(4)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-void BM_GrandSingleNote(benchmark::State& state) {
-    const int key = static_cast<int>(state.range(0));
-    InstrumentRig grand(RigSetup::programDefaults());
+test::RigSetup defaultsOf(const std::string& instrument) {
+    test::RigSetup setup = RigSetup::programDefaults();
+    setup.instrument = instrument;
+    return setup;
+}
+
+// Eight keys spread evenly over the instrument's range, struck together
+// with the pedal down, held 0.5 s and left to ring for 3.5 s.
+void pedalledChord(benchmark::State& state, const std::string& instrument) {
+    InstrumentRig rig(defaultsOf(instrument));
+    const int lowest = rig.data.noteRange[0], highest = rig.data.noteRange[1];
     double rendered = 0.0, spent = 0.0;
     for (auto _ : state) {
+        NoteTake take;
         const double start = threadSeconds();
-        const NoteTake take = grand.play(key, 90, 2.0, 0.5);
+        rig.post(kEngineEventSustain, 0, 1.0f);
+        for (int i = 0; i < 8; ++i) rig.post(kEngineEventNoteOn, lowest + i * (highest - lowest) / 7, 0.7f);
+        rig.render(0.5, take);
+        for (int i = 0; i < 8; ++i) rig.post(kEngineEventNoteOff, lowest + i * (highest - lowest) / 7, 0.5f);
+        rig.render(3.5, take);
+        rig.post(kEngineEventSustain, 0, 0.0f);
+        rig.render(0.1, take);
+        rig.reset();
         spent += threadSeconds() - start;
         rendered += static_cast<double>(take.left.size()) / InstrumentRig::kRate;
         benchmark::DoNotOptimize(take.left.data());
     }
     reportRealTime(state, rendered, spent);
 }
-BENCHMARK(BM_GrandSingleNote)->Arg(21)->Arg(36)->Arg(60)->Arg(84)->Arg(108)->Unit(benchmark::kMillisecond);
+
+// Single notes at five keys over the instrument's range.
+void singleNote(benchmark::State& state, const std::string& instrument) {
+    InstrumentRig rig(defaultsOf(instrument));
+    const int lowest = rig.data.noteRange[0], highest = rig.data.noteRange[1];
+    const int key = lowest + static_cast<int>(state.range(0)) * (highest - lowest) / 4;
+    state.SetLabel("key " + std::to_string(key));
+    double rendered = 0.0, spent = 0.0;
+    for (auto _ : state) {
+        const double start = threadSeconds();
+        const NoteTake take = rig.play(key, 90, 2.0, 0.5);
+        spent += threadSeconds() - start;
+        rendered += static_cast<double>(take.left.size()) / InstrumentRig::kRate;
+        benchmark::DoNotOptimize(take.left.data());
+    }
+    reportRealTime(state, rendered, spent);
+}
+
+const bool kRegistered = [] {
+    for (const instruments::InstrumentRecipe& r : instruments::instrumentRecipes()) {
+        benchmark::RegisterBenchmark(("BM_PedalledChord/" + r.name).c_str(), pedalledChord, r.name)
+            ->Unit(benchmark::kMillisecond)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("BM_SingleNote/" + r.name).c_str(), singleNote, r.name)
+            ->DenseRange(0, 4)
+            ->Unit(benchmark::kMillisecond);
+    }
+    return true;
+}();
 
 }  // namespace

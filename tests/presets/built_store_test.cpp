@@ -168,6 +168,13 @@ TEST_F(BuiltStoreTest, EveryInstrumentsDataAndEverySampleItNamesRead) {
         ASSERT_TRUE(manager.getInstrumentData(entry.id, data, references));
         ASSERT_NE(data, nullptr);
         expectEverySampleReads(data->sampleSetName, references);
+        // Its picture is a PNG its data file carries.
+        const std::string& picture = data->data.info.picture;
+        EXPECT_EQ(picture.rfind("instr_pic/", 0), 0u) << picture;
+        std::vector<char> png;
+        manager.getEmbeddedResource(picture, png);
+        ASSERT_GT(png.size(), 8u) << picture;
+        EXPECT_EQ(std::string(png.data() + 1, 3), "PNG") << picture;
     }
 }
 }  // namespace

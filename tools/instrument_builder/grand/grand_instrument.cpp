@@ -13,6 +13,7 @@ void setIdentityAndTuning(InstrumentData& d) {
     d.info.displayName = "Concert Grand";
     d.info.version = "1.0";
     d.info.description = "A concert grand of about 2.7 m, modelled from published piano acoustics.";
+    d.info.picture = "instr_pic/grand.png";  // drawn by tools/ui_art, carried by the data file
     d.modelMode = 0;  // the plain piano model (no pickups, no release rows)
     d.sampleRate = kDesignRate;
     d.referenceFrequency = 440.0f;

@@ -14,6 +14,7 @@ void setIdentityAndTuning(InstrumentData& d) {
     d.info.displayName = "Studio Upright";
     d.info.version = "1.0";
     d.info.description = "A studio upright of about 1.25 m, modelled from published piano acoustics.";
+    d.info.picture = "instr_pic/upright.png";  // drawn by tools/ui_art, carried by the data file
     d.modelMode = 0;
     d.sampleRate = kDesignRate;
     d.referenceFrequency = 440.0f;

@@ -54,7 +54,7 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // after-sound. In the top octaves the impedance climbs faster than the
     // grand's, whose long treble bridge is heavier: a short string on a
     // small board would otherwise lose its decay within a few keys.
-    b.impedance = {360.0f, 540.0f, 300.0f, 640.0f, 900.0f, 600.0f, 980.0f, 1300.0f, 850.0f, 1700.0f, 4000.0f};
+    b.impedance = {320.0f, 480.0f, 300.0f, 640.0f, 900.0f, 600.0f, 980.0f, 1300.0f, 850.0f, 1700.0f, 4000.0f};
     // The board turns spring-like a little higher (a stiffer, smaller
     // plate): 1.4 kHz, and higher still under the short treble strings.
     b.cutoff = {1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1800.0f, 4000.0f, 8000.0f};

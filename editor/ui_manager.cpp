@@ -211,6 +211,7 @@ void SonavireUIManager::releaseEditor() {
 }
 
 SonavireUIManager::~SonavireUIManager() {
+    masterReference.clear();
     checkGuard();
     cpuHistory_.reset();
     if (windowManager_ != nullptr) windowManager_->setKeyListener(nullptr);

@@ -17,6 +17,8 @@
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/options_shots.h"
 #include "tools/ui_gallery/param_popup_shots.h"
+#include "tools/ui_gallery/preset_manager_shots.h"
+#include "tools/ui_gallery/toolbar_shots.h"
 #include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/instrument_shots.h"
@@ -175,7 +177,8 @@ private:
             return false;
         }
         const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeEditorShots(ui, out, error) &&
-                             qndl::writeOptionsShots(ui, out, error);
+                             qndl::writeOptionsShots(ui, out, error) && qndl::writeToolbarShots(ui, out, error) &&
+                             qndl::writePresetManagerShots(ui, out, error);
         editor.reset();
         return written;
     }

@@ -79,7 +79,7 @@ const Mutation kMutations[] = {
      "graphic"},
     {"layer_x_and_y", "ui/interface.build.xml", "<hourglass_img img-src=\"hourglass.png\" x=\"0\" y=\"0\"/>",
      "<hourglass_img img-src=\"hourglass.png\" x=\"0\"/>", "hourglass"},
-    {"colour_literal", "ui/interface.build.xml", "colour=\"dialog_text\"", "colour=\"#222\"", "ok"},
+    {"colour_literal", "ui/interface.build.xml", "colour=\"dialog_text\"", "colour=\"#222\"", "prev_param"},
     {"theme_colour_literal", "ui/electric/colors.xml", "rgb=\"#d04a3a\"", "rgb=\"#d04a3\"", "menu_hl_bg"},
     {"lower_case", "ui/interface.build.xml", "<section id=\"bounce_info\"", "<Section id=\"bounce_info\"",
      "bounce_info"},

@@ -1,0 +1,38 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The tools the note edit windows share on rows of per-note values in the
+// parameter's 0..1 scale: Gaussian smoothing (smoothValues), the nearest
+// value (findNearestIndex) and the randomiser (randomizeValues), whose
+// seed pool lives for one gesture so that its pattern stays put while the
+// user drags and grows as the drag goes further.
+// Threads: message (plain functions over the caller's vectors)
+//     std::vector<int> seeds;                         // emptied at each press
+//     randomizeValues(seeds, units, amount);          // every drag step, from the saved units
+//     smoothValues(units, 0.3f);
+#pragma once
+
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace qndl {
+
+// Smooths the row in place with a Gaussian kernel whose width runs from
+// 0.49 values (amount 0: unchanged) to the whole row (amount 1); at the
+// ends only the taps inside the row count.
+void smoothValues(std::vector<float>& values, float amount);
+
+// The index of the value closest to x (the first on a tie); -1 when empty.
+int findNearestIndex(const std::vector<float>& values, float x);
+
+// A 31-bit random number, as std::rand gives.
+using RandomDraw = std::function<int()>;
+
+// Adds a bell-shaped random offset to every value: nothing below an
+// amount of 0.01; otherwise the pool is grown (or cut) to
+// floor(clamp(amount / 2, 0, 1) x 400) + 1 seeds, two of them drawn again
+// when it did not grow, and each seed's own generator adds a uniform
+// offset in [-0.005, 0.005) x sqrt(100 amount + 1) to each value in turn.
+void randomizeValues(std::vector<int>& seeds, std::vector<float>& values, float amount,
+                     const RandomDraw& draw = [] { return std::rand(); });
+
+}  // namespace qndl

@@ -39,7 +39,8 @@ FTBarGraph::FTBarGraph(UILink* parent, const NoteEditParam& editedPair, int init
     layout.nominalWidth = initialWidth;
     targetWidth = initialWidth;
     keyDescriptor = pair.curveRef.withChild(4096).withChild(92).getDescriptor();
-    valueDescriptor = pair.curveRef.withChild(4096).withChild(93).getDescriptor();
+    valueKey = barValueKey(pair);
+    valueDescriptor = valueKey.getDescriptor();
     setSize(initialWidth, 100);
     rebuild();
     if (AnimationTimerManager::getInstance() != nullptr) startAnimation();
@@ -198,7 +199,6 @@ void FTBarGraph::rescaleBars(float amount) {
 
 void FTBarGraph::copyToClipboard() {
     const std::string theme = manager() != nullptr ? manager()->currentThemeName().toStdString() : "default";
-    const ParamRef valueKey = pair.curveRef.withChild(4096).withChild(93);
     juce::String text = juce::String::fromUTF8(NoteEditParam::getDisplayName(pair, theme).c_str()) + " = [";
     for (size_t i = 0; i < bars.size(); ++i) {
         if (i > 0) text << ", ";
@@ -211,7 +211,6 @@ void FTBarGraph::pasteFromClipboard() {
     juce::String text = clipboard().getText().trim();
     const int open = text.indexOfChar('['), close = text.lastIndexOfChar(']');
     if (open >= 0 && open < close) text = text.substring(open + 1, close);
-    const ParamRef valueKey = pair.curveRef.withChild(4096).withChild(93);
     std::vector<double> values;
     while (text.isNotEmpty()) {
         const int comma = text.indexOfChar(',');
@@ -323,7 +322,6 @@ void FTBarGraph::updateHoverLabels(int x, int y) {
     }
     const Bar& bar = bars[static_cast<size_t>(index)];
     noteLabel->setText(juce::String(noteName(bar.key)), juce::dontSendNotification);
-    const ParamRef valueKey = pair.curveRef.withChild(4096).withChild(93);
     valueLabel->setText(juce::String::fromUTF8(valueKey.valueToText(bar.value, true).c_str()), juce::dontSendNotification);
 }
 
@@ -557,7 +555,6 @@ void FTBarGraph::showContextMenu(int x, int) {
     menu.addSeparator();
     menu.addItem(4, "Copy (" + keyText('c') + ")");
     menu.addItem(5, "Paste (" + keyText('v') + ")");
-    const ParamRef valueKey = pair.curveRef.withChild(4096).withChild(93);
     menu.addItem(1, "Set all notes to " + juce::String::fromUTF8(valueKey.valueToText(globalValue, true).c_str()));
     updateLookAndFeelTheme();
     showMenu(menu, this, [safe = juce::Component::SafePointer<FTBarGraph>(this), index](int id) {

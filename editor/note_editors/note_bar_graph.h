@@ -104,6 +104,9 @@ public:
     double cachedGlobalValue = -1.0;
     std::vector<float> controlNoteKeys;
     std::vector<int> randomSeeds;
+    // The key whose scale and texts the bars use: the main parameter's,
+    // which holds the same kind of value as a bar, else the curve point's.
+    ParamRef valueKey;
     const ParamDescriptor* keyDescriptor = nullptr;
     const ParamDescriptor* valueDescriptor = nullptr;
     juce::Rectangle<int> barArea, railArea;

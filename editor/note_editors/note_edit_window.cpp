@@ -3,6 +3,7 @@
 
 #include "editor/note_editors/note_edit_drawing.h"
 #include "editor/note_editors/note_param_window.h"
+#include "editor/note_editors/value_tools.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_library_view.h"
 #include "editor/ui_manager.h"
@@ -58,7 +59,7 @@ std::vector<float> effectiveRow(const NoteEditParam& pair, const UserValues& val
     if ((!pair.mainRef.isEmpty() && !ParamRef::getValueAsDouble(pair.mainRef, records, &main)) ||
         !ParamRef::getCurve(pair.curveRef, records, &curve) || curve.values.empty())
         return row;
-    const ParamDescriptor* descriptor = pair.curveRef.withChild(4096).withChild(93).getDescriptor();
+    const ParamDescriptor* descriptor = barValueKey(pair).getDescriptor();
     if (descriptor == nullptr || descriptor->first == nullptr) return row;
     for (size_t i = 0; i < notes.size(); ++i) {
         const double point = curve.evaluate(notes[i]);
@@ -121,6 +122,7 @@ FineTuneComponent::FineTuneComponent(UILink* parent, const XUIElement& section, 
 
     closeButton_ = makeButton<XUIButton>(*this, section, "btn_fine_tune_close", nullptr, 0);
     helpButton_ = makeButton<XUIButton>(*this, section, "btn_fine_tune_help", nullptr, 0);
+    helpButton_->setButtonText(helpButton_->getXUIElement().getStringAttribute("text"));
     closeButton_->addListener(this);
     helpButton_->addListener(this);
     closeRightOffset_ = getWidth() - closeButton_->getX();

@@ -29,9 +29,8 @@ void FTViewport::paintOverChildren(juce::Graphics& g) {
                              ? graph_->valueDescriptor->defaultValue
                              : graph_->globalValue;
     const int lineY = graph_->rowOf(static_cast<float>(value));
-    const ParamRef valueKey = pair_.curveRef.withChild(4096).withChild(93);
     drawValueTag(g, 5, lineY - getViewPositionY(), tagBelowLine(lineY),
-                 juce::String::fromUTF8(valueKey.valueToText(value, true).c_str()));
+                 juce::String::fromUTF8(graph_->valueKey.valueToText(value, true).c_str()));
 }
 
 }  // namespace qndl

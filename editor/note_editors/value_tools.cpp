@@ -40,6 +40,10 @@ void smoothValues(std::vector<float>& values, float amount) {
     values.swap(out);
 }
 
+ParamRef barValueKey(const NoteEditParam& pair) {
+    return pair.mainRef.isEmpty() ? pair.curveRef.withChild(4096).withChild(93) : pair.mainRef;
+}
+
 int findNearestIndex(const std::vector<float>& values, float x) {
     int best = -1;
     float bestDistance = 0.0f;

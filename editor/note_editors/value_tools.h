@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The tools the note edit windows share on rows of per-note values in the
 // parameter's 0..1 scale: Gaussian smoothing (smoothValues), the nearest
-// value (findNearestIndex) and the randomiser (randomizeValues), whose
+// value (findNearestIndex), the key of the values' scale and texts
+// (barValueKey) and the randomiser (randomizeValues), whose
 // seed pool lives for one gesture so that its pattern stays put while the
 // user drags and grows as the drag goes further.
 // Threads: message (plain functions over the caller's vectors)
@@ -9,6 +10,8 @@
 //     randomizeValues(seeds, units, amount);          // every drag step, from the saved units
 //     smoothValues(units, 0.3f);
 #pragma once
+
+#include "editor/note_edit_pairs.h"
 
 #include <cstdlib>
 #include <functional>
@@ -34,5 +37,10 @@ using RandomDraw = std::function<int()>;
 // offset in [-0.005, 0.005) x sqrt(100 amount + 1) to each value in turn.
 void randomizeValues(std::vector<int>& seeds, std::vector<float>& values, float amount,
                      const RandomDraw& draw = [] { return std::rand(); });
+
+// The key whose scale (0..1) and texts a pair's per-note values use: the
+// main parameter's, which holds values of the same kind (a factor curve's
+// own points are ratios, 0.1 to 10), else the curve point's value.
+ParamRef barValueKey(const NoteEditParam& pair);
 
 }  // namespace qndl

@@ -15,6 +15,7 @@
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/options_shots.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 #include "tools/ui_gallery/param_popup_shots.h"
 #include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
@@ -162,7 +163,8 @@ private:
             error = "the editor did not open (no layout in " + layout + "?)";
             return false;
         }
-        const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeEditorShots(ui, out, error) &&
+        const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeNoteEditShots(ui, out, error) &&
+                             qndl::writeEditorShots(ui, out, error) &&
                              qndl::writeOptionsShots(ui, out, error);
         editor.reset();
         return written;

@@ -42,7 +42,7 @@ protected:
         return test::mouseAt(*graph, {static_cast<float>(x), static_cast<float>(y)}, juce::ModifierKeys(mods), down);
     }
     juce::String text(double value) const {
-        return juce::String::fromUTF8(ParamRef({28, 4096, 93}).valueToText(value, false).c_str());
+        return juce::String::fromUTF8(graph->valueKey.valueToText(value, false).c_str());
     }
 
     test::NoteWindowWorld notes;
@@ -79,14 +79,22 @@ TEST_F(NoteBarGraphTest, CommitStoresTheBarsRelativeToTheMainValue) {
     EXPECT_FLOAT_EQ(barOf(*graph, 60).value, 0.25f);
 }
 
-TEST_F(NoteBarGraphTest, AFactorPairAtZeroFirstMovesItsMainValueOffZero) {
-    notes.setMain(test::kStrikePoint, 0.0f);
-    ASSERT_EQ(graph->globalValue, 0.0);
-    graph->commitBars();
-    const double bottom = graph->valueOf(1e-7);
-    EXPECT_NEAR(notes.value(test::kStrikePoint), bottom, 1e-9);
-    EXPECT_GT(std::fabs(graph->globalValue), 1e-12);
-    EXPECT_NE(std::find(notes.hostCalls().begin(), notes.hostCalls().end(), "value 27"), notes.hostCalls().end());
+TEST_F(NoteBarGraphTest, AFactorPairAtZeroMovesItsMainOffZeroAndItsSliderRefusesZero) {
+    const ParamRef width(13), widthCurve(14);
+    notes.setMain(width, 0.0f);
+    notes.setCurve(widthCurve, 1.0f);
+    NoteParamFineTuneComponent* unison = notes.open(test::NoteWindowWorld::pairOf(13));
+    ASSERT_NE(unison, nullptr);
+    FTBarGraph& bars = *unison->graph();
+    ASSERT_EQ(bars.globalValue, 0.0);
+    bars.commitBars();
+    const double bottom = bars.valueOf(1e-7);
+    EXPECT_GT(bottom, 1e-12);
+    EXPECT_NEAR(notes.value(width), bottom, 1e-9);
+    EXPECT_NE(std::find(notes.hostCalls().begin(), notes.hostCalls().end(), "value 13"), notes.hostCalls().end());
+    notes.setMain(width, 1.0f);
+    unison->globalSlider()->setValue(0.0, true);
+    EXPECT_FLOAT_EQ(static_cast<float>(notes.value(width)), 1.0f);
 }
 
 TEST_F(NoteBarGraphTest, APairWithoutMainHasNoSliderAndWritesNoMain) {
@@ -121,7 +129,7 @@ TEST_F(NoteBarGraphTest, PasteTakesTheBracketedListOrNothing) {
     // Values as their texts give them back.
     const auto rounded = [&](double unit) {
         double v = 0.0;
-        EXPECT_TRUE(ParamRef({28, 4096, 93}).textToValue(text(graph->valueOf(unit)).toStdString(), &v));
+        EXPECT_TRUE(graph->valueKey.textToValue(text(graph->valueOf(unit)).toStdString(), &v));
         return v;
     };
     const double a = rounded(0.3), b = rounded(0.6);
@@ -180,7 +188,7 @@ TEST_F(NoteBarGraphTest, RightOrCtrlPressOpensTheMenuAndMiddlePressToggles) {
     EXPECT_EQ(withBar[0], "Remove this control note");
     EXPECT_EQ(withBar[1], "Clear all control notes");
     EXPECT_EQ(withBar[2], "Copy (" + juce::KeyPress('c', juce::ModifierKeys::commandModifier, 0).getTextDescription().toStdString() + ")");
-    EXPECT_EQ(withBar[4], "Set all notes to " + ParamRef({28, 4096, 93}).valueToText(0.125, true));
+    EXPECT_EQ(withBar[4], "Set all notes to " + graph->valueKey.valueToText(0.125, true));
     EXPECT_EQ(notes.world.boxes.menus[1].ids(), (std::vector<int>{3, 4, 5, 1}));
     graph->mouseDown(at(centreOf(barOf(*graph, 50)), 40, juce::ModifierKeys::middleButtonModifier));
     EXPECT_EQ(notes.controlNotes(), (std::vector<float>{36, 50, 60, 84}));
@@ -380,6 +388,84 @@ TEST_F(NoteBarGraphTest, SliderTipLevelWithTheMainLine) {
     EXPECT_EQ(slider->getHeight(), area.getHeight() + 10);
     const float lineY = static_cast<float>(area.getBottom()) - graph->unitOf(0.125) * static_cast<float>(area.getHeight());
     EXPECT_NEAR(slider->getY() + slider->knobRailPoint().y, view->getY() + lineY, 1.0);
+}
+
+}  // namespace
+}  // namespace qndl
+
+namespace qndl {
+namespace {
+
+class NoteBarGraphPaintTest : public NoteBarGraphTest {
+protected:
+    juce::Image paint() { return graph->createComponentSnapshot(graph->getLocalBounds(), false); }
+    int line() const {
+        const float u0 = graph->unitOf(graph->globalValue);
+        return static_cast<int>(std::lround(graph->barArea.getBottom() - u0 * graph->barArea.getHeight()));
+    }
+    // Rows of the column that something covers, outside the main line's own three.
+    int rowsCovered(const juce::Image& image, int x) const {
+        int rows = 0;
+        for (int y = graph->barArea.getY(); y < graph->barArea.getBottom(); ++y)
+            if (std::abs(y - line()) > 1 && image.getPixelAt(x, y).getGreen() > 150) ++rows;
+        return rows;
+    }
+};
+
+TEST_F(NoteBarGraphPaintTest, ANeutralCurveDrawsNoFullRowAndTwoAndAHalfPixelsFillTwoRowsAndAHalf) {
+    notes.setControlNotes({});
+    const juce::Image neutral = paint();
+    for (const FTBarGraph::Bar& bar : graph->bars) EXPECT_EQ(rowsCovered(neutral, bar.x0), 0) << bar.key;
+    FTBarGraph::Bar& c4 = barOf(*graph, 60);
+    const float h = static_cast<float>(graph->barArea.getHeight());
+    c4.value = static_cast<float>(graph->valueOf((graph->barArea.getBottom() - (line() - 2.5f)) / h));
+    const juce::Image raised = paint();
+    const juce::Colour gold(0xffffd700u);
+    EXPECT_EQ(raised.getPixelAt(c4.x0, line() - 2), gold);
+    EXPECT_NEAR(raised.getPixelAt(c4.x0, line() - 3).getAlpha(), 128, 2);  // half gold over the clear graph
+    EXPECT_EQ(raised.getPixelAt(c4.x0, line() - 4).getGreen(), neutral.getPixelAt(c4.x0, line() - 4).getGreen());
+}
+
+TEST_F(NoteBarGraphPaintTest, AHandleLightsWithinTwelvePixels) {
+    notes.setControlNotes({60});
+    const FTBarGraph::Bar& c4 = barOf(*graph, 60);
+    const int x = centreOf(c4), y = graph->rowOf(c4.value);
+    struct Case {
+        int dx, dy;
+        bool lit;
+    };
+    for (const Case& c : {Case{12, 3, true}, Case{-12, -12, true}, Case{13, 0, false}, Case{0, 13, false}}) {
+        graph->mouseMove(at(x + c.dx, y + c.dy, 0));
+        EXPECT_EQ(barOf(*graph, 60).hovered, c.lit) << c.dx << " " << c.dy;
+    }
+    graph->mouseMove(at(x, y, 0));
+    const juce::Image lit = paint();
+    const juce::Colour blue(0xff0092ffu);
+    EXPECT_EQ(lit.getPixelAt(c4.x0 - 1, y).withAlpha(1.0f), blue);
+    EXPECT_EQ(lit.getPixelAt(c4.x0, y).withAlpha(1.0f), blue);  // two pixels thick while lit
+    EXPECT_EQ(lit.getPixelAt(c4.x0 + 1, graph->railArea.getY()), blue);
+}
+
+TEST_F(NoteBarGraphPaintTest, ASoundingKeyGlowsInThreeTicksAndFadesInFive) {
+    const FTBarGraph::Bar& e4 = barOf(*graph, 64);
+    const auto sounding = [&](int voices) {
+        const AupLock lock(notes.world.aup(), aup_level::kStatus);
+        notes.world.aup().engineStatus().keyActivity[static_cast<size_t>(e4.index)].voices = voices;
+    };
+    sounding(1);
+    const float expectedUp[3] = {0.4f, 0.8f, 1.0f};
+    for (const float glow : expectedUp) {
+        graph->animationTick();
+        EXPECT_NEAR(barOf(*graph, 64).glow, glow, 1e-6f);
+    }
+    const juce::Image glowing = paint();
+    EXPECT_GT(glowing.getPixelAt(e4.x0, graph->barArea.getY() + 2).getBrightness(), 0.5f);
+    sounding(0);
+    for (int tick = 0; tick < 4; ++tick) graph->animationTick();
+    EXPECT_GT(barOf(*graph, 64).glow, 0.0f);
+    graph->animationTick();
+    EXPECT_EQ(barOf(*graph, 64).glow, 0.0f);
+    EXPECT_EQ(barOf(*graph, 65).glow, 0.0f);
 }
 
 }  // namespace

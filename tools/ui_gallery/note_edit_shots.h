@@ -1,0 +1,32 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The note edit window in the gallery (shootNoteEditWindow,
+// writeNoteEditShots): over an 88-key grand in the engine status, Strike
+// Point (a factor pair with its global slider, a shaped curve, control
+// notes 36, 60 and 84, key 64 sounding, the handle of 60 under the mouse),
+// Detune (an offset pair without a slider), Strike Point in a window twice
+// as wide (the rail widened), a 19-per-octave instrument (equal cells) and
+// the help balloon. Every page puts back what it changed.
+// Threads: message
+// Failure: writeNoteEditShots gives false with the reason when a picture
+// cannot be written.
+//     juce::Image shot = shootNoteEditWindow(ui, NoteEditPage::kStrikePoint, "default");
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <string>
+
+namespace qndl {
+
+class SonavireUIManager;
+
+enum class NoteEditPage { kStrikePoint, kDetune, kWide, kNineteen, kHelp };
+
+// The window of the page, alone, in the theme.
+juce::Image shootNoteEditWindow(SonavireUIManager& ui, NoteEditPage page, const juce::String& theme);
+// "note_edit_<theme>.png" (Strike Point) for the six themes, and
+// "note_edit_detune", "note_edit_wide", "note_edit_19" and "note_edit_help"
+// in the default theme.
+bool writeNoteEditShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error);
+
+}  // namespace qndl

@@ -153,7 +153,10 @@ void FTBarGraph::commitBars() {
     if (bars.empty() || hub() == nullptr || hub()->aup() == nullptr) return;
     Aup* aup = hub()->aup();
     if (pair.isFactor && std::fabs(globalValue) <= 1e-12) {
-        globalValue = valueOf(1e-7);
+        // The bottom of the scale, at 1e-7; a scale that starts flatter than
+        // that (a power curve) is climbed until the value is no longer 0.
+        for (double unit = 1e-7; unit <= 1.0 && std::fabs(globalValue) <= 1e-12; unit *= 10.0)
+            globalValue = valueOf(unit);
         if (!pair.mainRef.isEmpty()) writeMainValue(globalValue);
         QNDL_SPEC_ASSERT("plugin/note_param_fine_tune", 340, std::fabs(globalValue) > 1e-12);
     }

@@ -88,9 +88,13 @@ TEST_F(NoteBarGraphTest, AFactorPairAtZeroMovesItsMainOffZeroAndItsSliderRefuses
     FTBarGraph& bars = *unison->graph();
     ASSERT_EQ(bars.globalValue, 0.0);
     bars.commitBars();
-    const double bottom = bars.valueOf(1e-7);
-    EXPECT_GT(bottom, 1e-12);
+    // The value at 1e-7 of this scale is still 0: the first power of ten
+    // above it that is not.
+    double bottom = 0.0;
+    for (double unit = 1e-7; bottom <= 1e-12; unit *= 10.0) bottom = bars.valueOf(unit);
+    EXPECT_LT(bottom, 1e-3);
     EXPECT_NEAR(notes.value(width), bottom, 1e-9);
+    EXPECT_NEAR(bars.bars[0].value, 0.0, 1e-6);
     EXPECT_NE(std::find(notes.hostCalls().begin(), notes.hostCalls().end(), "value 13"), notes.hostCalls().end());
     notes.setMain(width, 1.0f);
     unison->globalSlider()->setValue(0.0, true);

@@ -16,6 +16,10 @@
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/note_edit_pairs.h"
+#include "editor/note_editors/note_bar_graph.h"
+#include "editor/note_editors/note_edit_drawing.h"
+#include "editor/note_editors/note_param_window.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
@@ -32,6 +36,7 @@
 #include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -242,6 +247,44 @@ void BM_SaveWithThreeBackups(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(writePresetWithBackup(preset, path, error));
 }
 BENCHMARK(BM_SaveWithThreeBackups)->Unit(benchmark::kMicrosecond);
+
+// The note edit window's background stretched to the largest window.
+void BM_NoteBackgroundStretch(benchmark::State& state) {
+    juce::Image picture(juce::Image::ARGB, 624, 206, true);
+    picture.clear(picture.getBounds(), juce::Colours::darkgrey);
+    for (auto _ : state) benchmark::DoNotOptimize(stretchBackground(picture, 2000, 1600));
+}
+BENCHMARK(BM_NoteBackgroundStretch)->Unit(benchmark::kMillisecond);
+
+// One bar edited: the commit, the rebuild it announces and a paint of 88 keys.
+void BM_NoteGraphCommitRebuildPaint(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*window).graph();
+    juce::Image canvas(juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+        juce::Graphics g(canvas);
+        graph.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_NoteGraphCommitRebuildPaint)->Unit(benchmark::kMicrosecond);
+
+// The list menu's modified marks: the test of all 23 pairs.
+void BM_NoteListModifiedMarks(benchmark::State& state) {
+    World& w = world();
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    for (auto _ : state)
+        for (const NoteEditParam& pair : pairs) benchmark::DoNotOptimize(FineTuneComponent::isModified(*w.ui, pair));
+}
+BENCHMARK(BM_NoteListModifiedMarks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qndl

@@ -7,11 +7,16 @@
 #include <cstdlib>
 
 namespace qndl {
+namespace {
+
+constexpr const char* kAssertSource = "plugin/fine_tune_component";
+
+}  // namespace
 
 XUIButtonAsSlider::XUIButtonAsSlider(const XUIElement& element) : XUIButton(element) {}
 
 void XUIButtonAsSlider::setListener(XUIButtonAsSliderListener* listener) {
-    QNDL_SPEC_ASSERT("plugin/fine_tune_component", 68, listener_ == nullptr);
+    QNDL_SPEC_ASSERT(kAssertSource, 68, listener_ == nullptr);
     listener_ = listener;
     addListener(listener);
 }

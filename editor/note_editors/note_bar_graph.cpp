@@ -20,6 +20,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "plugin/note_param_fine_tune";
+
 const juce::Colour kGold(0xffffd700u);
 const juce::Colour kBlue(0xff0092ffu);
 const juce::Colour kFrame = juce::Colours::white.withAlpha(0.4f);
@@ -158,7 +160,7 @@ void FTBarGraph::commitBars() {
         for (double unit = 1e-7; unit <= 1.0 && std::fabs(globalValue) <= 1e-12; unit *= 10.0)
             globalValue = valueOf(unit);
         if (!pair.mainRef.isEmpty()) writeMainValue(globalValue);
-        QNDL_SPEC_ASSERT("plugin/note_param_fine_tune", 340, std::fabs(globalValue) > 1e-12);
+        QNDL_SPEC_ASSERT(kAssertSource, 340, std::fabs(globalValue) > 1e-12);
     }
     std::vector<float> keys(bars.size()), relative(bars.size());
     for (size_t i = 0; i < bars.size(); ++i) {
@@ -475,7 +477,7 @@ void FTBarGraph::drawStroke(const juce::MouseEvent& e) {
 
 void FTBarGraph::applyControlNoteMove(int target) {
     if (target < 0) return;
-    QNDL_SPEC_ASSERT("plugin/note_param_fine_tune", 673, dragOrigin >= 0);
+    QNDL_SPEC_ASSERT(kAssertSource, 673, dragOrigin >= 0);
     const int s = dragOrigin;
     int o = target;
     const auto isControlKey = [this](int k) {

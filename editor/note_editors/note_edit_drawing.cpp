@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qndl {
@@ -91,12 +92,20 @@ juce::Image stretchBackground(const juce::Image& picture, int width, int height)
             for (int k = 0; k < height - h; ++k) rows.push_back(r);
     }
     rows.resize(static_cast<size_t>(std::min<int>(height, static_cast<int>(rows.size()))));
+    const juce::Image source = picture.convertedToFormat(juce::Image::ARGB);
     juce::Image out(juce::Image::ARGB, width, height, true);
-    const juce::Image::BitmapData src(picture, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData src(source, juce::Image::BitmapData::readOnly);
     juce::Image::BitmapData dst(out, juce::Image::BitmapData::writeOnly);
-    for (size_t y = 0; y < rows.size(); ++y)
-        for (size_t x = 0; x < columns.size(); ++x)
-            dst.setPixelColour(static_cast<int>(x), static_cast<int>(y), src.getPixelColour(columns[x], rows[y]));
+    const size_t rowBytes = columns.size() * sizeof(juce::PixelARGB);
+    for (size_t y = 0; y < rows.size(); ++y) {
+        auto* to = reinterpret_cast<juce::PixelARGB*>(dst.getLinePointer(static_cast<int>(y)));
+        if (y > 0 && rows[y] == rows[y - 1]) {
+            std::memcpy(to, dst.getLinePointer(static_cast<int>(y) - 1), rowBytes);
+            continue;
+        }
+        const auto* from = reinterpret_cast<const juce::PixelARGB*>(src.getLinePointer(rows[y]));
+        for (size_t x = 0; x < columns.size(); ++x) to[x] = from[columns[x]];
+    }
     return out;
 }
 

@@ -20,6 +20,8 @@
 namespace qndl {
 namespace {
 
+constexpr const char* kAssertSource = "plugin/note_param_fine_tune";
+
 constexpr int kControlNotesLeaf = 69;
 
 }  // namespace
@@ -89,7 +91,7 @@ FTBarGraph* NoteParamFineTuneComponent::graph() const { return viewport_ != null
 
 void NoteParamFineTuneComponent::refreshDrawModeText() {
     const int mode = graph()->drawMode;
-    QNDL_SPEC_ASSERT("plugin/note_param_fine_tune", 83, mode == FTBarGraph::kSimpleDraw || mode == FTBarGraph::kOctave);
+    QNDL_SPEC_ASSERT(kAssertSource, 83, mode == FTBarGraph::kSimpleDraw || mode == FTBarGraph::kOctave);
     drawModeButton_->setButtonText(mode == FTBarGraph::kSimpleDraw ? "simple draw" : "Octave");
 }
 
@@ -175,7 +177,7 @@ void NoteParamFineTuneComponent::buttonClicked(juce::Button* button) {
         showMenu(menu, drawModeButton_.get(),
                  [safe = juce::Component::SafePointer<NoteParamFineTuneComponent>(this)](int id) {
                      if (safe == nullptr || id == 0) return;
-                     QNDL_SPEC_ASSERT("plugin/note_param_fine_tune", 828, id == 1 || id == 2);
+                     QNDL_SPEC_ASSERT(kAssertSource, 828, id == 1 || id == 2);
                      safe->graph()->drawMode = id;
                      safe->refreshDrawModeText();
                  });

@@ -50,24 +50,6 @@ void restore(SonavireUIManager& ui, const SavedRecord& saved) {
     ui.broadcastParamChanges(all);
 }
 
-void setKeys(Aup& aup, int count, float firstNote, int perOctave, int reference, int sounding) {
-    const AupLock lock(aup, aup_level::kAll);
-    EngineStatus& status = aup.engineStatus();
-    status.pitchPerKey.clear();
-    status.frequencyPerKey.clear();
-    status.inharmonicityPerKey.clear();
-    for (int i = 0; i < count; ++i) {
-        const float note = firstNote + static_cast<float>(i) * 12.0f / static_cast<float>(perOctave);
-        status.pitchPerKey.push_back(note);
-        status.frequencyPerKey.push_back(440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f));
-        status.inharmonicityPerKey.push_back(0.0001f);
-    }
-    status.keyActivity.assign(static_cast<size_t>(count), KeyActivity{});
-    if (sounding >= 0 && sounding < count) status.keyActivity[static_cast<size_t>(sounding)].voices = 1;
-    status.scaleSize = perOctave;
-    status.notesBelowBase = reference;
-}
-
 // Strike Point at an eighth of the string, its curve a slow wave.
 void setStrikePoint(Aup& aup, int count, float firstNote, int perOctave) {
     (void)ParamRef::setFloat(kStrikePoint, &aup, 0.125f);
@@ -99,14 +81,32 @@ void settle() {
 
 }  // namespace
 
+void fillEngineKeys(Aup& aup, int count, float firstNote, int perOctave, int reference, int sounding) {
+    const AupLock lock(aup, aup_level::kAll);
+    EngineStatus& status = aup.engineStatus();
+    status.pitchPerKey.clear();
+    status.frequencyPerKey.clear();
+    status.inharmonicityPerKey.clear();
+    for (int i = 0; i < count; ++i) {
+        const float note = firstNote + static_cast<float>(i) * 12.0f / static_cast<float>(perOctave);
+        status.pitchPerKey.push_back(note);
+        status.frequencyPerKey.push_back(440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f));
+        status.inharmonicityPerKey.push_back(0.0001f);
+    }
+    status.keyActivity.assign(static_cast<size_t>(count), KeyActivity{});
+    if (sounding >= 0 && sounding < count) status.keyActivity[static_cast<size_t>(sounding)].voices = 1;
+    status.scaleSize = perOctave;
+    status.notesBelowBase = reference;
+}
+
 juce::Image shootNoteEditWindow(SonavireUIManager& ui, NoteEditPage page, const juce::String& theme) {
     if (ui.editor() == nullptr || ui.layout() == nullptr) return {};
     ui.layout()->setTheme(theme);
     Aup& aup = ui.aup();
     const SavedRecord saved = save(aup);
     const bool nineteen = page == NoteEditPage::kNineteen;
-    if (nineteen) setKeys(aup, 95, 21.0f, 19, 0, 40);
-    else setKeys(aup, 88, 21.0f, 12, 39, 43);
+    if (nineteen) fillEngineKeys(aup, 95, 21.0f, 19, 0, 40);
+    else fillEngineKeys(aup, 88, 21.0f, 12, 39, 43);
     setStrikePoint(aup, nineteen ? 95 : 88, 21.0f, nineteen ? 19 : 12);
     ParamGroupMask all;
     all.setGroup(group::kAll);

@@ -18,7 +18,14 @@
 
 namespace qndl {
 
+class Aup;
 class SonavireUIManager;
+
+// Fills the engine status of the record with an instrument of count keys
+// from firstNote, perOctave keys an octave (tuned from A 440), reference
+// at the key index given; the key at index sounding (if any) has a voice.
+// Nothing is announced.
+void fillEngineKeys(Aup& aup, int count, float firstNote, int perOctave, int reference, int sounding = -1);
 
 enum class NoteEditPage { kStrikePoint, kDetune, kWide, kNineteen, kHelp };
 

@@ -129,6 +129,17 @@ TEST_F(NoteBarGraphTest, GlobalSliderKeepsTheBarsWhereTheyAre) {
     EXPECT_NEAR(notes.curve(test::kStrikeCurve).evaluate(60.0f), 0.125 / moved, 1e-5);
 }
 
+TEST_F(NoteBarGraphTest, ASliderDragTellsTheHostOneGesture) {
+    CustomSlider* slider = window->globalSlider();
+    ASSERT_NE(slider, nullptr);
+    notes.hostCalls().clear();
+    graph->sliderDragStarted(slider);
+    slider->setValue(slider->getValue() + 0.05, true);
+    slider->setValue(slider->getValue() + 0.05, true);
+    graph->sliderDragEnded(slider);
+    EXPECT_EQ(notes.hostCalls(), (std::vector<std::string>{"begin 27", "value 27", "value 27", "end 27"}));
+}
+
 TEST_F(NoteBarGraphTest, PasteTakesTheBracketedListOrNothing) {
     // Values as their texts give them back.
     const auto rounded = [&](double unit) {

@@ -14,6 +14,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "tests/editor/editor_world.h"
 #include "tests/editor/main_window/widget_rig.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -33,22 +34,7 @@ public:
     }
 
     void setKeys(int count, float firstNote, int perOctave, int reference) {
-        {
-            const AupLock lock(world.aup(), aup_level::kStatus);
-            EngineStatus& status = world.aup().engineStatus();
-            status.pitchPerKey.clear();
-            status.frequencyPerKey.clear();
-            status.inharmonicityPerKey.clear();
-            for (int i = 0; i < count; ++i) {
-                const float note = firstNote + static_cast<float>(i) * 12.0f / static_cast<float>(perOctave);
-                status.pitchPerKey.push_back(note);
-                status.frequencyPerKey.push_back(440.0f * std::pow(2.0f, (note - 69.0f) / 12.0f));
-                status.inharmonicityPerKey.push_back(0.0001f);
-            }
-            status.keyActivity.assign(static_cast<size_t>(count), KeyActivity{});
-            status.scaleSize = perOctave;
-            status.notesBelowBase = reference;
-        }
+        fillEngineKeys(world.aup(), count, firstNote, perOctave, reference);
         announce(group::kStatusKeyData);
     }
     void setMain(const ParamRef& key, float value) {

@@ -157,6 +157,7 @@ private:
         checkSliders(*document_);
         checkPictures(description);
         checkKeys(root, description);
+        checkNoteWindow(root, description);
         checkEffectsPlace(*document_);
     }
 
@@ -337,6 +338,38 @@ private:
                     fail("picture " + picture + " of " + owner + " does not decode in theme " + theme->name);
             }
         }
+    }
+
+    // The note edit window stretches its standard background from columns
+    // 80 and w - 80 and row h / 2: at least 161 x 2; its graph area holds
+    // the 88 keys of a piano rail (569 pixels); the window at most 1998 x 1578.
+    void checkNoteWindow(const XUIElement& root, const XUIDescription& description) {
+        const juce::XmlElement* mainXml = findXml(*root.getElement(), "main", false);
+        const juce::XmlElement* fineTune = mainXml != nullptr ? findXml(*mainXml, "fine_tune", false) : nullptr;
+        const juce::XmlElement* window = fineTune != nullptr ? findXml(*fineTune, "note_param", false) : nullptr;
+        if (window == nullptr) return;  // reported with the look-ups
+        if (window->getIntAttribute("width") > 1998 || window->getIntAttribute("height") > 1578)
+            fail("note_param is larger than 1998 x 1578");
+        if (const juce::XmlElement* area = findXml(*window, "graph_area", false))
+            if (area->getIntAttribute("width") < 569) fail("graph_area of note_param is narrower than 569");
+        const juce::XmlElement* background = window->getChildByName("background");
+        if (background == nullptr) return;
+        int w = 0, h = 0;
+        const juce::String effect = background->getStringAttribute("img-effect");
+        if (effect.contains("stretch(")) {
+            const juce::String size = effect.fromFirstOccurrenceOf(",", false, false).upToFirstOccurrenceOf(")", false, false).trim();
+            w = size.upToFirstOccurrenceOf("x", false, false).getIntValue();
+            h = size.fromFirstOccurrenceOf("x", false, false).getIntValue();
+        } else {
+            const auto file = files_.find(UIRes::resourceName(background->getStringAttribute("img-src"),
+                                                              description.themeAt(0).name));
+            if (file == files_.end()) return;  // reported with the pictures
+            const juce::Image picture = juce::ImageFileFormat::loadFrom(file->second.data(), file->second.size());
+            w = picture.getWidth();
+            h = picture.getHeight();
+        }
+        if (w < 161 || h < 2)
+            fail("background of note_param is " + juce::String(w) + " x " + juce::String(h) + ", smaller than 161 x 2");
     }
 
     // The key strip holds the six key pictures the keyboard cuts from it.

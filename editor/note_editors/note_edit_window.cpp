@@ -3,6 +3,7 @@
 
 #include "editor/note_editors/note_edit_drawing.h"
 #include "editor/note_editors/note_param_window.h"
+#include "editor/note_editors/spectrum_window.h"
 #include "editor/note_editors/value_tools.h"
 #include "editor/preset_change_tracker.h"
 #include "editor/preset_library_view.h"
@@ -155,12 +156,13 @@ FineTuneComponent::~FineTuneComponent() {
 
 juce::Component* FineTuneComponent::create(const NoteEditParam& pair, UILink* parent) {
     if (parent == nullptr || parent->manager() == nullptr || parent->manager()->layout() == nullptr) return nullptr;
-    if (pair.curveRef == ParamRef(24)) return nullptr;
     const XUIElement fineTune =
         parent->manager()->layout()->getRootElement().findSection("main", false, false).findSection("fine_tune", false, true);
     if (fineTune.isEmpty()) return nullptr;
-    const XUIElement section = fineTune.findSection("note_param", false, true);
+    const bool spectrum = pair.curveRef == ParamRef(24);
+    const XUIElement section = fineTune.findSection(spectrum ? "spectrum_profile" : "note_param", false, true);
     if (section.isEmpty()) return nullptr;
+    if (spectrum) return new SpectrumFineTuneComponent(parent, section, pair);
     return new NoteParamFineTuneComponent(parent, section, pair);
 }
 

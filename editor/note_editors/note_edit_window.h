@@ -11,8 +11,8 @@
 // findActiveNoteEditWindow gives the active top-level window's note edit
 // window: its content itself or a detached window's.
 // Threads: message
-// Failures: without a layout, and for the spectrum pair (its window is
-// still to come), `create` returns null and nothing opens.
+// Failures: without a layout, or a layout without the pair's window,
+// `create` returns null and nothing opens.
 //     juce::Component* window = FineTuneComponent::create(pair, &editorLink);   // the caller owns it
 #pragma once
 

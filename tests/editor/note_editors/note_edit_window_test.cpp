@@ -7,6 +7,7 @@
 #include "gui/component_registry.h"
 #include "gui/xui_description.h"
 #include "presets/preferences.h"
+#include "editor/note_editors/spectrum_window.h"
 #include "tests/editor/note_editors/note_window_rig.h"
 
 #include <gtest/gtest.h>
@@ -114,9 +115,11 @@ TEST_F(NoteEditWindowTest, ADetachedWindowStepsInPlaceAndIsFoundAsActive) {
     EXPECT_EQ(noteEditWindowOf(&notes.world.main()), nullptr);
 }
 
-TEST(NoteEditWindowCreate, NothingForTheSpectrumPairOrWithoutALayout) {
+TEST(NoteEditWindowCreate, TheSpectrumPairGetsItsOwnWindowAndNothingOpensWithoutALayout) {
     NoteWindowWorld notes;
-    EXPECT_EQ(FineTuneComponent::create(NoteWindowWorld::pairOf(24), notes.world.manager.get()), nullptr);
+    std::unique_ptr<juce::Component> spectrum(
+        FineTuneComponent::create(NoteWindowWorld::pairOf(24), notes.world.manager.get()));
+    EXPECT_NE(dynamic_cast<SpectrumFineTuneComponent*>(spectrum.get()), nullptr);
     EXPECT_EQ(FineTuneComponent::create(NoteWindowWorld::pairOf(27), nullptr), nullptr);
 }
 

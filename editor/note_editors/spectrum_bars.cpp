@@ -28,6 +28,45 @@ juce::String keyText(int code) {
 
 }  // namespace
 
+std::vector<int> profileBarWidths(int availableWidth, int chartWidth) {
+    std::vector<int> widths;
+    std::vector<size_t> starts{0};
+    int total = 0, width = 11;
+    for (int k = 0; static_cast<int>(widths.size()) <= std::max(availableWidth, 0) + 1; ++k) {
+        widths.push_back(width);
+        if (total + width > availableWidth) break;
+        const int appended = width;
+        if (width > 1 && k % 8 == 7) {
+            starts.push_back(static_cast<size_t>(k));
+            width = width == 3 ? 1 : width - 1;
+        }
+        total += appended;
+    }
+    // The spare pixels go to whole groups, from the last group back; the
+    // bar that passes the available width is not among them (widening it
+    // would only push it further out, and a single bar past a narrow
+    // chart would grow by the chart's width).
+    const bool passes = total + widths.back() > availableWidth;
+    starts.push_back(widths.size() - (passes ? 1 : 0));
+    bool done = false;
+    while (!done) {
+        bool widened = false;
+        for (size_t g = starts.size() - 1; g-- > 0 && !done;) {
+            const size_t first = starts[g], end = starts[g + 1];
+            if (end <= first) continue;
+            total += static_cast<int>(end - first);
+            if (total >= chartWidth) {
+                done = true;
+                break;
+            }
+            for (size_t i = first; i < end; ++i) ++widths[i];
+            widened = true;
+        }
+        done = done || !widened;
+    }
+    return widths;
+}
+
 FTProfileBars::FTProfileBars(UILink* parent, const XUIElement& element, const NoteEditParam& editedPair)
     : XUISection(element), UILink(parent), pair(editedPair), valueKey({24, 4096, 105, 4096, 93}) {
     descriptor = valueKey.getDescriptor();
@@ -53,37 +92,7 @@ void FTProfileBars::showNote(int index) {
 
 void FTProfileBars::layoutBars() {
     chart = {1, 1, getWidth() - 2, getHeight() - 2};
-    widths.clear();
-    std::vector<size_t> starts{0};
-    int total = 0, width = 11;
-    for (int k = 0; static_cast<int>(widths.size()) <= std::max(availableWidth, 0) + 1; ++k) {
-        widths.push_back(width);
-        if (total + width > availableWidth) break;
-        const int appended = width;
-        if (width > 1 && k % 8 == 7) {
-            starts.push_back(static_cast<size_t>(k));
-            width = width == 3 ? 1 : width - 1;
-        }
-        total += appended;
-    }
-    starts.push_back(widths.size());
-    // The spare pixels go to whole groups, from the last group back.
-    bool done = widths.empty();
-    while (!done) {
-        bool widened = false;
-        for (size_t g = starts.size() - 1; g-- > 0 && !done;) {
-            const size_t first = starts[g], end = starts[g + 1];
-            if (end <= first) continue;
-            total += static_cast<int>(end - first);
-            if (total >= chart.getWidth()) {
-                done = true;
-                break;
-            }
-            for (size_t i = first; i < end; ++i) ++widths[i];
-            widened = true;
-        }
-        done = done || !widened;
-    }
+    widths = profileBarWidths(availableWidth, chart.getWidth());
     bars.clear();
     const SpectrumNote* note = shownNote();
     if (note == nullptr) return;

@@ -31,6 +31,12 @@ namespace qndl {
 
 struct ParamDescriptor;
 
+// The bar widths for a chart: eight of 11 pixels, eight of 10 ... eight of
+// 3, then of 1, up to and including the first that passes availableWidth;
+// then pixels up to chartWidth widen whole groups of bars (0 to 6, 7 to
+// 14, 15 to 22 ...), the last group first, round after round.
+std::vector<int> profileBarWidths(int availableWidth, int chartWidth);
+
 class FTProfileBars : public XUISection, public UILink, public sigslot::HasSlots {
 public:
     struct BarEntry {

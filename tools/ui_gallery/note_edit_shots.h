@@ -27,13 +27,24 @@ class SonavireUIManager;
 // Nothing is announced.
 void fillEngineKeys(Aup& aup, int count, float firstNote, int perOctave, int reference, int sounding = -1);
 
-enum class NoteEditPage { kStrikePoint, kDetune, kWide, kNineteen, kHelp };
+enum class NoteEditPage {
+    kStrikePoint,
+    kDetune,
+    kWide,
+    kNineteen,
+    kHelp,
+    kSpectrumControl,  // the spectrum window on control note 60 of 36, 60 and 84
+    kSpectrumPlain,    // on plain note 67
+    kSpectrumNoKeys,   // before the engine reported its keys
+    kSpectrumRail,     // control note 84 pressed on the rail, 67 shown
+};
 
 // The window of the page, alone, in the theme.
 juce::Image shootNoteEditWindow(SonavireUIManager& ui, NoteEditPage page, const juce::String& theme);
-// "note_edit_<theme>.png" (Strike Point) for the six themes, and
-// "note_edit_detune", "note_edit_wide", "note_edit_19" and "note_edit_help"
-// in the default theme.
+// "note_edit_<theme>.png" (Strike Point) and "spectrum_<theme>.png" (its
+// control note) for the six themes, and "note_edit_detune", "note_edit_wide",
+// "note_edit_19", "note_edit_help", "spectrum_plain", "spectrum_no_keys" and
+// "spectrum_rail" in the default theme.
 bool writeNoteEditShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error);
 
 }  // namespace qndl

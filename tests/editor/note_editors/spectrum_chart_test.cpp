@@ -34,6 +34,24 @@ TEST(SpectrumDrawModes, PartialsEditedTogetherFromPartialThree) {
     EXPECT_STREQ(drawModeCaption(13), "");
 }
 
+TEST(SpectrumBarWidths, EightOfEachWidthThenOnePixelAndTheSparePixelsByGroups) {
+    // 8 x (11 + 10 + ... + 3) = 504, then 20 bars of 1, and the one that passes.
+    std::vector<int> expected;
+    for (int w = 11; w >= 3; --w) expected.insert(expected.end(), 8, w);
+    expected.insert(expected.end(), 21, 1);
+    EXPECT_EQ(profileBarWidths(524, 524), expected);
+    // 296 pixels in 31 bars, the 32nd passes 300; 34 spare pixels widen the
+    // four groups before it once each (8 + 8 + 8 + 7 = 31), the next round
+    // would pass 330.
+    std::vector<int> spread = profileBarWidths(300, 330);
+    ASSERT_EQ(spread.size(), 32u);
+    EXPECT_EQ(spread[0], 12);
+    EXPECT_EQ(spread[23], 10);
+    EXPECT_EQ(spread[30], 9);
+    EXPECT_EQ(spread[31], 8);
+    EXPECT_EQ(profileBarWidths(7, 7), std::vector<int>{11});
+}
+
 TEST(SpectrumFactoryLevels, DecibelsFlooredShiftedAndNormalised) {
     const std::vector<float> levels = factoryLevels({1.0f, 0.1f, 0.0f, 1e-11f}, {0, 0, 0, 0, 0, 0, 0, 6});
     EXPECT_FLOAT_EQ(levels[0], 0.0f);

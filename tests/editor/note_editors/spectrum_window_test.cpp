@@ -318,5 +318,43 @@ TEST_F(SpectrumWindowTest, AResizeAndAnInstrumentChangeKeepTheShownNoteValid) {
     EXPECT_TRUE(chart().bars.empty());
 }
 
+TEST_F(SpectrumWindowTest, BarsShrinkByEightsToOnePixelAndSpreadTheSparePixels) {
+    SpectrumNote& note = selector().notes[static_cast<size_t>(indexOf(60))];
+    note.deviation.assign(300, 0.0f);
+    selector().showNote(indexOf(60));
+    const std::vector<int>& widths = chart().widths;
+    EXPECT_EQ(chart().bars.size(), std::min<size_t>(300, widths.size()));
+    EXPECT_EQ(chart().bars[0].x1 - chart().bars[0].x0 + 1, widths[0]);
+    // The bars in gold on a control note, grey on a plain one; the rail's
+    // control notes in their own gold.
+    const juce::Image shot = window->createComponentSnapshot(window->getLocalBounds(), true);
+    const juce::Point<int> origin = chart().getBounds().getPosition() + selector().getPosition();
+    const int barX = origin.x + chart().bars[0].x0;
+    const int lineY = origin.y + chart().chart.getCentreY();
+    EXPECT_NE(shot.getPixelAt(barX, lineY - 3), juce::Colour(0xffffd700u));  // no deviation: nothing above the line
+    doubleClick(60);
+    selector().notes[static_cast<size_t>(indexOf(60))].deviation.assign(4, 10.0f);
+    selector().commitProfiles();
+    selector().showNote(indexOf(60));
+    const juce::Image gold = window->createComponentSnapshot(window->getLocalBounds(), true);
+    EXPECT_EQ(gold.getPixelAt(barX, lineY - 3), juce::Colour(0xffffd700u));
+    const SpectrumNote& control = noteOf(60);
+    EXPECT_EQ(gold.getPixelAt(selector().getX() + control.x1 - 1, selector().getY() + selector().railArea.getBottom() - 2),
+              juce::Colour(0xffd5b711u));
+    selector().showNote(indexOf(62));
+    const juce::Image grey = window->createComponentSnapshot(window->getLocalBounds(), true);
+    EXPECT_EQ(grey.getPixelAt(barX, lineY - 3), juce::Colour(0xffb0b080u));
+}
+
+TEST_F(SpectrumWindowTest, AChartNarrowerThanABarStillGetsOne) {
+    SpectrumNote& note = selector().notes[static_cast<size_t>(indexOf(60))];
+    note.deviation.assign(10, 0.0f);
+    chart().setSize(9, 50);
+    chart().availableWidth = 7;
+    selector().showNote(indexOf(60));
+    EXPECT_EQ(chart().widths, std::vector<int>{11});
+    EXPECT_EQ(chart().bars.size(), 1u);
+}
+
 }  // namespace
 }  // namespace qndl

@@ -158,6 +158,7 @@ private:
         checkPictures(description);
         checkKeys(root, description);
         checkNoteWindow(root, description);
+        checkSpectrumWindow(root);
         checkEffectsPlace(*document_);
     }
 
@@ -338,6 +339,21 @@ private:
                     fail("picture " + picture + " of " + owner + " does not decode in theme " + theme->name);
             }
         }
+    }
+
+    // The spectrum window's chart and rail leave a margin in the window
+    // (all four 0 is a layout error of the window) and are 600 wide at least.
+    void checkSpectrumWindow(const XUIElement& root) {
+        const juce::XmlElement* mainXml = findXml(*root.getElement(), "main", false);
+        const juce::XmlElement* fineTune = mainXml != nullptr ? findXml(*mainXml, "fine_tune", false) : nullptr;
+        const juce::XmlElement* window = fineTune != nullptr ? findXml(*fineTune, "spectrum_profile", false) : nullptr;
+        const juce::XmlElement* area = window != nullptr ? findXml(*window, "chart_and_rail", false) : nullptr;
+        if (area == nullptr) return;  // reported with the look-ups
+        const int x = area->getIntAttribute("x"), y = area->getIntAttribute("y");
+        const int w = area->getIntAttribute("width"), h = area->getIntAttribute("height");
+        if (x == 0 && y == 0 && w == window->getIntAttribute("width") && h == window->getIntAttribute("height"))
+            fail("chart_and_rail of spectrum_profile fills the whole window");
+        if (w < 600) fail("chart_and_rail of spectrum_profile is narrower than 600");
     }
 
     // The note edit window stretches its standard background from columns

@@ -20,6 +20,8 @@
 #include "editor/note_editors/note_bar_graph.h"
 #include "editor/note_editors/note_edit_drawing.h"
 #include "editor/note_editors/note_param_window.h"
+#include "editor/note_editors/spectrum_selector.h"
+#include "editor/note_editors/spectrum_window.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
@@ -285,6 +287,40 @@ void BM_NoteListModifiedMarks(benchmark::State& state) {
         for (const NoteEditParam& pair : pairs) benchmark::DoNotOptimize(FineTuneComponent::isModified(*w.ui, pair));
 }
 BENCHMARK(BM_NoteListModifiedMarks)->Unit(benchmark::kMillisecond);
+
+// The spectrum window's rail after an instrument change (127 keys, every
+// note's partials again), and a rebuild that finds nothing changed.
+void BM_SpectrumSelectorRebuild(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 127, 1.0f, 12, 59);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    FTProfileControlSelector& selector = dynamic_cast<SpectrumFineTuneComponent&>(*window).selector();
+    const bool changing = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changing) selector.instrumentId.variant += "x";
+        selector.rebuild();
+    }
+    state.SetLabel(changing ? "instrument changed" : "unchanged");
+}
+BENCHMARK(BM_SpectrumSelectorRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// One announcement of group 105 with both note windows open.
+void BM_NoteWindowsHearAChange(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> spectrum(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    std::unique_ptr<juce::Component> strike(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*strike).graph();
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+    }
+}
+BENCHMARK(BM_NoteWindowsHearAChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

@@ -164,6 +164,15 @@ TEST_F(SpectrumWindowTest, ProfilesOutOfOrderMarkBothAndAreWrittenInRailOrder) {
     EXPECT_FLOAT_EQ(profiles()[2].spectrum.evaluate(0.0f), 2.0f);
 }
 
+TEST_F(SpectrumWindowTest, AnEditOfALibraryPresetMarksThePairModified) {
+    EXPECT_EQ(window->listButton()->getButtonText(), "Spectrum Profile");
+    doubleClick(60);
+    EXPECT_EQ(window->listButton()->getButtonText(), "Spectrum Profile (*)");
+    EXPECT_TRUE(FineTuneComponent::isModified(*window, NoteWindowWorld::pairOf(24)));
+    setProfiles({});
+    EXPECT_EQ(window->listButton()->getButtonText(), "Spectrum Profile");
+}
+
 TEST_F(SpectrumWindowTest, ReopeningShowsTheNoteSelectedAtClosing) {
     doubleClick(72);
     doubleClick(72);

@@ -154,8 +154,8 @@ TEST_F(SpectrumWindowTest, AControlNoteMovesAlongTheRailAndReplacesAnother) {
     EXPECT_EQ(selector().selectedNote, indexOf(72));
 }
 
-TEST_F(SpectrumWindowTest, ProfilesOutOfOrderMarkBothAndAreWrittenInRailOrder) {
-    setProfiles({profileAt(72, {2, 2, 2, 2}), profileAt(48, {1, 1, 1, 1})});
+TEST_F(SpectrumWindowTest, ProfilesOutOfOrderOrOnOneKeyMarkEachKeyOnceAndAreWrittenInRailOrder) {
+    setProfiles({profileAt(72, {2, 2, 2, 2}), profileAt(48, {1, 1, 1, 1}), profileAt(48.2f, {1, 1, 1, 1})});
     EXPECT_TRUE(noteOf(48).isControl);
     EXPECT_TRUE(noteOf(72).isControl);
     doubleClick(60);
@@ -243,6 +243,47 @@ TEST_F(SpectrumWindowTest, DrawingFollowsTheModeOnAControlNoteOnly) {
         if (c.crosses) EXPECT_NEAR(shown()[0], c.to, 1.0f) << c.mode;
         else EXPECT_FLOAT_EQ(shown()[0], c.from) << c.mode;
     }
+}
+
+TEST_F(SpectrumWindowTest, AFastStrokeEditsEveryBarCrossedAndShiftATenth) {
+    showControl(60, {0, 0, 0, 0});
+    const juce::Rectangle<int> area = chart().chart;
+    const auto rowOf = [&](float db) {
+        return static_cast<int>(std::lround(area.getBottom() - chart().unitOf(db) * area.getHeight()));
+    };
+    const auto centre = [&](int bar) { return (chart().bars[static_cast<size_t>(bar)].x0 + chart().bars[static_cast<size_t>(bar)].x1) / 2; };
+    const int top = rowOf(20), bottom = rowOf(-20);
+    chart().mouseDown(on(chart(), centre(0), top));
+    chart().mouseDrag(on(chart(), centre(3), bottom, juce::ModifierKeys::leftButtonModifier, juce::Point<float>(centre(0), top)));
+    chart().mouseUp(on(chart(), centre(3), bottom, 0));
+    const std::vector<float> stroke = shown();
+    EXPECT_NEAR(stroke[0], 20.0f, 2.0f);
+    EXPECT_NEAR(stroke[3], -20.0f, 2.0f);
+    EXPECT_GT(stroke[1], stroke[2]);
+    EXPECT_LT(stroke[1], stroke[0]);
+    EXPECT_GT(stroke[2], stroke[3]);
+    // Shift: the pressed bar moves by a tenth of the motion, wherever the mouse goes.
+    showControl(60, {0, 0, 0, 0});
+    const int shift = juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::shiftModifier;
+    const int middle = rowOf(0);
+    chart().mouseDown(on(chart(), centre(1), middle, shift));
+    chart().mouseDrag(on(chart(), centre(3), middle - 50, shift, juce::Point<float>(centre(1), middle)));
+    EXPECT_NEAR(chart().unitOf(shown()[1]) - 0.5f, 50.0f * 0.1f / area.getHeight(), 1e-3f);
+    EXPECT_EQ(shown()[3], 0.0f);
+}
+
+TEST_F(SpectrumWindowTest, TheWheelStepsTheModesPartialsOnAControlNoteOnly) {
+    juce::MouseWheelDetails up{};
+    up.deltaY = 0.01f;  // under the minimum step
+    const int x = chart().bars[0].x0;
+    selector().showNote(indexOf(50));
+    chart().mouseWheelMove(on(chart(), x, 20, 0), up);
+    EXPECT_EQ(shown(), std::vector<float>(4, 0.0f));
+    showControl(60, {0, 0, 0, -10});
+    chart().drawMode = 4;  // Harmonic 1 from the first partial: all four
+    chart().mouseWheelMove(on(chart(), x, 20, 0), up);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(chart().unitOf(shown()[static_cast<size_t>(i)]), 0.51f, 1e-4f) << i;
+    EXPECT_NEAR(chart().unitOf(shown()[3]), chart().unitOf(-10.0f) + 0.01f, 1e-4f);  // toward 0 dB: no hair-cut rule here
 }
 
 TEST_F(SpectrumWindowTest, ToolsWorkFromTheValuesAtTheGesturesStart) {

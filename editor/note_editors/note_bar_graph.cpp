@@ -213,18 +213,8 @@ void FTBarGraph::copyToClipboard() {
 }
 
 void FTBarGraph::pasteFromClipboard() {
-    juce::String text = clipboard().getText().trim();
-    const int open = text.indexOfChar('['), close = text.lastIndexOfChar(']');
-    if (open >= 0 && open < close) text = text.substring(open + 1, close);
     std::vector<double> values;
-    while (text.isNotEmpty()) {
-        const int comma = text.indexOfChar(',');
-        const juce::String item = comma < 0 ? text : text.substring(0, comma);
-        text = comma < 0 ? juce::String() : text.substring(comma + 1).trim();
-        double value = 0.0;
-        if (!valueKey.textToValue(item.trim().toStdString(), &value)) return;
-        values.push_back(value);
-    }
+    if (!parseValueList(clipboard().getText().toStdString(), false, valueKey, values)) return;
     if (values.empty() || valueDescriptor == nullptr || valueDescriptor->first == nullptr) return;
     const double low = valueDescriptor->first->minimum(), high = valueDescriptor->first->maximum();
     for (size_t i = 0; i < values.size() && i < bars.size(); ++i)

@@ -352,19 +352,8 @@ void FTProfileBars::copyToClipboard() {
 void FTProfileBars::pasteFromClipboard() {
     SpectrumNote* note = shownNote();
     if (note == nullptr || !note->isControl) return;
-    const juce::String text = clipboard().getText().trim();
-    const int open = text.indexOfChar('['), close = text.lastIndexOfChar(']');
-    if (open < 0 || open >= close) return;
-    juce::String rest = text.substring(open + 1, close);
     std::vector<double> values;
-    while (rest.isNotEmpty()) {
-        const int comma = rest.indexOfChar(',');
-        const juce::String token = comma < 0 ? rest : rest.substring(0, comma);
-        rest = comma < 0 ? juce::String() : rest.substring(comma + 1).trim();
-        double value = 0.0;
-        if (!valueKey.textToValue(token.trim().toStdString(), &value)) return;
-        values.push_back(value);
-    }
+    if (!parseValueList(clipboard().getText().toStdString(), true, valueKey, values)) return;
     const double low = descriptor->first->minimum(), high = descriptor->first->maximum();
     for (size_t i = 0; i < values.size() && i < note->deviation.size(); ++i)
         note->deviation[i] = static_cast<float>(std::clamp(values[i], low, high));

@@ -6,7 +6,7 @@
 // or across it) edit n alone; 4 to 6 the harmonic series n, 2n + k, 3n +
 // 2k ... for k = 0, 1, 2; 7 to 10 combs n, n + k, n + 2k ... for k = 2 to 5;
 // 11 "Major" n and the multiples of 3n, 4n and 5n; 12 "Octave" n, 2n, 4n ...
-// Threads: any (plain functions)
+// Threads: message (plain functions, no state)
 //     for (int partial : drawModePartials(4, 3, 30)) ...   // 3, 6, 9 ... 30
 #pragma once
 

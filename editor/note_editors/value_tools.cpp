@@ -44,6 +44,39 @@ ParamRef barValueKey(const NoteEditParam& pair) {
     return pair.mainRef.isEmpty() ? pair.curveRef.withChild(4096).withChild(93) : pair.mainRef;
 }
 
+namespace {
+
+std::string_view trimmed(std::string_view text) {
+    const auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    while (!text.empty() && space(text.front())) text.remove_prefix(1);
+    while (!text.empty() && space(text.back())) text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+bool parseValueList(std::string_view text, bool bracketsRequired, const ParamRef& key, std::vector<double>& out) {
+    out.clear();
+    text = trimmed(text);
+    const size_t open = text.find('['), close = text.rfind(']');
+    const bool bracketed = open != std::string_view::npos && close != std::string_view::npos && open < close;
+    if (bracketed) text = text.substr(open + 1, close - open - 1);
+    else if (bracketsRequired) return false;
+    text = trimmed(text);
+    while (!text.empty()) {
+        const size_t comma = text.find(',');
+        const std::string_view item = trimmed(text.substr(0, comma));
+        text = comma == std::string_view::npos ? std::string_view() : trimmed(text.substr(comma + 1));
+        double value = 0.0;
+        if (!key.textToValue(item, &value)) {
+            out.clear();
+            return false;
+        }
+        out.push_back(value);
+    }
+    return true;
+}
+
 int findNearestIndex(const std::vector<float>& values, float x) {
     int best = -1;
     float bestDistance = 0.0f;

@@ -15,6 +15,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <vector>
 
 namespace qndl {
@@ -42,5 +43,13 @@ void randomizeValues(std::vector<int>& seeds, std::vector<float>& values, float 
 // main parameter's, which holds values of the same kind (a factor curve's
 // own points are ratios, 0.1 to 10), else the curve point's value.
 ParamRef barValueKey(const NoteEditParam& pair);
+
+// The values of a pasted list, as the windows copy them ("Name = [1, 2]"):
+// the text between the first "[" and the last "]" (the whole text when it
+// has none, unless brackets are required), items between commas, each
+// read by the key's text form. False, with out empty, when brackets are
+// required and missing or an item does not read; an empty list is true
+// with out empty.
+bool parseValueList(std::string_view text, bool bracketsRequired, const ParamRef& key, std::vector<double>& out);
 
 }  // namespace qndl

@@ -125,17 +125,7 @@ void NoteParamFineTuneComponent::placeGlobalSlider() {
 void NoteParamFineTuneComponent::centreGraph() {
     FTBarGraph& bars = *graph();
     if (bars.getWidth() < graphBounds_.getWidth()) {
-        int offset = 0;
-        const RailLayout& rail = bars.layout;
-        if (rail.keysPerOctave == 12 && rail.lastWidth == rail.nominalWidth) {
-            for (int j = -3; j <= 2 && offset == 0; ++j) {
-                const int index = rail.referenceKey + 12 * j;
-                if (index < 0 || index >= static_cast<int>(rail.keys.size())) continue;
-                if (std::lround(rail.keys[static_cast<size_t>(index)].note) != 60 + 12 * j) continue;
-                offset = 253 + 77 * j - rail.keys[static_cast<size_t>(index)].x0;
-                break;
-            }
-        }
+        int offset = bars.layout.middleCShift();
         if (offset <= 0 || offset + bars.getWidth() > graphBounds_.getWidth())
             offset = (graphBounds_.getWidth() - bars.getWidth()) / 2;
         viewport_->setBounds(graphBounds_.getX() + offset, graphBounds_.getY(), bars.getWidth(), graphBounds_.getHeight());

@@ -19,6 +19,17 @@ float at(const std::vector<float>& values, size_t i) { return i < values.size() 
 
 }  // namespace
 
+int RailLayout::middleCShift() const {
+    if (keysPerOctave != 12 || lastWidth != nominalWidth) return 0;
+    for (int j = -3; j <= 2; ++j) {
+        const int index = referenceKey + 12 * j;
+        if (index < 0 || index >= static_cast<int>(keys.size())) continue;
+        if (std::lround(keys[static_cast<size_t>(index)].note) != 60 + 12 * j) continue;
+        return 253 + 77 * j - keys[static_cast<size_t>(index)].x0;
+    }
+    return 0;
+}
+
 bool RailLayout::update(const Aup& aup, int availableWidth) {
     EngineStatus status;
     {

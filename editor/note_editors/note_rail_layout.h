@@ -38,6 +38,11 @@ public:
     bool update(const Aup& aup, int availableWidth);
     // The same from a status already copied.
     bool update(const EngineStatus& status, int availableWidth);
+    // The shift that puts the key of note 60 at column 253 (those of 48 and
+    // 72 an octave of 77 either side) while the rail is at its nominal width
+    // with 12 keys per octave; 0 otherwise, or when no key lies where the
+    // notes 24 to 84 are expected.
+    int middleCShift() const;
 
     std::vector<RailKey> keys;
     int referenceKey = 60;

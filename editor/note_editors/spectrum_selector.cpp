@@ -140,15 +140,7 @@ void FTProfileControlSelector::rebuild() {
     int shift = 0;
     if (!layout.keys.empty()) {
         const int span = layout.keys.back().x1 - layout.keys.front().x0;
-        if (layout.lastWidth == layout.nominalWidth && layout.keysPerOctave == 12) {
-            for (int j = -3; j <= 2 && shift == 0; ++j) {
-                const int index = layout.referenceKey + 12 * j;
-                if (index < 0 || index >= static_cast<int>(layout.keys.size())) continue;
-                if (std::lround(layout.keys[static_cast<size_t>(index)].note) != 60 + 12 * j) continue;
-                shift = 253 + 77 * j - layout.keys[static_cast<size_t>(index)].x0;
-                break;
-            }
-        }
+        shift = layout.middleCShift();
         if (shift == 0) shift = (layout.lastWidth - span) / 2;
         for (RailKey& key : layout.keys) {
             key.x0 += shift;

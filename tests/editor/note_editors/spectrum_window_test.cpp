@@ -173,6 +173,25 @@ TEST_F(SpectrumWindowTest, AnEditOfALibraryPresetMarksThePairModified) {
     EXPECT_EQ(window->listButton()->getButtonText(), "Spectrum Profile");
 }
 
+TEST_F(SpectrumWindowTest, BothNoteWindowsRebuildOnTheOthersAnnouncement) {
+    std::unique_ptr<juce::Component> other(FineTuneComponent::create(NoteWindowWorld::pairOf(27), notes.world.manager.get()));
+    auto* strike = dynamic_cast<NoteParamFineTuneComponent*>(other.get());
+    ASSERT_NE(strike, nullptr);
+    // Written behind both windows' backs, seen at the other window's next commit.
+    InterpolatedData doubled;
+    doubled.setConstant(2.0f);
+    ASSERT_TRUE(ParamRef::setCurve(test::kStrikeCurve, &notes.world.aup(), doubled));
+    doubleClick(60);
+    EXPECT_FLOAT_EQ(strike->graph()->bars[10].value, 0.25f);
+    {
+        const AupLock lock(notes.world.aup(), aup_level::kValues);
+        notes.world.aup().userValues().profilFine = {profileAt(72, {5, 5, 5, 5})};
+    }
+    strike->graph()->commitBars();
+    EXPECT_TRUE(noteOf(72).isControl);
+    EXPECT_FALSE(noteOf(60).isControl);
+}
+
 TEST_F(SpectrumWindowTest, ReopeningShowsTheNoteSelectedAtClosing) {
     doubleClick(72);
     doubleClick(72);

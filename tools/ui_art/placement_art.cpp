@@ -2,7 +2,7 @@
 #include "tools/ui_art/placement_art.h"
 
 #include "params/records/instrument_data.h"
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/instrument_recipes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,7 +29,7 @@ PlacementFamily fromBoard(const char* key, const InstrumentSubModel& board, bool
 }
 
 PlacementFamily typical(const char* key, float length, float width, float height, bool vertical, bool keyboard,
-                        float caseTop, float caseDepth = 0.0f) {
+                        float caseTop) {
     PlacementFamily f;
     f.key = key;
     f.length = length;
@@ -38,7 +38,6 @@ PlacementFamily typical(const char* key, float length, float width, float height
     f.vertical = vertical;
     f.keyboard = keyboard;
     f.caseTop = caseTop;
-    f.caseDepth = caseDepth;
     return f;
 }
 
@@ -47,10 +46,17 @@ struct Extent {
     float x0, x1, w0, w1;
 };
 
+// A vertical case from above: from its back (the board or y = 0, whichever
+// lies behind) to the front of the action, 0.15 m before the board; the
+// keys in front of it.
+float verticalBack(const PlacementFamily& f) { return std::max(0.0f, -f.boardHeight) + kRim; }
+float verticalFront(const PlacementFamily& f) { return -f.boardHeight - 0.15f; }
+float keysBack(const PlacementFamily& f) { return f.vertical ? verticalFront(f) : 0.0f; }
+
 Extent topExtent(const PlacementFamily& f) {
-    const float front = f.keyboard ? -kKeysDepth - kRim : -kRim;
-    const float back = f.vertical ? std::max(f.caseDepth, -f.boardHeight) + kRim : f.width + kRim;
-    return {-kRim, f.length + kRim, front, back};
+    const float front = (f.keyboard ? keysBack(f) - kKeysDepth : (f.vertical ? verticalFront(f) : 0.0f)) - kRim;
+    const float back = f.vertical ? verticalBack(f) : f.width + kRim;
+    return {-kRim, f.length + kRim, std::min(front, -kRim), back};
 }
 
 float caseTopOf(const PlacementFamily& f) {
@@ -115,20 +121,31 @@ void keys(ArtPainter& p, const Mapping& m, float x0, float x1, float front, floa
         g.fillRect(x, r.getY(), 1.0f, r.getHeight() * 0.55f);
 }
 
+// The first board of a built-in instrument's record.
+InstrumentSubModel builtInBoard(const char* recipe) {
+    const instruments::InstrumentRecipe* r = instruments::findInstrumentRecipe(recipe);
+    InstrumentSubModel board;
+    board.setDefaults();
+    if (r == nullptr) return board;
+    const InstrumentData data = r->make();
+    return data.subModels.empty() ? board : data.subModels.front();
+}
+
 }  // namespace
 
 const std::vector<PlacementFamily>& placementFamilies() {
     static const std::vector<PlacementFamily> families = [] {
-        const InstrumentData grand = grand::makeGrandInstrument();
+        PlacementFamily upright = fromBoard("upright", builtInBoard("upright"), false, false);
+        upright.caseTop = upright.width + 0.15f;
         return std::vector<PlacementFamily>{
-            fromBoard("grand", grand.subModels.front(), true, true),
-            typical("upright", 1.45f, 1.25f, -0.25f, true, true, 1.3f, 0.35f),
+            fromBoard("grand", builtInBoard("grand"), true, true),
+            upright,
             typical("tinebar", 1.2f, 0.45f, 0.75f, false, true, 0.85f),
             typical("vibra", 1.4f, 0.7f, 0.85f, false, false, 0.9f),
             typical("cloches", 1.5f, 0.35f, 1.0f, false, false, 1.9f),
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
             typical("clav", 1.15f, 0.45f, 0.75f, false, true, 0.85f),
-            typical("celesta", 1.1f, 0.9f, -0.2f, true, true, 1.1f, 0.55f),
+            typical("celesta", 1.1f, 0.9f, 0.2f, true, true, 1.1f),
         };
     }();
     return families;
@@ -147,17 +164,17 @@ void drawFamilyTop(ArtPainter& p, const PlacementFamily& f, float w, float h) {
     const juce::Colour caseColour = p.colour("art_cheek");
     const juce::Colour board = p.colour("art_board");
     if (f.keyboard) {
-        const float back = f.vertical ? 0.0f : 0.0f;
+        const float back = keysBack(f);
         g.setColour(caseColour);
-        g.fillRect(juce::Rectangle<float>(m(-kRim, back), m(f.length + kRim, -kKeysDepth - kRim)));
-        keys(p, m, 0.0f, f.length, -kKeysDepth, back - 0.03f);
+        g.fillRect(juce::Rectangle<float>(m(-kRim, back), m(f.length + kRim, back - kKeysDepth - kRim)));
+        keys(p, m, 0.0f, f.length, back - kKeysDepth, back - 0.03f);
     }
     if (f.vertical) {
-        const float back = std::max(f.caseDepth, -f.boardHeight) + kRim;
+        const juce::Rectangle<float> body(m(-kRim, verticalBack(f)), m(f.length + kRim, verticalFront(f)));
         g.setColour(caseColour);
-        g.fillRect(juce::Rectangle<float>(m(-kRim, back), m(f.length + kRim, 0.0f)));
+        g.fillRect(body);
         g.setColour(caseColour.brighter(0.3f));
-        g.drawRect(juce::Rectangle<float>(m(-kRim, back), m(f.length + kRim, 0.0f)), 1.0f);
+        g.drawRect(body, 1.0f);
         const float at = -f.boardHeight;
         boardEdge(g, m, 0.0f, at, f.length, at, board);
         return;

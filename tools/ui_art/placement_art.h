@@ -32,7 +32,6 @@ struct PlacementFamily {
     bool keyboard = true;     // keys in front of the key line
     bool lid = false;         // "<key>_lid.png"
     float caseTop = 0.0f;     // height of the case's top (front view); 0: the board's height + 0.05
-    float caseDepth = 0.0f;   // depth of a vertical case behind y = 0
 };
 
 // Every family the views know, in their look-up order.

@@ -6,7 +6,7 @@
 #include "editor/sound_recording/placement_pictures.h"
 #include "params/records/instrument_data.h"
 #include "tests/editor/sound_recording/placement_rig.h"
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
 
 #include <gtest/gtest.h>
 

@@ -173,7 +173,7 @@ TEST_F(PlacementPaintingTest, FamiliesAreFoundInOrderAndUnknownKeysReadAsGrand) 
 // hinge on the middle line (from above) and at board height (from the
 // front), the lid as long as the board.
 TEST_F(PlacementPaintingTest, TheGrandsLidIsItsBoardAtFiftyPixelsAMetre) {
-    const InstrumentData grand = grand::makeGrandInstrument();
+    const InstrumentData grand = instruments::grand::makeGrandInstrument();
     const InstrumentSubModel& b = grand.subModels.front();
     const InstrumentPictures& pictures_ = pictures().findInstrumentPictures("grand");
     EXPECT_FLOAT_EQ(pictures_.topLidHinge.x, 0.0f);

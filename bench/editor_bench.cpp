@@ -16,7 +16,10 @@
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/options/cpu_load_meter.h"
+#include "editor/options/cpu_sub_panel.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/options/options_perf_page.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
@@ -32,6 +35,7 @@
 #include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/options_shots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -195,6 +199,33 @@ void BM_LatestEventsBatch1024(benchmark::State& state) {
     benchmark::DoNotOptimize(page->latestEvents().getNumRows());
 }
 BENCHMARK(BM_LatestEventsBatch1024)->Unit(benchmark::kMicrosecond);
+
+// The options dialog's performance page (its three blocks, the rate list
+// and the load meter).
+void BM_PerfPageBuild(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        auto page = std::make_unique<PerfPanel>(w.ui);
+        benchmark::DoNotOptimize(page.get());
+    }
+}
+BENCHMARK(BM_PerfPageBuild)->Unit(benchmark::kMicrosecond);
+
+// One repaint of the audio-load meter at its layout width (258 px) over a
+// full history.
+void BM_LoadMeterRepaint258(benchmark::State& state) {
+    World& w = world();
+    applyPerfPageFixture(*w.ui);
+    auto page = std::make_unique<PerfPanel>(w.ui);
+    CpuAudioLoad& meter = page->cpuPanel().loadMeter();
+    juce::Image image(juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(image);
+        meter.paint(g);
+    }
+    benchmark::DoNotOptimize(image.getPixelAt(1, 1));
+}
+BENCHMARK(BM_LoadMeterRepaint258)->Unit(benchmark::kMicrosecond);
 
 // Menus are recorded as dismissed: the benchmark times their construction.
 struct DismissingPresenter : MessagePresenter {

@@ -2,6 +2,7 @@
 #include "editor/options/options_dialog.h"
 
 #include "editor/options/options_midi_page.h"
+#include "editor/options/options_perf_page.h"
 #include "editor/ui_manager.h"
 #include "gui/xui_description.h"
 
@@ -26,7 +27,7 @@ constexpr Tab kTabs[] = {
 
 // The pages still to come: an empty component named after the page.
 bool isPlaceholderPage(const juce::String& name) {
-    return name == "Perf" || name == "Add-ons" || name == "General" || name == "About";
+    return name == "Add-ons" || name == "General" || name == "About";
 }
 
 XUIElement layoutRoot(const UILink& link) {
@@ -107,6 +108,7 @@ juce::Component* SnvOptionsPanel::createComponentForPage(const juce::String& pag
     if (buildingNoPage_) return nullptr;
     lastPageName_ = pageName;
     if (pageName == "MIDI") return new MidiPanel(this);
+    if (pageName == "Perf") return new PerfPanel(this);
     if (isPlaceholderPage(pageName)) return new juce::Component(pageName);
     return nullptr;
 }

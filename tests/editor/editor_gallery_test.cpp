@@ -52,5 +52,19 @@ TEST(EditorGallery, TheMidiPageMatchesItsGoldensInEveryTheme) {
     }
 }
 
+TEST(EditorGallery, ThePerformancePageMatchesItsGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyPerfPageFixture(*world.manager);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootPerfPage(*world.manager, theme, false);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("options_perf_") + theme));
+    }
+    const juce::Image help = shootPerfPage(*world.manager, "default", true);
+    ASSERT_TRUE(help.isValid());
+    EXPECT_TRUE(test::matchesGolden(help, "options_perf_help"));
+}
+
 }  // namespace
 }  // namespace qndl

@@ -61,6 +61,7 @@ TEST(EditorLookups, EveryLookUpOfTheOpeningEditorIsInTheLintTable) {
     ui.showPresetManagerWindow(window_mode::kShow);
     ui.showOptionsDialog(window_mode::kShow, {});
     ui.showOptionsDialog(window_mode::kShow, "MIDI");
+    ui.showOptionsDialog(window_mode::kShow, "Perf");
     ui.showNoteEditWindow({}, window_mode::kShow, nullptr, 0);
     test::runPendingMessages();
     world.editor->showKeyboard(window_mode::kHide);

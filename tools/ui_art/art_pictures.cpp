@@ -462,6 +462,47 @@ void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
     }
 }
 
+// The performance page's blocks: clear ground (the page paints a white
+// frame beneath) and, in the top right corner, a faint mark of the block:
+// a chip, a sampled wave, a stack of voices.
+void drawPerfPanel(ArtPainter& p, float w, float, const std::string& kind) {
+    const juce::Colour ink = p.colour("art_cap").withAlpha(0.55f);
+    const float cx = w - 26.0f, cy = 22.0f;
+    juce::Path path;
+    if (kind == "cpu") {
+        juce::Path chip;
+        chip.addRoundedRectangle(cx - 9.0f, cy - 9.0f, 18.0f, 18.0f, 2.5f);
+        p.strokedGlyph(chip, ink, 2.0f);
+        for (int i = -1; i <= 1; ++i) {
+            const float at = 5.5f * static_cast<float>(i) - 1.0f;
+            path.addRectangle(cx + at, cy - 14.0f, 2.0f, 4.0f);
+            path.addRectangle(cx + at, cy + 10.0f, 2.0f, 4.0f);
+            path.addRectangle(cx - 14.0f, cy + at, 4.0f, 2.0f);
+            path.addRectangle(cx + 10.0f, cy + at, 4.0f, 2.0f);
+        }
+        path.addRectangle(cx - 3.5f, cy - 3.5f, 7.0f, 7.0f);
+        p.glyph(path, ink);
+    } else if (kind == "rate") {
+        juce::Path wave;
+        for (int i = 0; i <= 28; ++i) {
+            const float x = cx - 14.0f + static_cast<float>(i);
+            const float y = cy - 9.0f * std::sin(static_cast<float>(i) * juce::MathConstants<float>::twoPi / 28.0f);
+            if (i == 0) wave.startNewSubPath(x, y);
+            else wave.lineTo(x, y);
+            if (i % 4 == 0) path.addEllipse(x - 1.5f, y - 1.5f, 3.0f, 3.0f);
+        }
+        p.strokedGlyph(wave, ink, 1.5f);
+        p.glyph(path, ink);
+    } else if (kind == "voice") {
+        for (int i = 0; i < 3; ++i) {
+            const float x = cx - 12.0f + 8.0f * static_cast<float>(i);
+            path.addEllipse(x, cy + 4.0f - 3.0f * static_cast<float>(i), 7.0f, 5.5f);
+            path.addRectangle(x + 5.5f, cy - 12.0f - 3.0f * static_cast<float>(i), 1.5f, 18.0f);
+        }
+        p.glyph(path, ink);
+    }
+}
+
 // Window buttons of the look and feel: black marks on transparent ground.
 void drawWindowButton(ArtPainter& p, float w, float h, const std::string& kind) {
     juce::Path path;
@@ -624,6 +665,10 @@ const std::vector<Picture>& allPictures() {
         for (const std::string tab : {"devices", "midi", "cpu", "addons", "interface", "about"})
             list.push_back({"options_tab_" + tab + ".png", 40, 40,
                             [tab](ArtPainter& p, float w, float h) { drawOptionsTab(p, w, h, tab); }});
+        const std::pair<std::string, int> perfPanels[] = {{"cpu", 146}, {"rate", 102}, {"voice", 78}};
+        for (const auto& [kind, height] : perfPanels)
+            list.push_back({"perf_" + kind + "_panel.png", 600, height,
+                            [kind = kind](ArtPainter& p, float w, float h) { drawPerfPanel(p, w, h, kind); }});
         for (const std::string kind : {"close", "minimise", "attach"})
             list.push_back({"bt_" + kind + "_black.png", 12, 12,
                             [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});

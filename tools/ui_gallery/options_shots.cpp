@@ -2,8 +2,15 @@
 #include "tools/ui_gallery/options_shots.h"
 #include "tools/ui_gallery/shot_file.h"
 
+#include "editor/latest_midi_events.h"
+#include "editor/options/cpu_sub_panel.h"
 #include "editor/options/options_dialog.h"
+#include "editor/options/options_perf_page.h"
+#include "editor/options/polyphony_sub_panel.h"
+#include "editor/options/sample_rate_sub_panel.h"
 #include "editor/ui_manager.h"
+#include "gui/component_registry.h"
+#include "gui/fake_modal_window_holder.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
 #include "params/sync/all_user_params_record.h"
@@ -47,7 +54,70 @@ std::vector<TimedMidiMsg> fixtureEvents() {
     return events;
 }
 
+CpuFacts galleryProcessor() {
+    CpuFacts facts;
+    facts.description = [] { return std::string("Gallery Processor 3000 (family 6, model 158, stepping 10)"); };
+    facts.count = [] { return 8; };
+    facts.clockMHz = [] { return 3000; };
+    facts.clockRange = [](int& current, int& maximum) {
+        current = maximum = -1;
+        return false;
+    };
+    return facts;
+}
+
 }  // namespace
+
+void applyPerfPageFixture(SonavireUIManager& ui) {
+    {
+        const AupLock lock(ui.aup(), aup_level::kValues | aup_level::kStatus);
+        EngineSettings& settings = ui.aup().engineSettings();
+        settings.hostSampleRate = 44100.0f;
+        settings.requestedEngineRate = 29400;
+        settings.polyphony = 48;
+        settings.multicore = 1;
+        settings.cpuOverloadDetection = 1;
+        EngineStatus& status = ui.aup().engineStatus();
+        status.hostBlockMin = status.hostBlockMean = status.hostBlockMax = 128;
+        status.totalVoices = 12;
+    }
+    // A ramp over the whole ring, one slot overloaded.
+    constexpr int kSlots = CpuLoadHistory::kSlots;
+    for (int i = 0; i < kSlots; ++i) {
+        const float rise = static_cast<float>(i) / static_cast<float>(kSlots - 1);
+        {
+            const AupLock lock(ui.aup(), aup_level::kStatus);
+            EngineStatus& status = ui.aup().engineStatus();
+            status.engineClock += 0.01;
+            status.loadSamples = 1;
+            status.loadMin = 0.05f + 0.35f * rise;
+            status.loadMax = i == kSlots - 40 ? 1.2f : 0.15f + 0.6f * rise;
+        }
+        ui.collectCpuLoad();
+    }
+}
+
+juce::Image shootPerfPage(SonavireUIManager& ui, const juce::String& theme, bool withHelp) {
+    if (ui.layout() == nullptr) return {};
+    ui.layout()->setTheme(theme);
+    const CpuFacts saved = CpuSubPanel::factsSource();
+    CpuSubPanel::factsSource() = galleryProcessor();
+    std::unique_ptr<SnvOptionsPanel> panel(createOptionsPanel(&ui));
+    showOptionsPanelPage(panel.get(), "Perf");
+    CpuSubPanel::factsSource() = saved;
+    auto* page = dynamic_cast<PerfPanel*>(panel->currentPage());
+    if (page == nullptr) return {};
+    page->voicePanel().timerCallback();
+    if (withHelp) {
+        page->sampleRatePanel().handleURL(juce::URL("buff-help"));
+        // The veil as it stands once faded in.
+        auto* holder = dynamic_cast<FakeModalWindowHolder*>(
+            ui.getComponentRegistry().findComponent(SampleRateSubPanel::kHelpSlot));
+        if (holder == nullptr) return {};
+        for (int tick = 0; tick < 4; ++tick) holder->animationTick();
+    }
+    return panel->createComponentSnapshot(panel->getLocalBounds(), true);
+}
 
 void applyMidiPageFixture(SonavireUIManager& ui, bool withEvents) {
     {
@@ -75,7 +145,10 @@ bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std:
     applyMidiPageFixture(ui, true);
     for (const char* theme : kThemes)
         if (!write(shootMidiPage(ui, theme), juce::String("options_midi_") + theme)) return false;
-    return true;
+    applyPerfPageFixture(ui);
+    for (const char* theme : kThemes)
+        if (!write(shootPerfPage(ui, theme, false), juce::String("options_perf_") + theme)) return false;
+    return write(shootPerfPage(ui, "default", true), "options_perf_help");
 }
 
 }  // namespace qndl

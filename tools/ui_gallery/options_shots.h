@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The options dialog in the gallery (applyMidiPageFixture, shootMidiPage,
-// writeOptionsShots): the real dialog on its MIDI page over a fixed scene:
-// a mapping set holding one rule of each action kind (a parameter range
-// with its minimum above its maximum, a preset to load, a command) and the
-// latest events of every kind; one picture per theme, and one of the
-// empty-events state.
+// applyPerfPageFixture, shootPerfPage, writeOptionsShots): the real dialog
+// over fixed scenes. The MIDI page: a mapping set holding one rule of each
+// action kind (a parameter range with its minimum above its maximum, a
+// preset to load, a command) and the latest events of every kind; one
+// picture per theme, and one of the empty-events state. The performance
+// page: a fixed processor, a load history rising across the meter with one
+// overloaded slot, 128-sample host blocks at 29400 Hz inside 44100 Hz (the
+// suboptimal-buffer line), polyphony 48 with 12 voices sounding; one
+// picture per theme, and one with the help balloon open.
 // Threads: message
 // Failure: writeOptionsShots gives false with the reason when a picture
 // cannot be written; the layout's own failures end the process.
@@ -23,7 +27,14 @@ class SonavireUIManager;
 void applyMidiPageFixture(SonavireUIManager& ui, bool withEvents);
 // A new options dialog on its MIDI page in the theme.
 juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme);
-// "options_midi_<theme>.png" for each theme and "options_midi_empty.png".
+// Fills the engine settings and status and the UI manager's load history.
+void applyPerfPageFixture(SonavireUIManager& ui);
+// A new options dialog on its performance page in the theme, the help
+// balloon open when asked (an editor must be open: the balloon is
+// registered there).
+juce::Image shootPerfPage(SonavireUIManager& ui, const juce::String& theme, bool withHelp);
+// "options_midi_<theme>.png" and "options_perf_<theme>.png" for each theme,
+// "options_midi_empty.png" and "options_perf_help.png".
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error);
 
 }  // namespace qndl

@@ -17,15 +17,6 @@ namespace {
 
 constexpr const char* kNoIndexYet = "not yet available, play more.";
 
-std::unique_ptr<juce::Label> makeValueLabel(juce::Component& panel, const XUIElement& element, const juce::String& text) {
-    auto label = std::make_unique<juce::Label>(juce::String(), text);
-    label->setBounds(element.getBounds());
-    label->setTooltip(element.getTooltip());
-    label->setFont(juce::Font(13.0f, juce::Font::plain));
-    panel.addAndMakeVisible(*label);
-    return label;
-}
-
 std::unique_ptr<juce::ToggleButton> makeToggle(juce::Component& panel, const XUIElement& element,
                                                const juce::String& text, juce::Button::Listener* listener) {
     auto toggle = std::make_unique<juce::ToggleButton>(juce::String());
@@ -59,11 +50,11 @@ CpuSubPanel::CpuSubPanel(UILink* parent, const XUIElement& element)
     : XUISection(element), UILink(parent), facts_(factsSource()) {
     const juce::String identification =
         juce::String::fromUTF8(facts_.description().c_str()) + ", x" + juce::String(facts_.count());
-    cpuIdLabel_ = makeValueLabel(*this, element.findSection("cpu_id", false, false), identification);
+    cpuIdLabel_ = addValueLabel(*this, element.findSection("cpu_id", false, false), identification);
     cpuIdCaption_ = addLabelForControl(*cpuIdLabel_, "CPU identification");
-    cpuFreqLabel_ = makeValueLabel(*this, element.findSection("cpu_freq", false, false), clockText(facts_.clockMHz()));
+    cpuFreqLabel_ = addValueLabel(*this, element.findSection("cpu_freq", false, false), clockText(facts_.clockMHz()));
     cpuFreqCaption_ = addLabelForControl(*cpuFreqLabel_, "CPU frequency");
-    perfIndexLabel_ = makeValueLabel(*this, element.findSection("perf_index", false, false), {});
+    perfIndexLabel_ = addValueLabel(*this, element.findSection("perf_index", false, false), {});
     perfIndexCaption_ = addLabelForControl(*perfIndexLabel_, "Performance index");
     multicoreToggle_ = makeToggle(*this, element.findButton("multicore", false), "Multicore rendering", this);
     multicoreToggle_->setEnabled(facts_.count() >= 2);

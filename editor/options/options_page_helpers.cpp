@@ -49,4 +49,13 @@ std::unique_ptr<juce::Label> attachLabelLeft(const juce::String& text, const juc
     return label;
 }
 
+std::unique_ptr<juce::Label> addValueLabel(juce::Component& parent, const XUIElement& element, const juce::String& text) {
+    auto label = std::make_unique<juce::Label>(juce::String(), text);
+    label->setBounds(element.getBounds());
+    label->setTooltip(element.getTooltip());
+    label->setFont(juce::Font(13.0f, juce::Font::plain));
+    parent.addAndMakeVisible(*label);
+    return label;
+}
+
 }  // namespace qndl

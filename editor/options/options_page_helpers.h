@@ -5,7 +5,10 @@
 //     showMidiChannelMenu(button, [](int channel) { set.setChannel(channel); });
 //     addLabelForControl(slider, "Voices");      // right-aligned, 10 px to its left
 //     attachLabelLeft("Notes Channel", juce::Font(13.0f), button);
+//     auto rate = addValueLabel(panel, element.findSection("host_rate", false, false), "44100 Hz");
 #pragma once
+
+#include "gui/xui_element.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -29,5 +32,9 @@ std::unique_ptr<juce::Label> addLabelForControl(juce::Component& control, const 
 // as the component, right-aligned and attached to its left side. The
 // caller owns it.
 std::unique_ptr<juce::Label> attachLabelLeft(const juce::String& text, const juce::Font& font, juce::Component& component);
+
+// A 13-point label of the text with the bounds and tooltip of the layout
+// element, shown in the parent. The caller owns it.
+std::unique_ptr<juce::Label> addValueLabel(juce::Component& parent, const XUIElement& element, const juce::String& text);
 
 }  // namespace qndl

@@ -28,12 +28,7 @@ VoiceSubPanel::VoiceSubPanel(UILink* parent, const XUIElement& element) : XUISec
     polyphonyCombo_->addListener(this);
     addAndMakeVisible(*polyphonyCombo_);
     polyphonyCaption_ = addLabelForControl(*polyphonyCombo_, "Maximum polyphony");
-    const XUIElement labelElement = element.findSection("cur_polyphony", false, false);
-    currentPolyphonyLabel_ = std::make_unique<juce::Label>(juce::String(), juce::String());
-    currentPolyphonyLabel_->setBounds(labelElement.getBounds());
-    currentPolyphonyLabel_->setTooltip(labelElement.getTooltip());
-    currentPolyphonyLabel_->setFont(juce::Font(13.0f, juce::Font::plain));
-    addAndMakeVisible(*currentPolyphonyLabel_);
+    currentPolyphonyLabel_ = addValueLabel(*this, element.findSection("cur_polyphony", false, false), {});
     currentPolyphonyCaption_ = addLabelForControl(*currentPolyphonyLabel_, "Current polyphony");
     for (int count : kFixedCounts) polyphonyCombo_->addItem(juce::String(count), count);
     polyphonyCombo_->addItem("Auto (Pessimistic)", EngineSettings::kPolyphonyAutoPessimistic);

@@ -18,15 +18,6 @@ constexpr int kHelpWidth = 400;
 
 uint32_t unsignedOf(int32_t value) { return value > 0 ? static_cast<uint32_t>(value) : 0u; }
 
-std::unique_ptr<juce::Label> makeValueLabel(juce::Component& panel, const XUIElement& element) {
-    auto label = std::make_unique<juce::Label>(juce::String(), juce::String());
-    label->setBounds(element.getBounds());
-    label->setTooltip(element.getTooltip());
-    label->setFont(juce::Font(13.0f, juce::Font::plain));
-    panel.addAndMakeVisible(*label);
-    return label;
-}
-
 }  // namespace
 
 SampleRateSubPanel::SampleRateSubPanel(UILink* parent, const XUIElement& element)
@@ -39,9 +30,9 @@ SampleRateSubPanel::SampleRateSubPanel(UILink* parent, const XUIElement& element
     internalRateCombo_->addListener(this);
     addAndMakeVisible(*internalRateCombo_);
     internalRateCaption_ = addLabelForControl(*internalRateCombo_, "Internal sample rate");
-    hostRateLabel_ = makeValueLabel(*this, element.findSection("host_rate", false, false));
+    hostRateLabel_ = addValueLabel(*this, element.findSection("host_rate", false, false), {});
     hostRateCaption_ = addLabelForControl(*hostRateLabel_, "Host sample rate");
-    bufferSizeLabel_ = makeValueLabel(*this, element.findSection("buffer_size", false, false));
+    bufferSizeLabel_ = addValueLabel(*this, element.findSection("buffer_size", false, false), {});
     bufferSizeCaption_ = addLabelForControl(*bufferSizeLabel_, "Buffer size");
     bufferSizeComment_ = std::make_unique<PicoHtmlComponent>();
     bufferSizeComment_->setFont(bufferSizeCaption_->getFont());

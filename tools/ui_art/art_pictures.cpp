@@ -411,6 +411,25 @@ void drawIconButton(ArtPainter& p, float w, float h, const std::string& icon) {
     }
 }
 
+// A processor chip centred at (cx, cy): a rounded outline `half` from the
+// centre each way, three pins a side and a square core.
+void drawChip(ArtPainter& p, float cx, float cy, float half, juce::Colour ink) {
+    juce::Path chip;
+    chip.addRoundedRectangle(cx - half, cy - half, 2.0f * half, 2.0f * half, half / 4.0f);
+    p.strokedGlyph(chip, ink, 2.0f);
+    juce::Path path;
+    const float pitch = half * 0.625f, core = half * 0.375f;
+    for (int i = -1; i <= 1; ++i) {
+        const float at = pitch * static_cast<float>(i) - 1.0f;
+        path.addRectangle(cx + at, cy - half - 5.0f, 2.0f, 4.0f);
+        path.addRectangle(cx + at, cy + half + 1.0f, 2.0f, 4.0f);
+        path.addRectangle(cx - half - 5.0f, cy + at, 4.0f, 2.0f);
+        path.addRectangle(cx + half + 1.0f, cy + at, 4.0f, 2.0f);
+    }
+    path.addRectangle(cx - core, cy - core, 2.0f * core, 2.0f * core);
+    p.glyph(path, ink);
+}
+
 // The options dialog's tab pictograms: a raised cap with one mark each.
 void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
     p.raisedCap(box(w, h).reduced(2.0f), p.colour("art_cap"), 6.0f);
@@ -428,18 +447,7 @@ void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
         path.addRectangle(cx - 2.0f, cy + 8.0f, 4.0f, 3.0f);
         p.glyph(path, ink);
     } else if (tab == "cpu") {
-        juce::Path chip;
-        chip.addRoundedRectangle(cx - 8.0f, cy - 8.0f, 16.0f, 16.0f, 2.0f);
-        p.strokedGlyph(chip, ink, 2.0f);
-        for (int i = -1; i <= 1; ++i) {
-            const float at = 5.0f * static_cast<float>(i) - 1.0f;
-            path.addRectangle(cx + at, cy - 13.0f, 2.0f, 4.0f);
-            path.addRectangle(cx + at, cy + 9.0f, 2.0f, 4.0f);
-            path.addRectangle(cx - 13.0f, cy + at, 4.0f, 2.0f);
-            path.addRectangle(cx + 9.0f, cy + at, 4.0f, 2.0f);
-        }
-        path.addRectangle(cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
-        p.glyph(path, ink);
+        drawChip(p, cx, cy, 8.0f, ink);
     } else if (tab == "addons") {
         path.addRoundedRectangle(cx - 2.5f, cy - 10.0f, 5.0f, 20.0f, 1.5f);
         path.addRoundedRectangle(cx - 10.0f, cy - 2.5f, 20.0f, 5.0f, 1.5f);
@@ -470,18 +478,7 @@ void drawPerfPanel(ArtPainter& p, float w, float, const std::string& kind) {
     const float cx = w - 26.0f, cy = 22.0f;
     juce::Path path;
     if (kind == "cpu") {
-        juce::Path chip;
-        chip.addRoundedRectangle(cx - 9.0f, cy - 9.0f, 18.0f, 18.0f, 2.5f);
-        p.strokedGlyph(chip, ink, 2.0f);
-        for (int i = -1; i <= 1; ++i) {
-            const float at = 5.5f * static_cast<float>(i) - 1.0f;
-            path.addRectangle(cx + at, cy - 14.0f, 2.0f, 4.0f);
-            path.addRectangle(cx + at, cy + 10.0f, 2.0f, 4.0f);
-            path.addRectangle(cx - 14.0f, cy + at, 4.0f, 2.0f);
-            path.addRectangle(cx + 10.0f, cy + at, 4.0f, 2.0f);
-        }
-        path.addRectangle(cx - 3.5f, cy - 3.5f, 7.0f, 7.0f);
-        p.glyph(path, ink);
+        drawChip(p, cx, cy, 9.0f, ink);
     } else if (kind == "rate") {
         juce::Path wave;
         for (int i = 0; i <= 28; ++i) {

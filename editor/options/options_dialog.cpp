@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/options/options_dialog.h"
 
+#include "editor/options/options_about_page.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/options/options_perf_page.h"
 #include "editor/ui_manager.h"
@@ -27,7 +28,7 @@ constexpr Tab kTabs[] = {
 
 // The pages still to come: an empty component named after the page.
 bool isPlaceholderPage(const juce::String& name) {
-    return name == "Add-ons" || name == "General" || name == "About";
+    return name == "Add-ons" || name == "General";
 }
 
 XUIElement layoutRoot(const UILink& link) {
@@ -109,6 +110,7 @@ juce::Component* SnvOptionsPanel::createComponentForPage(const juce::String& pag
     lastPageName_ = pageName;
     if (pageName == "MIDI") return new MidiPanel(this);
     if (pageName == "Perf") return new PerfPanel(this);
+    if (pageName == "About") return new AboutPanel(this);
     if (isPlaceholderPage(pageName)) return new juce::Component(pageName);
     return nullptr;
 }

@@ -66,5 +66,15 @@ TEST(EditorGallery, ThePerformancePageMatchesItsGoldensInEveryTheme) {
     EXPECT_TRUE(test::matchesGolden(help, "options_perf_help"));
 }
 
+TEST(EditorGallery, TheAboutPageMatchesItsGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootAboutPage(*world.manager, theme);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("options_about_") + theme));
+    }
+}
+
 }  // namespace
 }  // namespace qndl

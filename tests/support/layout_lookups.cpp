@@ -35,6 +35,14 @@ const std::vector<Lookup>& layoutLookups() {
             {"options/midi_options_panel/midimappings_listbox/row0", "vrange_label", Kind::kSection, false, 0, {}, {}},
             {"options/midi_options_panel/midimappings_listbox/row0", "vmin01", Kind::kSection, false, 0, {}, {}},
             {"options/midi_options_panel/midimappings_listbox/row0", "vmax01", Kind::kSection, false, 0, {}, {}},
+            // The about page.
+            {"options", "about_options_panel", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel", "version_sub_panel", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel", "support", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel/version_sub_panel", "product", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel/version_sub_panel", "version", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel/version_sub_panel", "path", Kind::kSection, false, 0, {}, {}},
+            {"options/about_options_panel/version_sub_panel", "copyright", Kind::kSection, false, 0, {}, {}},
             // The performance page and its three blocks.
             {"options", "perf_options_panel", Kind::kSection, false, 0, {}, {}},
             {"options/perf_options_panel", "cpu_sub_panel", Kind::kSection, false, 0, {"background"}, {}},

@@ -11,6 +11,7 @@
 #include "editor/ui_manager.h"
 #include "gui/component_registry.h"
 #include "gui/fake_modal_window_holder.h"
+#include "formats/bundle_paths.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
 #include "params/sync/all_user_params_record.h"
@@ -18,6 +19,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <memory>
 
 namespace qndl {
@@ -135,6 +137,22 @@ juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme) {
     return panel->createComponentSnapshot(panel->getLocalBounds(), true);
 }
 
+juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme) {
+    if (ui.layout() == nullptr) return {};
+    ui.layout()->setTheme(theme);
+    // A fixed installation folder, whatever the machine.
+    const char* previous = std::getenv(kBundleFolderVariable);
+    const std::string saved = previous != nullptr ? previous : "";
+    ::setenv(kBundleFolderVariable, "/usr/lib/vst3/Sonavire LUMO.vst3/", 1);
+    std::unique_ptr<SnvOptionsPanel> panel(createOptionsPanel(&ui));
+    showOptionsPanelPage(panel.get(), "About");
+    if (previous != nullptr)
+        ::setenv(kBundleFolderVariable, saved.c_str(), 1);
+    else
+        ::unsetenv(kBundleFolderVariable);
+    return panel->createComponentSnapshot(panel->getLocalBounds(), true);
+}
+
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
     const juce::File folder(juce::String::fromUTF8(outFolder.c_str()));
     const auto write = [&](const juce::Image& shot, const juce::String& name) {
@@ -148,7 +166,10 @@ bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std:
     applyPerfPageFixture(ui);
     for (const char* theme : kThemes)
         if (!write(shootPerfPage(ui, theme, false), juce::String("options_perf_") + theme)) return false;
-    return write(shootPerfPage(ui, "default", true), "options_perf_help");
+    if (!write(shootPerfPage(ui, "default", true), "options_perf_help")) return false;
+    for (const char* theme : kThemes)
+        if (!write(shootAboutPage(ui, theme), juce::String("options_about_") + theme)) return false;
+    return true;
 }
 
 }  // namespace qndl

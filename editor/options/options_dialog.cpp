@@ -2,6 +2,7 @@
 #include "editor/options/options_dialog.h"
 
 #include "editor/options/options_about_page.h"
+#include "editor/options/options_interface_page.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/options/options_perf_page.h"
 #include "editor/ui_manager.h"
@@ -28,7 +29,7 @@ constexpr Tab kTabs[] = {
 
 // The pages still to come: an empty component named after the page.
 bool isPlaceholderPage(const juce::String& name) {
-    return name == "Add-ons" || name == "General";
+    return name == "Add-ons";
 }
 
 XUIElement layoutRoot(const UILink& link) {
@@ -111,6 +112,7 @@ juce::Component* SnvOptionsPanel::createComponentForPage(const juce::String& pag
     if (pageName == "MIDI") return new MidiPanel(this);
     if (pageName == "Perf") return new PerfPanel(this);
     if (pageName == "About") return new AboutPanel(this);
+    if (pageName == "General") return new InterfaceOptionsPanel(this);
     if (isPlaceholderPage(pageName)) return new juce::Component(pageName);
     return nullptr;
 }

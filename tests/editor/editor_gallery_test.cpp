@@ -66,13 +66,16 @@ TEST(EditorGallery, ThePerformancePageMatchesItsGoldensInEveryTheme) {
     EXPECT_TRUE(test::matchesGolden(help, "options_perf_help"));
 }
 
-TEST(EditorGallery, TheAboutPageMatchesItsGoldensInEveryTheme) {
+TEST(EditorGallery, TheAboutAndGeneralPagesMatchTheirGoldensInEveryTheme) {
     test::EditorWorld world;
     ASSERT_NE(world.openEditor(), nullptr);
     for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
         const juce::Image shot = shootAboutPage(*world.manager, theme);
         ASSERT_TRUE(shot.isValid());
         EXPECT_TRUE(test::matchesGolden(shot, std::string("options_about_") + theme));
+        const juce::Image general = shootOptionsPage(*world.manager, theme, "General");
+        ASSERT_TRUE(general.isValid());
+        EXPECT_TRUE(test::matchesGolden(general, std::string("options_general_") + theme));
     }
 }
 

@@ -62,6 +62,8 @@ TEST(EditorLookups, EveryLookUpOfTheOpeningEditorIsInTheLintTable) {
     ui.showOptionsDialog(window_mode::kShow, {});
     ui.showOptionsDialog(window_mode::kShow, "MIDI");
     ui.showOptionsDialog(window_mode::kShow, "Perf");
+    ui.showOptionsDialog(window_mode::kShow, "General");
+    ui.showOptionsDialog(window_mode::kShow, "About");
     ui.showNoteEditWindow({}, window_mode::kShow, nullptr, 0);
     test::runPendingMessages();
     world.editor->showKeyboard(window_mode::kHide);

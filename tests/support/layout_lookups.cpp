@@ -35,6 +35,13 @@ const std::vector<Lookup>& layoutLookups() {
             {"options/midi_options_panel/midimappings_listbox/row0", "vrange_label", Kind::kSection, false, 0, {}, {}},
             {"options/midi_options_panel/midimappings_listbox/row0", "vmin01", Kind::kSection, false, 0, {}, {}},
             {"options/midi_options_panel/midimappings_listbox/row0", "vmax01", Kind::kSection, false, 0, {}, {}},
+            // The general page and the keyboard-shortcut editor.
+            {"options", "interface_options_panel", Kind::kSection, false, 0, {}, {}},
+            {"options/interface_options_panel", "gui_sub_panel", Kind::kSection, false, 0, {}, {}},
+            {"options/interface_options_panel/gui_sub_panel", "tooltips_bt", Kind::kButton, false, 0, {}, {}},
+            {"options/interface_options_panel/gui_sub_panel", "kbmap_bt", Kind::kButton, false, 0, {}, {}},
+            {"main", "keymap_editor", Kind::kSection, false, 0, {}, {}},
+            {"main/keymap_editor", "km_edit", Kind::kSection, false, 0, {}, {}},
             // The about page.
             {"options", "about_options_panel", Kind::kSection, false, 0, {}, {}},
             {"options/about_options_panel", "version_sub_panel", Kind::kSection, false, 0, {}, {}},

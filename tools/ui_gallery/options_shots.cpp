@@ -129,28 +129,29 @@ void applyMidiPageFixture(SonavireUIManager& ui, bool withEvents) {
     if (withEvents) ui.addLatestMidiEvents(fixtureEvents());
 }
 
-juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme) {
+juce::Image shootOptionsPage(SonavireUIManager& ui, const juce::String& theme, const juce::String& page) {
     if (ui.layout() == nullptr) return {};
     ui.layout()->setTheme(theme);
     std::unique_ptr<SnvOptionsPanel> panel(createOptionsPanel(&ui));
-    showOptionsPanelPage(panel.get(), "MIDI");
+    showOptionsPanelPage(panel.get(), page);
     return panel->createComponentSnapshot(panel->getLocalBounds(), true);
 }
 
+juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme) {
+    return shootOptionsPage(ui, theme, "MIDI");
+}
+
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme) {
-    if (ui.layout() == nullptr) return {};
-    ui.layout()->setTheme(theme);
     // A fixed installation folder, whatever the machine.
     const char* previous = std::getenv(kBundleFolderVariable);
     const std::string saved = previous != nullptr ? previous : "";
     ::setenv(kBundleFolderVariable, "/usr/lib/vst3/Sonavire LUMO.vst3/", 1);
-    std::unique_ptr<SnvOptionsPanel> panel(createOptionsPanel(&ui));
-    showOptionsPanelPage(panel.get(), "About");
+    juce::Image shot = shootOptionsPage(ui, theme, "About");
     if (previous != nullptr)
         ::setenv(kBundleFolderVariable, saved.c_str(), 1);
     else
         ::unsetenv(kBundleFolderVariable);
-    return panel->createComponentSnapshot(panel->getLocalBounds(), true);
+    return shot;
 }
 
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error) {
@@ -167,8 +168,10 @@ bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std:
     for (const char* theme : kThemes)
         if (!write(shootPerfPage(ui, theme, false), juce::String("options_perf_") + theme)) return false;
     if (!write(shootPerfPage(ui, "default", true), "options_perf_help")) return false;
-    for (const char* theme : kThemes)
+    for (const char* theme : kThemes) {
         if (!write(shootAboutPage(ui, theme), juce::String("options_about_") + theme)) return false;
+        if (!write(shootOptionsPage(ui, theme, "General"), juce::String("options_general_") + theme)) return false;
+    }
     return true;
 }
 

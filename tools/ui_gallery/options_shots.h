@@ -8,8 +8,8 @@
 // page: a fixed processor, a load history rising across the meter with one
 // overloaded slot, 128-sample host blocks at 29400 Hz inside 44100 Hz (the
 // suboptimal-buffer line), polyphony 48 with 12 voices sounding; one
-// picture per theme, and one with the help balloon open. The about page:
-// one picture per theme.
+// picture per theme, and one with the help balloon open. The about and
+// general pages: one picture per theme.
 // Threads: message
 // Failure: writeOptionsShots gives false with the reason when a picture
 // cannot be written; the layout's own failures end the process.
@@ -34,12 +34,14 @@ void applyPerfPageFixture(SonavireUIManager& ui);
 // balloon open when asked (an editor must be open: the balloon is
 // registered there).
 juce::Image shootPerfPage(SonavireUIManager& ui, const juce::String& theme, bool withHelp);
+// A new options dialog on the page in the theme.
+juce::Image shootOptionsPage(SonavireUIManager& ui, const juce::String& theme, const juce::String& page);
 // A new options dialog on its "About" page in the theme, the plug-in
 // installed in a fixed folder.
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme);
-// "options_midi_<theme>.png", "options_perf_<theme>.png" and
-// "options_about_<theme>.png" for each theme, "options_midi_empty.png" and
-// "options_perf_help.png".
+// "options_midi_<theme>.png", "options_perf_<theme>.png",
+// "options_about_<theme>.png" and "options_general_<theme>.png" for each
+// theme, "options_midi_empty.png" and "options_perf_help.png".
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error);
 
 }  // namespace qndl

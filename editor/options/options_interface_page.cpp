@@ -1,0 +1,36 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "editor/options/options_interface_page.h"
+
+#include "editor/options/options_gui_panel.h"
+#include "editor/ui_manager.h"
+#include "gui/look_and_feel.h"
+#include "gui/xui_description.h"
+
+namespace qndl {
+
+namespace {
+
+XUIElement pageElement(const UILink& link) {
+    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
+    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
+        "interface_options_panel", false, false);
+}
+
+}  // namespace
+
+InterfaceOptionsPanel::InterfaceOptionsPanel(UILink* parent) {
+    const XUIElement element = pageElement(*parent);
+    setSize(element.getWidth(), element.getHeight());
+    guiSubPanel_ = std::make_unique<GuiSubPanel>(parent, element.findSection("gui_sub_panel", false, false));
+    addAndMakeVisible(*guiSubPanel_);
+}
+
+InterfaceOptionsPanel::~InterfaceOptionsPanel() = default;
+
+void InterfaceOptionsPanel::paint(juce::Graphics& g) {
+    if (SnvLookAndFeel::hasInstance())
+        SnvLookAndFeel::getInstance()->drawTitledFrame(g, guiSubPanel_->getBounds(), juce::Font(13.0f, juce::Font::bold),
+                                                       "User Interface");
+}
+
+}  // namespace qndl

@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The "General" page of the options dialog (InterfaceOptionsPanel): the
+// "User Interface" block (tooltips, keyboard shortcuts) in a titled frame
+// the page paints beneath it.
+// Threads: message
+//     auto* page = new InterfaceOptionsPanel(&dialogLink);   // the dialog's page factory
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace qndl {
+
+class GuiSubPanel;
+class UILink;
+
+class InterfaceOptionsPanel : public juce::Component {
+public:
+    explicit InterfaceOptionsPanel(UILink* parent);
+    ~InterfaceOptionsPanel() override;
+
+    void paint(juce::Graphics& g) override;
+
+    GuiSubPanel& guiPanel() { return *guiSubPanel_; }
+
+private:
+    std::unique_ptr<GuiSubPanel> guiSubPanel_;
+};
+
+}  // namespace qndl

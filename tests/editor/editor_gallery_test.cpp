@@ -73,7 +73,7 @@ TEST(EditorGallery, TheAboutAndGeneralPagesMatchTheirGoldensInEveryTheme) {
         const juce::Image shot = shootAboutPage(*world.manager, theme);
         ASSERT_TRUE(shot.isValid());
         EXPECT_TRUE(test::matchesGolden(shot, std::string("options_about_") + theme));
-        const juce::Image general = shootOptionsPage(*world.manager, theme, "General");
+        const juce::Image general = shootGeneralPage(*world.manager, theme);
         ASSERT_TRUE(general.isValid());
         EXPECT_TRUE(test::matchesGolden(general, std::string("options_general_") + theme));
     }

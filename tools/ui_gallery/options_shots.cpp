@@ -15,6 +15,7 @@
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
 #include "params/sync/all_user_params_record.h"
+#include "presets/preferences.h"
 #include "params/sync/param_group.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -141,6 +142,22 @@ juce::Image shootMidiPage(SonavireUIManager& ui, const juce::String& theme) {
     return shootOptionsPage(ui, theme, "MIDI");
 }
 
+juce::Image shootGeneralPage(SonavireUIManager& ui, const juce::String& theme) {
+    // A fixed folder choice, whatever the machine (it differs from the root
+    // in effect, so the page shows the startup notice).
+    juce::PropertySet* preferences = ui.services() != nullptr ? ui.services()->preferences : nullptr;
+    if (preferences == nullptr) return {};
+    const bool had = preferences->containsKey(kPrefUserRootFolder);
+    const juce::String saved = preferences->getValue(kPrefUserRootFolder);
+    preferences->setValue(kPrefUserRootFolder, "/home/pianist/Music/Sonavire/");
+    juce::Image shot = shootOptionsPage(ui, theme, "General");
+    if (had)
+        preferences->setValue(kPrefUserRootFolder, saved);
+    else
+        preferences->removeValue(kPrefUserRootFolder);
+    return shot;
+}
+
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme) {
     // A fixed installation folder, whatever the machine.
     const char* previous = std::getenv(kBundleFolderVariable);
@@ -170,7 +187,7 @@ bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std:
     if (!write(shootPerfPage(ui, "default", true), "options_perf_help")) return false;
     for (const char* theme : kThemes) {
         if (!write(shootAboutPage(ui, theme), juce::String("options_about_") + theme)) return false;
-        if (!write(shootOptionsPage(ui, theme, "General"), juce::String("options_general_") + theme)) return false;
+        if (!write(shootGeneralPage(ui, theme), juce::String("options_general_") + theme)) return false;
     }
     return true;
 }

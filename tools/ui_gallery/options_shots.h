@@ -36,6 +36,9 @@ void applyPerfPageFixture(SonavireUIManager& ui);
 juce::Image shootPerfPage(SonavireUIManager& ui, const juce::String& theme, bool withHelp);
 // A new options dialog on the page in the theme.
 juce::Image shootOptionsPage(SonavireUIManager& ui, const juce::String& theme, const juce::String& page);
+// A new options dialog on its "General" page in the theme, a fixed folder
+// chosen (the preference is left as it was).
+juce::Image shootGeneralPage(SonavireUIManager& ui, const juce::String& theme);
 // A new options dialog on its "About" page in the theme, the plug-in
 // installed in a fixed folder.
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme);

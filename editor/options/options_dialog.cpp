@@ -2,6 +2,7 @@
 #include "editor/options/options_dialog.h"
 
 #include "editor/options/options_about_page.h"
+#include "editor/options/options_addons_page.h"
 #include "editor/options/options_interface_page.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/options/options_perf_page.h"
@@ -26,11 +27,6 @@ constexpr Tab kTabs[] = {
     {"Perf", "options_tab_cpu", false},       {"Add-ons", "options_tab_addons", false},
     {"General", "options_tab_interface", false}, {"About", "options_tab_about", false},
 };
-
-// The pages still to come: an empty component named after the page.
-bool isPlaceholderPage(const juce::String& name) {
-    return name == "Add-ons";
-}
 
 XUIElement layoutRoot(const UILink& link) {
     if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
@@ -113,7 +109,7 @@ juce::Component* SnvOptionsPanel::createComponentForPage(const juce::String& pag
     if (pageName == "Perf") return new PerfPanel(this);
     if (pageName == "About") return new AboutPanel(this);
     if (pageName == "General") return new InterfaceOptionsPanel(this);
-    if (isPlaceholderPage(pageName)) return new juce::Component(pageName);
+    if (pageName == "Add-ons") return new AddonsPanel(this);
     return nullptr;
 }
 

@@ -66,7 +66,7 @@ TEST(EditorGallery, ThePerformancePageMatchesItsGoldensInEveryTheme) {
     EXPECT_TRUE(test::matchesGolden(help, "options_perf_help"));
 }
 
-TEST(EditorGallery, TheAboutAndGeneralPagesMatchTheirGoldensInEveryTheme) {
+TEST(EditorGallery, TheAboutGeneralAndAddonsPagesMatchTheirGoldensInEveryTheme) {
     test::EditorWorld world;
     ASSERT_NE(world.openEditor(), nullptr);
     for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
@@ -76,6 +76,9 @@ TEST(EditorGallery, TheAboutAndGeneralPagesMatchTheirGoldensInEveryTheme) {
         const juce::Image general = shootGeneralPage(*world.manager, theme);
         ASSERT_TRUE(general.isValid());
         EXPECT_TRUE(test::matchesGolden(general, std::string("options_general_") + theme));
+        const juce::Image addons = shootAddonsPage(*world.manager, theme);
+        ASSERT_TRUE(addons.isValid());
+        EXPECT_TRUE(test::matchesGolden(addons, std::string("options_addons_") + theme));
     }
 }
 

@@ -50,6 +50,15 @@ const std::vector<Lookup>& layoutLookups() {
             {"options/interface_options_panel/folder_sub_panel", "path_comment", Kind::kSection, false, 0, {}, {}},
             {"main", "keymap_editor", Kind::kSection, false, 0, {}, {}},
             {"main/keymap_editor", "km_edit", Kind::kSection, false, 0, {}, {}},
+            // The add-ons page and its list.
+            {"options", "addons_options_panel", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel", "snv_list", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel", "snv_install", Kind::kButton, false, 0, {}, {}},
+            {"options/addons_options_panel", "help_text", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel/snv_list", "row0", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel/snv_list/row0", "snv_file_name", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel/snv_list/row0", "status", Kind::kSection, false, 0, {}, {}},
+            {"options/addons_options_panel/snv_list/row0", "description", Kind::kSection, false, 0, {}, {}},
             // The about page.
             {"options", "about_options_panel", Kind::kSection, false, 0, {}, {}},
             {"options/about_options_panel", "version_sub_panel", Kind::kSection, false, 0, {}, {}},

@@ -9,6 +9,7 @@
 #include "editor/options/polyphony_sub_panel.h"
 #include "editor/options/sample_rate_sub_panel.h"
 #include "editor/ui_manager.h"
+#include "editor/ui_processor.h"
 #include "gui/component_registry.h"
 #include "gui/fake_modal_window_holder.h"
 #include "formats/bundle_paths.h"
@@ -16,6 +17,9 @@
 #include "midi/mapping_set.h"
 #include "params/sync/all_user_params_record.h"
 #include "presets/preferences.h"
+#include "presets/preset_library.h"
+#include "presets/preset_order.h"
+#include "presets/presets_manager.h"
 #include "params/sync/param_group.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -158,6 +162,42 @@ juce::Image shootGeneralPage(SonavireUIManager& ui, const juce::String& theme) {
     return shot;
 }
 
+juce::Image shootAddonsPage(SonavireUIManager& ui, const juce::String& theme) {
+    PresetsManager& library = ui.processor().getPresetsManager();
+    const std::vector<InstrumentEntry> instruments = library.instruments;
+    const std::vector<DataFileEntry> dataFiles = library.dataFiles;
+    const auto instrument = [](const char* name, const char* variant, const char* file, bool builtIn) {
+        InstrumentEntry entry;
+        entry.id = {name, variant, name};
+        entry.dataFilePath = FilePath(file, true);
+        entry.builtIn = builtIn;
+        return entry;
+    };
+    const auto file = [](const char* path, bool builtIn, const char* description, const char* build, int error) {
+        DataFileEntry entry;
+        entry.builtIn = builtIn;
+        entry.path = FilePath(path, true);
+        entry.texts = {description, build, 10};
+        entry.loading = error == 0 ? 0 : 1;
+        entry.loadError = error;
+        return entry;
+    };
+    library.instruments = {instrument("grand", "a", "//prsrc/grand.dat", true),
+                           instrument("Harp", "A", "/home/pianist/Addons/Harp.snv", false),
+                           instrument("Harp", "B", "/home/pianist/Addons/Harp.snv", false),
+                           instrument("Spinet", "", "/home/pianist/Addons/Harp.snv", false),
+                           instrument("Celeste", "", "/home/pianist/Addons/Celeste.snv", false)};
+    library.dataFiles = {file("//prsrc/grand.dat", true, "The concert grand", "", 0),
+                         file("/home/pianist/Addons/Harp.snv", false, "Two <b>harps</b> and a spinet", "3", 0),
+                         file("/home/pianist/Addons/Celeste.snv", false, "", "1", 0),
+                         file("/home/pianist/Addons/Old harp.snv", false, "An older harp", "1", 0),
+                         file("/home/pianist/Addons/Broken.snv", false, "", "", 2)};
+    juce::Image shot = shootOptionsPage(ui, theme, "Add-ons");
+    library.instruments = instruments;
+    library.dataFiles = dataFiles;
+    return shot;
+}
+
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme) {
     // A fixed installation folder, whatever the machine.
     const char* previous = std::getenv(kBundleFolderVariable);
@@ -188,6 +228,7 @@ bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std:
     for (const char* theme : kThemes) {
         if (!write(shootAboutPage(ui, theme), juce::String("options_about_") + theme)) return false;
         if (!write(shootGeneralPage(ui, theme), juce::String("options_general_") + theme)) return false;
+        if (!write(shootAddonsPage(ui, theme), juce::String("options_addons_") + theme)) return false;
     }
     return true;
 }

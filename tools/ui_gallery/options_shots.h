@@ -8,8 +8,8 @@
 // page: a fixed processor, a load history rising across the meter with one
 // overloaded slot, 128-sample host blocks at 29400 Hz inside 44100 Hz (the
 // suboptimal-buffer line), polyphony 48 with 12 voices sounding; one
-// picture per theme, and one with the help balloon open. The about and
-// general pages: one picture per theme.
+// picture per theme, and one with the help balloon open. The about,
+// general and add-ons pages: one picture per theme.
 // Threads: message
 // Failure: writeOptionsShots gives false with the reason when a picture
 // cannot be written; the layout's own failures end the process.
@@ -39,12 +39,16 @@ juce::Image shootOptionsPage(SonavireUIManager& ui, const juce::String& theme, c
 // A new options dialog on its "General" page in the theme, a fixed folder
 // chosen (the preference is left as it was).
 juce::Image shootGeneralPage(SonavireUIManager& ui, const juce::String& theme);
+// A new options dialog on its "Add-ons" page in the theme over a fixed
+// library (built in, loaded, overridden, failed, without description; the
+// library's lists are left as they were).
+juce::Image shootAddonsPage(SonavireUIManager& ui, const juce::String& theme);
 // A new options dialog on its "About" page in the theme, the plug-in
 // installed in a fixed folder.
 juce::Image shootAboutPage(SonavireUIManager& ui, const juce::String& theme);
 // "options_midi_<theme>.png", "options_perf_<theme>.png",
-// "options_about_<theme>.png" and "options_general_<theme>.png" for each
-// theme, "options_midi_empty.png" and "options_perf_help.png".
+// "options_about_<theme>.png", "options_general_<theme>.png" and
+// "options_addons_<theme>.png" for each theme, "options_midi_empty.png" and "options_perf_help.png".
 bool writeOptionsShots(SonavireUIManager& ui, const std::string& outFolder, std::string& error);
 
 }  // namespace qndl

@@ -16,6 +16,7 @@
 #include "editor/effects/effects_page.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/options/addon_file_entry.h"
 #include "editor/options/cpu_load_meter.h"
 #include "editor/options/cpu_sub_panel.h"
 #include "editor/options/options_midi_page.h"
@@ -27,6 +28,8 @@
 #include "formats/preset/fxp_file.h"
 #include "formats/preset/preset_ops.h"
 #include "gui/message_presenter.h"
+#include "presets/preset_library.h"
+#include "presets/preset_order.h"
 #include "presets/presets_manager.h"
 #include "gui/animation_timer_manager.h"
 #include "gui/xui_description.h"
@@ -226,6 +229,32 @@ void BM_LoadMeterRepaint258(benchmark::State& state) {
     benchmark::DoNotOptimize(image.getPixelAt(1, 1));
 }
 BENCHMARK(BM_LoadMeterRepaint258)->Unit(benchmark::kMicrosecond);
+
+// The add-on list's rows made from a library of 50 data files and 200
+// instruments (four a file), sorted.
+void BM_AddonListRefresh50Files200Instruments(benchmark::State& state) {
+    std::vector<InstrumentEntry> instruments;
+    std::vector<DataFileEntry> files;
+    for (int f = 0; f < 50; ++f) {
+        const std::string path = "/home/pianist/Addons/Addon " + std::to_string(f) + ".snv";
+        DataFileEntry file;
+        file.path = FilePath(path, true);
+        file.texts = {"An add-on with <b>four</b> instruments", std::to_string(f % 7), f % 5};
+        file.loading = 0;
+        files.push_back(file);
+        for (int i = 0; i < 4; ++i) {
+            InstrumentEntry entry;
+            entry.id = {"Instrument " + std::to_string(f * 4 + i), i % 2 == 0 ? "A" : "B", "Instrument"};
+            entry.dataFilePath = file.path;
+            instruments.push_back(entry);
+        }
+    }
+    for (auto _ : state) {
+        std::vector<AddonFileEntry> rows = buildAddonEntries(instruments, files);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_AddonListRefresh50Files200Instruments)->Unit(benchmark::kMicrosecond);
 
 // Menus are recorded as dismissed: the benchmark times their construction.
 struct DismissingPresenter : MessagePresenter {

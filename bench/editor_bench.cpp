@@ -10,10 +10,14 @@
 // scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
 // three backups, the curve grid's pixel tables of a 600 x 200 area on a
 // logarithmic axis, the effects page built with its six parts and one
-// reverb-settings notice (group 94) through its listeners. Needs a display
-// (xvfb-run).
+// reverb-settings notice (group 94) through its listeners, the equaliser
+// view's paint over 999 points (paths rebuilt), a paste of 999 points and
+// a velocity-view tick with every column lit. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
+#include "editor/effects/curve_page.h"
 #include "editor/effects/effects_page.h"
+#include "editor/effects/equaliser_view.h"
+#include "editor/effects/velocity_view.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
 #include "editor/options/addon_file_entry.h"
@@ -32,8 +36,10 @@
 #include "presets/preset_order.h"
 #include "presets/presets_manager.h"
 #include "gui/animation_timer_manager.h"
+#include "gui/clipboard_access.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
+#include "params/records/interpolated_data.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
@@ -43,6 +49,7 @@
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -168,6 +175,71 @@ void BM_CurveGridPixelTables(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_CurveGridPixelTables)->Unit(benchmark::kMicrosecond);
+
+// The equaliser text of 999 points, log-spaced over the axis, gains in a
+// wave shifted by the offset (dB).
+juce::String equaliserText(float offset) {
+    juce::String keys, gains;
+    for (int i = 0; i < 999; ++i) {
+        const double hz = 60.0 * std::pow(14000.0 / 60.0, i / 998.0);
+        keys << (i ? ", " : "") << juce::String(hz, 2);
+        gains << (i ? ", " : "") << juce::String(12.0 * std::sin(i * 0.05) + offset, 1);
+    }
+    return "Equalizer = [" + keys + "; " + gains + "]";
+}
+
+void BM_CurveViewPaint999Points(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
+    MemoryClipboard clipboard;
+    ClipboardAccess* previous = setClipboardAccess(&clipboard);
+    clipboard.text = equaliserText(0.0f);
+    view.pasteCurveFromClipboard();
+    juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    for (auto _ : state) {
+        view.getEditor()->invalidatePaths();
+        juce::Graphics g(canvas);
+        view.paintEntireComponent(g, true);
+    }
+    state.SetLabel(juce::String(static_cast<int>(view.getCurve().pointCount())).toStdString() + " points");
+    setClipboardAccess(previous);
+}
+BENCHMARK(BM_CurveViewPaint999Points)->Unit(benchmark::kMicrosecond);
+
+void BM_CurvePaste999Points(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
+    MemoryClipboard clipboard;
+    ClipboardAccess* previous = setClipboardAccess(&clipboard);
+    const juce::String texts[2] = {equaliserText(1.0f), equaliserText(-1.0f)};
+    int n = 0;
+    for (auto _ : state) {
+        clipboard.text = texts[n++ & 1];  // a new curve every time: each paste stores and announces
+        view.pasteCurveFromClipboard();
+    }
+    setClipboardAccess(previous);
+}
+BENCHMARK(BM_CurvePaste999Points)->Unit(benchmark::kMicrosecond);
+
+void BM_VelocityTickAllColumnsLit(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    VelocityComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->velocityView();
+    const size_t n = view.getHitCounters().size();
+    EngineEvent hit;
+    hit.type = view.getMapIndex();
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            hit.value = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            view.keyboardMidiSent(hit);
+        }
+        view.timerCallback();
+    }
+    state.SetLabel(std::to_string(n) + " columns lit, then one tick");
+}
+BENCHMARK(BM_VelocityTickAllColumnsLit)->Unit(benchmark::kMicrosecond);
 
 // The options dialog's MIDI page over a set of 100 rules (its list shows
 // the rows that fit).

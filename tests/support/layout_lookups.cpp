@@ -197,6 +197,14 @@ const std::vector<Lookup>& layoutLookups() {
         for (const char* name : {"btn_reverb", "btn_limiter", "btn_tremolo", "btn_action", "btn_wah"})
             rows.push_back({std::string("main/effects/effects-list/") + name, "button_text", Kind::kSection, false, 0,
                             {}, {}});
+        // The equaliser and velocity page: its three buttons, the two views
+        // (the velocity view with a picture per map) and their graph areas.
+        for (const char* name : {"btn_eq", "btn_vel", "btn_reset"})
+            rows.push_back({"main/graphic", name, Kind::kButton, false, 0, {}, {}});
+        rows.push_back({"main/graphic", "equalizer", Kind::kSection, false, 0, {"background"}, {}});
+        rows.push_back({"main/graphic", "velocity", Kind::kSection, false, 3, {"background"}, {}});
+        for (const char* view : {"main/graphic/equalizer", "main/graphic/velocity"})
+            rows.push_back({view, "graph_area", Kind::kSection, false, 0, {}, {}});
         return rows;
     }();
     return table;

@@ -237,6 +237,10 @@ private:
         }
         if (row.states != 0 && found.getStateCount() != row.states)
             fail(where + " has " + juce::String(found.getStateCount()) + " states, not " + juce::String(row.states));
+        // A curve editor grabs its points up to 8 px beyond its graph area.
+        if (juce::String(row.name) == "graph_area" &&
+            !parent.getBounds().withZeroOrigin().reduced(8).contains(found.getBounds()))
+            fail(where + " leaves less than 8 px to the edges of " + parent.getId());
         for (const char* layer : row.layers)
             if (!hasLayer(found, layer)) fail(where + " lacks its layer " + layer);
         for (const char* image : row.images)

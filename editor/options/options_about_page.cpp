@@ -4,6 +4,7 @@
 #include "bas/product.h"
 #include "editor/help_menu.h"
 #include "editor/options/options_version_panel.h"
+#include "editor/options/options_page_helpers.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "gui/look_and_feel.h"
@@ -15,12 +16,6 @@
 namespace qndl {
 
 namespace {
-
-XUIElement pageElement(const UILink& link) {
-    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
-    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
-        "about_options_panel", false, false);
-}
 
 // The plug-in format the host loaded ("VST3", "LV2", "Standalone"); empty
 // when the processor was made outside a plug-in wrapper.
@@ -34,7 +29,7 @@ juce::String loadedFormat(const UILink& link) {
 }  // namespace
 
 AboutPanel::AboutPanel(UILink* parent) : UILink(parent) {
-    const XUIElement element = pageElement(*this);
+    const XUIElement element = optionsPageElement(*this, "about_options_panel");
     setSize(element.getWidth(), element.getHeight());
     versionSubPanel_ =
         std::make_unique<VersionSubPanel>(element.findSection("version_sub_panel", false, false), loadedFormat(*this));

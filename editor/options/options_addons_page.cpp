@@ -4,6 +4,7 @@
 #include "bas/regular_file.h"
 #include "editor/main_window/addon_install.h"
 #include "editor/options/addon_list.h"
+#include "editor/options/options_page_helpers.h"
 #include "editor/ui_manager.h"
 #include "gui/look_and_feel.h"
 #include "gui/xui_description.h"
@@ -11,18 +12,8 @@
 
 namespace qndl {
 
-namespace {
-
-XUIElement pageElement(const UILink& link) {
-    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
-    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
-        "addons_options_panel", false, false);
-}
-
-}  // namespace
-
 AddonsPanel::AddonsPanel(UILink* parent) : UILink(parent) {
-    const XUIElement element = pageElement(*this);
+    const XUIElement element = optionsPageElement(*this, "addons_options_panel");
     setSize(element.getWidth(), element.getHeight());
     addonList_ = std::make_unique<SnvListBox>(this, element.findSection("snv_list", false, false));
     addAndMakeVisible(*addonList_);

@@ -3,24 +3,15 @@
 
 #include "editor/options/options_folder_panel.h"
 #include "editor/options/options_gui_panel.h"
+#include "editor/options/options_page_helpers.h"
 #include "editor/ui_manager.h"
 #include "gui/look_and_feel.h"
 #include "gui/xui_description.h"
 
 namespace qndl {
 
-namespace {
-
-XUIElement pageElement(const UILink& link) {
-    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
-    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
-        "interface_options_panel", false, false);
-}
-
-}  // namespace
-
 InterfaceOptionsPanel::InterfaceOptionsPanel(UILink* parent) {
-    const XUIElement element = pageElement(*parent);
+    const XUIElement element = optionsPageElement(*parent, "interface_options_panel");
     setSize(element.getWidth(), element.getHeight());
     guiSubPanel_ = std::make_unique<GuiSubPanel>(parent, element.findSection("gui_sub_panel", false, false));
     addAndMakeVisible(*guiSubPanel_);

@@ -17,6 +17,8 @@
 
 namespace qndl {
 
+class UILink;
+
 // The menu "Any channel" (id 17), "Channel 1" to "Channel 16" (ids 1 to
 // 16) at the component; a choice calls back with the zero-based channel,
 // -1 for any channel. Dismissing it calls nothing.
@@ -32,6 +34,10 @@ std::unique_ptr<juce::Label> addLabelForControl(juce::Component& control, const 
 // as the component, right-aligned and attached to its left side. The
 // caller owns it.
 std::unique_ptr<juce::Label> attachLabelLeft(const juce::String& text, const juce::Font& font, juce::Component& component);
+
+// The layout section of an options page: "options" > the page's section;
+// empty without a layout.
+XUIElement optionsPageElement(const UILink& link, const char* page);
 
 // A 13-point label of the text with the bounds and tooltip of the layout
 // element, shown in the parent. The caller owns it.

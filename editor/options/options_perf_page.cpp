@@ -4,24 +4,15 @@
 #include "editor/options/cpu_sub_panel.h"
 #include "editor/options/polyphony_sub_panel.h"
 #include "editor/options/sample_rate_sub_panel.h"
+#include "editor/options/options_page_helpers.h"
 #include "editor/ui_manager.h"
 #include "gui/look_and_feel.h"
 #include "gui/xui_description.h"
 
 namespace qndl {
 
-namespace {
-
-XUIElement pageElement(const UILink& link) {
-    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
-    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
-        "perf_options_panel", false, false);
-}
-
-}  // namespace
-
 PerfPanel::PerfPanel(UILink* parent) {
-    const XUIElement element = pageElement(*parent);
+    const XUIElement element = optionsPageElement(*parent, "perf_options_panel");
     setSize(element.getWidth(), element.getHeight());
     cpuPanel_ = std::make_unique<CpuSubPanel>(parent, element.findSection("cpu_sub_panel", false, false));
     addAndMakeVisible(*cpuPanel_);

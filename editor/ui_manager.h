@@ -207,6 +207,11 @@ private:
     bool initialised_ = false;
     bool sharedToolkitRetained_ = false;
     double lastTickSeconds_ = -1.0;
+
+    // Answers of boxes and menus that come after the manager went hold a
+    // juce::WeakReference to it and do nothing; cleared first thing in the
+    // destructor.
+    JUCE_DECLARE_WEAK_REFERENCEABLE(SonavireUIManager)
 };
 
 }  // namespace qndl

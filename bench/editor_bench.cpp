@@ -20,6 +20,12 @@
 #include "editor/effects/velocity_view.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/note_edit_pairs.h"
+#include "editor/note_editors/note_bar_graph.h"
+#include "editor/note_editors/note_edit_drawing.h"
+#include "editor/note_editors/note_param_window.h"
+#include "editor/note_editors/spectrum_selector.h"
+#include "editor/note_editors/spectrum_window.h"
 #include "editor/options/options_midi_page.h"
 #include "editor/preset_manager/preset_list_model.h"
 #include "editor/preset_manager/preset_manager_window.h"
@@ -41,6 +47,7 @@
 #include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -189,7 +196,6 @@ void BM_CurveViewPaint999Points(benchmark::State& state) {
     std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
     EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
     MemoryClipboard clipboard;
-    ClipboardAccess* previous = setClipboardAccess(&clipboard);
     clipboard.text = equaliserText(0.0f);
     view.pasteCurveFromClipboard();
     juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
@@ -199,7 +205,6 @@ void BM_CurveViewPaint999Points(benchmark::State& state) {
         view.paintEntireComponent(g, true);
     }
     state.SetLabel(juce::String(static_cast<int>(view.getCurve().pointCount())).toStdString() + " points");
-    setClipboardAccess(previous);
 }
 BENCHMARK(BM_CurveViewPaint999Points)->Unit(benchmark::kMicrosecond);
 
@@ -208,14 +213,12 @@ void BM_CurvePaste999Points(benchmark::State& state) {
     std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
     EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
     MemoryClipboard clipboard;
-    ClipboardAccess* previous = setClipboardAccess(&clipboard);
     const juce::String texts[2] = {equaliserText(1.0f), equaliserText(-1.0f)};
     int n = 0;
     for (auto _ : state) {
         clipboard.text = texts[n++ & 1];  // a new curve every time: each paste stores and announces
         view.pasteCurveFromClipboard();
     }
-    setClipboardAccess(previous);
 }
 BENCHMARK(BM_CurvePaste999Points)->Unit(benchmark::kMicrosecond);
 
@@ -385,6 +388,78 @@ void BM_SaveWithThreeBackups(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(writePresetWithBackup(preset, path, error));
 }
 BENCHMARK(BM_SaveWithThreeBackups)->Unit(benchmark::kMicrosecond);
+
+// The note edit window's background stretched to the largest window.
+void BM_NoteBackgroundStretch(benchmark::State& state) {
+    juce::Image picture(juce::Image::ARGB, 624, 206, true);
+    picture.clear(picture.getBounds(), juce::Colours::darkgrey);
+    for (auto _ : state) benchmark::DoNotOptimize(stretchBackground(picture, 2000, 1600));
+}
+BENCHMARK(BM_NoteBackgroundStretch)->Unit(benchmark::kMillisecond);
+
+// One bar edited: the commit, the rebuild it announces and a paint of 88 keys.
+void BM_NoteGraphCommitRebuildPaint(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*window).graph();
+    juce::Image canvas(juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+        juce::Graphics g(canvas);
+        graph.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_NoteGraphCommitRebuildPaint)->Unit(benchmark::kMicrosecond);
+
+// The list menu's modified marks: the test of all 23 pairs.
+void BM_NoteListModifiedMarks(benchmark::State& state) {
+    World& w = world();
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    for (auto _ : state)
+        for (const NoteEditParam& pair : pairs) benchmark::DoNotOptimize(FineTuneComponent::isModified(*w.ui, pair));
+}
+BENCHMARK(BM_NoteListModifiedMarks)->Unit(benchmark::kMillisecond);
+
+// The spectrum window's rail after an instrument change (127 keys, every
+// note's partials again), and a rebuild that finds nothing changed.
+void BM_SpectrumSelectorRebuild(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 127, 1.0f, 12, 59);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    FTProfileControlSelector& selector = dynamic_cast<SpectrumFineTuneComponent&>(*window).selector();
+    const bool changing = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changing) selector.instrumentId.variant += "x";
+        selector.rebuild();
+    }
+    state.SetLabel(changing ? "instrument changed" : "unchanged");
+}
+BENCHMARK(BM_SpectrumSelectorRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// One announcement of group 105 with both note windows open.
+void BM_NoteWindowsHearAChange(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> spectrum(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    std::unique_ptr<juce::Component> strike(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*strike).graph();
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+    }
+}
+BENCHMARK(BM_NoteWindowsHearAChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

@@ -8,32 +8,26 @@ namespace {
 
 class SystemClipboardAccess : public ClipboardAccess {
 public:
-    void copyText(const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard(text); }
     juce::String getText() override { return juce::SystemClipboard::getTextFromClipboard(); }
+    void setText(const juce::String& text) override { juce::SystemClipboard::copyTextToClipboard(text); }
 };
 
-SystemClipboardAccess& systemClipboard() {
-    static SystemClipboardAccess access;
-    return access;
-}
-
 ClipboardAccess*& installed() {
-    static ClipboardAccess* access = nullptr;
-    return access;
+    static ClipboardAccess* current = nullptr;
+    return current;
 }
-
-ClipboardAccess& current() { return installed() != nullptr ? *installed() : systemClipboard(); }
 
 }  // namespace
 
-ClipboardAccess* setClipboardAccess(ClipboardAccess* access) {
+ClipboardAccess* setClipboard(ClipboardAccess* clipboard) {
     ClipboardAccess* previous = installed();
-    installed() = access;
+    installed() = clipboard;
     return previous;
 }
 
-void copyTextToClipboard(const juce::String& text) { current().copyText(text); }
-
-juce::String getTextFromClipboard() { return current().getText(); }
+ClipboardAccess& clipboard() {
+    static SystemClipboardAccess system;
+    return installed() != nullptr ? *installed() : system;
+}
 
 }  // namespace qndl

@@ -1,12 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The one road to the clipboard (ClipboardAccess): copy and paste of text
-// go through the installed access, the system clipboard by default; tests
-// install a MemoryClipboard, so they never touch the desktop's clipboard.
+// The system clipboard behind a small interface (ClipboardAccess), so
+// that windows copy and paste text through one place and tests hold the
+// clipboard in memory. The default reaches JUCE's system clipboard.
 // Threads: message
-//     MemoryClipboard memory;
-//     ClipboardAccess* previous = setClipboardAccess(&memory);
-//     copyTextToClipboard("Velocity = [0, 127; 0, 127]");   // memory.text holds it
-//     setClipboardAccess(previous);
+//     MemoryClipboard memory;                        // installed for its lifetime
+//     clipboard().setText("Detune = [0, 1]");
+//     juce::String text = clipboard().getText();
 #pragma once
 
 #include <juce_core/juce_core.h>
@@ -16,22 +15,30 @@ namespace qndl {
 class ClipboardAccess {
 public:
     virtual ~ClipboardAccess() = default;
-    virtual void copyText(const juce::String& text) = 0;
     virtual juce::String getText() = 0;
+    virtual void setText(const juce::String& text) = 0;
 };
 
-// A clipboard of one string in memory.
+// Installs a clipboard (nullptr: the system one); returns the previous.
+ClipboardAccess* setClipboard(ClipboardAccess* clipboard);
+// The installed clipboard.
+ClipboardAccess& clipboard();
+
+// A clipboard in memory, installed while it lives.
 class MemoryClipboard : public ClipboardAccess {
 public:
-    void copyText(const juce::String& t) override { text = t; }
+    MemoryClipboard() : previous_(setClipboard(this)) {}
+    ~MemoryClipboard() override { setClipboard(previous_); }
+    MemoryClipboard(const MemoryClipboard&) = delete;
+    MemoryClipboard& operator=(const MemoryClipboard&) = delete;
+
     juce::String getText() override { return text; }
+    void setText(const juce::String& newText) override { text = newText; }
+
     juce::String text;
+
+private:
+    ClipboardAccess* previous_;
 };
-
-// Installs an access (nullptr: the system clipboard); returns the previous.
-ClipboardAccess* setClipboardAccess(ClipboardAccess* access);
-
-void copyTextToClipboard(const juce::String& text);
-juce::String getTextFromClipboard();
 
 }  // namespace qndl

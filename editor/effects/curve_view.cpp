@@ -157,12 +157,12 @@ void EquVelCommonComponent::requestPointEdit(const juce::String& title, const ju
 
 void EquVelCommonComponent::copyCurveToClipboard() {
     const std::string name = paramRef.getFamilyDisplayName("");
-    copyTextToClipboard(juce::String(curveClipboardText(name, keyRef, valueRef, curve)));
+    clipboard().setText(juce::String(curveClipboardText(name, keyRef, valueRef, curve)));
 }
 
 void EquVelCommonComponent::pasteCurveFromClipboard() {
     InterpolatedData pasted;
-    if (!readCurveClipboardText(getTextFromClipboard().toStdString(), keyRef, valueRef, curve, &pasted)) return;
+    if (!readCurveClipboardText(clipboard().getText().toStdString(), keyRef, valueRef, curve, &pasted)) return;
     // The shown curve pasted back changes nothing.
     if (pasted.keys == curve.keys && pasted.values == curve.values && pasted.ids == curve.ids) return;
     storeAndAnnounce(pasted, group::kAllButStatusFigures);

@@ -28,7 +28,6 @@ constexpr int kVelocityGroup = 30;
 class CurveViewsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        previousClipboard = setClipboardAccess(&clipboard);
         ASSERT_NE(world.openEditor(), nullptr);
         page = world.main().equalizerVelocityPanel();
         ASSERT_NE(page, nullptr);
@@ -36,7 +35,6 @@ protected:
     }
     void TearDown() override {
         listener.reset();
-        setClipboardAccess(previousClipboard);
     }
     EqualizerComponent& eq() { return *page->equalizerView(); }
     VelocityComponent& vel() { return *page->velocityView(); }
@@ -79,7 +77,6 @@ protected:
     }
 
     MemoryClipboard clipboard;
-    ClipboardAccess* previousClipboard = nullptr;
     test::EditorWorld world;
     EqualizerVelocityPanel* page = nullptr;
     test::HeardLog heard;

@@ -150,7 +150,7 @@ void pedalPartials(PlayerRig& rig) {
         for (int v : {40, 120}) {
             const test::PedalFigures f = test::measurePedal(rig, "Concert", key, v);
             if (!f.rendered) continue;
-            const double f0 = grand::equalTemperedFrequency(key);
+            const double f0 = instruments::equalTemperedFrequency(key);
             std::printf("%3d  %3d ", key, v);
             for (int k = 1; k <= 6; ++k)
                 std::printf("  %5.2f / %5.2f", f.partialT60(false, k * f0, 0.5, 3.0), f.partialT60(true, k * f0, 0.5, 3.0));

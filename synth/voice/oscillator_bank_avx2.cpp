@@ -202,7 +202,27 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
         else
             hornerPassOf<false>(k, state + 16 * v, coefs + 16 * v, rows, frames);
     }
-    for (int k = 0; k < frames; k += 4) {
+    // Each frame's eight lane sums: l0 + l4 .. l3 + l7 first, then those
+    // four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at a time, the
+    // first four in the low halves, the next four in the high halves; the
+    // order of the adds is the four-frame form's, so is every sum.
+    int k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        __m256 a[4];
+        for (int f = 0; f < 4; ++f) {
+            const __m256 low = _mm256_load_ps(rows + 8 * (k + f)), high = _mm256_load_ps(rows + 8 * (k + 4 + f));
+            a[f] = _mm256_add_ps(_mm256_permute2f128_ps(low, high, 0x20), _mm256_permute2f128_ps(low, high, 0x31));
+        }
+        const __m256 t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
+        const __m256 c0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 c3 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), sum));
+    }
+    for (; k < frames; k += 4) {
         __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);
         __m128 r2 = fold(rows + 8 * k + 16), r3 = fold(rows + 8 * k + 24);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -204,6 +205,38 @@ TEST(VectorBank, MatchesScalarReferencesOverTenSeconds) {
         for (size_t b = 0; b < banks.size(); ++b) {
             EXPECT_LT(std::sqrt(floatError[b] / refEnergy), 1e-5) << "path " << b << " second " << second;
             EXPECT_LT(std::sqrt(doubleError[b] / refEnergy), 1e-2) << "path " << b << " second " << second;
+        }
+    }
+}
+
+// The AVX2 routine sums each frame's lanes eight frames at a time, in the
+// order of its four-frame form: a block rendered at once and the same block
+// rendered four frames at a time give the same bytes, for partial counts
+// that fill one pass, several and a ragged last one, and block lengths with
+// and without a four-frame rest.
+TEST(VectorBank, Avx2BlocksEqualFourFrameSteps) {
+    if (!bankAvx2Available()) GTEST_SKIP() << "no AVX2";
+    for (int partials : {3, 16, 48, 52, 200}) {
+        for (int frames : {8, 12, 64, 100, 1024}) {
+            SCOPED_TRACE(::testing::Message() << partials << " partials, " << frames << " frames");
+            const PartialSet set = pianoLikePartials(partials, 44100.0);
+            const int pairs = (partials + 7) / 8 * 8;  // whole pairs of groups, zero padded
+            std::vector<float> coefs(2 * pairs, 0.0f), stateA(2 * pairs, 0.0f);
+            for (int i = 0; i < partials; ++i) {
+                const int g = i / 4, l = i % 4;
+                coefs[8 * g + l] = set.coefficientPairs[2 * i];
+                coefs[8 * g + 4 + l] = set.coefficientPairs[2 * i + 1];
+                stateA[8 * g + l] = set.statePairs[2 * i];
+                stateA[8 * g + 4 + l] = set.statePairs[2 * i + 1];
+            }
+            std::vector<float> stateB = stateA, whole(frames, 0.25f), steps(frames, 0.25f);
+            std::vector<float> scratch(8 * kBankMaxFrames + 16);
+            const int groups = pairs / 4;
+            bank_kernels::hornerAvx2(stateA.data(), coefs.data(), groups, whole.data(), frames, scratch.data());
+            for (int k = 0; k < frames; k += 4)
+                bank_kernels::hornerAvx2(stateB.data(), coefs.data(), groups, steps.data() + k, 4, scratch.data());
+            EXPECT_EQ(std::memcmp(whole.data(), steps.data(), whole.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(stateA.data(), stateB.data(), stateA.size() * sizeof(float)), 0);
         }
     }
 }

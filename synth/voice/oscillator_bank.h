@@ -167,8 +167,11 @@ void do_harp_sse_asm(float* state, const float* coefs, int groups, const float* 
 namespace qndl::bank_kernels {
 // The AVX2 Horner kernel over the vector bank's group layout; the
 // same contract as do_synthesis_sse_1c_horner_asm (groups even, scratch of
-// eight floats per frame, 32-byte aligned).
-void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch) noexcept;
+// eight floats per frame, 32-byte aligned). With flushTiny every state
+// value first becomes (x + 1e-12) - 1e-12, the bank's denormal guard, as it
+// is loaded.
+void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                bool flushTiny = false) noexcept;
 // The AVX2 resonator kernel: the contract of do_harp_sse_asm, and the same
 // value for every resonator and the same sum in the same order (eight
 // resonators per vector, several vectors in flight).

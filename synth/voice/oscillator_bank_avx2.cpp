@@ -35,15 +35,21 @@ QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
 // eight-lane form. Every frame's lane sums go to scratch: added to it, or
 // for the first pass written as their sum with zero (the value of adding
 // them to cleared rows, -0 included), which spares clearing the rows.
-template <int K, bool First = false>
+// With flushTiny the state takes the denormal guard as it is loaded.
+template <int K, bool First, bool FlushTiny>
 QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratch, int frames) {
     alignas(32) float c[2 * K * 8];
     __m256 x0[K], x1[K];
+    const __m256 tiny = _mm256_set1_ps(1e-12f);
     for (int v = 0; v < K; ++v) {
         _mm256_store_ps(c + 16 * v, loadLanes(coefs + 16 * v, 0));
         _mm256_store_ps(c + 16 * v + 8, loadLanes(coefs + 16 * v, 4));
         x0[v] = loadLanes(state + 16 * v, 0);
         x1[v] = loadLanes(state + 16 * v, 4);
+        if (FlushTiny) {
+            x0[v] = _mm256_sub_ps(_mm256_add_ps(x0[v], tiny), tiny);
+            x1[v] = _mm256_sub_ps(_mm256_add_ps(x1[v], tiny), tiny);
+        }
     }
     for (int k = 0; k < frames; k += 2) {
         __m256 s0 = x0[0], s1 = x1[0];
@@ -71,15 +77,30 @@ QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratc
 }
 
 // The pass of k vectors (1..6).
-template <bool First>
+template <bool First, bool FlushTiny>
 QNDL_AVX2 inline void hornerPassOf(int k, float* state, const float* coefs, float* rows, int frames) {
     switch (k) {
-        case 6: hornerPass<6, First>(state, coefs, rows, frames); break;
-        case 5: hornerPass<5, First>(state, coefs, rows, frames); break;
-        case 4: hornerPass<4, First>(state, coefs, rows, frames); break;
-        case 3: hornerPass<3, First>(state, coefs, rows, frames); break;
-        case 2: hornerPass<2, First>(state, coefs, rows, frames); break;
-        default: hornerPass<1, First>(state, coefs, rows, frames); break;
+        case 6: hornerPass<6, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 5: hornerPass<5, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 4: hornerPass<4, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 3: hornerPass<3, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 2: hornerPass<2, First, FlushTiny>(state, coefs, rows, frames); break;
+        default: hornerPass<1, First, FlushTiny>(state, coefs, rows, frames); break;
+    }
+}
+
+// Every pass over the groups; the first writes the rows.
+template <bool FlushTiny>
+QNDL_AVX2 inline void hornerPasses(float* state, const float* coefs, int vectors, float* rows, int frames) {
+    // Six vectors per pass: enough independent recurrences in flight to
+    // hide the multiply and add latencies within the sixteen registers; the
+    // rest in one last pass.
+    for (int v = 0; v < vectors; v += 6) {
+        const int k = std::min(6, vectors - v);
+        if (v == 0)
+            hornerPassOf<true, FlushTiny>(k, state, coefs, rows, frames);
+        else
+            hornerPassOf<false, FlushTiny>(k, state + 16 * v, coefs + 16 * v, rows, frames);
     }
 }
 
@@ -182,8 +203,8 @@ QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const floa
     addLaneSumsInOrder(scratch, out, frames);
 }
 
-QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames,
-                          float* scratch) noexcept {
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                          bool flushTiny) noexcept {
     // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
     // aligned, so step to the next 32-byte boundary inside its slack.
     float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
@@ -192,16 +213,10 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
         const __m256 zero = _mm256_setzero_ps();
         for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
     }
-    // Six vectors per pass: enough independent recurrences in flight to
-    // hide the multiply and add latencies within the sixteen registers; the
-    // rest in one last pass. The first pass writes the rows.
-    for (int v = 0; v < vectors; v += 6) {
-        const int k = std::min(6, vectors - v);
-        if (v == 0)
-            hornerPassOf<true>(k, state, coefs, rows, frames);
-        else
-            hornerPassOf<false>(k, state + 16 * v, coefs + 16 * v, rows, frames);
-    }
+    if (flushTiny)
+        hornerPasses<true>(state, coefs, vectors, rows, frames);
+    else
+        hornerPasses<false>(state, coefs, vectors, rows, frames);
     // Each frame's eight lane sums: l0 + l4 .. l3 + l7 first, then those
     // four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at a time, the
     // first four in the low halves, the next four in the high halves; the

@@ -28,6 +28,7 @@
 #pragma once
 
 #include "dsp/simd_vector.h"
+#include "dsp/zeroed_pages.h"
 
 #include <memory>
 
@@ -71,6 +72,8 @@ public:
     double stepSin = 0.0;
     double stepCos = 1.0;
     bool hornerForm = false;
+    // The pages coefficients and states view (before them: freed after them).
+    ZeroedPages rows;
     SimdVector coefficients;
     SimdVector states;
 };
@@ -128,7 +131,8 @@ private:
     void ensureScratch(int frames);
 
     BankPath path_ = BankPath::kSse;
-    SimdVector scratch_;  // one vector of lanes per frame
+    ZeroedPages scratchPages_;
+    SimdVector scratch_;  // one vector of lanes per frame, over scratchPages_
 };
 
 // True when the processor and the system run AVX2.

@@ -25,6 +25,7 @@
 
 #include "synth/render_profile.h"
 #include "dsp/simd_vector.h"
+#include "dsp/zeroed_pages.h"
 #include "synth/voice/oscillator_bank.h"
 
 #include <atomic>
@@ -81,6 +82,8 @@ private:
     void prune() noexcept;
     void exponentials(float* out, const float* in, unsigned n) noexcept;
 
+    // The pages every row below views (declared first: freed last).
+    ZeroedPages rowPages_;
     std::unique_ptr<SGenImpl_Base> bank_;
     float sampleTime_ = 0.0f;
     unsigned samplesRendered_ = 0;

@@ -35,6 +35,17 @@ ZeroedPages& ZeroedPages::operator=(ZeroedPages&& other) noexcept {
     return *this;
 }
 
+void ZeroedPages::populate() noexcept {
+    if (data_ == nullptr) return;
+#ifdef MADV_POPULATE_WRITE
+    if (madvise(data_, mapped_, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    // Older systems: one write per page, of the value already there.
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    auto* bytes = static_cast<volatile unsigned char*>(data_);
+    for (std::size_t at = 0; at < mapped_; at += page) bytes[at] = bytes[at];
+}
+
 void ZeroedPages::release() noexcept {
     if (data_ != nullptr) munmap(data_, mapped_);
     data_ = nullptr;

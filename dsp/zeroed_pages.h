@@ -33,6 +33,10 @@ public:
     float* floats() const noexcept { return static_cast<float*>(data_); }
     // The bytes asked for (the mapping is rounded up to whole pages).
     std::size_t bytes() const noexcept { return bytes_; }
+    // Brings every page into memory now, content unchanged: before real-time
+    // use, where each first touch would cost the audio thread a page fault.
+    // Call it while nothing else writes the memory.
+    void populate() noexcept;
 
 private:
     void release() noexcept;

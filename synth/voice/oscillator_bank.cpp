@@ -164,6 +164,11 @@ void SGenImpl_SSE::setCapacity(int n) {
     ensureScratch(kBankMaxFrames);
 }
 
+void SGenImpl_SSE::populateMemory() noexcept {
+    SGenImpl_Base::populateMemory();
+    scratchPages_.populate();
+}
+
 void SGenImpl_SSE::ensureScratch(int frames) {
     // Eight lanes per frame serve both paths, plus the slack that lets the
     // AVX2 path start its rows on a 32-byte boundary.

@@ -61,6 +61,11 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     rowPages_ = std::move(fresh);
 }
 
+void SynthGeneratorGovernor::populateMemory() noexcept {
+    rowPages_.populate();
+    if (bank_) bank_->populateMemory();
+}
+
 void SynthGeneratorGovernor::setDamper(float level, bool damped, bool keyHeld) noexcept {
     damperLevel_.store(level, std::memory_order_relaxed);
     damped_.store(damped, std::memory_order_relaxed);

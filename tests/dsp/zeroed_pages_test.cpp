@@ -45,6 +45,18 @@ TEST(ZeroedPages, OnlyWrittenPagesAreInMemory) {
     EXPECT_EQ(block.floats()[64 * page / sizeof(float) - 26], 0.0f);  // the last float asked for reads zero
 }
 
+// Before real-time use every page comes into memory at once, content kept.
+TEST(ZeroedPages, PopulateBringsEveryPageInAndKeepsTheContent) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    ZeroedPages block(16 * page);
+    block.floats()[3 * page / sizeof(float) + 7] = -4.0f;
+    block.populate();
+    for (bool resident : residentPages(block)) EXPECT_TRUE(resident);
+    for (std::size_t i = 0; i < 16 * page / sizeof(float); ++i)
+        ASSERT_EQ(block.floats()[i], i == 3 * page / sizeof(float) + 7 ? -4.0f : 0.0f) << i;
+    ZeroedPages().populate();  // nothing to do
+}
+
 TEST(ZeroedPages, MovingHandsTheMemoryOverAndEmptyBlocksHoldNothing) {
     ZeroedPages empty(0), none;
     EXPECT_EQ(empty.floats(), nullptr);

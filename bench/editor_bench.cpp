@@ -10,13 +10,26 @@
 // scratch user folder, LUMO_USER_DATA_DIR), a preset save that rotates
 // three backups, the curve grid's pixel tables of a 600 x 200 area on a
 // logarithmic axis, the effects page built with its six parts and one
-// reverb-settings notice (group 94) through its listeners. Needs a display
-// (xvfb-run).
+// reverb-settings notice (group 94) through its listeners, the equaliser
+// view's paint over 999 points (paths rebuilt), a paste of 999 points and
+// a velocity-view tick with every column lit. Needs a display (xvfb-run).
 #include "editor/editor_component.h"
+#include "editor/effects/curve_page.h"
 #include "editor/effects/effects_page.h"
+#include "editor/effects/equaliser_view.h"
+#include "editor/effects/velocity_view.h"
 #include "editor/main_window/main_window.h"
 #include "editor/main_window/param_slider.h"
+#include "editor/note_edit_pairs.h"
+#include "editor/note_editors/note_bar_graph.h"
+#include "editor/note_editors/note_edit_drawing.h"
+#include "editor/note_editors/note_param_window.h"
+#include "editor/note_editors/spectrum_selector.h"
+#include "editor/note_editors/spectrum_window.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/preset_manager/preset_list_model.h"
+#include "editor/preset_manager/preset_manager_window.h"
+#include "editor/preset_manager/preset_search_box.h"
 #include "editor/param_popup/curve_grid.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
@@ -26,16 +39,20 @@
 #include "gui/message_presenter.h"
 #include "presets/presets_manager.h"
 #include "gui/animation_timer_manager.h"
+#include "gui/clipboard_access.h"
 #include "gui/xui_description.h"
 #include "midi/mapping_set.h"
+#include "params/records/interpolated_data.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/table/param_interpolators.h"
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -162,6 +179,67 @@ void BM_CurveGridPixelTables(benchmark::State& state) {
 }
 BENCHMARK(BM_CurveGridPixelTables)->Unit(benchmark::kMicrosecond);
 
+// The equaliser text of 999 points, log-spaced over the axis, gains in a
+// wave shifted by the offset (dB).
+juce::String equaliserText(float offset) {
+    juce::String keys, gains;
+    for (int i = 0; i < 999; ++i) {
+        const double hz = 60.0 * std::pow(14000.0 / 60.0, i / 998.0);
+        keys << (i ? ", " : "") << juce::String(hz, 2);
+        gains << (i ? ", " : "") << juce::String(12.0 * std::sin(i * 0.05) + offset, 1);
+    }
+    return "Equalizer = [" + keys + "; " + gains + "]";
+}
+
+void BM_CurveViewPaint999Points(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
+    MemoryClipboard clipboard;
+    clipboard.text = equaliserText(0.0f);
+    view.pasteCurveFromClipboard();
+    juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    for (auto _ : state) {
+        view.getEditor()->invalidatePaths();
+        juce::Graphics g(canvas);
+        view.paintEntireComponent(g, true);
+    }
+    state.SetLabel(juce::String(static_cast<int>(view.getCurve().pointCount())).toStdString() + " points");
+}
+BENCHMARK(BM_CurveViewPaint999Points)->Unit(benchmark::kMicrosecond);
+
+void BM_CurvePaste999Points(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    EqualizerComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->equalizerView();
+    MemoryClipboard clipboard;
+    const juce::String texts[2] = {equaliserText(1.0f), equaliserText(-1.0f)};
+    int n = 0;
+    for (auto _ : state) {
+        clipboard.text = texts[n++ & 1];  // a new curve every time: each paste stores and announces
+        view.pasteCurveFromClipboard();
+    }
+}
+BENCHMARK(BM_CurvePaste999Points)->Unit(benchmark::kMicrosecond);
+
+void BM_VelocityTickAllColumnsLit(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    VelocityComponent& view = *editor->mainWindow()->equalizerVelocityPanel()->velocityView();
+    const size_t n = view.getHitCounters().size();
+    EngineEvent hit;
+    hit.type = view.getMapIndex();
+    for (auto _ : state) {
+        for (size_t i = 0; i < n; ++i) {
+            hit.value = (static_cast<float>(i) + 0.5f) / static_cast<float>(n);
+            view.keyboardMidiSent(hit);
+        }
+        view.timerCallback();
+    }
+    state.SetLabel(std::to_string(n) + " columns lit, then one tick");
+}
+BENCHMARK(BM_VelocityTickAllColumnsLit)->Unit(benchmark::kMicrosecond);
+
 // The options dialog's MIDI page over a set of 100 rules (its list shows
 // the rows that fit).
 void BM_MidiPageBuild100Rules(benchmark::State& state) {
@@ -233,6 +311,74 @@ void BM_PresetsMenuBuild(benchmark::State& state) {
 }
 BENCHMARK(BM_PresetsMenuBuild)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// A mapping set of 100 rules, each loading one of the bench presets.
+void installLoadRules(World& w) {
+    MidiMappingSet set;
+    set.setName("Bench loads");
+    for (int i = 0; i < 100; ++i)
+        set.addMapping({MidiMsg(MidiMsg::Controller, i % 128, 0, 7, i % 16),
+                        MidiMappingActionData::makeLoadPreset("Bench", "Bench " + std::to_string(i * 7))},
+                       false);
+    set.sortAndUpdateDigest();
+    const AupLock lock(w.ui->aup(), aup_level::kLists);
+    w.ui->aup().mappingSet().assign(set);
+}
+
+// An editor with the preset manager window's content over it.
+struct OpenPresetManager {
+    explicit OpenPresetManager(World& w)
+        : editor(w.ui->createEditor()), content(createPresetManagerWindow(editor.get())) {}
+    ObfPMComp* window() const { return dynamic_cast<ObfPMComp*>(content.get()); }
+    std::unique_ptr<SonavireJuceGUI> editor;
+    std::unique_ptr<juce::Component> content;
+};
+
+// One keystroke in the preset manager's search box: the list rebuilt over
+// the library and the 100-rule set, the live row looked for.
+void BM_PresetListKeystroke(benchmark::State& state) {
+    World& w = world();
+    fillBenchBank(w, static_cast<int>(state.range(0)));
+    installLoadRules(w);
+    OpenPresetManager open(w);
+    ObfPMComp* window = open.window();
+    if (window == nullptr) {
+        state.SkipWithError("no preset manager window in the layout");
+        return;
+    }
+    juce::TextEditor& search = window->searchBox().editor();
+    bool narrow = false;
+    for (auto _ : state) {
+        narrow = !narrow;
+        search.setText(narrow ? "Bench 1" : "Bench", false);
+        window->textEditorTextChanged(search);
+    }
+    search.setText("", false);
+    window->textEditorTextChanged(search);
+    state.counters["presets"] = static_cast<double>(w.plugin->getPresetsManager().presets.size());
+}
+BENCHMARK(BM_PresetListKeystroke)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+// Painting 100 visible rows of the preset manager's list.
+void BM_PresetListPaint100Rows(benchmark::State& state) {
+    World& w = world();
+    fillBenchBank(w, 1000);
+    OpenPresetManager open(w);
+    ObfPMComp* window = open.window();
+    if (window == nullptr) {
+        state.SkipWithError("no preset manager window in the layout");
+        return;
+    }
+    juce::ListBox& list = window->list();
+    list.setSize(list.getWidth(), AvailablePresetsListBoxModel::rowHeight() * 100 + list.getHeaderComponent()->getHeight());
+    list.updateContent();
+    juce::Image canvas(juce::Image::ARGB, list.getWidth(), list.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(canvas);
+        list.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_PresetListPaint100Rows)->Unit(benchmark::kMillisecond);
+
 void BM_SaveWithThreeBackups(benchmark::State& state) {
     World& w = world();
     const Preset preset = *w.plugin->getPresetsManager().getPreset(0);
@@ -242,6 +388,78 @@ void BM_SaveWithThreeBackups(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(writePresetWithBackup(preset, path, error));
 }
 BENCHMARK(BM_SaveWithThreeBackups)->Unit(benchmark::kMicrosecond);
+
+// The note edit window's background stretched to the largest window.
+void BM_NoteBackgroundStretch(benchmark::State& state) {
+    juce::Image picture(juce::Image::ARGB, 624, 206, true);
+    picture.clear(picture.getBounds(), juce::Colours::darkgrey);
+    for (auto _ : state) benchmark::DoNotOptimize(stretchBackground(picture, 2000, 1600));
+}
+BENCHMARK(BM_NoteBackgroundStretch)->Unit(benchmark::kMillisecond);
+
+// One bar edited: the commit, the rebuild it announces and a paint of 88 keys.
+void BM_NoteGraphCommitRebuildPaint(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*window).graph();
+    juce::Image canvas(juce::Image::ARGB, graph.getWidth(), graph.getHeight(), true);
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+        juce::Graphics g(canvas);
+        graph.paintEntireComponent(g, true);
+    }
+}
+BENCHMARK(BM_NoteGraphCommitRebuildPaint)->Unit(benchmark::kMicrosecond);
+
+// The list menu's modified marks: the test of all 23 pairs.
+void BM_NoteListModifiedMarks(benchmark::State& state) {
+    World& w = world();
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::vector<NoteEditParam> pairs;
+    getNoteEditParams(pairs);
+    for (auto _ : state)
+        for (const NoteEditParam& pair : pairs) benchmark::DoNotOptimize(FineTuneComponent::isModified(*w.ui, pair));
+}
+BENCHMARK(BM_NoteListModifiedMarks)->Unit(benchmark::kMillisecond);
+
+// The spectrum window's rail after an instrument change (127 keys, every
+// note's partials again), and a rebuild that finds nothing changed.
+void BM_SpectrumSelectorRebuild(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 127, 1.0f, 12, 59);
+    std::unique_ptr<juce::Component> window(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    FTProfileControlSelector& selector = dynamic_cast<SpectrumFineTuneComponent&>(*window).selector();
+    const bool changing = state.range(0) != 0;
+    for (auto _ : state) {
+        if (changing) selector.instrumentId.variant += "x";
+        selector.rebuild();
+    }
+    state.SetLabel(changing ? "instrument changed" : "unchanged");
+}
+BENCHMARK(BM_SpectrumSelectorRebuild)->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
+
+// One announcement of group 105 with both note windows open.
+void BM_NoteWindowsHearAChange(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    fillEngineKeys(w.ui->aup(), 88, 21.0f, 12, 39);
+    std::unique_ptr<juce::Component> spectrum(FineTuneComponent::create(findNoteEditParam(ParamRef(24)), w.ui));
+    std::unique_ptr<juce::Component> strike(FineTuneComponent::create(findNoteEditParam(ParamRef(27)), w.ui));
+    FTBarGraph& graph = *dynamic_cast<NoteParamFineTuneComponent&>(*strike).graph();
+    float value = 0.1f;
+    for (auto _ : state) {
+        value = value > 0.4f ? 0.1f : value + 0.01f;
+        graph.bars[40].value = value;
+        graph.commitBars();
+    }
+}
+BENCHMARK(BM_NoteWindowsHearAChange)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 }  // namespace qndl

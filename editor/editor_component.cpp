@@ -197,6 +197,7 @@ void SonavireJuceGUI::showNoteEditWindow(const ShowFineTuneWindowMsg& message) {
     }
     if (message.mode == window_mode::kHide) return;
     juce::Component* panel = FineTuneComponent::create(message.pair, this);
+    if (panel == nullptr) return;  // no window for this pair (yet)
     panel->setName(title);
     if (live != nullptr) {
         windows.replaceComponent(entry, panel, true);

@@ -10,6 +10,7 @@
 #include "editor/editor_keys.h"
 #include "editor/freeze_filter.h"
 #include "editor/instrument_theme.h"
+#include "editor/note_editors/note_edit_window.h"
 #include "editor/notification_panel.h"
 #include "editor/notifications.h"
 #include "editor/preset_change_tracker.h"
@@ -95,6 +96,7 @@ SonavireUIManager::SonavireUIManager(UIProcessor& processor) : UILink(nullptr), 
     undo_ = std::make_unique<UndoManager>(aup_);
     hub_.setup(&aup_, undo_.get(), &processor_.getPresetLibraryView(), &processor_.getMidiMappingsManager());
     services_.windowMessages = &poster_;
+    services_.activeNoteEditWindow = [] { return findActiveNoteEditWindow(); };
     attachAsRoot(hub_, this, &services_);
 }
 
@@ -211,6 +213,7 @@ void SonavireUIManager::releaseEditor() {
 }
 
 SonavireUIManager::~SonavireUIManager() {
+    masterReference.clear();
     checkGuard();
     cpuHistory_.reset();
     if (windowManager_ != nullptr) windowManager_->setKeyListener(nullptr);

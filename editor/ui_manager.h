@@ -7,10 +7,11 @@
 // the instrument with the layout's theme. It has no timer of its own: the
 // processor's 10 ms timer feeds it.
 //
-// Threads: message
-// During an offline render the processor's timer calls broadcastParamChanges,
-// addLatestMidiEvents, collectCpuLoad, isMidiLearnActive and timerTick on the
-// audio thread while it holds JUCE's message-manager lock.
+// Threads: message. The processor feeds it on the message thread only,
+// offline too: what its audio-thread work saw waits for the next
+// message-thread tick (broadcastParamChanges, addLatestMidiEvents,
+// collectCpuLoad, isMidiLearnActive, timerTick), so the editor's views take
+// no lock of their own.
 //
 // Failures: a corrupted guard word ends the process with
 // "corrupted %08x:%08x!!\n" (expected, found). A resource store without a
@@ -202,6 +203,11 @@ private:
     bool initialised_ = false;
     bool sharedToolkitRetained_ = false;
     double lastTickSeconds_ = -1.0;
+
+    // Answers of boxes and menus that come after the manager went hold a
+    // juce::WeakReference to it and do nothing; cleared first thing in the
+    // destructor.
+    JUCE_DECLARE_WEAK_REFERENCEABLE(SonavireUIManager)
 };
 
 }  // namespace qndl

@@ -18,6 +18,23 @@ constexpr int kFadeMs = 150;
 
 float fineFactor(const juce::MouseEvent& e) { return e.mods.isShiftDown() ? 0.1f : 1.0f; }
 
+// The curve at a key. A curve flagged with logarithmic keys keeps its keys
+// in the axis's units here and runs straight between its points along their
+// logarithm, as a logarithmic axis draws it (keys not above 0 count as
+// 1 mHz, which keeps them in order).
+float curveAt(const InterpolatedData& curve, float key) {
+    if (!curve.logKeys || curve.keys.size() < 2) return curve.evaluate(key);
+    const std::vector<float>& keys = curve.keys;
+    if (!(key > keys.front())) return curve.values.front();
+    if (key >= keys.back()) return curve.values.back();
+    const size_t hi = static_cast<size_t>(std::upper_bound(keys.begin(), keys.end(), key) - keys.begin());
+    const size_t lo = hi - 1;
+    const auto ln = [](float k) { return std::log(std::max(k, 1e-3f)); };
+    const float span = ln(keys[hi]) - ln(keys[lo]);
+    const float t = span > 0.0f ? (ln(key) - ln(keys[lo])) / span : 0.0f;
+    return curve.values[lo] + t * (curve.values[hi] - curve.values[lo]);
+}
+
 }  // namespace
 
 juce::String CurveEditor::Handler::pointText(int index, float key, float value) {
@@ -58,7 +75,12 @@ bool CurveEditor::deletePoint(int id) {
     if (hoveredPointId == id) hoveredPointId = -1;
     const int index = curve->indexOfId(id);
     if (id < 0 || index < 0) return false;
-    curve->removePoint(index);
+    // The last point leaves its value as a constant curve: a curve without
+    // values cannot be evaluated.
+    if (curve->pointCount() == 1)
+        curve->setConstant(curve->valueAt(0));
+    else
+        curve->removePoint(index);
     invalidatePaths();
     return true;
 }
@@ -123,7 +145,7 @@ void CurveEditor::mouseDown(const juce::MouseEvent& e) {
             dragChangedCurve = false;
         } else if (const int k = columnAtPixel(static_cast<float>(e.x)); k >= 0) {
             const float key = columns()[static_cast<size_t>(k)].centreValue;
-            const float value = curve->evaluate(key);
+            const float value = curveAt(*curve, key);
             const int index = curve->insertPoint(key, value);
             draggedPointId = curve->idAt(index);
             dragChangedCurve = true;
@@ -260,7 +282,7 @@ void CurveEditor::resized() {
 }
 
 juce::Point<float> CurveEditor::pixelOf(float key) const {
-    return {valueToPixelX(key), valueToPixelY(curve->evaluate(key))};
+    return {valueToPixelX(key), valueToPixelY(curveAt(*curve, key))};
 }
 
 void CurveEditor::rebuildPaths() {

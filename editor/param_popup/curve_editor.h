@@ -13,6 +13,8 @@
 // button) and starts MIDI learn on a ctrl-click on a point. Without a
 // handler the editor still edits and shows no balloon. Pixels of the
 // component; points are hit within 12 px, the later of equal distances.
+// A curve flagged with logarithmic keys keeps its keys in the axis's units
+// and is drawn straight between its points on the logarithmic axis.
 // Threads: message
 // Failure: a curve of another dimension or broken grid axes are broken
 // invariants and end the process.
@@ -55,8 +57,8 @@ public:
     void setColours(juce::Colour line, juce::Colour fill, juce::Colour columnHighlight, juce::Colour rowHighlight,
                     juce::Colour hoverPoint, juce::Colour point);
     void resetInteraction();
-    // Removes the point of that id; false when there is none. The handler
-    // is not told.
+    // Removes the point of that id (the last one leaves a constant curve of
+    // its value); false when there is none. The handler is not told.
     bool deletePoint(int id);
     int getHoveredPointId() const { return hoveredPointId; }
     int getDraggedPointId() const { return draggedPointId; }

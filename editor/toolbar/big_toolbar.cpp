@@ -8,6 +8,7 @@
 #include "editor/toolbar/preset_difference_view.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/toolbar/presets_menu_button.h"
+#include "editor/toolbar/toolbar_logo.h"
 #include "editor/ui_manager.h"
 #include "editor/ui_processor.h"
 #include "editor/undo_ring.h"
@@ -44,7 +45,7 @@ BigToolbar::BigToolbar(UILink* parent, const XUIElement& section) : XUISection(s
     }
     if (FreezeFilter* freeze = manager()->freezeFilter())
         button("btn_freeze")->setToggleState(freeze->isEnabled(), juce::dontSendNotification);
-    logo_ = std::make_unique<XUISection>(section.findSection("logo", false, false));
+    logo_ = std::make_unique<LogoSection>(this, section.findSection("logo", false, false));
     addAndMakeVisible(*logo_);
     if (PresetABCompare* ab = manager()->abCompare()) ab->changed.connect(this, &BigToolbar::refreshCompareButtons);
     refreshCompareButtons();
@@ -52,8 +53,8 @@ BigToolbar::BigToolbar(UILink* parent, const XUIElement& section) : XUISection(s
 
 BigToolbar::~BigToolbar() {
     disconnectAll();
-    logo_.reset();
     buttons_.clear();
+    logo_.reset();
 }
 
 XUIButton* BigToolbar::button(const char* id) const {
@@ -143,7 +144,9 @@ void BigToolbar::handleClick(juce::Button* clicked, const juce::ModifierKeys& mo
     } else if (id == "btn_help") {
         juce::PopupMenu menu;
         fillHelpMenu(*this, menu);
-        showMenu(menu, clicked, [&root](int item) { performHelpMenuItem(root, item); });
+        showMenu(menu, clicked, [alive = juce::WeakReference<SonavireUIManager>(&root)](int item) {
+            if (SonavireUIManager* manager = alive.get()) performHelpMenuItem(*manager, item);
+        });
     } else if (id == "btn_undo" || id == "btn_redo") {
         const bool undo = id == "btn_undo";
         if (command) postMidiLearn(undo ? "Undo" : "Redo");

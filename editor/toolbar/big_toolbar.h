@@ -25,6 +25,7 @@
 
 namespace qndl {
 
+class LogoSection;
 class PresetsMenuButton;
 
 class BigToolbar : public XUISection, public juce::Button::Listener, public sigslot::HasSlots, public UILink {
@@ -50,6 +51,7 @@ public:
     XUIButton* button(const char* id) const;
     XUIButton* editButton() const { return button("btn_edit"); }
     PresetsMenuButton* presetsButton() const;
+    LogoSection* logo() const { return logo_.get(); }
 
 private:
     void revertToStoredPreset();
@@ -58,7 +60,7 @@ private:
     void invoke(int commandId);
 
     std::vector<std::pair<juce::String, std::unique_ptr<XUIButton>>> buttons_;
-    std::unique_ptr<XUISection> logo_;
+    std::unique_ptr<LogoSection> logo_;
 };
 
 }  // namespace qndl

@@ -54,16 +54,30 @@ void rotateBackups(const FilePath& file, const FilePath& source, int32_t k) {
     static_cast<void>(source.renameTo(target));
 }
 
-bool writePresetWithBackup(const Preset& preset, const std::string& path, std::string& error) {
+bool commitPresetWithBackup(ReplacingFileWriter& writer, const std::string& path, std::string& error) {
     const FilePath file(path, true);
+    FilePath copy;
+    FilePath madeFolder;
+    if (file.exists()) {
+        const FilePath folder = backupPathFor(file, 1).parent();
+        if (!folder.exists() && folder.createFolders()) madeFolder = folder;
+        copy = copyForBackup(file);
+    }
+    if (!commitFxp(writer, path, error)) {
+        // Nothing was rotated yet: drop the copy (and the folder made for it).
+        std::error_code ignored;
+        if (!copy.isEmpty()) std::filesystem::remove(copy.toString(), ignored);
+        if (!madeFolder.isEmpty()) std::filesystem::remove(madeFolder.toString(), ignored);
+        return false;
+    }
+    if (!copy.isEmpty()) rotateBackups(file, copy, 1);
+    return true;
+}
+
+bool writePresetWithBackup(const Preset& preset, const std::string& path, std::string& error) {
     ReplacingFileWriter writer;
     if (!writeFxpUncommitted(preset, path, writer, error)) return false;
-    if (file.exists()) {
-        static_cast<void>(backupPathFor(file, 1).parent().createFolders());
-        const FilePath copy = copyForBackup(file);
-        if (!copy.isEmpty()) rotateBackups(file, copy, 1);
-    }
-    return commitFxp(writer, path, error);
+    return commitPresetWithBackup(writer, path, error);
 }
 
 }  // namespace qndl

@@ -7,10 +7,12 @@
 // Threads: message
 //
 // Failures: writePresetWithBackup writes the new file beside the target
-// first; only once it is complete are the backups rotated (the former file
-// copied into slot 1) and the new file renamed onto the target. A failed
-// write leaves the target and the backups as they were and names the file
-// and the reason in `error`. A "Backups" folder that cannot be made, or a
+// first; once it is complete the former file is copied into the backups
+// folder under a name no slot uses, the new file renamed onto the target,
+// and only then the backups rotated (the copy becoming slot 1). A write or
+// a rename that fails leaves the target and every backup as they were (the
+// copy, and a backups folder made for it, removed again) and names the
+// file and the reason in `error`. A "Backups" folder that cannot be made, or a
 // backup that cannot be copied or renamed, is not reported: the write
 // itself decides. A copy number outside 1 to 3 is a broken invariant.
 //
@@ -26,6 +28,7 @@
 
 namespace qndl {
 
+class ReplacingFileWriter;
 struct Preset;
 
 inline constexpr int32_t kPresetBackupCount = 3;
@@ -40,5 +43,9 @@ void rotateBackups(const FilePath& file, const FilePath& source, int32_t k);
 // Writes the preset as an FXP file at path, keeping the former file as
 // backup 1. True on success (error empty).
 bool writePresetWithBackup(const Preset& preset, const std::string& path, std::string& error);
+
+// Its second half: puts the file the writer holds complete in place at
+// path and rotates the backups once it is there. True on success.
+bool commitPresetWithBackup(ReplacingFileWriter& writer, const std::string& path, std::string& error);
 
 }  // namespace qndl

@@ -4,6 +4,8 @@
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/preset_saving.h"
 #include "editor/ui_link.h"
+#include "editor/ui_manager.h"
+#include "editor/ui_processor.h"
 #include "formats/preset/preset_ops.h"
 #include "gui/gui_utils.h"
 #include "params/sync/all_user_params_record.h"
@@ -81,12 +83,17 @@ bool movePreset(PresetsManager& library, UILink& link, const std::string& oldBan
         writeMove(library, link, move, done);
         return true;
     }
-    confirmOverwrite(destination, [&library, &link, move, done = std::move(done)](bool yes) {
+    // The answer holds only a weak reference to the manager (the root link
+    // of the same hub and library): after the instance went it does nothing.
+    confirmOverwrite(destination, [root = juce::WeakReference<SonavireUIManager>(link.manager()), move,
+                                   done = std::move(done)](bool yes) {
+        SonavireUIManager* manager = root.get();
+        if (manager == nullptr) return;
         if (!yes) {
             if (done) done(false);
             return;
         }
-        writeMove(library, link, move, done);
+        writeMove(manager->processor().getPresetsManager(), *manager, move, done);
     });
     return true;
 }

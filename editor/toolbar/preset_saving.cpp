@@ -3,6 +3,8 @@
 
 #include "editor/toolbar/preset_backups.h"
 #include "editor/ui_link.h"
+#include "editor/ui_manager.h"
+#include "editor/ui_processor.h"
 #include "formats/preset/preset_names.h"
 #include "formats/preset/preset_ops.h"
 #include "gui/gui_utils.h"
@@ -142,12 +144,18 @@ void savePresetAs(PresetsManager& library, UILink& link, const std::string& name
     copy.info.kind = PresetInfo::kUser;
 
     if (!file.exists()) return writeSaveAs(library, link, copy, done);
-    confirmOverwrite(file, [&library, &link, copy, done = std::move(done)](bool yes) {
+    // The answer may come after the asking link, the editor or the whole
+    // instance went: it holds only a weak reference to the manager, the
+    // root link of the same hub and library, and does nothing without it.
+    confirmOverwrite(file, [root = juce::WeakReference<SonavireUIManager>(link.manager()), copy,
+                            done = std::move(done)](bool yes) {
+        SonavireUIManager* manager = root.get();
+        if (manager == nullptr) return;
         if (!yes) {
             if (done) done(false);
             return;
         }
-        writeSaveAs(library, link, copy, done);
+        writeSaveAs(manager->processor().getPresetsManager(), *manager, copy, done);
     });
 }
 

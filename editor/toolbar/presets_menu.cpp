@@ -141,13 +141,18 @@ void answerFxp(UILink& link, const std::shared_ptr<MenuContent>& content, int id
     RecentFiles& recent = content->recent;
     if (id == kPresetsMenuChooseFxp) {
         const juce::File start = recent.getNumFiles() > 0 ? recent.getFile(0) : juce::File();
-        chooseFileToOpen("Load an FXP file", start, "*.fxp", [&link, content, answer](const juce::File& file) {
-            if (file != juce::File()) {
-                content->recent.addFile(file);
-                storeRecent(content->recent, link.services() != nullptr ? link.services()->preferences : nullptr);
-            }
-            if (answer) answer(nullptr, file);
-        });
+        chooseFileToOpen("Load an FXP file", start, "*.fxp",
+                         [root = juce::WeakReference<SonavireUIManager>(link.manager()), content,
+                          answer](const juce::File& file) {
+                             SonavireUIManager* manager = root.get();
+                             if (manager == nullptr) return;
+                             if (file != juce::File()) {
+                                 content->recent.addFile(file);
+                                 storeRecent(content->recent,
+                                             manager->services() != nullptr ? manager->services()->preferences : nullptr);
+                             }
+                             if (answer) answer(nullptr, file);
+                         });
         return;
     }
     juce::File chosen;
@@ -209,9 +214,13 @@ void showPresetsMenu(UILink& link, juce::Component* button, bool withFxpSubmenu,
         menu.addItem(kPresetsMenuViewAll, "(view all presets)");
     }
 
-    // The answer holds the manager, never the link that asked (a button
-    // may go before it).
-    showMenu(menu, button, [&root = manager, content, answer = std::move(answer)](int id) {
+    // The answer holds a weak reference to the manager, never the link that
+    // asked (a button may go before it); after the manager went it does
+    // nothing.
+    showMenu(menu, button, [alive = juce::WeakReference<SonavireUIManager>(&manager), content,
+                            answer = std::move(answer)](int id) {
+        if (alive == nullptr) return;
+        SonavireUIManager& root = *alive.get();
         if (id == kPresetsMenuViewAll) {
             if (PresetFilter* f = root.presetFilter()) {
                 f->bankFilterEnabled = false;
@@ -234,6 +243,7 @@ void showPresetsMenu(UILink& link, juce::Component* button, bool withFxpSubmenu,
 }
 
 void runPresetsMenu(UILink& link, juce::Component* button) {
+    // showPresetsMenu answers only while the manager lives.
     showPresetsMenu(link, button, true, [&root = *link.manager()](const Preset* preset, const juce::File& file) {
         PresetLoader loader(root.processor().getPresetsManager(), root, root.freezeFilter());
         if (preset != nullptr) {

@@ -17,6 +17,19 @@ constexpr float kBusyStep = 0.4f;
 constexpr float kIdleStep = -0.1f;
 constexpr float kFontPoints = 16.0f;
 
+// The font in that style. Some sans-serif families name their slanted
+// face "Oblique", which JUCE's italic flag does not find: the name's font
+// would stay upright.
+juce::Font presetNameFont(int style) {
+    juce::Font font(kFontPoints, style);
+    if ((style & juce::Font::italic) == 0) return font;
+    const juce::Typeface::Ptr face = font.getTypefacePtr();
+    if (face == nullptr) return font;
+    const juce::StringArray styles = juce::Font::findAllTypefaceStyles(face->getName());
+    if (!styles.contains(font.getTypefaceStyle()) && styles.contains("Oblique")) font.setTypefaceStyle("Oblique");
+    return font;
+}
+
 }  // namespace
 
 PresetsMenuButton::PresetsMenuButton(UILink* parent, const XUIElement& element)
@@ -47,7 +60,7 @@ void PresetsMenuButton::updatePresetName() {
         text += " (modified)";
         style = juce::Font::italic;
     }
-    textFont = juce::Font(kFontPoints, style);
+    textFont = presetNameFont(style);
     setButtonText(text);
     repaint();
 }

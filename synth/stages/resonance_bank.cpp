@@ -220,6 +220,7 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
         res.notes.clear();
         res.notes.reserve(i < data.resonatorNoteCounts.size() ? data.resonatorNoteCounts[i] : 0u);
         res.applied = -1.0f;
+        res.appliedShare = -1.0f;
     }
     // 4. Which notes feed each resonator.
     for (size_t j = 0; j < notes_.size(); ++j) {
@@ -246,14 +247,14 @@ void HarpBank::setNoteDamper(int note, float lift) noexcept {
     // held it falling makes the largest be searched again.
     for (unsigned r : n.resonators) {
         Resonator& res = resonators_[r];
+        // The open share moves with every note; a falling damper's lower
+        // share takes effect at once (it scales the input, not the ringing).
+        res.openSum = std::max(res.openSum + (n.factor - before), 0.0f);
         if (!dirty_[r]) {
             if (n.factor >= res.damper) {
-                if (n.factor == res.damper) continue;
                 res.damper = n.factor;
             } else if (!(before < res.damper)) {
                 dirty_[r] = 1;
-            } else {
-                continue;
             }
         }
         list(r);
@@ -286,14 +287,28 @@ void HarpBank::updateResonators() noexcept {
         listed_[i] = 0;
         Resonator& res = resonators_[i];
         if (dirty_[i]) {
-            float v = i >= firstFree_ ? 1.0f : 0.0f;
-            for (unsigned j : res.notes) v = std::max(v, notes_[j].factor);
+            float v = i >= firstFree_ ? 1.0f : 0.0f, sum = 0.0f;
+            for (unsigned j : res.notes) {
+                v = std::max(v, notes_[j].factor);
+                sum += notes_[j].factor;
+            }
             res.damper = v;
+            res.openSum = sum;
             dirty_[i] = 0;
         }
         const float cv = std::max(res.damper, pedal_);
-        if (!(std::fabs(cv - res.applied) > 0.001f)) continue;
+        // The input's share: the open strings' part; while the resonator
+        // rings damped it stands for the closed strings, all of them
+        // answering (as damped as they are) when every damper is down.
+        float share = 1.0f;
+        if (i < firstFree_ && !res.notes.empty()) {
+            const float open =
+                std::max(std::min(res.openSum / static_cast<float>(res.notes.size()), 1.0f), pedal_);
+            share = open + (1.0f - cv) * (1.0f - open);
+        }
+        if (!(std::fabs(cv - res.applied) > 0.001f) && !(std::fabs(share - res.appliedShare) > 0.001f)) continue;
         res.applied = cv;
+        res.appliedShare = share;
         float t = res.dampedDecay + cv * res.decaySpan;
         if (t - res.decay > res.slew) {
             // Dampers falling: the decay rises by the slew, block by block;
@@ -309,7 +324,8 @@ void HarpBank::updateResonators() noexcept {
         }
         res.decay = t;
         const float l = -t / r;
-        impl_->setCoefficients(static_cast<int>(i), res.sinW * (1.0f + l) * res.inputGain, -2.0f * res.cosW * (1.0f + l),
+        impl_->setCoefficients(static_cast<int>(i), res.sinW * (1.0f + l) * res.inputGain * share,
+                               -2.0f * res.cosW * (1.0f + l),
                                1.0f + 2.0f * l);
     }
     if (!all) touched_.resize(kept);

@@ -2,10 +2,15 @@
 // The sympathetic resonance bank (`HarpBank`): every string partial of the
 // model is a two-pole resonator driven by the voices' common excitation;
 // lifting a note's damper (key or pedal) lowers its resonators' decay at
-// once, letting it fall raises the decay by at most a slew per block. Also
-// the pedal smoother (`ControlSmoother`), which spreads a block-rate pedal
-// value over a Gaussian window, and the pedal damper value the bank follows
-// (`PedalDamperTracker`).
+// once, letting it fall raises the decay by at most a slew per block. A
+// resonator stands for the partials of every note listing it: it takes up
+// the excitation in the share of those strings that are open (the mean of
+// their damper factors, or the pedal's if larger), so a held key alone
+// opens a shared resonator only by its own part; with every damper down it
+// stands for the closed strings and answers in full at the damped decay.
+// Also the pedal smoother (`ControlSmoother`), which spreads a block-rate
+// pedal value over a Gaussian window, and the pedal damper value the bank
+// follows (`PedalDamperTracker`).
 //
 // Units: frequencies in Hz, decay rates in 1/s (amplitude falls as
 // e^(-h t)), damper lifts and pedal values 0 (closed) .. 1 (lifted).
@@ -173,7 +178,9 @@ private:
         float slew = 0.0f;
         float decay = 0.0f;
         float damper = 0.0f;
+        float openSum = 0.0f;  // the damper factors of its notes, summed
         float applied = -1.0f;
+        float appliedShare = -1.0f;
         std::vector<unsigned> notes;
     };
 

@@ -1,13 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real editor over the gallery's scene matches its goldens in every
 // theme, and so does the offline notice with two notifications; the
-// effects page's scenes match theirs in the default and clavinet themes. After a
+// effects page's scenes match theirs in the default and clavinet themes, the
+// curve page's in the default and electric ones. After a
 // deliberate change, regenerate with LUMO_UPDATE_GOLDENS=1 and look at the
 // pictures in tests/gui/goldens before committing them.
 #include "tests/editor/editor_world.h"
 #include "tests/support/image_compare.h"
+#include "editor/effects/curve_page.h"
+#include "editor/effects/velocity_view.h"
+#include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/learn_freeze_shots.h"
 #include "tools/ui_gallery/options_shots.h"
 
 #include <gtest/gtest.h>
@@ -25,6 +30,39 @@ TEST(EditorGallery, TheRealEditorMatchesItsGoldensInEveryTheme) {
         EXPECT_TRUE(test::matchesGolden(shot, std::string("editor_") + theme));
     }
     EXPECT_TRUE(test::matchesGolden(shootEditorOffline(*world.manager), "editor_offline"));
+}
+
+TEST(EditorGallery, TheCurvePageMatchesItsGoldensAndDrawsFreshHitsBright) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const char* theme : {"default", "electric"})
+        for (const juce::String& scene : curveScenes()) {
+            const juce::Image shot = shootCurves(*world.manager, scene, theme);
+            ASSERT_TRUE(shot.isValid()) << scene;
+            EXPECT_TRUE(test::matchesGolden(shot, ("curves_" + scene + "_" + theme).toStdString()));
+        }
+    // A fresh line: two opaque pixel columns at the graph area's x + i and
+    // x + 1 + i, above the curve (the view lies 28 px down the page).
+    const juce::Image shot = shootCurves(*world.manager, "velocity_on", "default");
+    const VelocityComponent& view = *world.main().equalizerVelocityPanel()->velocityView();
+    const juce::Rectangle<int> graph = view.getGraphArea().translated(view.getX(), view.getY());
+    const int i = static_cast<int>(kCurveShotHits[0] * static_cast<float>(view.getHitCounters().size()));
+    const juce::Colour fresh = juce::Colour(0xff70c070).brighter(1.425f);
+    for (int x : {graph.getX() + i, graph.getX() + i + 1})
+        EXPECT_EQ(shot.getPixelAt(x, graph.getY() + 3).toString(), fresh.toString()) << x;
+    EXPECT_NE(shot.getPixelAt(graph.getX() + i + 2, graph.getY() + 3).toString(), fresh.toString());
+}
+
+TEST(EditorGallery, TheMidiLearnAndFreezePanelsMatchTheirGoldens) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const std::string theme : {"default", "electric"}) {
+        EXPECT_TRUE(test::matchesGolden(shootMidiLearn(*world.manager, false, theme), "midi_learn_waiting_" + theme));
+        EXPECT_TRUE(test::matchesGolden(shootMidiLearn(*world.manager, true, theme), "midi_learn_assigned_" + theme));
+        EXPECT_TRUE(test::matchesGolden(shootFreeze(*world.manager, theme), "freeze_" + theme));
+    }
 }
 
 TEST(EditorGallery, TheEffectsPageMatchesItsGoldens) {

@@ -85,15 +85,17 @@ TEST_F(GrandPedal, TheHaloBuildsUpOverTheFirstSecond) {
 
 // The pedal lengthens the decay of the middle range (the whole note and
 // its first partial over 0.5-3 s) by 5 to 40 %, and leaves the top octave
-// (C7, without dampers) within 10 %.
+// (C7, without dampers) within 10 %. Soft and mezzo-forte C4: a piano
+// note has most of its level in the partials the open strings answer
+// best, so it lengthens most and must not overshoot.
 TEST_F(GrandPedal, LengthensTheMiddleAndLeavesTheTop) {
     struct Case {
-        int key;
+        int key, velocity;
         double low, high;  // ratio of the pedalled T60 to the dry one
     };
-    for (const Case& c : {Case{60, 1.05, 1.40}, Case{96, 0.90, 1.10}}) {
-        SCOPED_TRACE(c.key);
-        const PedalFigures f = measure("Concert", c.key, 80);
+    for (const Case& c : {Case{60, 40, 1.05, 1.40}, Case{60, 80, 1.05, 1.40}, Case{96, 80, 0.90, 1.10}}) {
+        SCOPED_TRACE("key " + std::to_string(c.key) + " velocity " + std::to_string(c.velocity));
+        const PedalFigures f = measure("Concert", c.key, c.velocity);
         ASSERT_TRUE(f.rendered);
         const double note = f.noteT60(true, 0.5, 3.0) / f.noteT60(false, 0.5, 3.0);
         const double f0 = grand::equalTemperedFrequency(c.key);

@@ -90,6 +90,23 @@ const std::vector<Lookup>& layoutLookups() {
             {"main/presets_manager", "search_box", Kind::kSection, false, 0, {}, {}},
             {"main/presets_manager/search_box", "editor", Kind::kSection, false, 0, {}, {}},
         };
+        // The note edit window's frame and its graph area.
+        rows.push_back({"main/fine_tune", "note_param", Kind::kSection, false, 0, {"background"}, {}});
+        for (const char* name : {"prev_param", "list_param", "next_param", "randomize", "smooth", "rescale", "reset",
+                                 "btn_fine_tune_close", "btn_fine_tune_help", "draw_mode"})
+            rows.push_back({"main/fine_tune/note_param", name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"bar_x_value", "bar_y_value", "graph_area"})
+            rows.push_back({"main/fine_tune/note_param", name, Kind::kSection, false, 0, {}, {}});
+        // The spectrum profile's window: the same frame, the hidden
+        // full-spectrum switch and the chart above the rail.
+        rows.push_back({"main/fine_tune", "spectrum_profile", Kind::kSection, false, 0, {"background"}, {}});
+        for (const char* name : {"prev_param", "list_param", "next_param", "randomize", "smooth", "rescale", "reset",
+                                 "btn_fine_tune_close", "btn_fine_tune_help", "draw_mode", "factory"})
+            rows.push_back({"main/fine_tune/spectrum_profile", name, Kind::kButton, false, 0, {}, {}});
+        for (const char* name : {"bar_x_value", "bar_y_value", "chart_and_rail"})
+            rows.push_back({"main/fine_tune/spectrum_profile", name, Kind::kSection, false, 0, {}, {}});
+        for (const char* name : {"chart_area", "rail"})
+            rows.push_back({"main/fine_tune/spectrum_profile/chart_and_rail", name, Kind::kSection, false, 0, {}, {}});
         for (const char* name : {"btn_back", "btn_preset", "btn_forward", "btn_save", "btn_options", "btn_help",
                                  "btn_undo", "btn_redo"})
             rows.push_back({"main/big_toolbar", name, Kind::kButton, false, 0, {}, {}});
@@ -147,6 +164,14 @@ const std::vector<Lookup>& layoutLookups() {
         for (const char* name : {"btn_reverb", "btn_limiter", "btn_tremolo", "btn_action", "btn_wah"})
             rows.push_back({std::string("main/effects/effects-list/") + name, "button_text", Kind::kSection, false, 0,
                             {}, {}});
+        // The equaliser and velocity page: its three buttons, the two views
+        // (the velocity view with a picture per map) and their graph areas.
+        for (const char* name : {"btn_eq", "btn_vel", "btn_reset"})
+            rows.push_back({"main/graphic", name, Kind::kButton, false, 0, {}, {}});
+        rows.push_back({"main/graphic", "equalizer", Kind::kSection, false, 0, {"background"}, {}});
+        rows.push_back({"main/graphic", "velocity", Kind::kSection, false, 3, {"background"}, {}});
+        for (const char* view : {"main/graphic/equalizer", "main/graphic/velocity"})
+            rows.push_back({view, "graph_area", Kind::kSection, false, 0, {}, {}});
         return rows;
     }();
     return table;

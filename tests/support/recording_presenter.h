@@ -5,7 +5,8 @@
 // recorded; its callback is answered with the next queued answer (0, a
 // dismissal, when none is queued), at once, or kept for answerMenu() when
 // deferred, so a test can let the caller go before the answer comes.
-// Questions and file choosers take queued answers the same way.
+// Questions, text questions and file choosers take queued answers the same
+// way (deferMenus holds them all back).
 // Threads: message
 //     RecordingPresenter boxes;
 //     boxes.menuAnswers.push_back(3);       // the next menu picks item 3
@@ -71,13 +72,9 @@ public:
         menus.push_back(recorded);
         const int answer = menuAnswers.empty() ? 0 : menuAnswers.front();
         if (!menuAnswers.empty()) menuAnswers.pop_front();
-        if (deferMenus) {
-            pending_.push_back([callback, answer] {
-                if (callback) callback(answer);
-            });
-            return;
-        }
-        if (callback) callback(answer);
+        answer_([callback, answer] {
+            if (callback) callback(answer);
+        });
     }
 
     // Records the question and answers it with the next queued text
@@ -88,7 +85,9 @@ public:
         const bool answered = !textAnswers.empty();
         const std::string answer = answered ? textAnswers.front() : std::string();
         if (answered) textAnswers.pop_front();
-        if (callback) callback(answered, juce::String::fromUTF8(answer.c_str()));
+        answer_([callback, answered, answer] {
+            if (callback) callback(answered, juce::String::fromUTF8(answer.c_str()));
+        });
     }
 
     // Questions take the next queued answer (a button index; -1, no
@@ -100,16 +99,13 @@ public:
         questionButtons.push_back(buttons);
         const int answer = questionAnswers.empty() ? -1 : questionAnswers.front();
         if (!questionAnswers.empty()) questionAnswers.pop_front();
-        if (deferMenus) {
-            pending_.push_back([callback, answer] {
-                if (callback) callback(answer);
-            });
-            return;
-        }
-        if (callback) callback(answer);
+        answer_([callback, answer] {
+            if (callback) callback(answer);
+        });
     }
 
-    // File choosers take the next queued file (none: cancelled), at once.
+    // File choosers take the next queued file (none: cancelled), at once
+    // or later like the menus.
     void chooseFileToOpen(const juce::String& title, const juce::File&, const juce::String&,
                           std::function<void(const juce::File&)> callback) override {
         chooserTitles.push_back(title.toStdString());
@@ -118,11 +114,13 @@ public:
             answer = fileAnswers.front();
             fileAnswers.pop_front();
         }
-        if (callback) callback(answer);
+        answer_([callback, answer] {
+            if (callback) callback(answer);
+        });
     }
 
-    // Answers the oldest deferred menu with its queued answer; false when
-    // none waits.
+    // Answers the oldest deferred menu, question, text question or file
+    // chooser with its queued answer; false when none waits.
     bool answerMenu() {
         if (pending_.empty()) return false;
         std::function<void()> answer = std::move(pending_.front());
@@ -149,6 +147,14 @@ public:
     std::deque<std::string> textAnswers;
 
 private:
+    // Runs the answer at once, or keeps it for answerMenu() when deferred.
+    void answer_(std::function<void()> answer) {
+        if (deferMenus)
+            pending_.push_back(std::move(answer));
+        else
+            answer();
+    }
+
     MessagePresenter* previous_;
     std::deque<std::function<void()>> pending_;
 };

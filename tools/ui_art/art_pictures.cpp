@@ -560,6 +560,66 @@ void drawEffectKnob(ArtPainter& p, float w, float h, bool lit) {
     p.graphics().fillRect(w / 2.0f - 0.75f, 3.0f, 1.5f, h - 6.0f);
 }
 
+// The curve views' backgrounds (200 x 170): a dark field under the graph
+// area (14, 8, 174, 144) with grid lines where the axis texts below and left
+// of it say. Pixel centres: the first column shows the axis minimum, the
+// last its maximum; the top row the vertical maximum.
+constexpr float kGraphX = 14.0f, kGraphY = 8.0f, kGraphW = 174.0f, kGraphH = 144.0f;
+
+float graphColumn(float unit) { return kGraphX + 0.5f + unit * (kGraphW - 1.0f); }
+float graphRow(float unit) { return kGraphY + 0.5f + (1.0f - unit) * (kGraphH - 1.0f); }
+
+void drawCurveField(ArtPainter& p, float w, float h) {
+    p.recess(box(w, h).reduced(2.0f, 0.0f).withTrimmedBottom(2.0f), p.colour("art_field"), 4.0f);
+    p.graphics().setColour(juce::Colours::black.withAlpha(0.35f));
+    p.graphics().fillRect(kGraphX, kGraphY, kGraphW, kGraphH);
+}
+
+void gridLine(ArtPainter& p, bool vertical, float at, bool strong) {
+    p.graphics().setColour(p.colour("art_caption").withAlpha(strong ? 0.32f : 0.14f));
+    if (vertical)
+        p.graphics().fillRect(at - 0.5f, kGraphY, 1.0f, kGraphH);
+    else
+        p.graphics().fillRect(kGraphX, at - 0.5f, kGraphW, 1.0f);
+}
+
+void axisText(ArtPainter& p, const juce::String& text, float x, float y, juce::Justification where) {
+    p.text(text, {x - 20.0f, y, 40.0f, 9.0f}, 7.0f, where, p.colour("art_caption"));
+}
+
+void drawEqualizerBackground(ArtPainter& p, float w, float h) {
+    drawCurveField(p, w, h);
+    const float lo = std::log(60.0f), hi = std::log(14000.0f);
+    const float ticks[] = {100, 200, 500, 1000, 2000, 5000, 10000};
+    for (float f : ticks) {
+        const float x = graphColumn((std::log(f) - lo) / (hi - lo));
+        const bool decade = f == 100 || f == 1000 || f == 10000;
+        gridLine(p, true, x, decade);
+        if (decade)
+            axisText(p, f >= 1000 ? juce::String(static_cast<int>(f / 1000)) + "k" : juce::String(static_cast<int>(f)), x,
+                     kGraphY + kGraphH + 1.0f, juce::Justification::centredTop);
+    }
+    for (int db = -20; db <= 20; db += 10) {
+        const float y = graphRow((static_cast<float>(db) + 25.0f) / 50.0f);
+        gridLine(p, false, y, db == 0);
+    }
+    p.text("Hz", {kGraphX + kGraphW - 20.0f, kGraphY + kGraphH + 1.0f, 20.0f, 9.0f}, 7.0f,
+           juce::Justification::centredRight, p.colour("art_caption"));
+    p.text("dB", {kGraphX + 3.0f, kGraphY + 2.0f, 20.0f, 9.0f}, 7.0f, juce::Justification::topLeft,
+           p.colour("art_caption"));
+}
+
+void drawVelocityBackground(ArtPainter& p, float w, float h, const juce::String& caption) {
+    drawCurveField(p, w, h);
+    for (int v = 32; v < 127; v += 32) {
+        const float unit = static_cast<float>(v) / 127.0f;
+        gridLine(p, true, graphColumn(unit), v == 64);
+        gridLine(p, false, graphRow(unit), v == 64);
+    }
+    p.engravedText(caption, {kGraphX, kGraphY + kGraphH + 1.0f, kGraphW, 10.0f}, 8.0f,
+                   juce::Justification::centred, p.colour("art_caption"));
+}
+
 const std::vector<Picture>& allPictures() {
     static const std::vector<Picture> pictures = [] {
         std::vector<Picture> list = {
@@ -605,6 +665,13 @@ const std::vector<Picture>& allPictures() {
             {"fx_knob_hl.png", 8, 12, [](ArtPainter& p, float w, float h) { drawEffectKnob(p, w, h, true); }},
             {"fx_menu_66.png", 66, 18, drawMenuButton},
             {"fx_menu_106.png", 106, 18, drawMenuButton},
+            {"curve_eq_bg.png", 200, 170, drawEqualizerBackground},
+            {"curve_vel_on_bg.png", 200, 170,
+             [](ArtPainter& p, float w, float h) { drawVelocityBackground(p, w, h, "Note-on velocity"); }},
+            {"curve_vel_off_bg.png", 200, 170,
+             [](ArtPainter& p, float w, float h) { drawVelocityBackground(p, w, h, "Note-off velocity"); }},
+            {"curve_vel_sus_bg.png", 200, 170,
+             [](ArtPainter& p, float w, float h) { drawVelocityBackground(p, w, h, "Sustain pedal velocity"); }},
         };
         for (const std::string tool : {"back", "forward", "save", "options", "help", "undo", "redo"})
             list.push_back({"tool_" + tool + ".png", 28, 28,

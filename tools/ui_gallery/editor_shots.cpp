@@ -2,7 +2,9 @@
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/shot_file.h"
 
+#include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/learn_freeze_shots.h"
 
 #include "editor/editor_component.h"
 #include "editor/notification_panel.h"
@@ -123,6 +125,15 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     for (const char* theme : kThemes)
         for (const juce::String& scene : effectsScenes())
             if (!write(shootEffects(ui, scene, theme), "effects_" + scene + "_" + theme)) return false;
+    for (const char* theme : kThemes)
+        for (const juce::String& scene : curveScenes())
+            if (!write(shootCurves(ui, scene, theme), "curves_" + scene + "_" + theme)) return false;
+    for (const char* theme : kThemes) {
+        if (!write(shootMidiLearn(ui, false, theme), juce::String("midi_learn_waiting_") + theme) ||
+            !write(shootMidiLearn(ui, true, theme), juce::String("midi_learn_assigned_") + theme) ||
+            !write(shootFreeze(ui, theme), juce::String("freeze_") + theme))
+            return false;
+    }
     return write(shootEditorOffline(ui), "editor_offline");
 }
 

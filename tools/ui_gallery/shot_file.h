@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Writes one gallery shot as a PNG file, replacing what was there.
+// Writes one gallery shot as a PNG file, replacing what was there; and a
+// writer of named shots into one folder (ShotFolder).
 // Threads: message (the gallery's shots are taken on it).
 #pragma once
 
@@ -12,5 +13,21 @@ namespace qndl {
 // Writes `shot` to `file` as PNG; false with `error` naming the file when
 // the shot is empty or the file cannot be written.
 bool writeShotFile(const juce::Image& shot, const juce::File& file, std::string& error);
+
+// Shots written as "<name>.png" into a folder made first.
+//     ShotFolder out(folder, error); if (!out.ok()) return false;
+//     if (!out.write(shot, "toolbar_ab_default")) return false;
+class ShotFolder {
+public:
+    ShotFolder(const std::string& outFolder, std::string& error);
+    // Whether the folder is there; error names it otherwise.
+    bool ok() const { return ok_; }
+    bool write(const juce::Image& shot, const juce::String& name);
+
+private:
+    juce::File folder_;
+    std::string& error_;
+    bool ok_ = false;
+};
 
 }  // namespace qndl

@@ -15,7 +15,10 @@
 #include "gui/message_presenter.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/options_shots.h"
+#include "tools/ui_gallery/note_edit_shots.h"
 #include "tools/ui_gallery/param_popup_shots.h"
+#include "tools/ui_gallery/preset_manager_shots.h"
+#include "tools/ui_gallery/toolbar_shots.h"
 #include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
 #include "tools/ui_gallery/toolkit_pages.h"
@@ -162,8 +165,9 @@ private:
             error = "the editor did not open (no layout in " + layout + "?)";
             return false;
         }
-        const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeEditorShots(ui, out, error) &&
-                             qndl::writeOptionsShots(ui, out, error);
+        const bool written = qndl::writeParamPopupShots(ui, out, error) && qndl::writeNoteEditShots(ui, out, error) &&
+                             qndl::writeEditorShots(ui, out, error) && qndl::writeOptionsShots(ui, out, error) &&
+                             qndl::writeToolbarShots(ui, out, error) && qndl::writePresetManagerShots(ui, out, error);
         editor.reset();
         return written;
     }

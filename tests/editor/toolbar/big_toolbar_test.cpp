@@ -5,6 +5,7 @@
 #include "editor/freeze_filter.h"
 #include "editor/toolbar/big_toolbar.h"
 #include "editor/toolbar/presets_menu_button.h"
+#include "editor/toolbar/toolbar_logo.h"
 #include "tests/editor/editor_world.h"
 
 #include <gtest/gtest.h>
@@ -76,6 +77,19 @@ TEST_F(BigToolbarTest, FreezePopupFlipsTheFilterAndABButtonsStartOff) {
     EXPECT_EQ(toolbar->button("btn_freeze")->getToggleState(), !before);
     EXPECT_FALSE(toolbar->button("btn_ab_copy")->getToggleState());
     EXPECT_FALSE(toolbar->button("btn_ab_switch")->getToggleState());
+}
+
+TEST_F(BigToolbarTest, TheLogoLiesOnTopOfTheButtonsInItsFirstStateAndIgnoresChanges) {
+    ASSERT_NE(toolbar, nullptr);
+    LogoSection* logo = toolbar->logo();
+    ASSERT_NE(logo, nullptr);
+    EXPECT_EQ(toolbar->getIndexOfChildComponent(logo), toolbar->getNumChildComponents() - 1);
+    EXPECT_TRUE(logo->isVisible());
+    EXPECT_EQ(logo->getState(), 0);
+    ParamGroupMask all;
+    all.setGroup(group::kAll);
+    env.manager->broadcastParamChanges(all);
+    EXPECT_EQ(logo->getState(), 0);
 }
 
 TEST_F(BigToolbarTest, ThePresetsButtonPopupRevertsToTheLibraryVersion) {

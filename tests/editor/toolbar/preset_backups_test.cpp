@@ -113,6 +113,44 @@ TEST(PresetBackupsTest, AFailedWriteLeavesTheFileAndItsBackupsAndSaysWhy) {
     EXPECT_FALSE(backupPathFor(file, 3).exists());
 }
 
+TEST(PresetBackupsTest, ARenameThatFailsAtTheEndKeepsEveryBackup) {
+    test::ScratchDir dir;
+    struct Case {
+        const char* what;
+        int savesBefore;  // 1: no backups folder yet; 4: all three slots full
+    };
+    const Case cases[] = {{"no backups yet", 1}, {"three backups", 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = dir.path() + "/" + std::to_string(c.savesBefore) + "/Warm.fxp";
+        const FilePath file(path, true);
+        std::string error;
+        for (int i = 0; i < c.savesBefore; ++i)
+            ASSERT_TRUE(writePresetWithBackup(presetNamed("Warm", 1.0f + i), path, error)) << error;
+        const std::string before = contentOf(file);
+        std::string backups[kPresetBackupCount];
+        for (int k = 1; k <= kPresetBackupCount; ++k) backups[k - 1] = contentOf(backupPathFor(file, k));
+
+        // The new file is complete, but it is gone when the rename comes.
+        ReplacingFileWriter writer;
+        ASSERT_TRUE(writeFxpUncommitted(presetNamed("Warm", 9.0f), path, writer, error)) << error;
+        ASSERT_TRUE(std::filesystem::remove(writer.temporaryPath()));
+        EXPECT_FALSE(commitPresetWithBackup(writer, path, error));
+        EXPECT_NE(error.find(path), std::string::npos) << error;
+
+        EXPECT_EQ(contentOf(file), before);
+        for (int k = 1; k <= kPresetBackupCount; ++k)
+            EXPECT_EQ(contentOf(backupPathFor(file, k)), backups[k - 1]) << "backup " << k;
+        const std::string folder = backupPathFor(file, 1).parent().toString();
+        const int left = std::filesystem::exists(folder)
+                             ? static_cast<int>(std::distance(std::filesystem::directory_iterator(folder),
+                                                              std::filesystem::directory_iterator()))
+                             : 0;
+        EXPECT_EQ(left, c.savesBefore - 1);  // no half-made copy, no new folder
+        EXPECT_EQ(std::filesystem::exists(folder), c.savesBefore > 1);
+    }
+}
+
 TEST(PresetBackupsTest, TheTwoStepExportWritesWhatSaveFxpWrites) {
     test::ScratchDir dir;
     const Preset preset = presetNamed("Same", 7.0f);

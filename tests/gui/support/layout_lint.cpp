@@ -157,6 +157,8 @@ private:
         checkSliders(*document_);
         checkPictures(description);
         checkKeys(root, description);
+        checkNoteWindow(root, description);
+        checkSpectrumWindow(root);
         checkEffectsPlace(*document_);
     }
 
@@ -237,6 +239,10 @@ private:
         }
         if (row.states != 0 && found.getStateCount() != row.states)
             fail(where + " has " + juce::String(found.getStateCount()) + " states, not " + juce::String(row.states));
+        // A curve editor grabs its points up to 8 px beyond its graph area.
+        if (juce::String(row.name) == "graph_area" &&
+            !parent.getBounds().withZeroOrigin().reduced(8).contains(found.getBounds()))
+            fail(where + " leaves less than 8 px to the edges of " + parent.getId());
         for (const char* layer : row.layers)
             if (!hasLayer(found, layer)) fail(where + " lacks its layer " + layer);
         for (const char* image : row.images)
@@ -337,6 +343,53 @@ private:
                     fail("picture " + picture + " of " + owner + " does not decode in theme " + theme->name);
             }
         }
+    }
+
+    // The spectrum window's chart and rail leave a margin in the window
+    // (all four 0 is a layout error of the window) and are 600 wide at least.
+    void checkSpectrumWindow(const XUIElement& root) {
+        const juce::XmlElement* mainXml = findXml(*root.getElement(), "main", false);
+        const juce::XmlElement* fineTune = mainXml != nullptr ? findXml(*mainXml, "fine_tune", false) : nullptr;
+        const juce::XmlElement* window = fineTune != nullptr ? findXml(*fineTune, "spectrum_profile", false) : nullptr;
+        const juce::XmlElement* area = window != nullptr ? findXml(*window, "chart_and_rail", false) : nullptr;
+        if (area == nullptr) return;  // reported with the look-ups
+        const int x = area->getIntAttribute("x"), y = area->getIntAttribute("y");
+        const int w = area->getIntAttribute("width"), h = area->getIntAttribute("height");
+        if (x == 0 && y == 0 && w == window->getIntAttribute("width") && h == window->getIntAttribute("height"))
+            fail("chart_and_rail of spectrum_profile fills the whole window");
+        if (w < 600) fail("chart_and_rail of spectrum_profile is narrower than 600");
+    }
+
+    // The note edit window stretches its standard background from columns
+    // 80 and w - 80 and row h / 2: at least 161 x 2; its graph area holds
+    // the 88 keys of a piano rail (569 pixels); the window at most 1998 x 1578.
+    void checkNoteWindow(const XUIElement& root, const XUIDescription& description) {
+        const juce::XmlElement* mainXml = findXml(*root.getElement(), "main", false);
+        const juce::XmlElement* fineTune = mainXml != nullptr ? findXml(*mainXml, "fine_tune", false) : nullptr;
+        const juce::XmlElement* window = fineTune != nullptr ? findXml(*fineTune, "note_param", false) : nullptr;
+        if (window == nullptr) return;  // reported with the look-ups
+        if (window->getIntAttribute("width") > 1998 || window->getIntAttribute("height") > 1578)
+            fail("note_param is larger than 1998 x 1578");
+        if (const juce::XmlElement* area = findXml(*window, "graph_area", false))
+            if (area->getIntAttribute("width") < 569) fail("graph_area of note_param is narrower than 569");
+        const juce::XmlElement* background = window->getChildByName("background");
+        if (background == nullptr) return;
+        int w = 0, h = 0;
+        const juce::String effect = background->getStringAttribute("img-effect");
+        if (effect.contains("stretch(")) {
+            const juce::String size = effect.fromFirstOccurrenceOf(",", false, false).upToFirstOccurrenceOf(")", false, false).trim();
+            w = size.upToFirstOccurrenceOf("x", false, false).getIntValue();
+            h = size.fromFirstOccurrenceOf("x", false, false).getIntValue();
+        } else {
+            const auto file = files_.find(UIRes::resourceName(background->getStringAttribute("img-src"),
+                                                              description.themeAt(0).name));
+            if (file == files_.end()) return;  // reported with the pictures
+            const juce::Image picture = juce::ImageFileFormat::loadFrom(file->second.data(), file->second.size());
+            w = picture.getWidth();
+            h = picture.getHeight();
+        }
+        if (w < 161 || h < 2)
+            fail("background of note_param is " + juce::String(w) + " x " + juce::String(h) + ", smaller than 161 x 2");
     }
 
     // The key strip holds the six key pictures the keyboard cuts from it.

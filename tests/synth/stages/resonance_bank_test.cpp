@@ -153,6 +153,55 @@ TEST(HarpBank, SharedResonatorsFollowTheirMostLiftedNote) {
     }
 }
 
+// A resonator stands for the partials of every note listing it, and takes
+// up the excitation in the share of those strings that are open: a held
+// key alone opens a shared resonator by its own part, the pedal opens it
+// all. Resonator 0 is shared by three notes, resonator 1 is note 0's alone;
+// every case frees both (the same decay), so the answer follows the share.
+TEST(HarpBank, ASharedResonatorAnswersInTheShareOfItsOpenStrings) {
+    ResonanceData d;
+    d.resonatorFrequencies = {300.0f, 500.0f};
+    d.resonatorInputGains = {1.0f, 1.0f};
+    d.resonatorDampedDecays = {40.0f, 40.0f};
+    d.resonatorFreeDecays = {2.0f, 2.0f};
+    d.noteResonators = {{0, 1}, {0}, {0}};
+    d.resonatorNoteCounts = {3, 1};
+    d.firstAlwaysFreeResonator = 2;
+    struct Case {
+        std::vector<int> held;
+        float pedal, share;  // of resonator 0
+    };
+    const Case cases[] = {
+        {{}, 1.0f, 1.0f},        {{0, 1, 2}, 0.0f, 1.0f}, {{0}, 0.0f, 1.0f / 3.0f},
+        {{0, 2}, 0.0f, 2.0f / 3.0f}, {{0}, 0.5f, 0.5f},
+    };
+    const auto answer = [&](const Case& c) {
+        HarpBank bank;
+        bank.configure(settings(), d);
+        for (int note : c.held) bank.setNoteDamper(note, 1.0f);
+        const std::vector<float> y = ring(bank, c.pedal, 150);  // 0.2 s
+        EXPECT_FLOAT_EQ(bank.decayRate(0), 2.0f);
+        const std::vector<float> part(y.begin() + 2400, y.begin() + 7200);
+        return std::pair{test::magnitudeAt(part, 300.0, kRate), test::magnitudeAt(part, 500.0, kRate)};
+    };
+    const auto open = answer(cases[0]);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.held) + " pedal " + std::to_string(c.pedal));
+        const auto [shared, own] = answer(c);
+        EXPECT_NEAR(shared / open.first, c.share, 0.01);
+        EXPECT_NEAR(own / open.second, 1.0, 0.01);
+    }
+    // Dampers moving in another order land on the same share: three lifted,
+    // two of them falling again (instant slews), one third left.
+    HarpBank bank;
+    bank.configure(settings(1e6f), d);
+    for (int note : {2, 0, 1}) bank.setNoteDamper(note, 1.0f);
+    for (int note : {1, 2}) bank.setNoteDamper(note, 0.0f);
+    const std::vector<float> y = ring(bank, 0.0f, 150);
+    const std::vector<float> part(y.begin() + 2400, y.begin() + 7200);
+    EXPECT_NEAR(test::magnitudeAt(part, 300.0, kRate) / open.first, 1.0f / 3.0f, 0.01);
+}
+
 TEST(HarpBank, ReleasingThePedalRaisesTheDecayByTheSlewPerBlock) {
     HarpBank bank;
     bank.configure(settings(0.7f), smallData());

@@ -5,10 +5,15 @@
 #include "bas/cfile_ustream.h"
 #include "bas/file_path.h"
 #include "bas/mem_ustream.h"
+#include "editor/ui_processor.h"
 #include "formats/preset/fxp_file.h"
 #include "formats/preset/preset_archive.h"
 #include "formats/preset/preset_ops.h"
 #include "presets/outside_text.h"
+#include "presets/preset_order.h"
+#include "presets/presets_manager.h"
+
+#include <algorithm>
 
 #include <filesystem>
 #include <system_error>
@@ -25,7 +30,10 @@ std::vector<std::string> programNames(juce::AudioProcessor& processor) {
 }
 
 int findProgram(juce::AudioProcessor& processor, const std::string& name) {
-    const std::vector<std::string> names = programNames(processor);
+    return findName(programNames(processor), name);
+}
+
+int findName(const std::vector<std::string>& names, const std::string& name) {
     int caseless = -1;
     int caselessCount = 0;
     const juce::String wanted = displayTextFromOutside(name);
@@ -39,6 +47,49 @@ int findProgram(juce::AudioProcessor& processor, const std::string& name) {
         }
     }
     return caselessCount == 1 ? caseless : -1;
+}
+
+std::vector<const Preset*> libraryPresets(juce::AudioProcessor& processor) {
+    auto* withLibrary = dynamic_cast<UIProcessor*>(&processor);
+    // A program call starts a lazily started processor, whose library is
+    // there only afterwards; one without a library (disabled: its
+    // built-in files are missing) has no first program's name.
+    if (withLibrary == nullptr || processor.getNumPrograms() == 0 || processor.getProgramName(0).isEmpty()) {
+        return {};
+    }
+    const PresetsManager& manager = withLibrary->getPresetsManager();
+    std::vector<Preset*> all;
+    all.reserve(manager.presets.size());
+    for (const auto& p : manager.presets) {
+        all.push_back(p.get());
+    }
+    std::stable_sort(all.begin(), all.end(), PresetLess(&manager.instruments, PresetLess::kByInstrument));
+    return std::vector<const Preset*>(all.begin(), all.end());
+}
+
+const Preset* findLibraryPreset(juce::AudioProcessor& processor, const std::string& name) {
+    const std::vector<const Preset*> presets = libraryPresets(processor);
+    std::vector<std::string> names;
+    names.reserve(presets.size());
+    for (const Preset* p : presets) {
+        names.push_back(p->info.name);
+    }
+    const int index = findName(names, name);
+    return index < 0 ? nullptr : presets[static_cast<size_t>(index)];
+}
+
+bool loadPresetIntoProcessor(juce::AudioProcessor& processor, const Preset& preset, std::string& error) {
+    // The archive's calls read and write; the library's own copy stays as it is.
+    Preset copy = preset;
+    DynamicMemUStream chunk("program chunk");
+    Archive ar(chunk, false);
+    serializePresetArchive(copy, ar, true);
+    if (ar.hasError()) {
+        error = ar.errorText();
+        return false;
+    }
+    processor.setCurrentProgramStateInformation(chunk.bytes().data(), static_cast<int>(chunk.bytes().size()));
+    return true;
 }
 
 bool loadFxpIntoProcessor(juce::AudioProcessor& processor, const std::string& path, std::string& error) {
@@ -64,14 +115,10 @@ bool loadFxpIntoProcessor(juce::AudioProcessor& processor, const std::string& pa
         error = "cannot read the FXP file \"" + path + "\": " + reason;
         return false;
     }
-    DynamicMemUStream chunk("program chunk");
-    Archive ar(chunk, false);
-    serializePresetArchive(preset, ar, true);
-    if (ar.hasError()) {
-        error = "cannot use the FXP file \"" + path + "\": " + ar.errorText();
+    if (!loadPresetIntoProcessor(processor, preset, reason)) {
+        error = "cannot use the FXP file \"" + path + "\": " + reason;
         return false;
     }
-    processor.setCurrentProgramStateInformation(chunk.bytes().data(), static_cast<int>(chunk.bytes().size()));
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include "plugin/render_cli/progress_bar.h"
 #include "plugin/render_cli/render_options.h"
 #include "plugin/render_cli/tail_rule.h"
+#include "params/records/preset.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -56,8 +57,18 @@ std::optional<std::string> chooseSound(juce::AudioProcessor& processor, const Re
     if (o.presetName) {
         program = findProgram(processor, *o.presetName);
         if (program < 0) {
-            error = "unknown preset \"" + *o.presetName + "\" (lumo-render --list-presets lists them)";
-            return std::nullopt;
+            // Beyond the host's programs: any preset of the library.
+            const Preset* preset = findLibraryPreset(processor, *o.presetName);
+            if (preset == nullptr) {
+                error = "unknown preset \"" + *o.presetName + "\" (lumo-render --list-presets lists them)";
+                return std::nullopt;
+            }
+            std::string reason;
+            if (!loadPresetIntoProcessor(processor, *preset, reason)) {
+                error = "cannot use the preset \"" + *o.presetName + "\": " + reason;
+                return std::nullopt;
+            }
+            return "preset \"" + preset->info.name + "\"";
         }
     }
     if (processor.getNumPrograms() <= program) {
@@ -93,8 +104,15 @@ int listPresets(const ProcessorFactory& factory, RenderConsole& console) {
     if (processor == nullptr) {
         return fail(console, error);
     }
-    for (const std::string& name : programNames(*processor)) {
-        console.out << name << '\n';
+    // The whole library where the processor has one, else its programs.
+    const std::vector<const Preset*> presets = libraryPresets(*processor);
+    if (presets.empty()) {
+        for (const std::string& name : programNames(*processor)) {
+            console.out << name << '\n';
+        }
+    }
+    for (const Preset* preset : presets) {
+        console.out << preset->info.name << '\n';
     }
     console.out << std::flush;
     return kRenderExitDone;

@@ -8,7 +8,9 @@
 // Output: a progress bar on the error stream when it is a terminal (and
 // not --quiet); at the end one line on the output stream: what was
 // rendered, how long it took and the real-time factor (seconds of audio
-// per second of rendering). --list-presets prints one program name a line.
+// per second of rendering). --list-presets prints one preset name a line:
+// the whole library where the processor has one, else its programs;
+// --preset takes a program or any preset of that library by name.
 // Every render starts the C library's random generator from one fixed
 // seed, so the same arguments give the same file, also twice in one
 // process. A render that stayed silent although the file plays notes, and

@@ -164,7 +164,7 @@ std::string renderUsageText() {
     return "usage: lumo-render [options] INPUT.mid OUTPUT.wav|OUTPUT.flac\n"
            "       lumo-render --list-presets\n"
            "Renders a MIDI file (type 0 or 1) through the instrument into an audio file.\n"
-           "  --preset NAME     the program of that name (default: the first)\n"
+           "  --preset NAME     the program or library preset of that name (default: the first)\n"
            "  --fxp FILE        load an FXP program file\n"
            "  --rate HZ         sample rate, 8000 to 384000 (default 44100)\n"
            "  --block N         block size in samples, 1 to 65536 (default 256)\n"
@@ -172,7 +172,7 @@ std::string renderUsageText() {
            "  --bits 16|24|32f  sample format (default 24; FLAC: 16 or 24)\n"
            "  --tail S          after the last event, render until 0.5 s below -90 dBFS,\n"
            "                    at most S seconds (default 8)\n"
-           "  --list-presets    print the program names\n"
+           "  --list-presets    print the names of every preset\n"
            "  --quiet           no progress bar, no summary line\n"
            "Exit status: 0 done, 1 a file or the instrument failed, 2 a usage error.\n";
 }

@@ -3,7 +3,7 @@
 // whole before anything is opened.
 //
 //   lumo-render [options] INPUT.mid OUTPUT.wav|OUTPUT.flac
-//   --preset NAME   program of that name (default: the first program)
+//   --preset NAME   program or library preset of that name (default: the first program)
 //   --fxp FILE      FXP program file loaded into the current program
 //   --rate HZ       sample rate, 8000 to 384000 (default 44100)
 //   --block N       host block size in samples, 1 to 65536 (default 256)
@@ -12,7 +12,7 @@
 //   --tail S        render after the last event until the output stays
 //                   below -90 dBFS for 0.5 s, at most S seconds (0 to
 //                   3600, default 8)
-//   --list-presets  print the program names, render nothing
+//   --list-presets  print every preset name, render nothing
 //   --quiet         no progress bar and no summary line
 //   --help          print the usage
 // Options take their value as the next word or after "=". The output's

@@ -6,9 +6,9 @@
 // register and its two stages, brightness over velocity, the
 // stretch of the tuning as the Concert preset gives it, and onsets and
 // releases without a click.
-#include "tests/instruments/rig/grand_measure.h"
-#include "tests/instruments/rig/grand_rig.h"
-#include "tools/instrument_builder/grand_scale.h"
+#include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/instrument_rig.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -19,10 +19,10 @@
 namespace qndl {
 namespace {
 
-using test::GrandRig;
-using test::GrandTake;
+using test::InstrumentRig;
+using test::NoteTake;
 
-constexpr double kRate = GrandRig::kRate;
+constexpr double kRate = InstrumentRig::kRate;
 constexpr int kMeasureVelocity = 80;
 constexpr double kHeld = 3.2;
 
@@ -32,13 +32,13 @@ size_t at(double seconds) { return static_cast<size_t>(seconds * kRate); }
 // shared by the inharmonicity and decay measurements.
 class GrandAcceptance : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { rig_ = std::make_unique<GrandRig>(); }
+    static void SetUpTestSuite() { rig_ = std::make_unique<InstrumentRig>(); }
     static void TearDownTestSuite() {
         takes_.clear();
         rig_.reset();
     }
-    static GrandRig& rig() { return *rig_; }
-    static const GrandTake& heldNote(int key) {
+    static InstrumentRig& rig() { return *rig_; }
+    static const NoteTake& heldNote(int key) {
         auto found = takes_.find(key);
         if (found == takes_.end()) found = takes_.emplace(key, rig_->play(key, kMeasureVelocity, kHeld, 0.05)).first;
         return found->second;
@@ -46,19 +46,19 @@ protected:
     static double frequencyOf(int key) { return rig_->note(key)->frequency.value(); }
 
 private:
-    static std::unique_ptr<GrandRig> rig_;
-    static std::map<int, GrandTake> takes_;
+    static std::unique_ptr<InstrumentRig> rig_;
+    static std::map<int, NoteTake> takes_;
 };
 
-std::unique_ptr<GrandRig> GrandAcceptance::rig_;
-std::map<int, GrandTake> GrandAcceptance::takes_;
+std::unique_ptr<InstrumentRig> GrandAcceptance::rig_;
+std::map<int, NoteTake> GrandAcceptance::takes_;
 
 TEST_F(GrandAcceptance, EveryKeyBuildsWithItsStringsAndPartials) {
     ASSERT_TRUE(rig().built());
-    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key) {
+    for (int key = instruments::grand::kLowestKey; key <= instruments::grand::kHighestKey; ++key) {
         const NoteModel* note = rig().note(key);
         ASSERT_NE(note, nullptr) << key;
-        const int strings = key < grand::kFirstBichordKey ? 1 : (key < grand::kFirstTrichordKey ? 2 : 3);
+        const int strings = key < instruments::grand::kFirstBichordKey ? 1 : (key < instruments::grand::kFirstTrichordKey ? 2 : 3);
         EXPECT_EQ(note->modes.frequencies.rows, strings) << key;
         EXPECT_GT(note->modes.frequencies.columns, 0) << key;
     }
@@ -75,11 +75,11 @@ class GrandInharmonicity : public GrandAcceptance, public ::testing::WithParamIn
 
 TEST_P(GrandInharmonicity, FittedFromTheRenderedPartials) {
     const InharmonicityCase c = GetParam();
-    const GrandTake& take = heldNote(c.key);
+    const NoteTake& take = heldNote(c.key);
     const double f0 = frequencyOf(c.key);
     const int partials = std::max(4, std::min(40, static_cast<int>(8000.0 / f0)));
     const test::InharmonicityFit fit = test::fitInharmonicity(take.left, at(0.2), at(1.2), kRate, f0,
-                                                              grand::stringScale(c.key).inharmonicity, partials);
+                                                              instruments::grand::stringScale(c.key).inharmonicity, partials);
     std::printf("key %d: B %.3g from %d partials, f0 %.2f Hz\n", c.key, fit.b, fit.partials, fit.f0);
     ASSERT_GE(fit.partials, 3);
     EXPECT_GE(fit.b, c.low);
@@ -107,7 +107,7 @@ class GrandDecay : public GrandAcceptance, public ::testing::WithParamInterface<
 
 TEST_P(GrandDecay, LevelT60ByRegister) {
     const DecayCase c = GetParam();
-    const GrandTake& take = heldNote(c.key);
+    const NoteTake& take = heldNote(c.key);
     EXPECT_TRUE(take.allNormal);
     const double t60 = test::levelDecayT60(take.left, kRate, 0.05, 3.0);
     const double prompt = test::levelDecayT60(take.left, kRate, 0.05, 1.0);
@@ -129,8 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Registers, GrandDecay,
 
 TEST_F(GrandAcceptance, BrightnessRisesWithVelocityThroughTheMiddle) {
     for (int key : {48, 60, 72}) {
-        const GrandTake soft = rig().play(key, 64, 0.06, 0.0);
-        const GrandTake hard = rig().play(key, 110, 0.06, 0.0);
+        const NoteTake soft = rig().play(key, 64, 0.06, 0.0);
+        const NoteTake hard = rig().play(key, 110, 0.06, 0.0);
         const double ratio = test::spectralCentroid(hard.left, 0, at(0.05), kRate) /
                              test::spectralCentroid(soft.left, 0, at(0.05), kRate);
         std::printf("key %d: centroid ratio 110 / 64 %.2f\n", key, ratio);
@@ -149,40 +149,40 @@ class GrandTuning : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
         UserValues concert;
-        if (!test::builtInGrandPreset("Concert", concert)) return;
-        test::GrandSetup setup;
+        if (!test::builtInPreset("Concert", concert)) return;
+        test::RigSetup setup;
         setup.preset = &concert;
-        rig_ = std::make_unique<GrandRig>(setup);
+        rig_ = std::make_unique<InstrumentRig>(setup);
     }
     static void TearDownTestSuite() { rig_.reset(); }
     void SetUp() override { ASSERT_TRUE(rig_ != nullptr && rig_->built()) << "the Concert preset did not build"; }
     static double centsOf(double frequency, int key) {
-        return 1200.0 * std::log2(frequency / grand::equalTemperedFrequency(key));
+        return 1200.0 * std::log2(frequency / instruments::equalTemperedFrequency(key));
     }
     static double modelCents(int key) { return centsOf(rig_->note(key)->frequency.value(), key); }
 
-    static std::unique_ptr<GrandRig> rig_;
+    static std::unique_ptr<InstrumentRig> rig_;
 };
 
-std::unique_ptr<GrandRig> GrandTuning::rig_;
+std::unique_ptr<InstrumentRig> GrandTuning::rig_;
 
 TEST_F(GrandTuning, OctavesStretchSmoothlyAsOnARealGrand) {
     std::vector<double> cents;
-    for (int key = grand::kLowestKey; key <= grand::kHighestKey; ++key) cents.push_back(modelCents(key));
+    for (int key = instruments::grand::kLowestKey; key <= instruments::grand::kHighestKey; ++key) cents.push_back(modelCents(key));
     // Rising along the whole keyboard; up to C7 no key more than 2 cents
     // from its neighbour (above it the treble's own stretch grows to about
     // 3 cents a key); and nowhere a step: no key's rise differs from the
     // one below it by more than half a cent, at the bass break, where the
     // bass stretch joins the fit or between the points of its curve.
     for (size_t i = 1; i < cents.size(); ++i) {
-        const int key = static_cast<int>(i) + grand::kLowestKey;
+        const int key = static_cast<int>(i) + instruments::grand::kLowestKey;
         const double rise = cents[i] - cents[i - 1];
         EXPECT_GT(rise, -0.05) << key;
         if (key <= 96) EXPECT_LT(rise, 2.0) << key;
         if (i >= 2) EXPECT_LT(std::fabs(rise - (cents[i - 1] - cents[i - 2])), 0.5) << key;
     }
     std::printf("stretch: A0 %.1f cents, C8 %.1f cents\n", cents.front(), cents.back());
-    EXPECT_NEAR(cents[69 - grand::kLowestKey], 0.0, 0.01);
+    EXPECT_NEAR(cents[69 - instruments::grand::kLowestKey], 0.0, 0.01);
     EXPECT_GE(cents.front(), -35.0);
     EXPECT_LE(cents.front(), -25.0);
     EXPECT_GE(cents.back(), 25.0);
@@ -201,11 +201,11 @@ TEST_P(GrandStretch, RenderedFundamentalAgainstEqualTemperament) {
     // tuning puts it, and within 1.5 cents of the model's note frequency
     // (the bridge and the unison pull the sounding partials a little).
     const StretchCase c = GetParam();
-    const GrandTake take = rig_->play(c.key, kMeasureVelocity, 1.4, 0.0);
+    const NoteTake take = rig_->play(c.key, kMeasureVelocity, 1.4, 0.0);
     const double f0 = rig_->note(c.key)->frequency.value();
     const int partials = std::max(4, std::min(40, static_cast<int>((c.key < 96 ? 8000.0 : 20000.0) / f0)));
     const test::InharmonicityFit fit = test::fitInharmonicity(take.left, at(0.2), at(1.2), kRate, f0,
-                                                              grand::stringScale(c.key).inharmonicity, partials);
+                                                              instruments::grand::stringScale(c.key).inharmonicity, partials);
     const double rendered = centsOf(fit.fundamental(), c.key);
     std::printf("key %d: rendered %.2f cents, model %.2f cents\n", c.key, rendered, modelCents(c.key));
     ASSERT_GT(fit.first, 0.0);
@@ -230,7 +230,7 @@ TEST_P(GrandEdges, OnsetAndReleaseHaveNoClick) {
     // twice as far as the following 20 ms, and the 5 ms after the release
     // no more than 1.5 times as far as the 20 ms before it.
     const int key = GetParam();
-    const GrandTake t = rig().play(key, 127, 0.5, 0.3);
+    const NoteTake t = rig().play(key, 127, 0.5, 0.3);
     EXPECT_TRUE(t.allNormal);
     const size_t first = test::firstSoundingFrame(t.left);
     ASSERT_LT(first, at(0.01));

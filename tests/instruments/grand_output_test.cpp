@@ -4,8 +4,8 @@
 // floor reflections) do to the balance of the partials, against the same
 // notes heard along a single direct path, and how a held note follows the
 // Lid Position.
-#include "tests/instruments/rig/grand_measure.h"
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/instrument_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,17 +14,17 @@
 namespace qndl {
 namespace {
 
-using test::GrandRig;
-using test::GrandSetup;
+using test::InstrumentRig;
+using test::RigSetup;
 
-constexpr double kRate = GrandRig::kRate;
+constexpr double kRate = InstrumentRig::kRate;
 constexpr int kVelocity = 80;
 
 size_t at(double seconds) { return static_cast<size_t>(seconds * kRate); }
 
 // The levels (dB) of partials 1..count of a held key over 0.4-1.4 s.
-std::vector<double> partialLevels(GrandRig& rig, int key, int count) {
-    const test::GrandTake take = rig.play(key, kVelocity, 1.5, 0.0);
+std::vector<double> partialLevels(InstrumentRig& rig, int key, int count) {
+    const test::NoteTake take = rig.play(key, kVelocity, 1.5, 0.0);
     const ModeMatrix& f = rig.note(key)->modes.frequencies;
     std::vector<double> levels;
     for (int p = 0; p < count && p < f.columns; ++p)
@@ -32,8 +32,8 @@ std::vector<double> partialLevels(GrandRig& rig, int key, int count) {
     return levels;
 }
 
-GrandSetup dryStrings() {
-    GrandSetup setup;
+RigSetup dryStrings() {
+    RigSetup setup;
     setup.resonance = false;
     return setup;
 }
@@ -51,8 +51,8 @@ void singleDirectPath(InstrumentData& d) {
 // strings' own balance (a resonant lid echo or a lid reflection as strong as
 // the direct sound cut notches of 10-15 dB into 200-1500 Hz).
 TEST(GrandOutput, ListeningPositionKeepsThePartialBalanceOfAHeldNote) {
-    GrandRig grand(dryStrings());
-    GrandRig direct(dryStrings(), singleDirectPath);
+    InstrumentRig grand(dryStrings());
+    InstrumentRig direct(dryStrings(), singleDirectPath);
     ASSERT_TRUE(grand.built() && direct.built());
     for (int key : {48, 60, 72}) {
         const std::vector<double> heard = partialLevels(grand, key, 6);
@@ -72,16 +72,16 @@ TEST(GrandOutput, ListeningPositionKeepsThePartialBalanceOfAHeldNote) {
 // the player's ear rose above the lid's plane, a 6 dB jump).
 TEST(GrandOutput, AHeldNoteFollowsTheLidPositionSmoothly) {
     UserValues concert;
-    ASSERT_TRUE(test::builtInGrandPreset("Concert", concert));
+    ASSERT_TRUE(test::builtInPreset("Concert", concert));
     std::vector<double> level, centroid;
     for (int step = 0; step <= 10; ++step) {
         UserValues values = concert;
         values.lidPosition = 0.5f + 0.05f * static_cast<float>(step);
-        GrandSetup setup = dryStrings();
+        RigSetup setup = dryStrings();
         setup.preset = &values;
-        GrandRig rig(setup);
+        InstrumentRig rig(setup);
         ASSERT_TRUE(rig.built());
-        const test::GrandTake take = rig.play(60, kVelocity, 1.5, 0.0);
+        const test::NoteTake take = rig.play(60, kVelocity, 1.5, 0.0);
         level.push_back(test::rmsDb(take.left, at(0.5), at(1.4)));
         centroid.push_back(test::spectralCentroid(take.left, at(0.5), at(1.4), kRate));
     }

@@ -4,11 +4,11 @@
 // instead of making it louder. The pedal goes down a second before the
 // key; the key is held 4 s and compared with the same key unpedalled.
 #include "params/engine/engine_event.h"
-#include "tests/instruments/rig/grand_measure.h"
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/pedal_measure.h"
 #include "tests/instruments/rig/player_rig.h"
-#include "tools/instrument_builder/grand_scale.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST_F(GrandPedal, LengthensTheMiddleAndLeavesTheTop) {
         const PedalFigures f = measure("Concert", c.key, c.velocity);
         ASSERT_TRUE(f.rendered);
         const double note = f.noteT60(true, 0.5, 3.0) / f.noteT60(false, 0.5, 3.0);
-        const double f0 = grand::equalTemperedFrequency(c.key);
+        const double f0 = instruments::equalTemperedFrequency(c.key);
         const double partial = f.partialT60(true, f0, 0.5, 3.0) / f.partialT60(false, f0, 0.5, 3.0);
         EXPECT_GE(note, c.low);
         EXPECT_LE(note, c.high);
@@ -114,19 +114,19 @@ TEST_F(GrandPedal, LengthensTheMiddleAndLeavesTheTop) {
 // values (the same engine and data at 48 kHz, reverb on).
 TEST(GrandPedalAmount, SympatheticResonanceScalesTheHalo) {
     UserValues concert;
-    ASSERT_TRUE(test::builtInGrandPreset("Concert", concert));
+    ASSERT_TRUE(test::builtInPreset("Concert", concert));
     double last = -1.0;
     for (float amount : {0.0f, 1.0f, 2.2f, 10.0f}) {
         SCOPED_TRACE(amount);
         UserValues values = concert;
         values.sympatheticResonance = amount;
-        test::GrandSetup setup = test::GrandSetup::programDefaults();
+        test::RigSetup setup = test::RigSetup::programDefaults();
         setup.preset = &values;
         // A new engine for each take, each from the same random seed.
         const auto take = [&setup](bool pedal) {
             std::srand(1);
-            test::GrandRig rig(setup);
-            test::GrandTake t;
+            test::InstrumentRig rig(setup);
+            test::NoteTake t;
             if (!rig.built()) return t.left;
             if (pedal) rig.post(kEngineEventSustain, 0, 1.0f);
             rig.render(1.0, t);
@@ -137,10 +137,10 @@ TEST(GrandPedalAmount, SympatheticResonanceScalesTheHalo) {
         const std::vector<float> dry = take(false), pedalled = take(true);
         ASSERT_EQ(dry.size(), pedalled.size());
         ASSERT_FALSE(dry.empty());
-        const size_t onset = static_cast<size_t>(1.0 * test::GrandRig::kRate);
+        const size_t onset = static_cast<size_t>(1.0 * test::InstrumentRig::kRate);
         const auto added = [&](double from, double to) {
-            const size_t a = onset + static_cast<size_t>(from * test::GrandRig::kRate);
-            const size_t b = onset + static_cast<size_t>(to * test::GrandRig::kRate);
+            const size_t a = onset + static_cast<size_t>(from * test::InstrumentRig::kRate);
+            const size_t b = onset + static_cast<size_t>(to * test::InstrumentRig::kRate);
             return test::rmsDb(pedalled, a, b) - test::rmsDb(dry, a, b);
         };
         const double halo = added(3.0, 3.5);

@@ -5,7 +5,7 @@
 // that rises with the blow, no treble noise left ringing, attack sounds
 // (knock and keybed thump) low and following the blow, loudness and peak
 // that follow the velocity, and the voicing presets either side of Concert.
-#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
 

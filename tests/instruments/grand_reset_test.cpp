@@ -4,7 +4,7 @@
 // starts from rest, so what follows the reset is what a fresh engine plays
 // before its first note.
 #include "params/engine/engine_event.h"
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/instrument_rig.h"
 
 #include <gtest/gtest.h>
 
@@ -14,26 +14,26 @@
 namespace qndl {
 namespace {
 
-using test::GrandRig;
-using test::GrandSetup;
-using test::GrandTake;
+using test::InstrumentRig;
+using test::RigSetup;
+using test::NoteTake;
 
 TEST(GrandReset, LeavesWhatAFreshEnginePlaysAtRest) {
-    GrandRig fresh(GrandSetup::programDefaults());
-    GrandTake rest;
+    InstrumentRig fresh(RigSetup::programDefaults());
+    NoteTake rest;
     fresh.render(1.0, rest);
 
-    GrandRig rig(GrandSetup::programDefaults());
+    InstrumentRig rig(RigSetup::programDefaults());
     ASSERT_TRUE(rig.built());
     for (int key : {36, 48, 60, 64, 67, 72}) rig.post(kEngineEventNoteOn, key, 1.0f);
-    GrandTake loud;
+    NoteTake loud;
     rig.render(0.5, loud);
     float peak = 0.0f;
     for (float x : loud.left) peak = std::max(peak, std::fabs(x));
     ASSERT_GT(peak, 0.1f);
 
     rig.reset();
-    GrandTake after;
+    NoteTake after;
     rig.render(1.0, after);
     ASSERT_EQ(after.left.size(), rest.left.size());
     size_t differing = 0, first = 0;

@@ -3,7 +3,8 @@
 // exactly those) agrees with the instrument data: one kind-0 attack
 // recording per key of attackSampleKeys, the three fixed samples once each,
 // mono where the voice plays one channel and stereo for the pedal noises.
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/shared/mode_levels.h"
 
 #include <gtest/gtest.h>
 
@@ -42,11 +43,11 @@ std::vector<ListedSample> readSampleList() {
 
 TEST(GrandSampleList, NamesExactlyTheRecordingsTheInstrumentUses) {
     const std::vector<ListedSample> list = readSampleList();
-    const InstrumentData grand = grand::makeGrandInstrument();
+    const InstrumentData grand = instruments::grand::makeGrandInstrument();
     std::map<std::pair<int, int>, int> seen;
     for (const ListedSample& s : list) {
         ++seen[{s.kind, s.index}];
-        EXPECT_EQ(s.rate, static_cast<int>(grand::kDesignRate));
+        EXPECT_EQ(s.rate, static_cast<int>(instruments::kDesignRate));
         EXPECT_EQ(s.channels, s.kind >= 2 ? 2 : 1) << s.kind << " " << s.index;
         EXPECT_GT(s.seconds, 0.05);
         EXPECT_LT(s.seconds, 2.0);

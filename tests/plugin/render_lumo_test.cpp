@@ -19,6 +19,20 @@ namespace {
 
 using M = juce::MidiMessage;
 
+// The playable library with 32 more presets, so that the last two lie
+// beyond the host's 32 programs; "Quiet 32" is 20 dB softer.
+std::vector<test::BuiltInFileSpec> largerLibrary() {
+    std::vector<test::BuiltInFileSpec> files = test::playableLibrary();
+    DataFileSpec& spec = files.front().fileSpec;
+    const InstrumentData grand = spec.instruments.front().data;
+    for (int i = 1; i <= 32; ++i) {
+        DataFilePreset preset = test::presetOf("Quiet " + std::to_string(i), grand);
+        if (i == 32) preset.values.volume -= 20.0f;
+        spec.presets.push_back(preset);
+    }
+    return files;
+}
+
 class LumoRenderTest : public testing::Test {
 protected:
     void SetUp() override {
@@ -44,7 +58,7 @@ protected:
 
     // The test's thread is the host's message thread, as in lumo-render.
     ScopedThreadRole role_{ThreadRole::kMessage};
-    test::ProcessorWorld world_;
+    test::ProcessorWorld world_{largerLibrary()};
     test::ScratchDir dir_;
     std::ostringstream out_;
     std::ostringstream err_;
@@ -83,6 +97,23 @@ TEST_F(LumoRenderTest, ItsPresetsAreListedAndChosenByName) {
     const test::AudioFileContents flac = test::readAudioFile(file("c.flac"));
     EXPECT_EQ(flac.channels, 5);
     EXPECT_EQ(flac.samples.getNumSamples(), 1.75 * 44100);
+}
+
+// The host sees 32 programs; the renderer lists and plays the whole library.
+TEST_F(LumoRenderTest, AnyLibraryPresetIsListedAndPlayedByName) {
+    ASSERT_EQ(run({"--list-presets"}), kRenderExitDone) << err_.str();
+    EXPECT_NE(out_.str().find("\nQuiet 31\nQuiet 32\n"), std::string::npos) << out_.str();
+
+    ASSERT_EQ(run({"--tail", "0.5", file("song.mid"), file("loud.wav")}), kRenderExitDone) << err_.str();
+    ASSERT_EQ(run({"--preset", "quiet 32", "--tail", "0.5", file("song.mid"), file("quiet.wav")}), kRenderExitDone)
+        << err_.str();
+    EXPECT_NE(out_.str().find("with preset \"Quiet 32\""), std::string::npos) << out_.str();
+    const float loud = test::peakOf(test::readAudioFile(file("loud.wav")).samples);
+    const float quiet = test::peakOf(test::readAudioFile(file("quiet.wav")).samples);
+    EXPECT_NEAR(20.0 * std::log10(quiet / loud), -20.0, 1.5);
+
+    EXPECT_EQ(run({"--preset", "Quiet 33", file("song.mid"), file("none.wav")}), kRenderExitFailed);
+    EXPECT_NE(err_.str().find("unknown preset \"Quiet 33\""), std::string::npos) << err_.str();
 }
 
 TEST_F(LumoRenderTest, AnFxpFileBecomesTheLivePreset) {

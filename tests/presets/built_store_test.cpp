@@ -2,8 +2,8 @@
 // The resource store this build packed, as the program meets it: it opens
 // from the bundle with the digest built into the program, holds the layout
 // and the seven built-in data files, and the preset library starts on it
-// with the grand's presets first and the grand's data and samples whole:
-// every sample decodes to the sound the sample maker made.
+// with the grand's presets first and every instrument's data and samples
+// whole: every sample decodes to the sound the sample maker made.
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "bas/thread_role.h"
@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace qndl {
 namespace {
@@ -30,11 +31,57 @@ namespace {
 const std::vector<std::string> kGrandPresets = {"Concert",  "Bright", "Mellow",     "Close mic",
                                                 "Binaural", "Hall",   "Soft pedal", "Sustain resonance"};
 
-std::vector<SampleListEntry> grandSampleList() {
+// The sample list of a sample set "<name>-samples".
+std::vector<SampleListEntry> sampleListOf(const std::string& set) {
     std::vector<SampleListEntry> entries;
     std::string error;
-    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
+    const std::string name = set.substr(0, set.rfind("-samples"));
+    EXPECT_TRUE(readSampleListFile(std::string(LUMO_SAMPLE_LIST_DIR) + "/" + name + "/samples.txt", entries, error))
+        << error;
     return entries;
+}
+
+// The built-in instruments and their classes, in load order.
+const std::vector<std::pair<std::string, int>> kInstruments = {{"concertgrand", 0}, {"studioupright", 1}};
+
+// Every sample the set names is listed with its rate, channels and length,
+// and decodes, as the engine decodes it at its own rate, to the made
+// sound, sample for sample.
+void expectEverySampleReads(const std::string& setName, const std::vector<SampleReference>& references) {
+    const std::vector<SampleListEntry> list = sampleListOf(setName);
+    ASSERT_EQ(references.size(), list.size());
+    const auto listedAs = [&](const SampleReference& reference) {
+        return std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
+            return e.kind == reference.kind && e.index == reference.index;
+        });
+    };
+    for (const SampleReference& reference : references) {
+        SCOPED_TRACE(testing::Message() << "kind " << reference.kind << " index " << reference.index);
+        const auto listed = listedAs(reference);
+        ASSERT_NE(listed, list.end());
+        EXPECT_TRUE(reference.location.compressed);
+        EXPECT_EQ(reference.location.sampleRate, listed->sampleRate);
+        EXPECT_EQ(reference.location.channels, listed->channels);
+        EXPECT_EQ(reference.location.frames, listed->frames());
+    }
+    ScopedThreadRole role(ThreadRole::kModelUpdate);
+    SampleSet set;
+    set.engineRate = static_cast<float>(list.front().sampleRate);
+    set.references = references;
+    SampleManager samples;
+    ASSERT_TRUE(samples.acquireSampleSet(set));
+    for (const SampleReference& reference : set.references) {
+        const auto listed = listedAs(reference);
+        if (listed == list.end() || listed->sampleRate != list.front().sampleRate) continue;
+        const std::vector<int16_t> made = makeSample(*listed);
+        ASSERT_NE(reference.buffer, nullptr);
+        ASSERT_EQ(static_cast<size_t>(reference.buffer->frames * reference.buffer->channels), made.size());
+        size_t differing = 0;
+        for (size_t i = 0; i < made.size(); ++i)
+            differing += std::abs(reference.buffer->samples.data()[i] * 32768.0f - made[i]) > 0.01f;  // FLAC: 2^-15
+        EXPECT_EQ(differing, 0u) << "kind " << reference.kind << " index " << reference.index;
+    }
+    samples.releaseSampleSet(set);
 }
 
 class BuiltStoreTest : public ::testing::Test {
@@ -92,54 +139,43 @@ TEST_F(BuiltStoreTest, TheLibraryStartsOnItWithTheGrandsPresetsFirst) {
     }
 }
 
-TEST_F(BuiltStoreTest, TheGrandsDataAndEverySampleItNamesRead) {
+// lumo-render --preset takes the first preset of a name: two built-in
+// presets of one name, in one data file or two, would hide the second.
+TEST_F(BuiltStoreTest, NoTwoBuiltInPresetsShareAName) {
     PresetsManager manager;
     ASSERT_FALSE(manager.presets.empty());
-    const InstrumentId id = manager.firstPreset()->values.instrument;
-    ASSERT_EQ(manager.instruments.size(), 1u);
-    EXPECT_EQ(manager.instruments[0].instrumentClass, 0);
-    const StoredInstrumentData* data = nullptr;
-    std::vector<SampleReference> references;
-    ASSERT_TRUE(manager.getInstrumentData(id, data, references));
-    ASSERT_NE(data, nullptr);
-    EXPECT_EQ(data->sampleSetName, "grand-samples");
-    const std::vector<SampleListEntry> list = grandSampleList();
-    ASSERT_EQ(references.size(), list.size());
-    for (const SampleReference& reference : references) {
-        SCOPED_TRACE(testing::Message() << "kind " << reference.kind << " index " << reference.index);
-        const auto listed = std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
-            return e.kind == reference.kind && e.index == reference.index;
-        });
-        ASSERT_NE(listed, list.end());
-        EXPECT_TRUE(reference.location.compressed);
-        EXPECT_EQ(reference.location.sampleRate, listed->sampleRate);
-        EXPECT_EQ(reference.location.channels, listed->channels);
-        EXPECT_EQ(reference.location.frames, listed->frames());
+    std::map<std::string, std::string> seen;  // name -> where it was first
+    for (const auto& preset : manager.presets) {
+        if (preset->info.kind != PresetInfo::kBuiltInLibrary) continue;
+        const std::string where = preset->info.filePath.toString();
+        const auto [first, inserted] = seen.emplace(preset->info.name, where);
+        EXPECT_TRUE(inserted) << "two built-in presets named \"" << preset->info.name << "\": in " << first->second
+                              << " and in " << where;
     }
-
-    // Decoded as the engine decodes them, at their own rate: each sample is
-    // the made sound, sample for sample.
-    ScopedThreadRole role(ThreadRole::kModelUpdate);
-    SampleSet set;
-    set.engineRate = static_cast<float>(list.front().sampleRate);
-    set.references = references;
-    SampleManager samples;
-    ASSERT_TRUE(samples.acquireSampleSet(set));
-    for (const SampleReference& reference : set.references) {
-        const auto listed = std::find_if(list.begin(), list.end(), [&](const SampleListEntry& e) {
-            return e.kind == reference.kind && e.index == reference.index;
-        });
-        if (listed == list.end() || listed->sampleRate != list.front().sampleRate) continue;
-        const std::vector<int16_t> made = makeSample(*listed);
-        ASSERT_NE(reference.buffer, nullptr);
-        ASSERT_EQ(static_cast<size_t>(reference.buffer->frames * reference.buffer->channels), made.size());
-        size_t differing = 0;
-        for (size_t i = 0; i < made.size(); ++i)
-            differing += std::abs(reference.buffer->samples.data()[i] * 32768.0f - made[i]) > 0.01f;  // FLAC: 2^-15
-        EXPECT_EQ(differing, 0u) << "kind " << reference.kind << " index " << reference.index;
-    }
-    samples.releaseSampleSet(set);
 }
 
+TEST_F(BuiltStoreTest, EveryInstrumentsDataAndEverySampleItNamesRead) {
+    PresetsManager manager;
+    ASSERT_FALSE(manager.presets.empty());
+    ASSERT_EQ(manager.instruments.size(), kInstruments.size());
+    for (size_t i = 0; i < kInstruments.size(); ++i) {
+        const InstrumentEntry& entry = manager.instruments[i];
+        SCOPED_TRACE(entry.id.name);
+        EXPECT_EQ(entry.id.name, kInstruments[i].first);
+        EXPECT_EQ(entry.instrumentClass, kInstruments[i].second);
+        const StoredInstrumentData* data = nullptr;
+        std::vector<SampleReference> references;
+        ASSERT_TRUE(manager.getInstrumentData(entry.id, data, references));
+        ASSERT_NE(data, nullptr);
+        expectEverySampleReads(data->sampleSetName, references);
+        // Its picture is a PNG its data file carries.
+        const std::string& picture = data->data.info.picture;
+        EXPECT_EQ(picture.rfind("instr_pic/", 0), 0u) << picture;
+        std::vector<char> png;
+        manager.getEmbeddedResource(picture, png);
+        ASSERT_GT(png.size(), 8u) << picture;
+        EXPECT_EQ(std::string(png.data() + 1, 3), "PNG") << picture;
+    }
+}
 }  // namespace
 }  // namespace qndl

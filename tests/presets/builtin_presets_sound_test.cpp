@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The built-in grand presets played: each preset of the built store, with
-// the grand's data and samples from it, through the program's engine (one
+// The built-in presets played: each preset of the built store, with its
+// instrument's data and samples from it, through the program's engine (one
 // core, offline), one note held and released. Every preset sounds, with
-// finite samples, about as loud as Concert, and Hall's room rings on after
+// finite samples, about as loud as its instrument's first preset (Concert
+// for the grand), and Hall's room rings on after
 // the release far longer than Close mic's dry studio. The default preset
 // leaves headroom at fortissimo and its attack stands a few dB over the
 // held note; Bright and Mellow voice the whole note brighter and darker.
@@ -133,10 +134,12 @@ protected:
     PresetsManager manager_;
 };
 
-TEST_F(BuiltInPresetsSoundTest, EveryGrandPresetSoundsAtOneLoudnessAndHallRingsOnLongest) {
+TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndHallRingsOnLongest) {
     std::map<std::string, double> tail, level;
+    std::map<std::string, std::string> firstOf;  // instrument -> its first preset
+    std::map<std::string, std::string> instrumentOf;
     for (const auto& preset : manager_.presets) {
-        if (preset->info.filePath != manager_.dataFiles[0].path) continue;
+        if (preset->info.kind != PresetInfo::kBuiltInLibrary) continue;
         const std::string& name = preset->info.name;
         SCOPED_TRACE(name);
         const PresetTake take = play(*preset);
@@ -149,16 +152,22 @@ TEST_F(BuiltInPresetsSoundTest, EveryGrandPresetSoundsAtOneLoudnessAndHallRingsO
         const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
         level[name] = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
         tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - level[name];
+        const std::string instrument = preset->values.instrument.name;
+        instrumentOf[name] = instrument;
+        firstOf.emplace(instrument, name);
         std::printf(
             "%-18s peak %5.1f dBFS, held %5.1f dBFS (limiter off), centroid over 30-300 ms %4.0f Hz, "
             "0.3 s after release %6.1f dB\n",
             name.c_str(), test::toDb(peak), level[name], centroid, tail[name]);
         EXPECT_GT(test::toDb(peak), -40.0);
     }
-    ASSERT_EQ(tail.size(), 8u);
+    ASSERT_GE(tail.size(), 8u);
     EXPECT_GT(tail["Hall"], tail["Close mic"] + 10.0);
-    // Stepping through the presets keeps the loudness.
-    for (const auto& [name, db] : level) EXPECT_NEAR(db, level["Concert"], 3.0) << name;
+    // Stepping through an instrument's presets keeps the loudness.
+    for (const auto& [name, db] : level) {
+        const std::string& first = firstOf[instrumentOf[name]];
+        EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;
+    }
 }
 
 // A concert grand played fortissimo peaks a few dB under full scale in a

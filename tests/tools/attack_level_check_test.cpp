@@ -4,7 +4,7 @@
 // grand with its hammer noise or its attack weight turned up is refused
 // with a message naming the key.
 #include "tools/data_file_writer/attack_level_check.h"
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/sample_maker/sample_models.h"
 
 #include <gtest/gtest.h>
@@ -17,10 +17,10 @@ namespace {
 
 DataFileSpec grandWithItsAttacks(const InstrumentData& grand) {
     DataFileSpec spec;
-    spec.instruments.push_back({"Concert Grand", grand::kSampleSetName, grand});
+    spec.instruments.push_back({"Concert Grand", instruments::grand::kSampleSetName, grand});
     DataFileSampleSet set;
-    set.name = grand::kSampleSetName;
-    for (int key : grand::attackRecordingKeys()) {
+    set.name = instruments::grand::kSampleSetName;
+    for (int key : instruments::grand::attackRecordingKeys()) {
         const SampleListEntry entry{0, key, 48000, 1, 0.25, ""};
         set.perNote.push_back({key, 48000, 1, makeSample(entry), -1});
     }
@@ -29,7 +29,7 @@ DataFileSpec grandWithItsAttacks(const InstrumentData& grand) {
 }
 
 TEST(AttackLevelCheck, TheBuiltGrandPassesAndALouderAttackIsRefusedByKey) {
-    const InstrumentData built = grand::makeGrandInstrument();
+    const InstrumentData built = instruments::grand::makeGrandInstrument();
     const DataFileSpec spec = grandWithItsAttacks(built);
     std::string error;
     EXPECT_TRUE(checkAttackLevels(spec, error)) << error;

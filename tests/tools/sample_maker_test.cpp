@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The made samples, measured: every sample of the grand's list is sound of
+// The made samples, measured: every sample of every instrument's list is sound of
 // the stated rate, channels and length, audible, never clipped, starting
 // and ending at silence, the same at every build; the attack recordings
 // brighten up the keyboard; the list's reader refuses what it cannot make.
@@ -14,15 +14,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <sstream>
 
 namespace qndl {
 namespace {
 
-std::vector<SampleListEntry> grandList() {
-    std::vector<SampleListEntry> entries;
-    std::string error;
-    EXPECT_TRUE(readSampleListFile(LUMO_GRAND_SAMPLE_LIST, entries, error)) << error;
-    return entries;
+// The sample list of each built-in instrument (the build's recipe names).
+std::vector<std::pair<std::string, std::vector<SampleListEntry>>> everyList() {
+    std::vector<std::pair<std::string, std::vector<SampleListEntry>>> lists;
+    std::istringstream names(LUMO_INSTRUMENTS);
+    for (std::string name; std::getline(names, name, ',');) {
+        std::vector<SampleListEntry> entries;
+        std::string error;
+        EXPECT_TRUE(readSampleListFile(std::string(LUMO_SAMPLE_LIST_DIR) + "/" + name + "/samples.txt", entries, error))
+            << error;
+        lists.emplace_back(name, std::move(entries));
+    }
+    return lists;
 }
 
 std::vector<float> channelOf(const std::vector<int16_t>& sound, int channels, int channel) {
@@ -32,8 +40,9 @@ std::vector<float> channelOf(const std::vector<int16_t>& sound, int channels, in
     return out;
 }
 
-TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
-    const std::vector<SampleListEntry> entries = grandList();
+TEST(SampleMakerTest, EverySampleOfEveryInstrumentIsSoundOfTheStatedShape) {
+  for (const auto& [instrument, entries] : everyList()) {
+    SCOPED_TRACE(instrument);
     ASSERT_FALSE(entries.empty());
     for (int kind = 1; kind <= 3; ++kind)
         EXPECT_EQ(
@@ -62,6 +71,28 @@ TEST(SampleMakerTest, EverySampleOfTheGrandIsSoundOfTheStatedShape) {
             EXPECT_NE(channelOf(sound, 2, 0), channelOf(sound, 2, 1));
         }
     }
+  }
+}
+
+// The body a list names colours its sounds: the upright's smaller board
+// puts the same knock's low end higher than the grand's.
+TEST(SampleMakerTest, TheListsBodyColoursItsSounds) {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(parseSampleList("0 36 48000 1 0.3 grand\nbody upright\n0 37 48000 1 0.3 upright\n", entries, error))
+        << error;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].body, "grand");
+    EXPECT_EQ(entries[1].body, "upright");
+    SampleListEntry grand = entries[1];
+    grand.body = "grand";
+    const double rate = 48000.0;
+    const double inGrand = test::energyCentroid(channelOf(makeSample(grand), 1, 0), 0, 9600, rate, 20.0, 1000.0, 10.0);
+    const double inUpright =
+        test::energyCentroid(channelOf(makeSample(entries[1]), 1, 0), 0, 9600, rate, 20.0, 1000.0, 10.0);
+    std::printf("knock of C#2 below 1 kHz: centroid %.0f Hz through the grand's body, %.0f Hz through the upright's\n",
+                inGrand, inUpright);
+    EXPECT_GT(inUpright, 1.05 * inGrand);
 }
 
 TEST(SampleMakerTest, AttacksBrightenUpTheKeyboard) {
@@ -90,6 +121,8 @@ TEST(SampleListTest, RefusedLinesSayWhy) {
         {"1 0 44100 3 1 x\n", "line 1: channels must be 1 or 2"},
         {"1 0 44100 1 0 x\n", "line 1: length must be above 0 and at most 60 s"},
         {"0 60 44100 1 1 a\n\n0 60 48000 1 1 b\n", "line 3: sample listed twice"},
+        {"body spinet\n", "line 1: \"body\" takes the name of a known body"},
+        {"body\n", "line 1: \"body\" takes the name of a known body"},
     };
     for (const auto& c : cases) {
         std::vector<SampleListEntry> entries;

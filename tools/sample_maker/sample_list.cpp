@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/sample_maker/sample_list.h"
 
+#include "tools/sample_maker/sample_models.h"
+
 #include <cmath>
 #include <fstream>
 #include <iterator>
@@ -42,11 +44,23 @@ int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lroun
 bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entries, std::string& error) {
     std::istringstream in(text);
     std::string line;
+    std::string body = "grand";
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.compare(first, 4, "body") == 0) {
+            std::istringstream words(line.substr(first + 4));
+            std::string name, extra;
+            if (!(words >> name) || (words >> extra) || !isKnownBody(name)) {
+                error = "line " + std::to_string(number) + ": \"body\" takes the name of a known body";
+                return false;
+            }
+            body = name;
+            continue;
+        }
         SampleListEntry entry;
+        entry.body = body;
         if (!parseEntry(line, entry, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;

@@ -5,7 +5,9 @@
 // index); kinds 1, 2 and 3 are the fixed samples of the set (the shared
 // recording played on key release, the pedal-down noise and the pedal-up
 // noise), index 0. Fields are separated by blanks or tabs; "#" lines and
-// empty lines are ignored.
+// empty lines are ignored. A line "body <name>" makes the samples listed
+// after it sound through that instrument's body (sample_models.h names
+// them; "grand" until one is given).
 //
 // Failures: false with the line number and the reason.
 #pragma once
@@ -23,6 +25,7 @@ struct SampleListEntry {
     int32_t channels = 1;
     double seconds = 0.0;
     std::string what;
+    std::string body = "grand";  // the body modes the sound passes through
 
     // Frames of the stated length at the stated rate (rounded).
     int32_t frames() const;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 namespace qndl {
@@ -67,17 +68,46 @@ struct ModeShape {
 
 // Soundboard and case modes of a grand: the lowest board modes near 50 to
 // 200 Hz with decays of tens of milliseconds, denser and shorter above.
-constexpr ModeShape kBodyModes[] = {
+constexpr ModeShape kGrandBodyModes[] = {
     {52.0, 0.090, 0.55},   {96.0, 0.075, 0.85},   {137.0, 0.065, 0.80},  {184.0, 0.055, 0.70},  {243.0, 0.048, 0.65},
     {318.0, 0.040, 0.55},  {412.0, 0.032, 0.50},  {534.0, 0.026, 0.45},  {693.0, 0.021, 0.38},  {905.0, 0.016, 0.32},
     {1180.0, 0.012, 0.26}, {1545.0, 0.010, 0.20}, {2030.0, 0.008, 0.15}, {2690.0, 0.006, 0.11}, {3560.0, 0.005, 0.07},
 };
 
+// An upright's smaller, vertical board in its box of a case: the lowest
+// modes higher (the plate is about two thirds of the grand's area) and
+// shorter, the case's panels adding a little more in the low middle.
+constexpr ModeShape kUprightBodyModes[] = {
+    {64.0, 0.075, 0.45},   {112.0, 0.065, 0.80},  {158.0, 0.058, 0.85},  {212.0, 0.050, 0.75},  {280.0, 0.043, 0.70},
+    {362.0, 0.036, 0.60},  {468.0, 0.029, 0.52},  {605.0, 0.023, 0.45},  {785.0, 0.018, 0.38},  {1020.0, 0.014, 0.32},
+    {1330.0, 0.011, 0.26}, {1740.0, 0.009, 0.20}, {2280.0, 0.007, 0.15}, {3000.0, 0.005, 0.11}, {3950.0, 0.004, 0.07},
+};
+
+struct NamedBody {
+    const char* name;
+    const ModeShape* modes;
+    size_t count;
+};
+
+constexpr NamedBody kBodies[] = {
+    {"grand", kGrandBodyModes, std::size(kGrandBodyModes)},
+    {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
+};
+
+const NamedBody& bodyNamed(const std::string& name) {
+    for (const NamedBody& b : kBodies)
+        if (name == b.name) return b;
+    return kBodies[0];
+}
+
 // The body: a direct part and the sum of the modes, excited by x.
 class Body {
 public:
-    Body(double rate, double direct, double detune) : direct_(direct) {
-        for (const ModeShape& m : kBodyModes) modes_.emplace_back(m.hz * detune, m.decay, m.gain, rate);
+    Body(const NamedBody& shape, double rate, double direct, double detune) : direct_(direct) {
+        for (size_t i = 0; i < shape.count; ++i) {
+            const ModeShape& m = shape.modes[i];
+            modes_.emplace_back(m.hz * detune, m.decay, m.gain, rate);
+        }
     }
     double process(double x) {
         double y = direct_ * x;
@@ -213,7 +243,7 @@ std::vector<double> renderChannel(Model model, const SampleListEntry& entry, dou
     const double rate = entry.sampleRate;
     // The direct share of the body is small: what passes it is heard as
     // broadband as the excitation.
-    Body body(rate, 0.08, bodyDetune);
+    Body body(bodyNamed(entry.body), rate, 0.08, bodyDetune);
     std::vector<double> out(static_cast<size_t>(entry.frames()));
     for (size_t n = 0; n < out.size(); ++n) {
         const double t = static_cast<double>(n) / rate - delay;
@@ -241,6 +271,10 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
 }
 
 }  // namespace
+
+bool isKnownBody(const std::string& name) {
+    return std::any_of(std::begin(kBodies), std::end(kBodies), [&](const NamedBody& b) { return name == b.name; });
+}
 
 std::vector<int16_t> makeSample(const SampleListEntry& entry) {
     const size_t frames = static_cast<size_t>(std::max(0, entry.frames()));

@@ -5,7 +5,7 @@
 // click with the damper felt landing (the shared recording), the pedal
 // trapwork with the dampers lifting (pedal down) and landing (pedal up).
 // Every sound passes through a small modal model of the soundboard and
-// case, so that it carries the instrument's body.
+// case (the entry's body), so that it carries the instrument's body.
 //
 // Units: the entry's rate (Hz), channels and length; the result is 16-bit
 // interleaved sound, peak normalised to a level per kind (about -6 to
@@ -18,10 +18,15 @@
 #include "tools/sample_maker/sample_list.h"
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace qndl {
 
 std::vector<int16_t> makeSample(const SampleListEntry& entry);
+
+// Whether the models know an instrument body of that name: "grand" (a
+// 2.7 m grand's board and case), "upright" (a smaller vertical board).
+bool isKnownBody(const std::string& name);
 
 }  // namespace qndl

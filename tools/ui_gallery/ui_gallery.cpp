@@ -9,6 +9,7 @@
 //     ui_gallery LAYOUT_FOLDER
 //     ui_gallery --shots OUT_FOLDER [--window NAME]... [--project] LAYOUT_FOLDER
 //     ui_gallery --toolkit-shots OUT_FOLDER LAYOUT_FOLDER
+//     ui_gallery --instrument-shots OUT_FOLDER UI_FOLDER   (the instruments' pictures on each theme)
 //     ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER
 #include "editor/editor_component.h"
 #include "editor/ui_manager.h"
@@ -21,6 +22,7 @@
 #include "tools/ui_gallery/toolbar_shots.h"
 #include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/gallery_scene.h"
+#include "tools/ui_gallery/instrument_shots.h"
 #include "tools/ui_gallery/toolkit_pages.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -88,13 +90,15 @@ public:
     void initialise(const juce::String&) override {
         qndl::setMessagePresenter(&presenter_);
         const juce::StringArray args = getCommandLineParameterArray();
-        juce::String shots, toolkitShots, editorShots, layout;
+        juce::String shots, toolkitShots, editorShots, instrumentShots, layout;
         juce::StringArray windows;
         for (int i = 0; i < args.size(); ++i) {
             if (args[i] == "--shots" && i + 1 < args.size()) {
                 shots = args[++i];
             } else if (args[i] == "--toolkit-shots" && i + 1 < args.size()) {
                 toolkitShots = args[++i];
+            } else if (args[i] == "--instrument-shots" && i + 1 < args.size()) {
+                instrumentShots = args[++i];
             } else if (args[i] == "--editor-shots" && i + 1 < args.size()) {
                 editorShots = args[++i];
             } else if (args[i] == "--window" && i + 1 < args.size()) {
@@ -108,6 +112,13 @@ public:
                 layout = args[i];
             }
         }
+        if (instrumentShots.isNotEmpty() && layout.isNotEmpty()) {
+            std::string error;
+            const bool written = qndl::writeInstrumentShots(layout.toStdString(), instrumentShots.toStdString(), error);
+            if (!written) std::fprintf(stderr, "ui_gallery: %s\n", error.c_str());
+            finish(written ? 0 : 1);
+            return;
+        }
         if (editorShots.isNotEmpty() && layout.isNotEmpty()) {
             std::string error;
             const bool written = writeRealEditorShots(editorShots.toStdString(), layout.toStdString(), error);
@@ -119,7 +130,8 @@ public:
             std::fprintf(stderr,
                          "usage: ui_gallery [--shots OUT_FOLDER [--window NAME]... [--project] | --toolkit-shots "
                          "OUT_FOLDER] LAYOUT_FOLDER\n"
-                         "       ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER\n");
+                         "       ui_gallery --editor-shots OUT_FOLDER LAYOUT_FOLDER\n"
+                         "       ui_gallery --instrument-shots OUT_FOLDER UI_FOLDER\n");
             finish(2);
             return;
         }

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/instruments/rig/pedal_measure.h"
 
-#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/note_measure.h"
 
 #include <algorithm>
 #include <cmath>

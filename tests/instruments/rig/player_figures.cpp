@@ -8,12 +8,12 @@
 // onset and release steps; what the sustain pedal adds to a held note and
 // does to its decay.
 //   player_figures [strikes|peaks|decay|model|pedal] ...   (all of them without one)
-#include "tests/instruments/rig/grand_measure.h"
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/pedal_measure.h"
 #include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
-#include "tools/instrument_builder/grand_scale.h"
+#include "tools/instrument_builder/grand/grand_instrument.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -68,7 +68,7 @@ void decay(PlayerRig& rig) {
     std::printf("\ndecay through the processor (Concert, velocity 80, held 6 s): level T60 over 0.05-3 s, the\n"
                 "first second, 2-3 s and 3-6 s\n");
     std::printf("key   T60 0-3s  T60 0-1s  T60 2-3s  T60 3-6s\n");
-    for (int key = grand::kLowestKey; key <= 108; ++key) {
+    for (int key = instruments::grand::kLowestKey; key <= 108; ++key) {
         if (key > 45 && key != 48 && key != 60 && key != 69 && key != 96) continue;
         const PlayerTake t = rig.playNote("Concert", key, 80, 6.0, 0.0);
         const std::vector<float> x = t.mono();
@@ -82,10 +82,10 @@ void model(PlayerRig& rig) {
     // The model's own frequencies (the engine rig with Concert's values)
     // guide the fits of the rendered partials.
     UserValues concertValues;
-    if (!test::builtInGrandPreset("Concert", concertValues)) return;
-    test::GrandSetup setup;
+    if (!test::builtInPreset("Concert", concertValues)) return;
+    test::RigSetup setup;
     setup.preset = &concertValues;
-    test::GrandRig concert(setup);
+    test::InstrumentRig concert(setup);
     std::printf("\nthrough the processor (Concert, velocity 80): B fitted from the partials over 0.2-1.2 s,\n"
                 "the rendered fundamental in cents from equal temperament\n");
     std::printf("key   B design   B fitted (n)  rendered cents\n");
@@ -93,13 +93,13 @@ void model(PlayerRig& rig) {
         const NoteModel* note = concert.note(key);
         if (note == nullptr) continue;
         const double f0 = note->frequency.value();
-        const double b = grand::stringScale(key).inharmonicity;
+        const double b = instruments::grand::stringScale(key).inharmonicity;
         const PlayerTake t = rig.playNote("Concert", key, 80, 1.4, 0.0);
         const int partials = std::max(4, std::min(40, static_cast<int>((key < 96 ? 8000.0 : 20000.0) / f0)));
         const test::InharmonicityFit fit =
             test::fitInharmonicity(t.left, t.onset + t.frames(0.2), t.onset + t.frames(1.2), t.rate, f0, b, partials);
         std::printf("%3d %10.2e %10.2e (%2d) %8.2f\n", key, b, fit.b, fit.partials,
-                    1200.0 * std::log2(fit.fundamental() / grand::equalTemperedFrequency(key)));
+                    1200.0 * std::log2(fit.fundamental() / instruments::equalTemperedFrequency(key)));
     }
     std::printf("\nonset and release (velocity 127, left channel): largest step in the first ms over the next 20 ms;\n"
                 "in the 5 ms after the release over the 20 ms before\n");
@@ -131,7 +131,7 @@ void pedal(PlayerRig& rig) {
                 if (key == 96 && v != 80) continue;
                 const test::PedalFigures f = test::measurePedal(rig, preset, key, v);
                 if (!f.rendered) continue;
-                const double f0 = grand::equalTemperedFrequency(key);
+                const double f0 = instruments::equalTemperedFrequency(key);
                 std::printf("%-18s %3d  %3d  %6.1f %6.1f %6.1f %6.1f %6.1f  %5.2f / %5.2f  %5.2f / %5.2f\n", preset, key,
                             v, f.added(0.0, 0.1), f.added(0.0, 0.2), f.added(0.5, 1.0), f.added(1.0, 1.5),
                             f.added(3.0, 3.5), f.noteT60(false, 0.5, 3.0), f.noteT60(true, 0.5, 3.0),

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/instruments/rig/player_measure.h"
 
-#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/note_measure.h"
 
 #include <cmath>
 
@@ -29,19 +29,19 @@ StrikeFigures measureStrike(PlayerRig& rig, const std::string& preset, int key, 
 }
 
 AttackSoundsRig::AttackSoundsRig(const std::string& preset) {
-    if (!builtInGrandPreset(preset, values_)) return;
-    GrandSetup setup = GrandSetup::programDefaults();
+    if (!builtInPreset(preset, values_)) return;
+    RigSetup setup = RigSetup::programDefaults();
     setup.preset = &values_;
-    without_ = std::make_unique<GrandRig>(setup);
+    without_ = std::make_unique<InstrumentRig>(setup);
     setup.recordings = true;
-    with_ = std::make_unique<GrandRig>(setup);
+    with_ = std::make_unique<InstrumentRig>(setup);
 }
 
 bool AttackSoundsRig::built() const { return with_ && without_ && with_->built() && without_->built(); }
 
 std::vector<float> AttackSoundsRig::attackSounds(int key, int velocity, std::vector<float>* tone) {
-    const GrandTake a = with_->play(key, velocity, kHeld, 0.0);
-    const GrandTake b = without_->play(key, velocity, kHeld, 0.0);
+    const NoteTake a = with_->play(key, velocity, kHeld, 0.0);
+    const NoteTake b = without_->play(key, velocity, kHeld, 0.0);
     std::vector<float> knock(std::min(a.left.size(), b.left.size()));
     for (size_t i = 0; i < knock.size(); ++i) knock[i] = a.left[i] - b.left[i];
     if (tone != nullptr) *tone = b.left;
@@ -53,11 +53,11 @@ AttackSoundFigures AttackSoundsRig::measure(int key, int velocity) {
     std::vector<float> tone;
     const std::vector<float> knock = attackSounds(key, velocity, &tone);
     const size_t o = firstSoundingFrame(tone);
-    const auto at = [&](double s) { return o + static_cast<size_t>(s * GrandRig::kRate); };
+    const auto at = [&](double s) { return o + static_cast<size_t>(s * InstrumentRig::kRate); };
     f.level = rmsDb(knock, o, at(0.1));
     f.tone = rmsDb(tone, o, at(0.1));
-    f.trebleOverBass = bandLevelDb(knock, o, at(0.03), GrandRig::kRate, 4000.0, 1e9) -
-                       bandLevelDb(knock, o, at(0.03), GrandRig::kRate, 0.0, 1000.0);
+    f.trebleOverBass = bandLevelDb(knock, o, at(0.03), InstrumentRig::kRate, 4000.0, 1e9) -
+                       bandLevelDb(knock, o, at(0.03), InstrumentRig::kRate, 0.0, 1000.0);
     return f;
 }
 

@@ -14,7 +14,7 @@
 // Failure: a take that did not render gives figures with `rendered` false.
 #pragma once
 
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/player_rig.h"
 
 #include <memory>
@@ -55,7 +55,7 @@ public:
 
 private:
     UserValues values_;
-    std::unique_ptr<GrandRig> with_, without_;
+    std::unique_ptr<InstrumentRig> with_, without_;
 };
 
 }  // namespace qndl::test

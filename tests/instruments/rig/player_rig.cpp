@@ -4,6 +4,7 @@
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "formats/preset/preset_archive.h"
+#include "params/records/preset.h"
 #include "plugin/processor.h"
 #include "plugin/render_cli/midi_file_events.h"
 #include "plugin/render_cli/offline_host.h"
@@ -75,8 +76,16 @@ std::vector<std::string> PlayerRig::presetNames() {
     std::vector<std::string> names;
     const std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
     for (const std::string& name : programNames(*processor))
-        if (std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+        if (!name.empty() && std::find(names.begin(), names.end(), name) == names.end()) names.push_back(name);
+    for (const Preset* preset : libraryPresets(*processor))
+        if (std::find(names.begin(), names.end(), preset->info.name) == names.end()) names.push_back(preset->info.name);
     return names;
+}
+
+std::string PlayerRig::instrumentOf(const std::string& preset) {
+    const std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+    const Preset* found = findLibraryPreset(*processor, preset);
+    return found == nullptr ? std::string() : found->values.instrument.name;
 }
 
 PlayerTake PlayerRig::playNote(const std::string& preset, int key, int velocity, double heldSeconds,
@@ -95,12 +104,18 @@ PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEv
     std::srand(kRenderRandomSeed);
     const std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
     juce::AudioProcessor& p = *processor;
+    // As lumo-render chooses: a program, else any preset of the library.
     const int program = findProgram(p, preset);
-    if (program < 0) {
-        take.error = "no preset \"" + preset + "\"";
-        return take;
+    if (program >= 0) {
+        p.setCurrentProgram(program);
+    } else {
+        const Preset* found = findLibraryPreset(p, preset);
+        if (found == nullptr) {
+            take.error = "no preset \"" + preset + "\"";
+            return take;
+        }
+        if (!loadPresetIntoProcessor(p, *found, take.error)) return take;
     }
-    p.setCurrentProgram(program);
     std::unique_ptr<juce::AudioProcessor> edited;
     if (edit) {
         // As lumo-render loads an FXP file: a fresh processor given the

@@ -4,7 +4,8 @@
 // store (the build's bundle) and its presets, by MIDI velocity, exactly as
 // lumo-render renders a file (the renderer's offline host, its program
 // choice by name, its rate and block size, its fixed random seed before
-// each render). The engine rig (grand_rig.h) stays for figures of the
+// each render; a preset beyond the host's programs from the library, as
+// lumo-render takes it). The engine rig (instrument_rig.h) stays for figures of the
 // model alone.
 //
 // Units: MIDI keys, velocities 1..127 and controller values 0..127,
@@ -76,8 +77,12 @@ public:
     // tailSeconds.
     PlayerTake playNote(const std::string& preset, int key, int velocity, double heldSeconds,
                         double tailSeconds = 0.5, const PresetEdit& edit = {});
-    // The names of the processor's programs, each once, in program order.
+    // The names of the processor's programs, each once, in program order,
+    // then those of the rest of its library.
     std::vector<std::string> presetNames();
+    // The identity name of the instrument a library preset plays ("" for
+    // a name the library lacks).
+    std::string instrumentOf(const std::string& preset);
     // Any events (in time order), rendered for `seconds` in all.
     PlayerTake play(const std::string& preset, const std::vector<PlayerEvent>& events, double seconds,
                     const PresetEdit& edit = {});

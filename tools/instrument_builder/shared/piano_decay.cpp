@@ -1,33 +1,37 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Bridge and soundboard impedance, string losses, dampers, action noises
 // and the sympathetic resonance of the open strings.
-#include "tools/instrument_builder/grand_bridge.h"
-#include "tools/instrument_builder/grand_curves.h"
-#include "tools/instrument_builder/grand_instrument.h"
-#include "tools/instrument_builder/grand_scale.h"
+#include "tools/instrument_builder/shared/instrument_curves.h"
+#include "tools/instrument_builder/shared/mode_levels.h"
+#include "tools/instrument_builder/shared/piano_bridge.h"
+#include "tools/instrument_builder/shared/piano_parts.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qndl::grand {
+namespace qndl::instruments {
 
-void setBridgeAndDecay(InstrumentData& d) {
-    d.impedanceSections = impedanceBySection();
-    d.cutoffSections = cutoffBySection();
-    d.qFactorSections = rollOffBySection();
+void setPianoBridgeAndDecay(InstrumentData& d, const PianoDesign& p) {
+    d.impedanceSections = p.bridge.impedance;
+    d.cutoffSections = p.bridge.cutoff;
+    d.qFactorSections = p.bridge.rollOff;
     // The note's send into the string resonance.
-    d.noteResonanceSections = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.25f, 0.2f, 0.2f};
+    d.noteResonanceSections = p.bridge.noteResonance;
 
-    // String losses as loss curves over frequency, one per anchor key.
+    // String losses as loss curves over frequency, one per anchor key: the
+    // ends, both sides of the changes of string count and wire, then one
+    // per octave.
     InstrumentCurveSet& cs = d.instrumentCurveSet;
     cs.a = 1.0f;
     cs.surface.keys.clear();
     cs.surface.curves.clear();
     const std::vector<float> frequencies = {20, 100, 300, 1000, 2000, 4000, 8000, 12000, 16000, 24000};
-    for (int key : {21, 30, 42, 47, 60, 72, 84, 96, 108}) {
+    const PianoScale& sc = p.scale;
+    for (int key : {sc.keys.lowest, sc.firstBichordKey, sc.firstTrichordKey, sc.firstPlainKey, 60, 72, 84, 96,
+                    sc.keys.highest}) {
         cs.surface.keys.push_back(static_cast<float>(key));
         cs.surface.curves.push_back(
-            sampledCurve(frequencies, [key](float f) { return static_cast<float>(stringLossDb(key, f)); }));
+            sampledCurve(frequencies, [&p, key](float f) { return static_cast<float>(stringLossDb(p, key, f)); }));
     }
     // Bridge phase: resistive at low frequencies, turning spring-like
     // (towards -90 degrees) above 1 kHz; kept mild so that the board
@@ -35,27 +39,32 @@ void setBridgeAndDecay(InstrumentData& d) {
     cs.curves5to8[0] = pointCurve({100.0f, 1000.0f, 5000.0f}, {0.0f, -20.0f, -45.0f});
     // Board modes: plate-like resonances below 1.1 kHz (Ege & Boutillon),
     // each a dip of the impedance (more energy taken by the board).
-    cs.vector1 = {105.0f, 180.0f, 265.0f, 370.0f, 510.0f, 690.0f, 930.0f};
-    cs.vector2 = {-1.2f, -1.5f, -1.2f, -1.4f, -1.0f, -0.8f, -0.6f};
+    cs.vector1 = p.boardModes;
+    cs.vector2 = p.boardModeDips;
 
     // Two-stage decay: the modes after the prompt one (the strings moving
     // against each other, the horizontal polarisation) decay up to five
-    // times slower, and start 7 dB (C4) to 20 dB (treble) below.
+    // times slower, and start below it by the design's levels (a grand: 7 dB
+    // at C4 to 20 dB in the treble).
     d.slowModeDecayRatio = 5.0f;
-    d.directSoundCurve = pointCurve({21.0f, 48.0f, 60.0f, 72.0f, 108.0f}, {14.0f, 15.0f, 7.0f, 12.0f, 20.0f});
+    d.directSoundCurve = pointCurve(p.directSoundKeys, p.directSoundDb);
     d.couplingRandomDepth = 0.05f;
     d.decayIncreaseCurve = constantCurve(0.0f);
 }
 
-void setDampersAndNoises(InstrumentData& d) {
+void setPianoDampersAndNoises(InstrumentData& d, const PianoDesign& p) {
     InstrumentExtras& e = d.instrumentExtras;
-    // Dampers cover A0 to E6; the top 20 notes are undamped.
-    e.lastDamperNote = 88.0f;
-    // 90 dB of damping in 1.6 s in the bass (a residue rings on for about
-    // a second), 0.35 s in the middle, 0.25 s at the last damper.
-    d.dampingDurationTable = perKeyTable([](int key) {
-        const double t = key <= 48 ? 1.6 - (key - 21) * (1.0 / 27.0) : 0.6 - (key - 48) * (0.35 / 40.0);
-        return static_cast<float>(std::max(0.25, t));
+    const KeyRange& keys = p.scale.keys;
+    // Dampers up to the design's last damper (a grand: A0 to E6, the top
+    // 20 notes undamped).
+    e.lastDamperNote = p.lastDamperNote;
+    // 90 dB of damping (a grand: 1.6 s in the bass, where a residue rings
+    // on for about a second, 0.35 s in the middle, 0.25 s at the last
+    // damper).
+    d.dampingDurationTable = perKeyTable(keys, [&p, &keys](int key) {
+        const double t = key <= 48 ? p.dampingBass - (key - keys.lowest) * p.dampingBassSlope
+                                   : p.dampingMiddle - (key - 48) * p.dampingTrebleSlope;
+        return static_cast<float>(std::max(p.dampingShortest, t));
     });
     // The felt lands about an eighth of the string from its end.
     e.damperPositionCurve = constantCurve(0.12f);
@@ -79,9 +88,11 @@ void setDampersAndNoises(InstrumentData& d) {
     // p, 20 dB at ff, and rise to about 15-20 dB under it in the treble.
     d.hammerNoiseCurve = constantCurve(1.0f);
     // (Times the mode level: the recordings share the note's volume.)
-    d.hammerNoiseTable =
-        perKeyTable([](int key) { return static_cast<float>(kModeLevel * (0.18 + 0.5 * (key - 21) / 87.0)); });
-    for (int key : attackRecordingKeys()) d.attackSampleKeys.push_back(key);
+    const double span = keys.highest - keys.lowest;
+    d.hammerNoiseTable = perKeyTable(keys, [&p, &keys, span](int key) {
+        return static_cast<float>(kModeLevel * (p.hammerNoiseBass + p.hammerNoiseRise * (key - keys.lowest) / span));
+    });
+    for (int key : p.attackKeys) d.attackSampleKeys.push_back(key);
     // The key's return and the damper landing (the shared recording; the
     // scale undoes the output offset's lift of the modes).
     // A soft thud: at a medium key release about 40 dB under a
@@ -107,7 +118,7 @@ void setDampersAndNoises(InstrumentData& d) {
     e.releasePitchRatioCurve = constantCurve(1.0f);
 }
 
-void setSympatheticResonance(InstrumentData& d) {
+void setPianoSympatheticResonance(InstrumentData& d) {
     InstrumentExtras& e = d.instrumentExtras;
     // The fundamental of every string answers the others, up to 2.5 kHz.
     // A string's second partial lies within a few cents of the fundamental
@@ -127,7 +138,7 @@ void setSympatheticResonance(InstrumentData& d) {
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
     // What the sustain pedal adds. The engine's body (the comb lines of
-    // micRendererSettings, see grand_output.cpp) sounds only while the
+    // micRendererSettings of the instrument's output part) sounds only while the
     // pedal lifts the dampers: it is the open strings' answer. A note must
     // not feed it directly (the send used to be 1: the whole note through
     // four feedback combs, 12-16 dB louder from the first millisecond at
@@ -153,4 +164,4 @@ void setSympatheticResonance(InstrumentData& d) {
     d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 8.0f, 0.0f, 5.0f, 2.0f};
 }
 
-}  // namespace qndl::grand
+}  // namespace qndl::instruments

@@ -1,11 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tools/instrument_builder/grand_curves.h"
+#include "tools/instrument_builder/shared/instrument_curves.h"
 
-#include "tools/instrument_builder/grand_scale.h"
-
-#include <algorithm>
-
-namespace qndl::grand {
+namespace qndl::instruments {
 
 InterpolatedData constantCurve(float v) {
     InterpolatedData c;
@@ -32,10 +28,10 @@ InterpolatedData sampledCurve(const std::vector<float>& keys, const std::functio
     return pointCurve(keys, values);
 }
 
-std::vector<float> perKeyTable(const std::function<float(int)>& f) {
+std::vector<float> perKeyTable(const KeyRange& range, const std::function<float(int)>& f) {
     std::vector<float> table(kTableKeys);
-    for (int key = 1; key <= kTableKeys; ++key) table[static_cast<size_t>(key - 1)] = f(std::max(key, kLowestKey));
+    for (int key = 1; key <= kTableKeys; ++key) table[static_cast<size_t>(key - 1)] = f(range.clamp(key));
     return table;
 }
 
-}  // namespace qndl::grand
+}  // namespace qndl::instruments

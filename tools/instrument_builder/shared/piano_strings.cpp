@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Strings, unisons, inharmonicity, hammers and the partial spectra.
-#include "tools/instrument_builder/grand_bridge.h"
-#include "tools/instrument_builder/grand_curves.h"
-#include "tools/instrument_builder/grand_instrument.h"
-#include "tools/instrument_builder/grand_scale.h"
+#include "tools/instrument_builder/shared/instrument_curves.h"
+#include "tools/instrument_builder/shared/mode_levels.h"
+#include "tools/instrument_builder/shared/piano_bridge.h"
+#include "tools/instrument_builder/shared/piano_parts.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace qndl::grand {
+namespace qndl::instruments {
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -20,13 +20,14 @@ constexpr double kCentsPerB = 1200.0 / 1.38629436111989061;
 constexpr double kHardFeltDbPerOctave = 8.0;
 constexpr double kSoftFeltDbPerOctave = 9.0;
 
-// Hammer-string contact time at a medium blow (s): about 4 ms in the bass,
-// 2 ms at C4 and under 1 ms in the top octave (Askenfelt & Jansson 1990),
-// falling geometrically in between.
-double contactTime(int key) {
-    const double k = std::clamp(key, kLowestKey, kHighestKey);
-    if (k <= 60) return 4.0e-3 * std::pow(0.5, (k - 21.0) / 39.0);
-    return 2.0e-3 * std::pow(0.35, (k - 60.0) / 48.0);
+// Hammer-string contact time at a medium blow (s): on a grand about 4 ms
+// in the bass, 2 ms at C4 and under 1 ms in the top octave (Askenfelt &
+// Jansson 1990), falling geometrically in between.
+double contactTime(const PianoDesign& p, int key) {
+    const KeyRange& r = p.scale.keys;
+    const double k = r.clamp(key);
+    if (k <= 60) return p.contactBass * std::pow(p.contactMiddle / p.contactBass, (k - r.lowest) / (60.0 - r.lowest));
+    return p.contactMiddle * std::pow(p.contactTopFactor, (k - 60.0) / (r.highest - 60.0));
 }
 
 // Strike point as a fraction of the speaking length: 1/8 through most of
@@ -51,9 +52,9 @@ double partialLimit(int key) {
 // low-pass whose corner follows the contact time), the strike point's
 // comb |sin(n pi beta)| kept from reaching zero (the felt covers a few
 // centimetres of string), and the board's weak radiation below 100 Hz.
-double mediumBlowAmplitude(const StringScale& s, int n, double beta) {
+double mediumBlowAmplitude(const PianoDesign& p, const StringScale& s, int n, double beta) {
     const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
-    const double corner = 0.9 / contactTime(s.key);
+    const double corner = 0.9 / contactTime(p, s.key);
     const double hammer = 1.0 / (1.0 + std::pow(f / corner, 2.0));
     const double comb = std::max(0.08, std::fabs(std::sin(n * kPi * beta)));
     const double r = f / 90.0;
@@ -65,9 +66,9 @@ double mediumBlowAmplitude(const StringScale& s, int n, double beta) {
 // squared amplitude) to the spectrum, so a partial that decays at sigma
 // starts at spectrum x sqrt(2 sigma): the spectrum holds the initial
 // amplitude over sqrt(sigma / sigma_1), with the prompt decay estimate.
-double energyWeight(const StringScale& s, int n) {
+double energyWeight(const PianoDesign& p, const StringScale& s, int n) {
     const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
-    return 1.0 / std::sqrt(promptDecayRate(s.key, f) / promptDecayRate(s.key, s.frequency));
+    return 1.0 / std::sqrt(promptDecayRate(p, s.key, f) / promptDecayRate(p, s.key, s.frequency));
 }
 
 // The partial amplitudes of one key, pruned: partials above the limit and
@@ -75,21 +76,21 @@ double energyWeight(const StringScale& s, int n) {
 // out (masked by the strong ones; each costs an oscillator per string).
 // A hard blow lifts the upper partials by up to 25 dB, so the cut stays
 // at 46: at 40 dB the centroid of a forte C3 falls by a fifth.
-std::vector<float> keySpectrum(int key) {
-    const StringScale s = stringScale(key);
+std::vector<float> keySpectrum(const PianoDesign& p, int key) {
+    const StringScale s = p.scale.at(key);
     const double beta = strikePoint(key);
     std::vector<double> a;
     for (int n = 1;; ++n) {
         const double f = n * s.frequency * std::sqrt(1.0 + s.inharmonicity * n * n);
         if (f > partialLimit(key) || n > 400) break;
-        a.push_back(mediumBlowAmplitude(s, n, beta));
+        a.push_back(mediumBlowAmplitude(p, s, n, beta));
     }
     const double strongest = *std::max_element(a.begin(), a.end());
     size_t kept = a.size();
     while (kept > 1 && a[kept - 1] < strongest * std::pow(10.0, -46.0 / 20.0)) --kept;
     std::vector<float> out;
     for (size_t i = 0; i < kept; ++i)
-        out.push_back(static_cast<float>(a[i] / strongest * energyWeight(s, static_cast<int>(i) + 1)));
+        out.push_back(static_cast<float>(a[i] / strongest * energyWeight(p, s, static_cast<int>(i) + 1)));
     return out;
 }
 
@@ -108,10 +109,10 @@ double tiltHz(int key) {
 // A level profile of the felt (dB at each of the frequencies, for every
 // third key): the spectrum's slope changed by `dbPerOctave` from the
 // fundamental up over three octaves (to partial 8), level above.
-InterpolatedData feltProfile(const std::vector<float>& frequencies, double dbPerOctave) {
+InterpolatedData feltProfile(const PianoDesign& p, const std::vector<float>& frequencies, double dbPerOctave) {
     std::vector<float> keys, values;
-    for (int key = kLowestKey; key <= kHighestKey; key += 3) {
-        const double f0 = stringScale(key).frequency;
+    for (int key = p.scale.keys.lowest; key <= p.scale.keys.highest; key += 3) {
+        const double f0 = p.scale.at(key).frequency;
         keys.push_back(static_cast<float>(key));
         for (float f : frequencies)
             values.push_back(static_cast<float>(dbPerOctave * std::clamp(std::log2(f / f0), 0.0, 3.0)));
@@ -121,26 +122,24 @@ InterpolatedData feltProfile(const std::vector<float>& frequencies, double dbPer
 
 }  // namespace
 
-void setStringsAndInharmonicity(InstrumentData& d) {
-    // Strings per MIDI note: single wound strings A0 to C#1... here up to
-    // F1 (key 29), wound bichords up to the break, trichords above.
+void setPianoStrings(InstrumentData& d, const PianoDesign& p) {
+    // Strings per MIDI note: single wound strings in the lowest bass, wound
+    // bichords up to the break, trichords above (the design's scale).
     d.noteStringCounts.stringCounts.assign(128, 0);
-    for (int key = kLowestKey; key <= kHighestKey; ++key)
-        d.noteStringCounts.stringCounts[static_cast<size_t>(key)] = stringScale(key).strings;
-    // The longest a note may sound: 30 s in the bass (two aftersound T60s),
-    // 8 s at the top; the engine then fades it out.
-    d.noteStringCounts.scalar1 = 30.0f;
-    d.noteStringCounts.scalar2 = 8.0f;
+    for (int key = p.scale.keys.lowest; key <= p.scale.keys.highest; ++key)
+        d.noteStringCounts.stringCounts[static_cast<size_t>(key)] = p.scale.at(key).strings;
+    // The longest a note may sound (a grand: 30 s in the bass, two
+    // aftersound T60s, 8 s at the top); the engine then fades it out.
+    d.noteStringCounts.scalar1 = p.longestBass;
+    d.noteStringCounts.scalar2 = p.longestTop;
     // Phases aligned by the solver (no random phase): a clean attack.
     d.noteStringCounts.useScalar3 = 0;
     d.noteStringCounts.scalar3 = 0.0f;
 
-    // String sections (grand_bridge.h).
-    d.sectionNotes.assign(sectionNotes().begin(), sectionNotes().end());
-    // Unison mistuning (Hz at A4, scaled with f0): about 0.6 cents between
-    // neighbouring strings, inside the 0.3-2 cents of good aural unisons
-    // (Kirk 1959); none for the single strings.
-    d.unisonDetuneSections = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};
+    // String sections and the unison mistuning by section (the design's
+    // bridge; none for the single strings).
+    d.sectionNotes = p.bridge.sectionNotes;
+    d.unisonDetuneSections = p.bridge.unisonDetune;
     d.detuneExponent = 1.0f;  // detune in Hz grows with f0: constant cents
     d.unisonWidthCurve = constantCurve(1.0f);
     // Each string of a unison has its own B, a few percent apart.
@@ -156,12 +155,14 @@ void setStringsAndInharmonicity(InstrumentData& d) {
     d.inharmonicityHighRate = 0.0f;
     d.member61 = 0.0f;
     d.member64 = 1.0f;
+    const KeyRange& keys = p.scale.keys;
     d.inharmonicityCentsTable =
-        perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity * kCentsPerB); });
-    d.inharmonicityTable = perKeyTable([](int key) { return static_cast<float>(stringScale(key).inharmonicity); });
+        perKeyTable(keys, [&p](int key) { return static_cast<float>(p.scale.at(key).inharmonicity * kCentsPerB); });
+    d.inharmonicityTable = perKeyTable(keys, [&p](int key) { return static_cast<float>(p.scale.at(key).inharmonicity); });
 }
 
-void setHammerAndSpectra(InstrumentData& d) {
+void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p) {
+    const KeyRange& keys = p.scale.keys;
     // Strike point by note, and the weights the engine uses to move it:
     // a floor of 0.05 and the comb's first harmonic.
     d.strikePointCurve = sampledCurve({21, 84, 96, 108}, [](float k) { return static_cast<float>(strikePoint(k)); });
@@ -170,24 +171,25 @@ void setHammerAndSpectra(InstrumentData& d) {
     // Partial spectra at a medium blow, one list per key.
     d.partialSpectra.assign(kTableKeys, {});
     for (int key = 1; key <= kTableKeys; ++key)
-        d.partialSpectra[static_cast<size_t>(key - 1)] = keySpectrum(std::max(key, kLowestKey));
+        d.partialSpectra[static_cast<size_t>(key - 1)] = keySpectrum(p, keys.clamp(key));
     d.partialRatios.clear();  // the stiff-string law
 
     // Hammer hardness at velocities 0, 0.25, 0.5, 0.75, 1: the felt's
     // stiffness exponent p of 2.5-3 makes the force, and so the high
     // partials, grow faster than the hammer speed (Askenfelt & Jansson
     // 1993); a medium blow at 0.5 is the spectrum above.
-    d.hammerHardnessCurve.setConstantVector({0.45f, 0.7f, 1.0f, 1.3f, 1.9f});
+    d.hammerHardnessCurve.setConstantVector(p.hammerHardness);
     // Envelope slope (nepers per partial) by key: the tilt a harder or
     // softer blow adds grows with frequency, 1 neper per 3 kHz through the
     // middle (1.8 kHz in the top octaves), so the same felt changes a bass
     // note over many partials and a treble note over few. It acts most on
     // the top partials, which die within a few tenths of a second: the
     // brightness of the attack.
-    d.envelopeLevels = perKeyTable([](int) { return 1.0f; });
-    d.envelopeSlopes = perKeyTable([](int key) { return static_cast<float>(stringScale(key).frequency / tiltHz(key)); });
+    d.envelopeLevels = perKeyTable(keys, [](int) { return 1.0f; });
+    d.envelopeSlopes =
+        perKeyTable(keys, [&p](int key) { return static_cast<float>(p.scale.at(key).frequency / tiltHz(key)); });
     // Soft blows lose at most 30 dB at the top of the spectrum.
-    d.hammerSlopeFloorKeys = {21.0f, 108.0f};
+    d.hammerSlopeFloorKeys = {static_cast<float>(keys.lowest), static_cast<float>(keys.highest)};
     d.hammerSlopeFloorDb = {-30.0f, -30.0f};
     d.quadraticEffectCurves[0].setConstantVector({0.0f, 0.0f, 0.0f});  // tilt starts at 0 Hz
     d.quadraticEffectCurves[1].setConstantVector({12000.0f, 14000.0f, 16000.0f});
@@ -207,8 +209,8 @@ void setHammerAndSpectra(InstrumentData& d) {
     std::vector<float> profileFrequencies;
     for (int k = 0; k <= 18; ++k) profileFrequencies.push_back(static_cast<float>(27.5 * std::pow(2.0, k / 2.0)));
     d.curveSetBValues = profileFrequencies;
-    d.curveSetBCurves[0] = feltProfile(profileFrequencies, -kSoftFeltDbPerOctave);
-    d.curveSetBCurves[1] = feltProfile(profileFrequencies, kHardFeltDbPerOctave);
+    d.curveSetBCurves[0] = feltProfile(p, profileFrequencies, -kSoftFeltDbPerOctave);
+    d.curveSetBCurves[1] = feltProfile(p, profileFrequencies, kHardFeltDbPerOctave);
     // No extra partial lists.
     d.curveSetAValues = {1.0f};
     d.curveSetACurves[0].setConstantVector({0.0f});
@@ -225,7 +227,7 @@ void setHammerAndSpectra(InstrumentData& d) {
     // the fundamental (the engine scales the table by key / 21).
     d.fadeInKeys = {21, 36, 48, 60, 72, 84, 96, 108};
     for (int key : d.fadeInKeys) {
-        const double periods = contactTime(key) * stringScale(key).frequency * 21.0 / key;
+        const double periods = contactTime(p, key) * p.scale.at(key).frequency * 21.0 / key;
         d.fadeInSoft.push_back(static_cast<float>(1.5 * periods));
         d.fadeInHard.push_back(static_cast<float>(0.7 * periods));
     }
@@ -238,7 +240,7 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.attackGainVelocityWeight = 0.25f;
     d.decayVelocityFactor = 0.0f;  // decay does not depend on the blow
     // The strings' modes are normalised 52 dB down and the volume curve
-    // and output offset bring them back (grand_output.cpp): the engine
+    // and output offset bring them back (mode_levels.h): the engine
     // forgets a partial 120 dB under the normalised level, and so 68 dB
     // under its note instead of 120 (below the output's noise floor, and
     // under the level where tails are heard), which saves the oscillators
@@ -262,10 +264,11 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.nonlinearityPair = {0.0f, 0.0f};
     d.maxModeFrequency = 20000.0f;
 
-    // Soft pedal: the shifted hammer hits two strings with fresh felt.
-    d.softPedalAttackGain = 0.7f;
-    d.softPedalPartialLevels = {0.0f, -1.0f, -2.0f, -3.0f, -4.0f, -5.0f, -6.0f, -7.0f, -8.0f};
-    d.complexCoefficient = {0.2f, 0.0f};  // the third string barely struck
+    // Soft pedal (the design's: on a grand the shifted hammer hits two
+    // strings with fresh felt, the third barely).
+    d.softPedalAttackGain = p.softAttackGain;
+    d.softPedalPartialLevels = p.softPartialLevels;
+    d.complexCoefficient = p.softThirdString;
     d.resonanceGainsDb = {0.0f, -3.0f};
     d.resonanceFrequencies = {200.0f, 2000.0f};
     d.resonanceWidths = {100.0f, 1500.0f};
@@ -276,4 +279,4 @@ void setHammerAndSpectra(InstrumentData& d) {
     d.restrikeTime = 0.05f;
 }
 
-}  // namespace qndl::grand
+}  // namespace qndl::instruments

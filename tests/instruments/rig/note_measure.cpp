@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/instruments/rig/grand_measure.h"
+#include "tests/instruments/rig/note_measure.h"
 
 #include "tests/support/measure.h"
 
@@ -144,6 +144,19 @@ double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, doubl
         sum += 0.5 - 0.5 * std::cos(2.0 * M_PI * i / (w.size() - 1));
     }
     return 20.0 * std::log10(2.0 * std::hypot(re, im) / std::max(sum, 1e-30) + 1e-30);
+}
+
+double partialT60(const std::vector<float>& x, double rate, double frequency, double fromSeconds, double toSeconds) {
+    const double window = 0.25;
+    std::vector<double> t, db;
+    for (double s = fromSeconds; s + window <= toSeconds; s += 0.1) {
+        const auto from = static_cast<size_t>(s * rate);
+        const auto to = static_cast<size_t>((s + window) * rate);
+        if (to > x.size()) break;
+        t.push_back(s + 0.5 * window);
+        db.push_back(partialLevelDb(x, from, to, rate, frequency));
+    }
+    return t60OfLevels(t, db);
 }
 
 double rmsDb(const std::vector<float>& x, size_t from, size_t to) {

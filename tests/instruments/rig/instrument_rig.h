@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The concert grand played through the program's engine: its data from the
-// instrument builder's library, the model built by the real model builder
-// through the engine front, single notes rendered offline on one core.
+// A built-in instrument played through the program's engine: its data from
+// the instrument builder's recipe, the model built by the real model
+// builder through the engine front, single notes rendered offline on one
+// core.
 // Without recordings unless asked: what is measured is the modelled string
 // sound.
 //
@@ -12,8 +13,9 @@
 // Failure: a model update that does not complete leaves built() false; a
 // built-in preset that cannot be read gives false.
 //
-//   test::GrandRig grand;                      // reverb off
-//   test::GrandTake t = grand.play(60, 80, 3.0, 0.5);
+//   test::InstrumentRig grand;                      // the grand, reverb off
+//   test::InstrumentRig upright({.instrument = "upright"});
+//   test::NoteTake t = grand.play(60, 80, 3.0, 0.5);
 //   double f0 = grand.note(60)->frequency.value();
 #pragma once
 
@@ -32,42 +34,47 @@
 
 namespace qndl::test {
 
-struct GrandSetup {
+struct RigSetup {
     // The program's defaults for the room and the resonance, or the dry
     // sound of the strings.
-    static GrandSetup programDefaults() { return {true, true}; }
+    static RigSetup programDefaults() { return {"grand", true, true}; }
 
+    // The instrument recipe's name (tools/instrument_builder).
+    std::string instrument = "grand";
     bool reverb = false;    // the room reverb (on by default in the program)
     bool resonance = true;  // the sympathetic resonance at its default
-    // The grand's recordings (attack, key release, pedal noises) from the
-    // built grands data file, as the program plays them.
+    // The instrument's recordings (attack, key release, pedal noises) from
+    // its built data file, as the program plays them.
     bool recordings = false;
     // The values the rig starts from (a preset's, completed with the
     // instrument's defaults); null: the instrument's defaults alone.
     const UserValues* preset = nullptr;
 };
 
-// The values of a preset of the built grands data file, by name, as the
-// program reads them (the user gets "Concert" first).
-[[nodiscard]] bool builtInGrandPreset(const std::string& name, UserValues& values);
+// The values of a preset of the built data file of an instrument recipe,
+// by name, as the program reads them (the user gets "Concert" first).
+[[nodiscard]] bool builtInPreset(const std::string& name, UserValues& values, const std::string& instrument = "grand");
+// The names of the presets of that data file, in its order (empty when it
+// cannot be read).
+std::vector<std::string> builtInPresetNames(const std::string& instrument);
 
-struct GrandTake {
+struct NoteTake {
     std::vector<float> left;
     size_t releaseAt = 0;   // frame of the note off
     bool allNormal = true;  // every sample finite and not denormal
 };
 
-class GrandRig {
+class InstrumentRig {
 public:
     static constexpr double kRate = 48000.0;
     static constexpr int kBlock = 256;
 
-    // `edit` changes the grand's data before the model is built (for
-    // measurements of a variation).
-    explicit GrandRig(GrandSetup setup = {}, const std::function<void(InstrumentData&)>& edit = {});
-    ~GrandRig();
-    GrandRig(const GrandRig&) = delete;
-    GrandRig& operator=(const GrandRig&) = delete;
+    // `edit` changes the instrument's data before the model is built (for
+    // measurements of a variation). An unknown instrument is a broken test.
+    explicit InstrumentRig(RigSetup setup = {}, const std::function<void(InstrumentData&)>& edit = {});
+    ~InstrumentRig();
+    InstrumentRig(const InstrumentRig&) = delete;
+    InstrumentRig& operator=(const InstrumentRig&) = delete;
 
     // The model's note of a key, or null when the key has none.
     const NoteModel* note(int key) const;
@@ -77,12 +84,12 @@ public:
 
     // Plays the key at the velocity, holds it, releases it and renders the
     // tail; every voice is stopped afterwards.
-    GrandTake play(int key, int velocity, double heldSeconds, double tailSeconds);
+    NoteTake play(int key, int velocity, double heldSeconds, double tailSeconds);
 
     // The pieces of a passage: an engine event (velocities and pedal
     // values 0..1) and the rendering of the next seconds into a take.
     void post(std::int32_t type, int key, float value);
-    void render(double seconds, GrandTake& take);
+    void render(double seconds, NoteTake& take);
     // Stops every voice and clears the engine's running state.
     void reset();
 
@@ -97,5 +104,12 @@ private:
     std::unique_ptr<VPiano> front_;
     bool built_ = false;
 };
+
+// The T60 of partial 1 (0.3-3 s of a note held 3 s) of every key of the
+// instrument's range at the velocity, lowest key first.
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity);
+// Each value replaced by the median of it and its two neighbours on
+// either side (fewer at the ends).
+std::vector<double> medianOfFive(const std::vector<double>& values);
 
 }  // namespace qndl::test

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tests/instruments/rig/grand_rig.h"
+#include "tests/instruments/rig/instrument_rig.h"
 
 #include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
@@ -7,15 +7,32 @@
 #include "formats/store/stream_providers.h"
 #include "params/engine/engine_event.h"
 #include "synth/synth_manager.h"
-#include "tools/instrument_builder/grand_instrument.h"
+#include "tests/instruments/rig/note_measure.h"
+#include "tools/instrument_builder/instrument_recipes.h"
 
+#include <algorithm>
+
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
 namespace qndl::test {
+namespace {
 
-GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>& edit)
-    : data(grand::makeGrandInstrument()) {
+const instruments::InstrumentRecipe& recipe(const std::string& name) {
+    const instruments::InstrumentRecipe* r = instruments::findInstrumentRecipe(name);
+    assert(r != nullptr && "no instrument recipe of that name");
+    return *r;
+}
+
+std::string dataFilePath(const std::string& instrument) {
+    return std::string(LUMO_DATA_FILE_DIR) + "/" + recipe(instrument).dataFile + ".dat";
+}
+
+}  // namespace
+
+InstrumentRig::InstrumentRig(RigSetup setup, const std::function<void(InstrumentData&)>& edit)
+    : data(recipe(setup.instrument).make()) {
     if (edit) edit(data);
     param_.setInstrumentData(&data);
     UserValues& user = param_.userValues();
@@ -32,11 +49,12 @@ GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>&
     param_.updateCaches();
     samples_.engineRate = static_cast<float>(kRate);
     if (setup.recordings) {
-        recordings_ = std::make_unique<UStreamProviderForFile>(LUMO_GRANDS_DATA_FILE);
+        recordings_ = std::make_unique<UStreamProviderForFile>(dataFilePath(setup.instrument));
         DataFileContents contents(true);
         readDataFile(contents, *recordings_);
         for (const SampleEntry& e : contents.samples)
-            if (e.sampleSetName == grand::kSampleSetName) samples_.references.push_back({e.kind, e.index, e.location});
+            if (e.sampleSetName == recipe(setup.instrument).sampleSet)
+                samples_.references.push_back({e.kind, e.index, e.location});
     }
     std::srand(1);  // the coupling and detune draws: every rig alike
     front_ = makeEngineFront(&sampleManager_, aup_.engineStatusLink());
@@ -45,11 +63,11 @@ GrandRig::GrandRig(GrandSetup setup, const std::function<void(InstrumentData&)>&
     built_ = front_->updateState().lastGrade.load() == 3;
 }
 
-GrandRig::~GrandRig() { front_->shutdown(); }
+InstrumentRig::~InstrumentRig() { front_->shutdown(); }
 
-bool builtInGrandPreset(const std::string& name, UserValues& values) {
+bool builtInPreset(const std::string& name, UserValues& values, const std::string& instrument) {
     DataFileContents contents(true);
-    readDataFile(contents, UStreamProviderForFile(LUMO_GRANDS_DATA_FILE));
+    readDataFile(contents, UStreamProviderForFile(dataFilePath(instrument)));
     if (contents.failed()) return false;
     for (const auto& preset : contents.presets) {
         if (preset->info.name != name) continue;
@@ -59,14 +77,23 @@ bool builtInGrandPreset(const std::string& name, UserValues& values) {
     return false;
 }
 
-const NoteModel* GrandRig::note(int key) const {
+std::vector<std::string> builtInPresetNames(const std::string& instrument) {
+    DataFileContents contents(true);
+    readDataFile(contents, UStreamProviderForFile(dataFilePath(instrument)));
+    std::vector<std::string> names;
+    if (contents.failed()) return names;
+    for (const auto& preset : contents.presets) names.push_back(preset->info.name);
+    return names;
+}
+
+const NoteModel* InstrumentRig::note(int key) const {
     const int index = front_->manager().noteToKey(key);
     const PianoModel& m = model();
     if (index < 0 || static_cast<size_t>(index) >= m.notes.size()) return nullptr;
     return &m.notes[static_cast<size_t>(index)];
 }
 
-void GrandRig::post(std::int32_t type, int key, float value) {
+void InstrumentRig::post(std::int32_t type, int key, float value) {
     EngineEvent e;
     e.type = type;
     e.value = value;
@@ -75,7 +102,7 @@ void GrandRig::post(std::int32_t type, int key, float value) {
     (void)front_->postEvent(e);
 }
 
-void GrandRig::render(double seconds, GrandTake& take) {
+void InstrumentRig::render(double seconds, NoteTake& take) {
     ScopedThreadRole audio(ThreadRole::kAudio);
     RenderInfo info;
     info.realTime = false;
@@ -92,12 +119,12 @@ void GrandRig::render(double seconds, GrandTake& take) {
     }
 }
 
-void GrandRig::reset() {
+void InstrumentRig::reset() {
     front_->reset();
 }
 
-GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
-    GrandTake take;
+NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
+    NoteTake take;
     // The note's random detune draws from rand(): each take alike,
     // whatever was played before.
     std::srand(static_cast<unsigned>(key));
@@ -108,6 +135,29 @@ GrandTake GrandRig::play(int key, int velocity, double heldSeconds, double tailS
     render(tailSeconds, take);
     reset();
     return take;
+}
+
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity) {
+    std::vector<double> out;
+    for (int key = rig.data.noteRange[0]; key <= rig.data.noteRange[1]; ++key) {
+        const NoteModel* note = rig.note(key);
+        const NoteTake t = rig.play(key, velocity, 3.0, 0.0);
+        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), 0.3, 3.0) : 0.0);
+    }
+    return out;
+}
+
+std::vector<double> medianOfFive(const std::vector<double>& values) {
+    std::vector<double> out(values.size());
+    for (size_t i = 0; i < values.size(); ++i) {
+        const size_t from = i < 2 ? 0 : i - 2;
+        const size_t to = std::min(values.size(), i + 3);
+        std::vector<double> window(values.begin() + static_cast<std::ptrdiff_t>(from),
+                                   values.begin() + static_cast<std::ptrdiff_t>(to));
+        std::nth_element(window.begin(), window.begin() + static_cast<std::ptrdiff_t>(window.size() / 2), window.end());
+        out[i] = window[window.size() / 2];
+    }
+    return out;
 }
 
 }  // namespace qndl::test

@@ -55,6 +55,10 @@ double bandLevelDb(const std::vector<float>& x, size_t from, size_t to, double r
 // amplitude of a sinusoid there, in dB.
 double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, double rate, double frequency);
 
+// The level of one partial (Hz) in 0.25 s Hann windows every 0.1 s over
+// [fromSeconds, toSeconds), regressed on time: the partial's T60, s.
+double partialT60(const std::vector<float>& x, double rate, double frequency, double fromSeconds, double toSeconds);
+
 // RMS of x[from, to) in dB.
 double rmsDb(const std::vector<float>& x, size_t from, size_t to);
 

@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/instrument_builder/instrument_recipes.h"
+
+#include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/upright/upright_instrument.h"
+
+namespace qndl::instruments {
+
+const std::vector<InstrumentRecipe>& instrumentRecipes() {
+    static const std::vector<InstrumentRecipe> recipes = {
+        {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
+        {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
+    };
+    return recipes;
+}
+
+const InstrumentRecipe* findInstrumentRecipe(const std::string& name) {
+    for (const InstrumentRecipe& r : instrumentRecipes())
+        if (r.name == name) return &r;
+    return nullptr;
+}
+
+}  // namespace qndl::instruments

@@ -1,0 +1,124 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tools/ui_art/instrument_pictures.h"
+
+#include <functional>
+#include <map>
+
+namespace qndl::art {
+namespace {
+
+const juce::Colour kCase(0xff1c1a1e);
+const juce::Colour kCaseLight(0xff4a4650);
+const juce::Colour kKeyWhite(0xfff4f0e6);
+const juce::Colour kKeyBlack(0xff101012);
+const juce::Colour kStrings(0xffc8a45a);
+
+// A keyboard strip of `whites` white keys with the black keys over them.
+void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites) {
+    g.setColour(kKeyWhite);
+    g.fillRect(r);
+    const float w = r.getWidth() / static_cast<float>(whites);
+    g.setColour(kKeyBlack.withAlpha(0.55f));
+    for (int i = 1; i < whites; ++i) g.drawVerticalLine(static_cast<int>(r.getX() + i * w), r.getY(), r.getBottom());
+    g.setColour(kKeyBlack);
+    // Black keys after white keys 0, 1, 3, 4, 5 of each octave of seven.
+    for (int i = 0; i < whites - 1; ++i) {
+        const int inOctave = i % 7;
+        if (inOctave == 2 || inOctave == 6) continue;
+        g.fillRect(r.getX() + (i + 0.68f) * w, r.getY(), w * 0.64f, r.getHeight() * 0.6f);
+    }
+}
+
+// The grand from above: the curved bent side towards the tail, the open
+// lid's strings in gold, the keyboard across the front.
+void drawGrand(juce::Graphics& g) {
+    juce::Path body;
+    body.startNewSubPath(10.0f, 58.0f);
+    body.lineTo(10.0f, 6.0f);
+    body.quadraticTo(10.0f, 2.0f, 16.0f, 2.0f);
+    body.lineTo(24.0f, 2.0f);
+    body.cubicTo(30.0f, 2.0f, 34.0f, 16.0f, 44.0f, 26.0f);
+    body.cubicTo(56.0f, 38.0f, 66.0f, 40.0f, 66.0f, 50.0f);
+    body.lineTo(66.0f, 58.0f);
+    body.closeSubPath();
+    g.setColour(kCase);
+    g.fillPath(body);
+    g.setColour(kCaseLight);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    g.setColour(kStrings.withAlpha(0.8f));
+    for (int i = 0; i < 6; ++i) {
+        const float x = 15.0f + i * 8.0f;
+        g.drawLine(x, 55.0f, x - 2.0f + i * 0.4f, 8.0f + i * 6.5f, 0.8f);
+    }
+    keyboard(g, {8.0f, 58.0f, 60.0f, 12.0f}, 15);
+    g.setColour(kCase);
+    g.fillRect(6.0f, 70.0f, 64.0f, 3.0f);
+}
+
+// The upright from the front: the tall case, the keyboard across its
+// middle, the key slip and the legs below.
+void drawUpright(juce::Graphics& g) {
+    g.setColour(kCase);
+    g.fillRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f);
+    g.setColour(kCaseLight);
+    g.drawRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f, 1.2f);
+    // The upper panel with its music desk.
+    g.setColour(kCaseLight.withAlpha(0.6f));
+    g.drawRoundedRectangle(16.0f, 12.0f, 44.0f, 22.0f, 2.0f, 1.0f);
+    g.setColour(kStrings.withAlpha(0.7f));
+    g.fillRect(22.0f, 38.0f, 32.0f, 2.5f);
+    keyboard(g, {8.0f, 46.0f, 60.0f, 10.0f}, 15);
+    g.setColour(kCase);
+    g.fillRect(8.0f, 56.0f, 60.0f, 10.0f);
+    g.fillRect(12.0f, 66.0f, 4.0f, 6.0f);
+    g.fillRect(60.0f, 66.0f, 4.0f, 6.0f);
+    g.setColour(kStrings);
+    g.fillRect(33.0f, 68.0f, 4.0f, 2.0f);
+    g.fillRect(39.0f, 68.0f, 4.0f, 2.0f);
+}
+
+const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
+    static const std::map<std::string, std::function<void(juce::Graphics&)>> all = {
+        {"grand", drawGrand},
+        {"upright", drawUpright},
+    };
+    return all;
+}
+
+}  // namespace
+
+std::vector<std::string> instrumentPictureNames() {
+    std::vector<std::string> names;
+    for (const auto& [name, draw] : drawings()) names.push_back(name);
+    return names;
+}
+
+juce::Image drawInstrumentPicture(const std::string& name) {
+    const auto found = drawings().find(name);
+    if (found == drawings().end()) return {};
+    juce::Image image(juce::Image::ARGB, kInstrumentPictureSize, kInstrumentPictureSize, true,
+                      juce::SoftwareImageType());
+    juce::Graphics g(image);
+    found->second(g);
+    return image;
+}
+
+bool drawInstrumentPictures(const std::string& outDir, std::string& error) {
+    const juce::File out(juce::String::fromUTF8(outDir.c_str()));
+    if (!out.createDirectory()) {
+        error = "cannot create " + outDir;
+        return false;
+    }
+    for (const std::string& name : instrumentPictureNames()) {
+        const juce::File file = out.getChildFile(juce::String(name) + ".png");
+        (void)file.deleteFile();
+        juce::FileOutputStream stream(file);
+        if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream(drawInstrumentPicture(name), stream)) {
+            error = "cannot write " + file.getFullPathName().toStdString();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace qndl::art

@@ -64,11 +64,22 @@ Mutex::Mutex() : Mutex(false) {}
 
 Mutex::Mutex(bool recursive) : Mutex(recursive, LockRank::kNone) {}
 
-Mutex::Mutex(bool recursive, LockRank rank) : recursive_(recursive), rank_(rank) {
+Mutex::Mutex(bool recursive, LockRank rank) : Mutex(recursive, rank, Protocol::kPlain) {}
+
+Mutex::Mutex(bool recursive, LockRank rank, Protocol protocol) : recursive_(recursive), rank_(rank) {
     pthread_mutexattr_t attributes;
     pthread_mutexattr_init(&attributes);
     pthread_mutexattr_settype(&attributes, recursive ? PTHREAD_MUTEX_RECURSIVE : PTHREAD_MUTEX_NORMAL);
-    valid_ = pthread_mutex_init(&mutex_, &attributes) == 0;
+    if (protocol == Protocol::kPriorityInheritance &&
+        pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_INHERIT) == 0) {
+        inheritsPriority_ = pthread_mutex_init(&mutex_, &attributes) == 0;
+        valid_ = inheritsPriority_;
+    }
+    if (!valid_) {
+        // No priority inheritance asked for, or the system refused it.
+        (void)pthread_mutexattr_setprotocol(&attributes, PTHREAD_PRIO_NONE);
+        valid_ = pthread_mutex_init(&mutex_, &attributes) == 0;
+    }
     pthread_mutexattr_destroy(&attributes);
 }
 

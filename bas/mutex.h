@@ -35,6 +35,15 @@ public:
     LockRank rank() const { return rank_; }
     // False when the system could not create the mutex.
     bool isValid() const { return valid_; }
+    // True when a thread holding the mutex runs at the priority of the
+    // highest thread waiting for it (see PriorityMutex).
+    bool inheritsPriority() const { return inheritsPriority_; }
+
+protected:
+    enum class Protocol { kPlain, kPriorityInheritance };
+    // Asks the system for priority inheritance; where it refuses, the mutex
+    // is a plain one (inheritsPriority() false).
+    Mutex(bool recursive, LockRank rank, Protocol protocol);
 
 private:
     friend class Condition;
@@ -42,7 +51,25 @@ private:
     std::atomic<int> count_{0};
     bool recursive_ = false;
     bool valid_ = false;
+    bool inheritsPriority_ = false;
     LockRank rank_ = LockRank::kNone;
+};
+
+// A non-recursive mutex with priority inheritance: while a thread of higher
+// priority waits for it, the holder runs at that priority. So a real-time
+// thread that must wait for a lower one (the audio thread for the synthesis
+// worker finishing a voice block) waits only for the work under the lock,
+// never for a third thread of middle priority that took the processor from
+// the holder. Uncontended lock and unlock stay in user space (no system
+// call). Where the system offers no priority inheritance it behaves as a
+// plain Mutex (inheritsPriority() false). Conditions work with it as with a
+// Mutex.
+//
+// Threads: any (one thread holds it at a time); meant for locks a real-time
+// thread may wait for while a thread of lower priority holds them.
+class PriorityMutex final : public Mutex {
+public:
+    explicit PriorityMutex(LockRank rank = LockRank::kNone) : Mutex(false, rank, Protocol::kPriorityInheritance) {}
 };
 
 // Holds a mutex for the life of the object.

@@ -203,6 +203,11 @@ void VPiano::reset() noexcept {
     manager_->stopAllVoices();
 }
 
+void VPiano::populateVoiceMemory() noexcept {
+    if (!pool_) return;
+    for (GeneratorBase* voice : pool_->allVoices()) voice->populateMemory();
+}
+
 int VPiano::deliverWarnings() { return deliverEngineWarnings(); }
 
 double VPiano::getEngineTime() const noexcept { return manager_ ? manager_->engineClock() : 0.0; }

@@ -81,6 +81,10 @@ public:
     // Empties the event queues and stops every voice, under the render lock
     // (it waits for a block being rendered).
     void reset() noexcept;
+    // Brings every voice's storage into memory, so that no note of a live
+    // performance pays a first touch (message thread, after a reset, while
+    // no block renders).
+    void populateVoiceMemory() noexcept;
     double getEngineTime() const noexcept;
 
     // The disabled state (a failed data check): no event, silence, no reset.

@@ -240,6 +240,8 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
     (void)owner.rebuildEngine(true);
     engine.startUpdateThread();
     engine.reset();
+    // Live, no note may pay for the first touch of its voice's memory.
+    if (!isNonRealtime()) engine.populateVoiceMemory();
     checkResourceDigest();
 }
 

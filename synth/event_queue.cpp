@@ -42,8 +42,14 @@ void SynthEventQueue::clear() noexcept {
     processing_.clear();
 }
 
-void SynthEventQueue::swapAndSort() noexcept {
-    ScopedLock lock(mutex_);
+bool SynthEventQueue::swapAndSort(bool mayWait) noexcept {
+    if (!mayWait && !mutex_.tryLock()) {
+        // A producer holds the incoming list: it waits for the next block.
+        // What was held back is overdue; it stays in time order.
+        for (QueuedEngineEvent& left : processing_) left.event.offset = -1;
+        return false;
+    }
+    if (mayWait) mutex_.lock();
     incoming_.swap(processing_);
     // What was held back is overdue: first, in its order.
     for (QueuedEngineEvent& left : incoming_) {
@@ -52,10 +58,12 @@ void SynthEventQueue::swapAndSort() noexcept {
         processing_.push_back(left);
     }
     incoming_.clear();
+    mutex_.unlock();
     std::sort(processing_.begin(), processing_.end(), [](const QueuedEngineEvent& a, const QueuedEngineEvent& b) {
         if (a.event.offset != b.event.offset) return a.event.offset > b.event.offset;
         return a.sequence > b.sequence;
     });
+    return true;
 }
 
 EngineEvent SynthEventQueue::popEarliest() noexcept {

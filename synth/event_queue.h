@@ -8,14 +8,15 @@
 // new ones, in their order. The incoming list holds 512 entries; neither
 // list grows.
 //
-// Threads: message; audio (no lock, no allocation)
+// Threads: message; audio (no allocation; in real time only a try-lock)
 // append and clear may run on any thread and take the queue's mutex, held
-// for one bounded copy (the one lock of the audio road here, never held
-// while anything renders); the processing list belongs to the audio thread
-// between swaps.
+// for one bounded copy (never while anything renders); the audio thread's
+// swap in real time only tries it, so a producer holding it delays its
+// events by one host block and never makes the audio thread wait. The
+// processing list belongs to the audio thread between swaps.
 // A full incoming list drops further events (append returns false).
 //     queue.append(event);             // any thread
-//     queue.swapAndSort();             // audio thread, start of a host block
+//     queue.swapAndSort(!realTime);    // audio thread, start of a host block
 //     while (!queue.empty()) use(queue.popEarliest());
 #pragma once
 
@@ -40,8 +41,10 @@ public:
     // Empties both lists; the sequence counter keeps counting.
     void clear() noexcept;
     // Processing list <- what it still holds (at offset -1) and the
-    // incoming list, sorted by descending (offset, sequence).
-    void swapAndSort() noexcept;
+    // incoming list, sorted by descending (offset, sequence). Unless it may
+    // wait, a busy mutex leaves the incoming list for the next call (false)
+    // and only marks what is still held as overdue.
+    bool swapAndSort(bool mayWait) noexcept;
 
     bool empty() const noexcept { return processing_.empty(); }
     const EngineEvent& earliest() const noexcept { return processing_.back().event; }

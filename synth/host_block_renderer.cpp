@@ -34,7 +34,7 @@ void SynthManager::renderHostBlock(SampleChunk& host, const RenderInfo& info, in
     // Now and then the worker learns this thread's scheduling and follows it.
     if (hostBlockIndex_ == 1 && info.realTime) worker_->followAudioThread();
     if (!spreadNoteStarts_) noteStartsLeft_ = kUnlimitedNoteStarts;
-    queue_->swapAndSort();
+    (void)queue_->swapAndSort(!info.realTime);
 
     if (n > 0) {
         const auto b = static_cast<std::uint32_t>(output_->frames());

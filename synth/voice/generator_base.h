@@ -65,6 +65,9 @@ public:
     // Stops the voice at once; it is released to the bag right after.
     virtual void kill() noexcept = 0;
     virtual bool isInFinalDecay() const noexcept = 0;
+    // Brings the voice's storage into memory ahead of real-time use (message
+    // thread, while the voice is idle); nothing to do for most voices.
+    virtual void populateMemory() noexcept {}
 
     // ----- state the manager reads -----
     bool finished() const noexcept { return finished_.load(std::memory_order_relaxed); }

@@ -31,8 +31,12 @@ inline unsigned firstIndex(int i) { return 8u * static_cast<unsigned>(i / 4) + s
 void SGenImpl_Base::setCapacity(int n) {
     capacity = n;
     if (coefficients.capacityGroups() * 4u < floatsFor(n)) {
-        coefficients.allocate(floatsFor(n));
-        states.allocate(floatsFor(n));
+        // Zeroed pages: only what the notes' partials use is ever touched.
+        const unsigned floats = groupsFor(floatsFor(n)) * 4u;
+        ZeroedPages fresh(2u * floats * sizeof(float));
+        coefficients = SimdVector(fresh.floats(), floats);
+        states = SimdVector(fresh.floats() + floats, floats);
+        rows = std::move(fresh);
     }
     coefficients.resize(0);
     states.resize(0);
@@ -160,11 +164,20 @@ void SGenImpl_SSE::setCapacity(int n) {
     ensureScratch(kBankMaxFrames);
 }
 
+void SGenImpl_SSE::populateMemory() noexcept {
+    SGenImpl_Base::populateMemory();
+    scratchPages_.populate();
+}
+
 void SGenImpl_SSE::ensureScratch(int frames) {
     // Eight lanes per frame serve both paths, plus the slack that lets the
     // AVX2 path start its rows on a 32-byte boundary.
     const unsigned needed = 8u * static_cast<unsigned>(frames) + 8u;
-    if (scratch_.size() < needed) scratch_.allocate(needed);
+    if (scratch_.size() < needed) {
+        ZeroedPages fresh(needed * sizeof(float));
+        scratch_ = SimdVector(fresh.floats(), needed);
+        scratchPages_ = std::move(fresh);
+    }
 }
 
 void SGenImpl_SSE::prepare() noexcept {

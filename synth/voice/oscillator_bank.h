@@ -28,6 +28,7 @@
 #pragma once
 
 #include "dsp/simd_vector.h"
+#include "dsp/zeroed_pages.h"
 
 #include <memory>
 
@@ -42,6 +43,8 @@ public:
     virtual void setCapacity(int n);
     // After `count` is set: sizes the vectors and pads the unused slots.
     virtual void prepare() noexcept {}
+    // Brings the bank's pages into memory (see ZeroedPages).
+    virtual void populateMemory() noexcept { rows.populate(); }
     virtual void setCoefficients(int i, float first, float second) noexcept = 0;
     // Pairs interleaved (first, second) per active slot.
     virtual void setCoefficientPairs(const float* pairs) noexcept = 0;
@@ -71,6 +74,8 @@ public:
     double stepSin = 0.0;
     double stepCos = 1.0;
     bool hornerForm = false;
+    // The pages coefficients and states view (before them: freed after them).
+    ZeroedPages rows;
     SimdVector coefficients;
     SimdVector states;
 };
@@ -110,6 +115,7 @@ public:
 
     void setCapacity(int n) override;
     void prepare() noexcept override;
+    void populateMemory() noexcept override;
     void setCoefficients(int i, float first, float second) noexcept override;
     void setCoefficientPairs(const float* pairs) noexcept override;
     void setState(int i, float x0, float x1) noexcept override;
@@ -128,7 +134,8 @@ private:
     void ensureScratch(int frames);
 
     BankPath path_ = BankPath::kSse;
-    SimdVector scratch_;  // one vector of lanes per frame
+    ZeroedPages scratchPages_;
+    SimdVector scratch_;  // one vector of lanes per frame, over scratchPages_
 };
 
 // True when the processor and the system run AVX2.
@@ -167,8 +174,11 @@ void do_harp_sse_asm(float* state, const float* coefs, int groups, const float* 
 namespace qndl::bank_kernels {
 // The AVX2 Horner kernel over the vector bank's group layout; the
 // same contract as do_synthesis_sse_1c_horner_asm (groups even, scratch of
-// eight floats per frame, 32-byte aligned).
-void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch) noexcept;
+// eight floats per frame, 32-byte aligned). With flushTiny every state
+// value first becomes (x + 1e-12) - 1e-12, the bank's denormal guard, as it
+// is loaded.
+void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                bool flushTiny = false) noexcept;
 // The AVX2 resonator kernel: the contract of do_harp_sse_asm, and the same
 // value for every resonator and the same sum in the same order (eight
 // resonators per vector, several vectors in flight).

@@ -35,15 +35,21 @@ QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
 // eight-lane form. Every frame's lane sums go to scratch: added to it, or
 // for the first pass written as their sum with zero (the value of adding
 // them to cleared rows, -0 included), which spares clearing the rows.
-template <int K, bool First = false>
+// With flushTiny the state takes the denormal guard as it is loaded.
+template <int K, bool First, bool FlushTiny>
 QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratch, int frames) {
     alignas(32) float c[2 * K * 8];
     __m256 x0[K], x1[K];
+    const __m256 tiny = _mm256_set1_ps(1e-12f);
     for (int v = 0; v < K; ++v) {
         _mm256_store_ps(c + 16 * v, loadLanes(coefs + 16 * v, 0));
         _mm256_store_ps(c + 16 * v + 8, loadLanes(coefs + 16 * v, 4));
         x0[v] = loadLanes(state + 16 * v, 0);
         x1[v] = loadLanes(state + 16 * v, 4);
+        if (FlushTiny) {
+            x0[v] = _mm256_sub_ps(_mm256_add_ps(x0[v], tiny), tiny);
+            x1[v] = _mm256_sub_ps(_mm256_add_ps(x1[v], tiny), tiny);
+        }
     }
     for (int k = 0; k < frames; k += 2) {
         __m256 s0 = x0[0], s1 = x1[0];
@@ -71,15 +77,30 @@ QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratc
 }
 
 // The pass of k vectors (1..6).
-template <bool First>
+template <bool First, bool FlushTiny>
 QNDL_AVX2 inline void hornerPassOf(int k, float* state, const float* coefs, float* rows, int frames) {
     switch (k) {
-        case 6: hornerPass<6, First>(state, coefs, rows, frames); break;
-        case 5: hornerPass<5, First>(state, coefs, rows, frames); break;
-        case 4: hornerPass<4, First>(state, coefs, rows, frames); break;
-        case 3: hornerPass<3, First>(state, coefs, rows, frames); break;
-        case 2: hornerPass<2, First>(state, coefs, rows, frames); break;
-        default: hornerPass<1, First>(state, coefs, rows, frames); break;
+        case 6: hornerPass<6, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 5: hornerPass<5, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 4: hornerPass<4, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 3: hornerPass<3, First, FlushTiny>(state, coefs, rows, frames); break;
+        case 2: hornerPass<2, First, FlushTiny>(state, coefs, rows, frames); break;
+        default: hornerPass<1, First, FlushTiny>(state, coefs, rows, frames); break;
+    }
+}
+
+// Every pass over the groups; the first writes the rows.
+template <bool FlushTiny>
+QNDL_AVX2 inline void hornerPasses(float* state, const float* coefs, int vectors, float* rows, int frames) {
+    // Six vectors per pass: enough independent recurrences in flight to
+    // hide the multiply and add latencies within the sixteen registers; the
+    // rest in one last pass.
+    for (int v = 0; v < vectors; v += 6) {
+        const int k = std::min(6, vectors - v);
+        if (v == 0)
+            hornerPassOf<true, FlushTiny>(k, state, coefs, rows, frames);
+        else
+            hornerPassOf<false, FlushTiny>(k, state + 16 * v, coefs + 16 * v, rows, frames);
     }
 }
 
@@ -182,8 +203,8 @@ QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const floa
     addLaneSumsInOrder(scratch, out, frames);
 }
 
-QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames,
-                          float* scratch) noexcept {
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                          bool flushTiny) noexcept {
     // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
     // aligned, so step to the next 32-byte boundary inside its slack.
     float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
@@ -192,17 +213,31 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
         const __m256 zero = _mm256_setzero_ps();
         for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
     }
-    // Six vectors per pass: enough independent recurrences in flight to
-    // hide the multiply and add latencies within the sixteen registers; the
-    // rest in one last pass. The first pass writes the rows.
-    for (int v = 0; v < vectors; v += 6) {
-        const int k = std::min(6, vectors - v);
-        if (v == 0)
-            hornerPassOf<true>(k, state, coefs, rows, frames);
-        else
-            hornerPassOf<false>(k, state + 16 * v, coefs + 16 * v, rows, frames);
+    if (flushTiny)
+        hornerPasses<true>(state, coefs, vectors, rows, frames);
+    else
+        hornerPasses<false>(state, coefs, vectors, rows, frames);
+    // Each frame's eight lane sums: l0 + l4 .. l3 + l7 first, then those
+    // four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at a time, the
+    // first four in the low halves, the next four in the high halves; the
+    // order of the adds is the four-frame form's, so is every sum.
+    int k = 0;
+    for (; k + 8 <= frames; k += 8) {
+        __m256 a[4];
+        for (int f = 0; f < 4; ++f) {
+            const __m256 low = _mm256_load_ps(rows + 8 * (k + f)), high = _mm256_load_ps(rows + 8 * (k + 4 + f));
+            a[f] = _mm256_add_ps(_mm256_permute2f128_ps(low, high, 0x20), _mm256_permute2f128_ps(low, high, 0x31));
+        }
+        const __m256 t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
+        const __m256 c0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 c3 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), sum));
     }
-    for (int k = 0; k < frames; k += 4) {
+    for (; k < frames; k += 4) {
         __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);
         __m128 r2 = fold(rows + 8 * k + 16), r3 = fold(rows + 8 * k + 24);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);

@@ -147,9 +147,11 @@ void SGenImpl_SSE::render(SampleChunk& out) noexcept {
     const int frames = out.frames();
     QNDL_ASSERT(frames % 4 == 0);
     // Keep the state out of the denormal range: x + 1e-12 - 1e-12 leaves
-    // audible values untouched and turns tiny ones into zero.
+    // audible values untouched and turns tiny ones into zero. The AVX2
+    // kernel does it as it loads the state.
+    const bool avx2 = hornerForm && path_ == BankPath::kAvx2;
     const __m128 tiny = _mm_set1_ps(1e-12f);
-    for (int g = 0; g < groups; ++g) {
+    for (int g = 0; g < groups && !avx2; ++g) {
         for (int q = 0; q < 2; ++q) {
             float* x = states.data() + 8 * g + 4 * q;
             _mm_store_ps(x, _mm_sub_ps(_mm_add_ps(_mm_load_ps(x), tiny), tiny));
@@ -164,8 +166,9 @@ void SGenImpl_SSE::render(SampleChunk& out) noexcept {
     const int pairedGroups = (groups + 1) / 2 * 2;
     for (int done = 0; done < frames; done += kBankMaxFrames) {
         const int n = std::min(kBankMaxFrames, frames - done);
-        if (path_ == BankPath::kAvx2)
-            bank_kernels::hornerAvx2(states.data(), coefficients.data(), pairedGroups, o + done, n, scratch_.data());
+        if (avx2)
+            bank_kernels::hornerAvx2(states.data(), coefficients.data(), pairedGroups, o + done, n, scratch_.data(),
+                                     done == 0);
         else
             do_synthesis_sse_1c_horner_asm(states.data(), coefficients.data(), pairedGroups, o + done, n,
                                            scratch_.data());

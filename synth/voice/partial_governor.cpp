@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <iterator>
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
@@ -44,12 +45,25 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     if (!bank_) createBank(bank_, 3);
     bank_->setCapacity(n);
     const unsigned u = static_cast<unsigned>(n);
-    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &angle_,
-                          &totalDecay_, &startAmplitude_, &startPhase_, &work_, &releaseFree_, &releaseShaped_}) {
-        v->allocate(u);
-        v->resize(0);
+    // Every row views one block of zeroed pages: a note touches only the
+    // part its partials use, a voice that never sounds nothing.
+    SimdVector* const rows[] = {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_,
+                                &releaseShape_, &angle_, &totalDecay_, &startAmplitude_, &startPhase_,
+                                &work_, &releaseFree_, &releaseShaped_};
+    const unsigned row = groupsFor(u) * 4u, pairs = groupsFor(2u * u + 16u) * 4u;
+    const unsigned rowCount = static_cast<unsigned>(std::size(rows));
+    ZeroedPages fresh((rowCount * row + pairs) * sizeof(float));
+    for (unsigned i = 0; i < rowCount; ++i) {
+        *rows[i] = SimdVector(fresh.floats() + i * row, u);
+        rows[i]->resize(0);
     }
-    pairs_.allocate(2u * u + 16u);
+    pairs_ = SimdVector(fresh.floats() + rowCount * row, 2u * u + 16u);
+    rowPages_ = std::move(fresh);
+}
+
+void SynthGeneratorGovernor::populateMemory() noexcept {
+    rowPages_.populate();
+    if (bank_) bank_->populateMemory();
 }
 
 void SynthGeneratorGovernor::setDamper(float level, bool damped, bool keyHeld) noexcept {

@@ -25,6 +25,7 @@
 
 #include "synth/render_profile.h"
 #include "dsp/simd_vector.h"
+#include "dsp/zeroed_pages.h"
 #include "synth/voice/oscillator_bank.h"
 
 #include <atomic>
@@ -61,6 +62,8 @@ public:
     void render(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).
     void silence() noexcept;
+    // Brings the rows' and the bank's pages into memory (see ZeroedPages).
+    void populateMemory() noexcept;
 
     int partialCount() const noexcept { return bank_ ? bank_->count : 0; }
     float releaseProgress() const noexcept { return releaseProgress_.load(std::memory_order_relaxed); }
@@ -81,6 +84,8 @@ private:
     void prune() noexcept;
     void exponentials(float* out, const float* in, unsigned n) noexcept;
 
+    // The pages every row below views (declared first: freed last).
+    ZeroedPages rowPages_;
     std::unique_ptr<SGenImpl_Base> bank_;
     float sampleTime_ = 0.0f;
     unsigned samplesRendered_ = 0;

@@ -266,6 +266,11 @@ void NoteGenerator::beginFastDecay() noexcept {
     finalDecay_.active = true;
 }
 
+void NoteGenerator::populateMemory() noexcept {
+    mainGovernor_.populateMemory();
+    releaseGovernor_.populateMemory();
+}
+
 void NoteGenerator::kill() noexcept {
     renderLock_.lock();
     enabled_.store(false);

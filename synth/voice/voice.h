@@ -10,9 +10,11 @@
 // worker may compute main-bank blocks ahead into the voice's ring of 8.
 // Units: seconds, Hz, dB where named; damper level 1 lifted, 0 resting.
 //
-// Threads: audio (no lock, no allocation); worker
+// Threads: audio (no allocation); worker
 // renderAhead runs on the synthesis worker: it only try-locks the voice's
-// render lock. Everything else runs on the audio thread.
+// render lock. Everything else runs on the audio thread, which waits on the
+// render and ring locks only for the worker (both lend the audio thread's
+// priority to it while it waits).
 // Failure: a voice whose output is not finite or runs away (10 or more) is
 // silenced, its state cleared and the voice finished, with one warning per
 // process; the process goes on. Recording data that cannot be used (a
@@ -86,6 +88,7 @@ public:
     void beginFastDecay() noexcept override;
     void kill() noexcept override;
     bool isInFinalDecay() const noexcept override { return finalDecay_.active; }
+    void populateMemory() noexcept override;
 
     // ----- read by tests and the profile -----
     int voiceIndex() const noexcept { return voiceIndex_; }
@@ -165,8 +168,11 @@ private:
     std::atomic<unsigned> readIndex_{0};
     std::atomic<unsigned> filled_{0};
     std::atomic<unsigned> reserved_{0};
-    Mutex renderLock_;
-    Mutex ringLock_;
+    // The audio thread may wait for the worker on both (the block it is
+    // rendering ahead, the ring's bookkeeping): the worker then runs at the
+    // audio thread's priority until it lets go.
+    PriorityMutex renderLock_{LockRank::kVoiceRender};
+    PriorityMutex ringLock_{LockRank::kVoiceRing};
     std::atomic<bool> busy_{false};
     std::atomic<bool> enabled_{false};
 };

@@ -4,11 +4,18 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <pthread.h>
 #include <sched.h>
 #include <string>
+#include <sys/resource.h>
+#include <sys/syscall.h>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 using namespace qndl;
@@ -131,6 +138,91 @@ TEST(LockRankDeathTest, LowerRankUnderAHigherOneIsABrokenInvariantInDebugBuilds)
     EXPECT_DEATH(static_cast<void>(render.tryLock()), message);
 }
 #endif
+
+namespace {
+
+// The calling thread's priority as the scheduler uses it now, boosts
+// included (field 18 of its stat line: 20 + nice on the default policy).
+int effectivePriority() {
+    std::ifstream file("/proc/thread-self/stat");
+    const std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    size_t at = stat.rfind(')');  // the name may hold spaces
+    if (at == std::string::npos) return -1000;
+    for (int field = 2; field < 18 && at != std::string::npos; ++field) at = stat.find(' ', at + 1);
+    return at == std::string::npos ? -1000 : std::atoi(stat.c_str() + at + 1);
+}
+
+}  // namespace
+
+// A holder niced below the waiter runs at the waiter's priority while the
+// waiter is blocked, and at its own again once it lets go; a plain mutex
+// lends nothing. Niceness needs no permission, and the kernel lends a
+// default-policy waiter's priority as it lends a real-time one's.
+TEST(PriorityMutex, HolderRunsAtTheWaitersPriorityWhileItWaits) {
+    for (bool inherit : {true, false}) {
+        SCOPED_TRACE(inherit ? "priority mutex" : "plain mutex");
+        std::unique_ptr<Mutex> mutex = inherit ? std::make_unique<PriorityMutex>(LockRank::kVoiceRender)
+                                               : std::make_unique<Mutex>(false, LockRank::kVoiceRender);
+        EXPECT_EQ(mutex->inheritsPriority(), inherit);
+        EXPECT_FALSE(mutex->isRecursive());
+        EXPECT_EQ(mutex->rank(), LockRank::kVoiceRender);
+        std::atomic<bool> held{false}, waiting{false};
+        int own = 0, lent = 0, after = 0;
+        std::thread holder([&] {
+            const auto tid = static_cast<id_t>(syscall(SYS_gettid));
+            (void)setpriority(PRIO_PROCESS, tid, getpriority(PRIO_PROCESS, tid) + 5);
+            own = effectivePriority();
+            mutex->lock();
+            held = true;
+            while (!waiting) std::this_thread::yield();
+            // The waiter is about to block; a plain mutex never lends, so
+            // its case waits a while and then checks that nothing changed.
+            lent = own;
+            const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(inherit ? 20 : 0) +
+                             std::chrono::milliseconds(50);
+            while (lent == own && std::chrono::steady_clock::now() < end) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                lent = effectivePriority();
+            }
+            mutex->unlock();
+            after = effectivePriority();
+        });
+        while (!held) std::this_thread::yield();
+        const int waiter = effectivePriority();
+        waiting = true;
+        mutex->lock();
+        mutex->unlock();
+        holder.join();
+        ASSERT_LT(waiter, own);
+        EXPECT_EQ(lent, inherit ? waiter : own);
+        EXPECT_EQ(after, own);
+    }
+}
+
+TEST(PriorityMutex, ExcludesOtherThreadsAndWorksWithACondition) {
+    PriorityMutex mutex;
+    Condition condition;
+    long counter = 0;
+    bool done = false;
+    auto work = [&] {
+        for (int i = 0; i < 20000; ++i) {
+            ScopedLock lock(mutex);
+            ++counter;
+        }
+        ScopedLock lock(mutex);
+        done = true;
+        (void)condition.signal();
+    };
+    mutex.lock();
+    std::thread a(work);
+    EXPECT_FALSE(tryLockElsewhere(mutex));
+    while (!done) ASSERT_FALSE(condition.wait(mutex));
+    mutex.unlock();
+    std::thread b(work);
+    a.join();
+    b.join();
+    EXPECT_EQ(counter, 40000);
+}
 
 TEST(GlobalMutex, IsOneRecursiveMutex) {
     Mutex& global = globalMutex();

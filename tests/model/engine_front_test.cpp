@@ -7,6 +7,7 @@
 #include "bas/thread_role.h"
 #include "params/records/user_values.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/held_elsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -24,29 +25,6 @@ SampleChunk filledChunk(int frames) {
     return chunk;
 }
 
-// Holds a mutex on another thread until released.
-class HeldElsewhere {
-public:
-    explicit HeldElsewhere(Mutex& mutex)
-        : thread_([this, &mutex] {
-              mutex.lock();
-              held_ = true;
-              while (!release_) std::this_thread::yield();
-              mutex.unlock();
-          }) {
-        while (!held_) std::this_thread::yield();
-    }
-    void release() { release_ = true; }
-    ~HeldElsewhere() {
-        release_ = true;
-        thread_.join();
-    }
-
-private:
-    std::atomic<bool> held_{false};
-    std::atomic<bool> release_{false};
-    std::thread thread_;
-};
 }  // namespace
 
 TEST(EngineFront, SilentBeforeTheFirstModelAndTheResetForgetsEarlyEvents) {

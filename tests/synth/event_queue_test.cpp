@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The engine event queue: capacity, order, duplicate note ons, velocity
 // dither and the overload mute.
+#include "synth/event_queue.h"
 #include "tests/support/engine_rig.h"
+#include "tests/support/held_elsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -55,4 +57,36 @@ TEST(EventQueue, VelocitiesAreRaisedByLessThanOneStep) {
         EXPECT_GE(voice->velocity(), velocity - 1e-6f);
         EXPECT_LT(voice->velocity(), velocity + 1.0f / 127.0f + 1e-6f);
     }
+}
+
+// In real time the audio thread never waits for a producer holding the
+// queue: the new events wait for the next block, and what was held back
+// plays first, overdue, in its order.
+TEST(EventQueue, ABusyQueueInRealTimeLeavesTheNewEventsToTheNextBlock) {
+    SynthEventQueue queue;
+    auto event = [](int offset, float value) {
+        EngineEvent e;
+        e.type = kEngineEventStrikePoint;
+        e.offset = offset;
+        e.value = value;
+        return e;
+    };
+    ASSERT_TRUE(queue.append(event(40, 1.0f)));
+    ASSERT_TRUE(queue.append(event(10, 2.0f)));
+    ASSERT_TRUE(queue.swapAndSort(false));
+    ASSERT_EQ(queue.waiting(), 2u);  // both held back, say
+    ASSERT_TRUE(queue.append(event(0, 3.0f)));
+    {
+        HeldElsewhere producer(queue.mutex());
+        EXPECT_FALSE(queue.swapAndSort(false));
+        ASSERT_EQ(queue.waiting(), 2u);
+        EXPECT_TRUE(queue.frontIsOrdered());
+        EXPECT_EQ(queue.earliest().offset, -1);
+        EXPECT_EQ(queue.popEarliest().value, 2.0f);  // offset 10 came first
+    }
+    ASSERT_TRUE(queue.swapAndSort(false));
+    ASSERT_EQ(queue.waiting(), 2u);
+    EXPECT_EQ(queue.popEarliest().value, 1.0f);  // overdue first
+    EXPECT_EQ(queue.popEarliest().value, 3.0f);
+    EXPECT_TRUE(queue.empty());
 }

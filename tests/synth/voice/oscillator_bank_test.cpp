@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -204,6 +205,59 @@ TEST(VectorBank, MatchesScalarReferencesOverTenSeconds) {
         for (size_t b = 0; b < banks.size(); ++b) {
             EXPECT_LT(std::sqrt(floatError[b] / refEnergy), 1e-5) << "path " << b << " second " << second;
             EXPECT_LT(std::sqrt(doubleError[b] / refEnergy), 1e-2) << "path " << b << " second " << second;
+        }
+    }
+}
+
+// Partials in the kernels' group layout: four to a group, coefficient and
+// state pairs as (four firsts, four seconds), zero padded to pairs of groups.
+struct GroupLayout {
+    std::vector<float> coefs, state;
+    int groups = 0;
+};
+
+GroupLayout groupLayout(const PartialSet& set, int partials) {
+    const int slots = (partials + 7) / 8 * 8;
+    GroupLayout layout{std::vector<float>(2 * slots, 0.0f), std::vector<float>(2 * slots, 0.0f), slots / 4};
+    for (int i = 0; i < partials; ++i) {
+        const int g = i / 4, l = i % 4;
+        layout.coefs[8 * g + l] = set.coefficientPairs[2 * i];
+        layout.coefs[8 * g + 4 + l] = set.coefficientPairs[2 * i + 1];
+        layout.state[8 * g + l] = set.statePairs[2 * i];
+        layout.state[8 * g + 4 + l] = set.statePairs[2 * i + 1];
+    }
+    return layout;
+}
+
+// The AVX2 routine sums each frame's lanes eight frames at a time, in the
+// order of its four-frame form, and flushes tiny state values as it loads
+// them where the bank used to flush them in a loop of its own first. So a
+// block rendered at once with the flush gives the bytes of the state
+// flushed first and the block rendered four frames at a time; for partial
+// counts that fill one pass, several and a ragged last one, block lengths
+// with and without a four-frame rest, a third of the partials near the
+// flush's floor.
+TEST(VectorBank, Avx2BlocksEqualFlushedFourFrameSteps) {
+    if (!bankAvx2Available()) GTEST_SKIP() << "no AVX2";
+    std::vector<float> scratch(8 * kBankMaxFrames + 16);
+    for (int partials : {3, 16, 48, 52, 200}) {
+        PartialSet set = pianoLikePartials(partials, 44100.0);
+        for (int i = 0; i < partials; i += 3) {
+            set.statePairs[2 * i] *= 1e-11f;
+            set.statePairs[2 * i + 1] *= 1e-11f;
+        }
+        for (int frames : {8, 12, 64, 100, 1024}) {
+            SCOPED_TRACE(::testing::Message() << partials << " partials, " << frames << " frames");
+            GroupLayout whole = groupLayout(set, partials), steps = whole;
+            for (float& x : steps.state) x = (x + 1e-12f) - 1e-12f;
+            std::vector<float> wholeOut(frames, 0.25f), stepsOut(frames, 0.25f);
+            bank_kernels::hornerAvx2(whole.state.data(), whole.coefs.data(), whole.groups, wholeOut.data(), frames,
+                                     scratch.data(), true);
+            for (int k = 0; k < frames; k += 4)
+                bank_kernels::hornerAvx2(steps.state.data(), steps.coefs.data(), steps.groups, stepsOut.data() + k, 4,
+                                         scratch.data());
+            EXPECT_EQ(std::memcmp(wholeOut.data(), stepsOut.data(), wholeOut.size() * sizeof(float)), 0);
+            EXPECT_EQ(std::memcmp(whole.state.data(), steps.state.data(), whole.state.size() * sizeof(float)), 0);
         }
     }
 }

@@ -12,16 +12,22 @@ const juce::Colour kCaseLight(0xff4a4650);
 const juce::Colour kKeyWhite(0xfff4f0e6);
 const juce::Colour kKeyBlack(0xff101012);
 const juce::Colour kStrings(0xffc8a45a);
+const juce::Colour kWalnut(0xff5a3a22);
+const juce::Colour kWalnutLight(0xff8a6040);
+const juce::Colour kEbony(0xff17130f);
+const juce::Colour kBone(0xffe8e0cc);
 
-// A keyboard strip of `whites` white keys with the black keys over them.
-void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites) {
-    g.setColour(kKeyWhite);
+// A keyboard strip of `whites` natural keys with the sharps over them, in
+// a modern piano's colours unless given others.
+void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites, juce::Colour naturals = kKeyWhite,
+              juce::Colour sharps = kKeyBlack) {
+    g.setColour(naturals);
     g.fillRect(r);
     const float w = r.getWidth() / static_cast<float>(whites);
-    g.setColour(kKeyBlack.withAlpha(0.55f));
+    g.setColour((naturals == kKeyWhite ? kKeyBlack : kKeyWhite).withAlpha(0.55f));
     for (int i = 1; i < whites; ++i) g.drawVerticalLine(static_cast<int>(r.getX() + i * w), r.getY(), r.getBottom());
-    g.setColour(kKeyBlack);
-    // Black keys after white keys 0, 1, 3, 4, 5 of each octave of seven.
+    g.setColour(sharps);
+    // Sharps after naturals 0, 1, 3, 4, 5 of each octave of seven.
     for (int i = 0; i < whites - 1; ++i) {
         const int inOctave = i % 7;
         if (inOctave == 2 || inOctave == 6) continue;
@@ -77,8 +83,36 @@ void drawUpright(juce::Graphics& g) {
     g.fillRect(39.0f, 68.0f, 4.0f, 2.0f);
 }
 
+// The Viennese fortepiano from above: a long, narrow walnut case with a
+// gently curved bent side, its brass and iron strings in a thin fan, the
+// keyboard of ebony naturals and bone sharps across the front.
+void drawFortepiano(juce::Graphics& g) {
+    juce::Path body;
+    body.startNewSubPath(16.0f, 58.0f);
+    body.lineTo(16.0f, 6.0f);
+    body.quadraticTo(16.0f, 2.0f, 21.0f, 2.0f);
+    body.lineTo(26.0f, 2.0f);
+    body.cubicTo(32.0f, 2.0f, 36.0f, 18.0f, 46.0f, 32.0f);
+    body.cubicTo(54.0f, 42.0f, 60.0f, 44.0f, 60.0f, 52.0f);
+    body.lineTo(60.0f, 58.0f);
+    body.closeSubPath();
+    g.setColour(kWalnut);
+    g.fillPath(body);
+    g.setColour(kWalnutLight);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    g.setColour(kStrings.withAlpha(0.75f));
+    for (int i = 0; i < 5; ++i) {
+        const float x = 20.0f + i * 8.0f;
+        g.drawLine(x, 55.0f, x - 1.0f + i * 0.3f, 8.0f + i * 8.0f, 0.6f);
+    }
+    keyboard(g, {14.0f, 58.0f, 48.0f, 11.0f}, 12, kEbony, kBone);
+    g.setColour(kWalnut);
+    g.fillRect(12.0f, 69.0f, 52.0f, 3.0f);
+}
+
 const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
     static const std::map<std::string, std::function<void(juce::Graphics&)>> all = {
+        {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
         {"upright", drawUpright},
     };

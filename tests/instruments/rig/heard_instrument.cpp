@@ -10,12 +10,13 @@
 
 namespace qndl::test {
 
-InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept) {
+InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept,
+                             double upperHz) {
     PlayerTake t = rig.playNote(instrument.preset, key, 80, 3.0, 0.0, instrument.edit);
     EXPECT_TRUE(t.rendered) << instrument.preset << " " << key << ": " << t.error;
     const std::vector<float> x = t.mono();
     const double f0 = instruments::equalTemperedFrequency(key);
-    const int partials = std::max(4, std::min(40, static_cast<int>(8000.0 / f0)));
+    const int partials = std::max(4, std::min(40, static_cast<int>(upperHz / f0)));
     const InharmonicityFit f =
         fitInharmonicity(x, t.onset + t.frames(0.2), t.onset + t.frames(1.2), t.rate, f0, instrument.designB(key), partials);
     if (kept != nullptr) *kept = std::move(t);

@@ -27,8 +27,10 @@ struct HeardInstrument {
 };
 
 // A mezzo-forte note held three seconds, its inharmonicity fitted from the
-// partials of 0.2-1.2 s after the onset; the take kept when asked.
-InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept = nullptr);
+// partials of 0.2-1.2 s after the onset up to `upperHz` (at most 40); the
+// take kept when asked.
+InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept = nullptr,
+                             double upperHz = 8000.0);
 
 // The T60 of partial 1 over 0.3-3 s, the median over the key and its two
 // neighbours either side: one key's figure swings with the beats of its

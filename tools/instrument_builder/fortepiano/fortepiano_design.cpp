@@ -43,11 +43,15 @@ PianoBridge makeBridge() {
     // sides of the change to three strings, then by octave.
     b.sectionNotes = {29, 41, 48, 60, 69, 70, 72, 84, 96, 101};
     // A thin board (4-6 mm) on a light frame takes energy from the strings
-    // sooner than a modern one: the impedance ratio is set so that the
-    // prompt decay per note is about twice the grand's in each register
-    // (N strings share the bridge: the ratio steps up by 3/2 where the
-    // third string joins, keeping the note's decay continuous).
-    b.impedance = {340.0f, 500.0f, 330.0f, 500.0f, 620.0f, 930.0f, 1000.0f, 900.0f, 850.0f, 1100.0f};
+    // sooner than a modern one: the impedance ratio is set so that partial
+    // 1 dies in about half the grand's time in each register, measured
+    // through the processor (0.45-0.55 of the grand's T60 at C2, G3, C5
+    // and E6). The T60 follows the ratio less than in proportion (the
+    // slower second stage of the decay and the string's own losses), and
+    // the grand's own T60 dips around C5: the ratio there is lower than
+    // the bass's relation to it would say. N strings share the bridge: the
+    // ratio steps up by 3/2 where the third string joins.
+    b.impedance = {150.0f, 220.0f, 155.0f, 235.0f, 200.0f, 300.0f, 290.0f, 950.0f, 900.0f, 1150.0f};
     b.cutoff.assign(b.sectionNotes.size(), 1200.0f);
     b.rollOff.assign(b.sectionNotes.size(), 2.0f);
     b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.25f, 0.2f, 0.2f};
@@ -63,9 +67,9 @@ const PianoDesign& fortepianoDesign() {
         PianoDesign p;
         p.scale = makeScale();
         p.bridge = makeBridge();
-        // Short notes: 12 s in the bass, 4 s at the top.
+        // Short notes: 12 s in the bass, 5 s at the top.
         p.longestBass = 12.0f;
-        p.longestTop = 4.0f;
+        p.longestTop = 5.0f;
         // Leather over wood: a light hammer, harder than felt at a soft
         // blow and less nonlinear (the brightness rises less with the
         // blow than a felt hammer's), contact 4-5 ms in the bass and under

@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The fortepiano of about 1820 measured as a player hears it: its presets
 // through the plug-in's processor with the shipped store
-// (rig/player_rig.h), against the grand's Concert, both with the room
-// turned off. Thin, slack strings on a light board: a small fitted
+// (rig/player_rig.h), its dry preset against the grand's Concert with the
+// room turned off. Thin, slack strings on a light board: a small fitted
 // inharmonicity in the treble, notes that die in about half the grand's
 // time; leather hammers still brighter at a harder blow; every key at
 // every velocity finite and under full scale.
@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 
@@ -26,7 +27,7 @@ constexpr const char* kFortepiano = "Fortepiano";
 
 const test::PresetEdit kRoomOff = [](UserValues& v) { v.reverbSwitch = 0; };
 const test::HeardInstrument kFortepianoDry = {
-    kFortepiano, kRoomOff, [](int key) { return instruments::fortepiano::fortepianoDesign().scale.at(key).inharmonicity; }};
+    "Fortepiano dry", {}, [](int key) { return instruments::fortepiano::fortepianoDesign().scale.at(key).inharmonicity; }};
 const test::HeardInstrument kGrandDry = {"Concert", kRoomOff,
                                          [](int key) { return instruments::grand::stringScale(key).inharmonicity; }};
 
@@ -73,6 +74,32 @@ TEST_F(FortepianoAsHeard, AHarderBlowIsBrighter) {
                     hard / soft);
         EXPECT_GE(hard / soft, 1.1) << key;
     }
+}
+
+// The moderator's cloth and the una corda's single string with its unworn
+// leather both veil the attack against the plain preset's.
+TEST_F(FortepianoAsHeard, TheModeratorAndTheUnaCordaAreDarker) {
+    const double plain = test::measureStrike(*rig_, kFortepiano, 60, 80).attackCentroid;
+    for (const char* preset : {"Fortepiano moderator", "Fortepiano una corda"}) {
+        const double veiled = test::measureStrike(*rig_, preset, 60, 80).attackCentroid;
+        std::printf("C4 v80: centroid of the first 50 ms plain %.0f Hz, %s %.0f Hz\n", plain, preset, veiled);
+        EXPECT_LT(veiled, 0.85 * plain) << preset;
+    }
+}
+
+// The period preset tunes A4 to 430 Hz and C4 in Vallotti's well
+// temperament, about 6 cents wide of the equal-tempered C below the same A.
+TEST_F(FortepianoAsHeard, ThePeriodPresetTunesToFourThirtyAndVallotti) {
+    const test::HeardInstrument period = {"Fortepiano 430 Hz Vallotti", kRoomOff, kFortepianoDry.designB};
+    const auto cents = [](double ratio) { return 1200.0 * std::log2(ratio); };
+    const double a440 = test::fitHeldNote(*rig_, kFortepianoDry, 69).fundamental();
+    const double a430 = test::fitHeldNote(*rig_, period, 69).fundamental();
+    const double c440 = test::fitHeldNote(*rig_, kFortepianoDry, 60).fundamental();
+    const double c430 = test::fitHeldNote(*rig_, period, 60).fundamental();
+    std::printf("A4 %.2f Hz, period %.2f Hz; C4 below A4: equal %.1f cents, period %.1f cents\n", a440, a430,
+                cents(a440 / c440), cents(a430 / c430));
+    EXPECT_NEAR(cents(a430 / a440), cents(430.0 / 440.0), 1.0);
+    EXPECT_GT(std::abs(cents(a430 / c430) - cents(a440 / c440)), 3.0);
 }
 
 // Every key F1-F7 struck in turn at the softest, a middle and the hardest

@@ -55,25 +55,16 @@ TEST_F(FortepianoAsHeard, ItsTrebleStringsAreNearlyHarmonic) {
 // grand's time in every register (the median over five neighbouring keys).
 TEST_F(FortepianoAsHeard, ItsNotesDieInAboutHalfTheGrandsTime) {
     for (int key : {36, 55, 72, 88}) {
-        const double fortepiano = test::partialT60AroundKey(*rig_, kFortepianoDry, key);
-        const double grand = test::partialT60AroundKey(*rig_, kGrandDry, key);
-        std::printf("key %d: T60 of partial 1 fortepiano %.2f s, grand %.2f s, ratio %.2f\n", key, fortepiano, grand,
-                    fortepiano / grand);
-        EXPECT_GE(fortepiano / grand, 0.35) << key;
-        EXPECT_LE(fortepiano / grand, 0.65) << key;
+        const double ratio = test::partialT60Ratio(*rig_, kFortepianoDry, kGrandDry, key);
+        EXPECT_GE(ratio, 0.35) << key;
+        EXPECT_LE(ratio, 0.65) << key;
     }
 }
 
 // Leather is less nonlinear than felt, yet a harder blow still brightens
 // the attack.
 TEST_F(FortepianoAsHeard, AHarderBlowIsBrighter) {
-    for (int key : {36, 48, 60, 72, 84}) {
-        const double soft = test::measureStrike(*rig_, kFortepiano, key, 64).attackCentroid;
-        const double hard = test::measureStrike(*rig_, kFortepiano, key, 110).attackCentroid;
-        std::printf("key %d: centroid of the first 50 ms v64 %.0f Hz, v110 %.0f Hz, ratio %.2f\n", key, soft, hard,
-                    hard / soft);
-        EXPECT_GE(hard / soft, 1.1) << key;
-    }
+    for (int key : {36, 48, 60, 72, 84}) EXPECT_GE(test::hardOverSoftCentroid(*rig_, kFortepiano, key), 1.1) << key;
 }
 
 // The moderator's cloth and the una corda's single string with its unworn

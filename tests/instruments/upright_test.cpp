@@ -44,9 +44,6 @@ protected:
     static test::InharmonicityFit fit(const test::HeardInstrument& instrument, int key) {
         return test::fitHeldNote(*rig_, instrument, key);
     }
-    static double partialT60Around(const test::HeardInstrument& instrument, int key) {
-        return test::partialT60AroundKey(*rig_, instrument, key);
-    }
 
     static std::unique_ptr<PlayerRig> rig_;
 };
@@ -67,23 +64,14 @@ TEST_F(UprightAsHeard, ItsShortBassStringsAreStifferThanTheGrands) {
 
 TEST_F(UprightAsHeard, ItsNotesDieSoonerThanTheGrandsThroughTheMiddle) {
     for (int key : {48, 60, 69}) {
-        const double upright = partialT60Around(kUprightDry, key);
-        const double grand = partialT60Around(kGrandDry, key);
-        std::printf("key %d: T60 of partial 1 upright %.2f s, grand %.2f s, ratio %.2f\n", key, upright, grand,
-                    upright / grand);
-        EXPECT_GE(upright / grand, 0.5) << key;
-        EXPECT_LE(upright / grand, 0.9) << key;
+        const double ratio = test::partialT60Ratio(*rig_, kUprightDry, kGrandDry, key);
+        EXPECT_GE(ratio, 0.5) << key;
+        EXPECT_LE(ratio, 0.9) << key;
     }
 }
 
 TEST_F(UprightAsHeard, AHarderBlowIsBrighter) {
-    for (int key : {36, 48, 60, 72, 84}) {
-        const double soft = test::measureStrike(*rig_, kUpright, key, 64).attackCentroid;
-        const double hard = test::measureStrike(*rig_, kUpright, key, 110).attackCentroid;
-        std::printf("key %d: centroid of the first 50 ms v64 %.0f Hz, v110 %.0f Hz, ratio %.2f\n", key, soft, hard,
-                    hard / soft);
-        EXPECT_GE(hard / soft, 1.1) << key;
-    }
+    for (int key : {36, 48, 60, 72, 84}) EXPECT_GE(test::hardOverSoftCentroid(*rig_, kUpright, key), 1.1) << key;
 }
 
 // Every key struck in turn, 60 ms apart, at the softest, a middle and the

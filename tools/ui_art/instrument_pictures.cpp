@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_art/instrument_pictures.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -35,31 +36,49 @@ void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites, juce::Col
     }
 }
 
+// A winged instrument from above, drawn between `left` and `right`: the
+// spine along the bass side, the curved bent side towards the tail, the
+// strings in a fan, the keyboard across the front.
+struct WingFromAbove {
+    float left = 10.0f, right = 66.0f;
+    juce::Colour wood = kCase, edge = kCaseLight;
+    int strings = 6;
+    float stringAlpha = 0.8f, stringWidth = 0.8f;
+    int whites = 15;
+    float keyHeight = 12.0f;
+    juce::Colour naturals = kKeyWhite, sharps = kKeyBlack;
+};
+
+void drawWing(juce::Graphics& g, const WingFromAbove& w) {
+    const float s = (w.right - w.left) / 56.0f;
+    const auto x = [&](float grandX) { return w.left + (grandX - 10.0f) * s; };
+    juce::Path body;
+    body.startNewSubPath(x(10.0f), 58.0f);
+    body.lineTo(x(10.0f), 6.0f);
+    body.quadraticTo(x(10.0f), 2.0f, x(16.0f), 2.0f);
+    body.lineTo(x(24.0f), 2.0f);
+    body.cubicTo(x(30.0f), 2.0f, x(34.0f), 16.0f, x(44.0f), 26.0f);
+    body.cubicTo(x(56.0f), 38.0f, x(66.0f), 40.0f, x(66.0f), 50.0f);
+    body.lineTo(x(66.0f), 58.0f);
+    body.closeSubPath();
+    g.setColour(w.wood);
+    g.fillPath(body);
+    g.setColour(w.edge);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    g.setColour(kStrings.withAlpha(w.stringAlpha));
+    const float fan = 6.5f * 5.0f / static_cast<float>(std::max(1, w.strings - 1));
+    for (int i = 0; i < w.strings; ++i) {
+        const float at = x(15.0f + i * 8.0f / s);
+        g.drawLine(at, 55.0f, at - 2.0f + i * 0.4f, 8.0f + i * fan, w.stringWidth);
+    }
+    keyboard(g, {w.left - 2.0f, 58.0f, w.right - w.left + 4.0f, w.keyHeight}, w.whites, w.naturals, w.sharps);
+    g.setColour(w.wood);
+    g.fillRect(w.left - 4.0f, 58.0f + w.keyHeight, w.right - w.left + 8.0f, 3.0f);
+}
+
 // The grand from above: the curved bent side towards the tail, the open
 // lid's strings in gold, the keyboard across the front.
-void drawGrand(juce::Graphics& g) {
-    juce::Path body;
-    body.startNewSubPath(10.0f, 58.0f);
-    body.lineTo(10.0f, 6.0f);
-    body.quadraticTo(10.0f, 2.0f, 16.0f, 2.0f);
-    body.lineTo(24.0f, 2.0f);
-    body.cubicTo(30.0f, 2.0f, 34.0f, 16.0f, 44.0f, 26.0f);
-    body.cubicTo(56.0f, 38.0f, 66.0f, 40.0f, 66.0f, 50.0f);
-    body.lineTo(66.0f, 58.0f);
-    body.closeSubPath();
-    g.setColour(kCase);
-    g.fillPath(body);
-    g.setColour(kCaseLight);
-    g.strokePath(body, juce::PathStrokeType(1.2f));
-    g.setColour(kStrings.withAlpha(0.8f));
-    for (int i = 0; i < 6; ++i) {
-        const float x = 15.0f + i * 8.0f;
-        g.drawLine(x, 55.0f, x - 2.0f + i * 0.4f, 8.0f + i * 6.5f, 0.8f);
-    }
-    keyboard(g, {8.0f, 58.0f, 60.0f, 12.0f}, 15);
-    g.setColour(kCase);
-    g.fillRect(6.0f, 70.0f, 64.0f, 3.0f);
-}
+void drawGrand(juce::Graphics& g) { drawWing(g, {}); }
 
 // The upright from the front: the tall case, the keyboard across its
 // middle, the key slip and the legs below.
@@ -83,31 +102,23 @@ void drawUpright(juce::Graphics& g) {
     g.fillRect(39.0f, 68.0f, 4.0f, 2.0f);
 }
 
-// The Viennese fortepiano from above: a long, narrow walnut case with a
-// gently curved bent side, its brass and iron strings in a thin fan, the
-// keyboard of ebony naturals and bone sharps across the front.
+// The Viennese fortepiano from above: a long, narrow walnut case, its
+// brass and iron strings in a thin fan, the keyboard of ebony naturals and
+// bone sharps across the front.
 void drawFortepiano(juce::Graphics& g) {
-    juce::Path body;
-    body.startNewSubPath(16.0f, 58.0f);
-    body.lineTo(16.0f, 6.0f);
-    body.quadraticTo(16.0f, 2.0f, 21.0f, 2.0f);
-    body.lineTo(26.0f, 2.0f);
-    body.cubicTo(32.0f, 2.0f, 36.0f, 18.0f, 46.0f, 32.0f);
-    body.cubicTo(54.0f, 42.0f, 60.0f, 44.0f, 60.0f, 52.0f);
-    body.lineTo(60.0f, 58.0f);
-    body.closeSubPath();
-    g.setColour(kWalnut);
-    g.fillPath(body);
-    g.setColour(kWalnutLight);
-    g.strokePath(body, juce::PathStrokeType(1.2f));
-    g.setColour(kStrings.withAlpha(0.75f));
-    for (int i = 0; i < 5; ++i) {
-        const float x = 20.0f + i * 8.0f;
-        g.drawLine(x, 55.0f, x - 1.0f + i * 0.3f, 8.0f + i * 8.0f, 0.6f);
-    }
-    keyboard(g, {14.0f, 58.0f, 48.0f, 11.0f}, 12, kEbony, kBone);
-    g.setColour(kWalnut);
-    g.fillRect(12.0f, 69.0f, 52.0f, 3.0f);
+    WingFromAbove w;
+    w.left = 16.0f;
+    w.right = 60.0f;
+    w.wood = kWalnut;
+    w.edge = kWalnutLight;
+    w.strings = 5;
+    w.stringAlpha = 0.75f;
+    w.stringWidth = 0.6f;
+    w.whites = 12;
+    w.keyHeight = 11.0f;
+    w.naturals = kEbony;
+    w.sharps = kBone;
+    drawWing(g, w);
 }
 
 const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/instruments/rig/heard_instrument.h"
 
+#include "tests/instruments/rig/player_measure.h"
 #include "tools/instrument_builder/shared/piano_scale.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace qndl::test {
 
@@ -34,6 +36,22 @@ double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, in
     }
     std::nth_element(t60.begin(), t60.begin() + 2, t60.end());
     return t60[2];
+}
+
+double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key) {
+    const double t60 = partialT60AroundKey(rig, instrument, key);
+    const double referenceT60 = partialT60AroundKey(rig, reference, key);
+    std::printf("key %d: T60 of partial 1 %s %.2f s, %s %.2f s, ratio %.2f\n", key, instrument.preset, t60,
+                reference.preset, referenceT60, t60 / referenceT60);
+    return t60 / referenceT60;
+}
+
+double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key) {
+    const double soft = measureStrike(rig, preset, key, 64).attackCentroid;
+    const double hard = measureStrike(rig, preset, key, 110).attackCentroid;
+    std::printf("key %d: centroid of the first 50 ms v64 %.0f Hz, v110 %.0f Hz, ratio %.2f\n", key, soft, hard,
+                hard / soft);
+    return hard / soft;
 }
 
 EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity) {

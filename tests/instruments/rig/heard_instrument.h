@@ -37,6 +37,14 @@ InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, 
 // unison, whose period is of the window's length.
 double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key);
 
+// The smoothed T60 of partial 1 (partialT60AroundKey) of the instrument
+// over that of the reference at the key, both printed.
+double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key);
+
+// The centroid of the first 50 ms at velocity 110 over that at 64 (held
+// 0.7 s through the preset), both printed.
+double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key);
+
 struct EveryKeyFigures {
     bool rendered = false;
     size_t notFinite = 0;  // samples of either channel

@@ -45,13 +45,14 @@ PianoBridge makeBridge() {
     // A thin board (4-6 mm) on a light frame takes energy from the strings
     // sooner than a modern one: the impedance ratio is set so that partial
     // 1 dies in about half the grand's time in each register, measured
-    // through the processor (0.45-0.55 of the grand's T60 at C2, G3, C5
-    // and E6). The T60 follows the ratio less than in proportion (the
+    // through the processor (0.38-0.61 of the grand's T60 at C2, G3, C5
+    // and E6), and the top octave keeps 0.7-1.5 s of ring rather than the
+    // prompt decay alone (under 0.3 s with the ratio of the middle). The T60 follows the ratio less than in proportion (the
     // slower second stage of the decay and the string's own losses), and
     // the grand's own T60 dips around C5: the ratio there is lower than
     // the bass's relation to it would say. N strings share the bridge: the
     // ratio steps up by 3/2 where the third string joins.
-    b.impedance = {150.0f, 220.0f, 155.0f, 235.0f, 200.0f, 300.0f, 290.0f, 950.0f, 900.0f, 1150.0f};
+    b.impedance = {150.0f, 220.0f, 185.0f, 215.0f, 200.0f, 300.0f, 330.0f, 700.0f, 1300.0f, 2200.0f};
     b.cutoff.assign(b.sectionNotes.size(), 1200.0f);
     b.rollOff.assign(b.sectionNotes.size(), 2.0f);
     b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.25f, 0.2f, 0.2f};

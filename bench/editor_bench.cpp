@@ -26,7 +26,11 @@
 #include "editor/note_editors/note_param_window.h"
 #include "editor/note_editors/spectrum_selector.h"
 #include "editor/note_editors/spectrum_window.h"
+#include "editor/options/addon_file_entry.h"
+#include "editor/options/cpu_load_meter.h"
+#include "editor/options/cpu_sub_panel.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/options/options_perf_page.h"
 #include "editor/preset_manager/preset_list_model.h"
 #include "editor/preset_manager/preset_manager_window.h"
 #include "editor/preset_manager/preset_search_box.h"
@@ -37,6 +41,8 @@
 #include "formats/preset/fxp_file.h"
 #include "formats/preset/preset_ops.h"
 #include "gui/message_presenter.h"
+#include "presets/preset_library.h"
+#include "presets/preset_order.h"
 #include "presets/presets_manager.h"
 #include "gui/animation_timer_manager.h"
 #include "gui/clipboard_access.h"
@@ -48,6 +54,7 @@
 #include "plugin/processor.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/note_edit_shots.h"
+#include "tools/ui_gallery/options_shots.h"
 
 #include <benchmark/benchmark.h>
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -273,6 +280,59 @@ void BM_LatestEventsBatch1024(benchmark::State& state) {
     benchmark::DoNotOptimize(page->latestEvents().getNumRows());
 }
 BENCHMARK(BM_LatestEventsBatch1024)->Unit(benchmark::kMicrosecond);
+
+// The options dialog's performance page (its three blocks, the rate list
+// and the load meter).
+void BM_PerfPageBuild(benchmark::State& state) {
+    World& w = world();
+    for (auto _ : state) {
+        auto page = std::make_unique<PerfPanel>(w.ui);
+        benchmark::DoNotOptimize(page.get());
+    }
+}
+BENCHMARK(BM_PerfPageBuild)->Unit(benchmark::kMicrosecond);
+
+// One repaint of the audio-load meter at its layout width (258 px) over a
+// full history.
+void BM_LoadMeterRepaint258(benchmark::State& state) {
+    World& w = world();
+    applyPerfPageFixture(*w.ui);
+    auto page = std::make_unique<PerfPanel>(w.ui);
+    CpuAudioLoad& meter = page->cpuPanel().loadMeter();
+    juce::Image image(juce::Image::ARGB, meter.getWidth(), meter.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(image);
+        meter.paint(g);
+    }
+    benchmark::DoNotOptimize(image.getPixelAt(1, 1));
+}
+BENCHMARK(BM_LoadMeterRepaint258)->Unit(benchmark::kMicrosecond);
+
+// The add-on list's rows made from a library of 50 data files and 200
+// instruments (four a file), sorted.
+void BM_AddonListRefresh50Files200Instruments(benchmark::State& state) {
+    std::vector<InstrumentEntry> instruments;
+    std::vector<DataFileEntry> files;
+    for (int f = 0; f < 50; ++f) {
+        const std::string path = "/home/pianist/Addons/Addon " + std::to_string(f) + ".snv";
+        DataFileEntry file;
+        file.path = FilePath(path, true);
+        file.texts = {"An add-on with <b>four</b> instruments", std::to_string(f % 7), f % 5};
+        file.loading = 0;
+        files.push_back(file);
+        for (int i = 0; i < 4; ++i) {
+            InstrumentEntry entry;
+            entry.id = {"Instrument " + std::to_string(f * 4 + i), i % 2 == 0 ? "A" : "B", "Instrument"};
+            entry.dataFilePath = file.path;
+            instruments.push_back(entry);
+        }
+    }
+    for (auto _ : state) {
+        std::vector<AddonFileEntry> rows = buildAddonEntries(instruments, files);
+        benchmark::DoNotOptimize(rows.data());
+    }
+}
+BENCHMARK(BM_AddonListRefresh50Files200Instruments)->Unit(benchmark::kMicrosecond);
 
 // Menus are recorded as dismissed: the benchmark times their construction.
 struct DismissingPresenter : MessagePresenter {

@@ -126,6 +126,8 @@ void UILink::releaseEditor() {
     if (manager_ != nullptr) manager_->releaseEditor();
 }
 
+bool UILink::setTooltipsEnabled(int state) { return manager_ != nullptr && manager_->switchTooltips(state); }
+
 void UILink::updateLookAndFeelTheme() const {
     if (manager_ == nullptr) return;
     manager_->checkGuard();

@@ -62,6 +62,10 @@ public:
     // Whether the program is the standalone one with its own device
     // settings: never here (JUCE's standalone keeps its own audio settings).
     bool isStandalone() const { return false; }
+    // The tooltip switch of the UI manager: -1 asks whether tooltips are
+    // on; 0 or 1 writes the preference "Tooltips" and deletes or makes the
+    // tooltip window. The state in force; false without a manager.
+    bool setTooltipsEnabled(int state);
     UILinkServices* services() const { return services_; }
 
     // Window messages to the open editor (mode: window_mode, 0 show, 1 hide,

@@ -368,6 +368,17 @@ void SonavireUIManager::loadKeyMappings() {
         (void)qndl::loadKeyMappings(*commands_->getKeyMappings(), *services_.preferences);
 }
 
+bool SonavireUIManager::switchTooltips(int state) {
+    if (state == 0 || state == 1) {
+        if (preferences_ != nullptr) preferences_->getProperties().setValue(kTooltipsPreference, state == 1);
+        if (state == 0)
+            tooltips_.reset();
+        else if (tooltips_ == nullptr)
+            tooltips_ = std::make_unique<juce::TooltipWindow>(nullptr, kTooltipDelayMs);
+    }
+    return tooltips_ != nullptr;
+}
+
 void SonavireUIManager::saveKeyMappings() {
     if (commands_ != nullptr && services_.preferences != nullptr)
         qndl::saveKeyMappings(*commands_->getKeyMappings(), *services_.preferences);

@@ -153,6 +153,10 @@ public:
     PresetFilter* presetFilter() const { return presetFilter_.get(); }
     DetachableWindowManager* windowManager() const { return windowManager_.get(); }
     juce::TooltipWindow* tooltipWindow() const { return tooltips_.get(); }
+    // The tooltip switch: -1 only tells whether tooltips are on; 0 or 1
+    // writes the preference "Tooltips" and deletes or makes the shared
+    // tooltip window (700 ms). The state in force afterwards.
+    bool switchTooltips(int state);
     const std::vector<TimedMidiMsg>& latestMidiEvents() const { return latestEvents_.events(); }
     const CpuLoadHistory* cpuLoadHistory() const { return cpuHistory_.get(); }
     // The layout's current theme; empty without a layout.

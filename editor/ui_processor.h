@@ -115,6 +115,11 @@ public:
     // the store holds it. The UI manager owns the result.
     virtual std::unique_ptr<UIMappingSelection> createMappingSelection(UILink& parent,
                                                                        const std::string& defaultName) = 0;
+
+    // The engine's performance index as measured so far in this process
+    // (0 until enough voice and resonance rendering was timed); the
+    // editor does not reach the engine itself.
+    virtual float performanceIndex() { return 0.0f; }
 };
 
 }  // namespace qndl

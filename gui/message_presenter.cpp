@@ -77,17 +77,27 @@ void defaultAskQuestion(const juce::String& title, const juce::String& text, con
                          true);
 }
 
-void defaultChooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
-                             std::function<void(const juce::File&)> callback) {
+void launchChooser(const juce::String& title, const juce::File& start, const juce::String& patterns, int flags,
+                   std::function<void(const juce::File&)> callback) {
     if (!displayAvailable()) {
         if (callback) callback(juce::File());
         return;
     }
     auto chooser = std::make_shared<juce::FileChooser>(title, start, patterns);
-    chooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+    chooser->launchAsync(juce::FileBrowserComponent::openMode | flags,
                          [chooser, callback = std::move(callback)](const juce::FileChooser& done) {
                              if (callback) callback(done.getResult());
                          });
+}
+
+void defaultChooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
+                             std::function<void(const juce::File&)> callback) {
+    launchChooser(title, start, patterns, juce::FileBrowserComponent::canSelectFiles, std::move(callback));
+}
+
+void defaultChooseFolder(const juce::String& title, const juce::File& start,
+                         std::function<void(const juce::File&)> callback) {
+    launchChooser(title, start, {}, juce::FileBrowserComponent::canSelectDirectories, std::move(callback));
 }
 
 }  // namespace
@@ -107,6 +117,11 @@ void MessagePresenter::chooseFileToOpen(const juce::String& title, const juce::F
                                         const juce::String& patterns,
                                         std::function<void(const juce::File&)> callback) {
     defaultChooseFileToOpen(title, start, patterns, std::move(callback));
+}
+
+void MessagePresenter::chooseFolder(const juce::String& title, const juce::File& start,
+                                    std::function<void(const juce::File&)> callback) {
+    defaultChooseFolder(title, start, std::move(callback));
 }
 
 void MessagePresenter::showMenu(const juce::PopupMenu& menu, juce::Component* target,
@@ -168,6 +183,14 @@ void chooseFileToOpen(const juce::String& title, const juce::File& start, const 
         installedPresenter->chooseFileToOpen(title, start, patterns, std::move(callback));
     } else {
         defaultChooseFileToOpen(title, start, patterns, std::move(callback));
+    }
+}
+
+void chooseFolder(const juce::String& title, const juce::File& start, std::function<void(const juce::File&)> callback) {
+    if (installedPresenter != nullptr) {
+        installedPresenter->chooseFolder(title, start, std::move(callback));
+    } else {
+        defaultChooseFolder(title, start, std::move(callback));
     }
 }
 

@@ -58,6 +58,9 @@ public:
     // file chooser; without a display the answer is no file at once.
     virtual void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                   std::function<void(const juce::File&)> callback);
+    // The same for a folder (folders only, no filter).
+    virtual void chooseFolder(const juce::String& title, const juce::File& start,
+                              std::function<void(const juce::File&)> callback);
 };
 
 // Installs a presenter (nullptr: the default one); returns the previous.
@@ -78,5 +81,6 @@ void askQuestion(const juce::String& title, const juce::String& text, const juce
                  std::function<void(int)> callback);
 void chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
                       std::function<void(const juce::File&)> callback);
+void chooseFolder(const juce::String& title, const juce::File& start, std::function<void(const juce::File&)> callback);
 
 }  // namespace qndl

@@ -60,7 +60,6 @@ inline constexpr const char* kPrefVoices = "voices";
 inline constexpr const char* kPrefEngineRate = "engine_rate";
 inline constexpr const char* kPrefMulticore = "multicore";
 inline constexpr const char* kPrefOverloadDetection = "cpu_overload_detection";
-inline constexpr const char* kPrefUserRootFolder = "user_root_folder";
 // The sample cache budget of one instance.
 inline constexpr std::size_t kInstanceSampleBudgetBytes = 32u * 1024u * 1024u;
 

@@ -32,6 +32,7 @@
 #include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
 #include "presets/presets_manager.h"
+#include "synth/synth_manager.h"
 #include "resource_store_digest.h"
 
 #include <algorithm>
@@ -437,6 +438,8 @@ bool SonavireJucePlugin::playUIMidiMessage(const EngineEvent& event) {
     VPiano* engine = owner_->engine();
     return engine != nullptr && engine->postEvent(event);
 }
+
+float SonavireJucePlugin::performanceIndex() { return computePerformanceIndex(); }
 
 std::unique_ptr<ResourceSource> SonavireJucePlugin::openResourceStore() {
     const PResources& store = PResources::get();

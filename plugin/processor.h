@@ -150,6 +150,7 @@ public:
     MidiMappingsManager& getMidiMappingsManager() override;
     [[nodiscard]] bool playUIMidiMessage(const EngineEvent& event) override;
     std::unique_ptr<ResourceSource> openResourceStore() override;
+    float performanceIndex() override;
     std::unique_ptr<UIHostAutomation> createHostAutomation(UILink& parent) override;
     std::unique_ptr<UIMappingSelection> createMappingSelection(UILink& parent,
                                                                const std::string& defaultName) override;

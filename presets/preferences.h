@@ -48,6 +48,9 @@ inline constexpr const char* kPreferencesFolderName = "Quendal";
 inline constexpr const char* kPreferencesFileName = "Sonavire36 LUMO.prefs";
 // The delay between a change and its save.
 inline constexpr double kPreferencesSaveDelaySeconds = 30.0;
+// The user root folder the next engine start applies (a folder path text;
+// empty: the default).
+inline constexpr const char* kPrefUserRootFolder = "user_root_folder";
 
 class Preferences {
 public:

@@ -57,6 +57,9 @@ struct DataFileEntry {
     FilePath path;  // "//prsrc/<entry>" parsed as a file path for a built-in file
     DataFileTexts texts{std::string(), std::string(), kDefaultDataFileRank};
     int32_t loading = 1;  // 1 while being read; 0 once the read succeeded
+    // Why the last read failed (DataFileStatus: 1 open failed, 2 not a
+    // data file, 3 corrupt, 4 version); 0 when none failed.
+    int32_t loadError = 0;
 };
 
 // The built-in data files, by resource-store entry name, in load order; the

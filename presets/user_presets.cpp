@@ -178,9 +178,15 @@ void PresetsManagerSharedData::loadAddon(const FilePath& file) {
         store_.loadDataFile(std::make_unique<UStreamProviderForFile>(path), presets_, false, entry.texts, status);
     if (status.code != kDataFileOk) {
         warningNotice("The add-on instrument file %s could not be loaded: %s", path.c_str(), status.text.c_str());
+        // The failure is news for the lists (the add-on page shows it), once.
+        if (entry.loadError != status.code) {
+            entry.loadError = status.code;
+            ++revision_;
+        }
         return;
     }
     entry.loading = 0;
+    entry.loadError = kDataFileOk;
     ++revision_;
 }
 

@@ -3,10 +3,12 @@
 
 #include "editor/options/midi_action_names.h"
 #include "editor/options/options_page_helpers.h"
+#include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
 #include "gui/message_presenter.h"
 #include "gui/safe_component_ptr.h"
 #include "gui/xui_description.h"
+#include "params/records/preset.h"
 #include "params/sync/all_user_params_record.h"
 #include "params/table/automatable_params.h"
 #include "params/table/param_descriptor.h"
@@ -102,9 +104,7 @@ MidiMappingsListBoxModel::RowComponent::RowComponent(MidiMappingsListBoxModel& m
     message_->onClick = [this] { showMessageMenu(); };
     channel_->onClick = [this] { showChannelMenu(); };
     action_->onClick = [this] { showActionMenu(); };
-    // The preset choice of a "LoadPreset" rule comes with the presets menu
-    // of the toolbar; until then the button only selects its row.
-    preset_->onClick = [this] { selectOwnRow(); };
+    preset_->onClick = [this] { showPresetMenu(); };
 }
 
 MidiMappingsListBoxModel::RowComponent::~RowComponent() = default;
@@ -296,6 +296,28 @@ void MidiMappingsListBoxModel::RowComponent::showActionMenu() {
             },
             shown);
     });
+}
+
+void MidiMappingsListBoxModel::RowComponent::showPresetMenu() {
+    selectOwnRow();
+    if (rowIndex_ >= model_.set().size() || model_.manager() == nullptr || model_.manager()->presetFilter() == nullptr)
+        return;
+    const MidiMapping shown = model_.set().getMapping(rowIndex_);
+    if (shown.action.name != "LoadPreset") return;
+    // The library preset chosen is kept by bank and name, as a rule stores
+    // it; a dismissal (or "view all presets") leaves the rule alone.
+    showPresetsMenu(model_, preset_.get(), false,
+                    [safe = SafeComponentPtr(this), this, shown](const Preset* preset, const juce::File&) {
+                        if (safe.get() == nullptr || preset == nullptr) return;
+                        const std::string bank = preset->info.bank, name = preset->info.name;
+                        editLater(
+                            [&](MidiMapping& rule) {
+                                rule.action.s1 = bank;
+                                rule.action.s2 = name;
+                                return true;
+                            },
+                            shown);
+                    });
 }
 
 void MidiMappingsListBoxModel::RowComponent::sliderValueChanged(juce::Slider* slider) {

@@ -4,9 +4,10 @@
 // received events, controllers, programs, MMC commands, pitch bend and
 // channel pressure), the channel button, the action button, and either the
 // range sliders of a "SetParameter" rule or the preset button of a
-// "LoadPreset" rule. A click anywhere selects the row first. Every menu
-// answer edits the rule the menu was opened for; an answer after the row
-// went is dropped.
+// "LoadPreset" rule (the presets menu without its FXP part; the chosen
+// library preset's bank and name go into the rule). A click anywhere
+// selects the row first. Every menu answer edits the rule the menu was
+// opened for; an answer after the row went is dropped.
 // Threads: message
 #pragma once
 
@@ -54,6 +55,7 @@ private:
     void showMessageMenu();
     void showChannelMenu();
     void showActionMenu();
+    void showPresetMenu();
     // Edits the rule the row shows now, when the row still exists at the
     // answer and the rule is still in the set.
     void editLater(const std::function<bool(MidiMapping&)>& change, const MidiMapping& shown);

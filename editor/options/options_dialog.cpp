@@ -1,7 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/options/options_dialog.h"
 
+#include "editor/options/options_about_page.h"
+#include "editor/options/options_addons_page.h"
+#include "editor/options/options_interface_page.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/options/options_perf_page.h"
 #include "editor/ui_manager.h"
 #include "gui/xui_description.h"
 
@@ -23,11 +27,6 @@ constexpr Tab kTabs[] = {
     {"Perf", "options_tab_cpu", false},       {"Add-ons", "options_tab_addons", false},
     {"General", "options_tab_interface", false}, {"About", "options_tab_about", false},
 };
-
-// The pages still to come: an empty component named after the page.
-bool isPlaceholderPage(const juce::String& name) {
-    return name == "Perf" || name == "Add-ons" || name == "General" || name == "About";
-}
 
 XUIElement layoutRoot(const UILink& link) {
     if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
@@ -107,7 +106,10 @@ juce::Component* SnvOptionsPanel::createComponentForPage(const juce::String& pag
     if (buildingNoPage_) return nullptr;
     lastPageName_ = pageName;
     if (pageName == "MIDI") return new MidiPanel(this);
-    if (isPlaceholderPage(pageName)) return new juce::Component(pageName);
+    if (pageName == "Perf") return new PerfPanel(this);
+    if (pageName == "About") return new AboutPanel(this);
+    if (pageName == "General") return new InterfaceOptionsPanel(this);
+    if (pageName == "Add-ons") return new AddonsPanel(this);
     return nullptr;
 }
 

@@ -3,8 +3,9 @@
 // buttons with the pictograms of the layout section "unsorted_stuff" and,
 // from y 75 down, the one page of the current tab. Pages are built by name
 // when their tab is chosen and deleted when another one is ("MIDI" is the
-// MIDI page; "Perf", "Add-ons", "General" and "About" are an empty page
-// for now; "Devices" exists only in a standalone program and has no page).
+// MIDI page, "Perf" the performance page, "Add-ons" the add-on page,
+// "General" the interface page, "About" the product page; "Devices" exists
+// only in a standalone program and has no page).
 // The page last built is stored under the preference "last_options_tab"
 // (default "About") when the dialog closes, and the next dialog opens on it.
 // Plain Escape posts a hide of the dialog.

@@ -28,12 +28,6 @@ enum SetMenuId { kBrowse = 1, kSave = 2, kSaveAs = 3, kSetAsDefault = 4, kAttach
 
 juce::String text(const std::string& s) { return juce::String::fromUTF8(s.c_str()); }
 
-XUIElement pageElement(const UILink& link) {
-    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
-    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(
-        "midi_options_panel", false, false);
-}
-
 std::unique_ptr<XUIButton> makeButton(juce::Component& page, const XUIElement& element, const char* name,
                                       const juce::Font& font) {
     auto button = std::make_unique<XUIButton>(element.findButton(name, false));
@@ -45,7 +39,7 @@ std::unique_ptr<XUIButton> makeButton(juce::Component& page, const XUIElement& e
 }  // namespace
 
 MidiPanel::MidiPanel(UILink* parent) : UILink(parent) {
-    const XUIElement element = pageElement(*this);
+    const XUIElement element = optionsPageElement(*this, "midi_options_panel");
     setSize(element.getWidth(), element.getHeight());
     latest_ = std::make_unique<LatestMidiEventsComponent>(this, element.findSection("latest_midi_events", false, false));
     addAndMakeVisible(*latest_);

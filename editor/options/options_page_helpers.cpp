@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "editor/options/options_page_helpers.h"
 
+#include "editor/ui_manager.h"
 #include "gui/look_and_feel.h"
 #include "gui/message_presenter.h"
+#include "gui/xui_description.h"
 
 namespace qndl {
 
@@ -47,6 +49,21 @@ std::unique_ptr<juce::Label> attachLabelLeft(const juce::String& text, const juc
     label->setSize(font.getStringWidth(text) + 10, component.getHeight());
     label->attachToComponent(&component, true);
     return label;
+}
+
+std::unique_ptr<juce::Label> addValueLabel(juce::Component& parent, const XUIElement& element, const juce::String& text) {
+    auto label = std::make_unique<juce::Label>(juce::String(), text);
+    label->setBounds(element.getBounds());
+    label->setTooltip(element.getTooltip());
+    label->setFont(juce::Font(13.0f, juce::Font::plain));
+    parent.addAndMakeVisible(*label);
+    return label;
+}
+
+XUIElement optionsPageElement(const UILink& link, const char* page) {
+    if (link.manager() == nullptr || link.manager()->layout() == nullptr) return {};
+    return link.manager()->layout()->getRootElement().findSection("options", false, false).findSection(page, false,
+                                                                                                        false);
 }
 
 }  // namespace qndl

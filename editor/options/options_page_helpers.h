@@ -5,7 +5,10 @@
 //     showMidiChannelMenu(button, [](int channel) { set.setChannel(channel); });
 //     addLabelForControl(slider, "Voices");      // right-aligned, 10 px to its left
 //     attachLabelLeft("Notes Channel", juce::Font(13.0f), button);
+//     auto rate = addValueLabel(panel, element.findSection("host_rate", false, false), "44100 Hz");
 #pragma once
+
+#include "gui/xui_element.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -13,6 +16,8 @@
 #include <memory>
 
 namespace qndl {
+
+class UILink;
 
 // The menu "Any channel" (id 17), "Channel 1" to "Channel 16" (ids 1 to
 // 16) at the component; a choice calls back with the zero-based channel,
@@ -29,5 +34,13 @@ std::unique_ptr<juce::Label> addLabelForControl(juce::Component& control, const 
 // as the component, right-aligned and attached to its left side. The
 // caller owns it.
 std::unique_ptr<juce::Label> attachLabelLeft(const juce::String& text, const juce::Font& font, juce::Component& component);
+
+// The layout section of an options page: "options" > the page's section;
+// empty without a layout.
+XUIElement optionsPageElement(const UILink& link, const char* page);
+
+// A 13-point label of the text with the bounds and tooltip of the layout
+// element, shown in the parent. The caller owns it.
+std::unique_ptr<juce::Label> addValueLabel(juce::Component& parent, const XUIElement& element, const juce::String& text);
 
 }  // namespace qndl

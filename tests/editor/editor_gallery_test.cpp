@@ -90,5 +90,35 @@ TEST(EditorGallery, TheMidiPageMatchesItsGoldensInEveryTheme) {
     }
 }
 
+TEST(EditorGallery, ThePerformancePageMatchesItsGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyPerfPageFixture(*world.manager);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootPerfPage(*world.manager, theme, false);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("options_perf_") + theme));
+    }
+    const juce::Image help = shootPerfPage(*world.manager, "default", true);
+    ASSERT_TRUE(help.isValid());
+    EXPECT_TRUE(test::matchesGolden(help, "options_perf_help"));
+}
+
+TEST(EditorGallery, TheAboutGeneralAndAddonsPagesMatchTheirGoldensInEveryTheme) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    for (const char* theme : {"default", "electric", "celesta", "vibra", "pianoforte", "clavinet"}) {
+        const juce::Image shot = shootAboutPage(*world.manager, theme);
+        ASSERT_TRUE(shot.isValid());
+        EXPECT_TRUE(test::matchesGolden(shot, std::string("options_about_") + theme));
+        const juce::Image general = shootGeneralPage(*world.manager, theme);
+        ASSERT_TRUE(general.isValid());
+        EXPECT_TRUE(test::matchesGolden(general, std::string("options_general_") + theme));
+        const juce::Image addons = shootAddonsPage(*world.manager, theme);
+        ASSERT_TRUE(addons.isValid());
+        EXPECT_TRUE(test::matchesGolden(addons, std::string("options_addons_") + theme));
+    }
+}
+
 }  // namespace
 }  // namespace qndl

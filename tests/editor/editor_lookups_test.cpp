@@ -61,6 +61,10 @@ TEST(EditorLookups, EveryLookUpOfTheOpeningEditorIsInTheLintTable) {
     ui.showPresetManagerWindow(window_mode::kShow);
     ui.showOptionsDialog(window_mode::kShow, {});
     ui.showOptionsDialog(window_mode::kShow, "MIDI");
+    ui.showOptionsDialog(window_mode::kShow, "Perf");
+    ui.showOptionsDialog(window_mode::kShow, "General");
+    ui.showOptionsDialog(window_mode::kShow, "About");
+    ui.showOptionsDialog(window_mode::kShow, "Add-ons");
     ui.showNoteEditWindow({}, window_mode::kShow, nullptr, 0);
     test::runPendingMessages();
     world.editor->showKeyboard(window_mode::kHide);

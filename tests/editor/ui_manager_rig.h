@@ -156,6 +156,7 @@ public:
         selection = made.get();
         return made;
     }
+    float performanceIndex() override { return performance; }
 
     SilentProcessor audio;
     PresetsManager presets;
@@ -170,6 +171,7 @@ public:
     std::vector<std::string> heard;  // the stand-ins' notifications, in order
     TestHostAutomation* hostAutomation = nullptr;
     TestMappingSelection* selection = nullptr;
+    float performance = 0.0f;  // the index the engine would have measured
 };
 
 // Everything but the manager; tests build it once they have set the stage.

@@ -180,9 +180,22 @@ TEST_F(PresetLibraryTest, AddOnFilesJoinAsKindOneWithTheirRankAndFailuresAreRepo
         EXPECT_EQ(instrumentsOf(m), (std::vector<std::string>{"grand/a", "grand/b", "fortepiano", "harpsichord",
                                                               "epiano", "clavinet", "vibes", "celesta", "upright"}));
         EXPECT_EQ(warningCount(), warningsBefore + 2);  // the broken file and the FIFO, once each
+        const auto failure = [&m](const std::string& name) {
+            for (const DataFileEntry& file : m.dataFiles)
+                if (file.path.toString().find(name) != std::string::npos) return std::pair{file.loading, file.loadError};
+            return std::pair{-1, -1};
+        };
+        EXPECT_EQ(failure("broken.snv"), (std::pair{1, 2})) << "not a data file, kept with its reason";
+        EXPECT_EQ(failure("pipe.snv"), (std::pair{1, 1})) << "no regular file";
+        EXPECT_EQ(failure("clav.snv"), (std::pair{0, 0}));
         clock.advanceSeconds(10);
         m.refresh(true);
         EXPECT_EQ(warningCount(), warningsBefore + 2);
+        // A failed install is a change of the lists too.
+        test::makeFolders(getUserAddonsFolder().toString(true));
+        test::writeFileBytes(getUserAddonsFolder().toString(true) + "/late.snv", {'x'});
+        m.refresh(true);
+        EXPECT_EQ(failure("late.snv"), (std::pair{1, 2}));
         // A later install shows at the next forced refresh.
         addon.fileSpec.presets[0].name = "Funkier";
         addon.fileSpec.instruments[0].data.info.name = "clavinet2";

@@ -119,6 +119,12 @@ public:
         });
     }
 
+    // Folder choosers take the same queue of files.
+    void chooseFolder(const juce::String& title, const juce::File& start,
+                      std::function<void(const juce::File&)> callback) override {
+        chooseFileToOpen(title, start, {}, std::move(callback));
+    }
+
     // Answers the oldest deferred menu, question, text question or file
     // chooser with its queued answer; false when none waits.
     bool answerMenu() {

@@ -411,6 +411,25 @@ void drawIconButton(ArtPainter& p, float w, float h, const std::string& icon) {
     }
 }
 
+// A processor chip centred at (cx, cy): a rounded outline `half` from the
+// centre each way, three pins a side and a square core.
+void drawChip(ArtPainter& p, float cx, float cy, float half, juce::Colour ink) {
+    juce::Path chip;
+    chip.addRoundedRectangle(cx - half, cy - half, 2.0f * half, 2.0f * half, half / 4.0f);
+    p.strokedGlyph(chip, ink, 2.0f);
+    juce::Path path;
+    const float pitch = half * 0.625f, core = half * 0.375f;
+    for (int i = -1; i <= 1; ++i) {
+        const float at = pitch * static_cast<float>(i) - 1.0f;
+        path.addRectangle(cx + at, cy - half - 5.0f, 2.0f, 4.0f);
+        path.addRectangle(cx + at, cy + half + 1.0f, 2.0f, 4.0f);
+        path.addRectangle(cx - half - 5.0f, cy + at, 4.0f, 2.0f);
+        path.addRectangle(cx + half + 1.0f, cy + at, 4.0f, 2.0f);
+    }
+    path.addRectangle(cx - core, cy - core, 2.0f * core, 2.0f * core);
+    p.glyph(path, ink);
+}
+
 // The options dialog's tab pictograms: a raised cap with one mark each.
 void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
     p.raisedCap(box(w, h).reduced(2.0f), p.colour("art_cap"), 6.0f);
@@ -428,18 +447,7 @@ void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
         path.addRectangle(cx - 2.0f, cy + 8.0f, 4.0f, 3.0f);
         p.glyph(path, ink);
     } else if (tab == "cpu") {
-        juce::Path chip;
-        chip.addRoundedRectangle(cx - 8.0f, cy - 8.0f, 16.0f, 16.0f, 2.0f);
-        p.strokedGlyph(chip, ink, 2.0f);
-        for (int i = -1; i <= 1; ++i) {
-            const float at = 5.0f * static_cast<float>(i) - 1.0f;
-            path.addRectangle(cx + at, cy - 13.0f, 2.0f, 4.0f);
-            path.addRectangle(cx + at, cy + 9.0f, 2.0f, 4.0f);
-            path.addRectangle(cx - 13.0f, cy + at, 4.0f, 2.0f);
-            path.addRectangle(cx + 9.0f, cy + at, 4.0f, 2.0f);
-        }
-        path.addRectangle(cx - 3.0f, cy - 3.0f, 6.0f, 6.0f);
-        p.glyph(path, ink);
+        drawChip(p, cx, cy, 8.0f, ink);
     } else if (tab == "addons") {
         path.addRoundedRectangle(cx - 2.5f, cy - 10.0f, 5.0f, 20.0f, 1.5f);
         path.addRoundedRectangle(cx - 10.0f, cy - 2.5f, 20.0f, 5.0f, 1.5f);
@@ -458,6 +466,36 @@ void drawOptionsTab(ArtPainter& p, float w, float h, const std::string& tab) {
         frame.addRoundedRectangle(cx - 12.0f, cy - 6.0f, 24.0f, 12.0f, 2.0f);
         p.strokedGlyph(frame, ink, 2.0f);
         for (int i = -1; i <= 1; ++i) path.addEllipse(cx + 7.0f * static_cast<float>(i) - 2.0f, cy - 2.0f, 4.0f, 4.0f);
+        p.glyph(path, ink);
+    }
+}
+
+// The performance page's blocks: clear ground (the page paints a white
+// frame beneath) and, in the top right corner, a faint mark of the block:
+// a chip, a sampled wave, a stack of voices.
+void drawPerfPanel(ArtPainter& p, float w, float, const std::string& kind) {
+    const juce::Colour ink = p.colour("art_cap").withAlpha(0.55f);
+    const float cx = w - 26.0f, cy = 22.0f;
+    juce::Path path;
+    if (kind == "cpu") {
+        drawChip(p, cx, cy, 9.0f, ink);
+    } else if (kind == "rate") {
+        juce::Path wave;
+        for (int i = 0; i <= 28; ++i) {
+            const float x = cx - 14.0f + static_cast<float>(i);
+            const float y = cy - 9.0f * std::sin(static_cast<float>(i) * juce::MathConstants<float>::twoPi / 28.0f);
+            if (i == 0) wave.startNewSubPath(x, y);
+            else wave.lineTo(x, y);
+            if (i % 4 == 0) path.addEllipse(x - 1.5f, y - 1.5f, 3.0f, 3.0f);
+        }
+        p.strokedGlyph(wave, ink, 1.5f);
+        p.glyph(path, ink);
+    } else if (kind == "voice") {
+        for (int i = 0; i < 3; ++i) {
+            const float x = cx - 12.0f + 8.0f * static_cast<float>(i);
+            path.addEllipse(x, cy + 4.0f - 3.0f * static_cast<float>(i), 7.0f, 5.5f);
+            path.addRectangle(x + 5.5f, cy - 12.0f - 3.0f * static_cast<float>(i), 1.5f, 18.0f);
+        }
         p.glyph(path, ink);
     }
 }
@@ -691,6 +729,10 @@ const std::vector<Picture>& allPictures() {
         for (const std::string tab : {"devices", "midi", "cpu", "addons", "interface", "about"})
             list.push_back({"options_tab_" + tab + ".png", 40, 40,
                             [tab](ArtPainter& p, float w, float h) { drawOptionsTab(p, w, h, tab); }});
+        const std::pair<std::string, int> perfPanels[] = {{"cpu", 146}, {"rate", 102}, {"voice", 78}};
+        for (const auto& [kind, height] : perfPanels)
+            list.push_back({"perf_" + kind + "_panel.png", 600, height,
+                            [kind = kind](ArtPainter& p, float w, float h) { drawPerfPanel(p, w, h, kind); }});
         for (const std::string kind : {"close", "minimise", "attach"})
             list.push_back({"bt_" + kind + "_black.png", 12, 12,
                             [kind](ArtPainter& p, float w, float h) { drawWindowButton(p, w, h, kind); }});

@@ -2,9 +2,11 @@
 // The MIDI page over the UI manager world and the project's layout: the
 // set menu and what its items do, the " (unsaved!)" mark, saving, the
 // channel and transpose buttons, Insert and Delete.
+#include "editor/options/midi_mapping_row.h"
 #include "editor/options/options_midi_page.h"
 #include "midi/mapping_store.h"
 #include "tests/editor/editor_world.h"
+#include "tests/editor/options/heard_announcements.h"
 
 #include <gtest/gtest.h>
 
@@ -89,8 +91,12 @@ TEST_F(MidiPageTest, InsertCopiesTheSelectionAndDeleteKeepsTheRowIndex) {
     EXPECT_TRUE(emptyRule) << "no selection inserts a kind-0 rule";
 
     page->ruleList().deselectAllRows();
-    click(page->deleteButton());
-    EXPECT_EQ(editorSet().size(), before + 1) << "no selection deletes nothing";
+    {
+        test::HeardAnnouncements heard(world.manager.get());
+        click(page->deleteButton());
+        EXPECT_EQ(editorSet().size(), before + 1) << "no selection deletes nothing";
+        EXPECT_EQ(heard.count, 1) << "and the set is still announced";
+    }
 
     page->ruleList().selectRow(0);
     const MidiMapping first = editorSet().getMapping(0);
@@ -167,6 +173,34 @@ TEST_F(MidiPageTest, AnAnswerAfterThePageWentIsDropped) {
     page.reset();
     EXPECT_TRUE(world.boxes.answerMenu());
     EXPECT_EQ(editorSet().getChannel(), -1);
+}
+
+TEST_F(MidiPageTest, AnswersAfterThePageAndTheManagerWentAreDropped) {
+    // Every menu of the page and of a rule row waits for its answer while
+    // the dialog closes and the instance goes; the answers then touch
+    // nothing (the sanitizer tree sees any use of what went).
+    page->ruleList().setSize(604, 216);
+    click(page->insertButton());
+    page->ruleList().updateContent();
+    auto* row = dynamic_cast<MidiMappingsListBoxModel::RowComponent*>(page->ruleList().getComponentForRowNumber(0));
+    ASSERT_NE(row, nullptr);
+    world.boxes.deferMenus = true;
+    const std::pair<juce::Button*, int> clicks[] = {
+        {&page->setMenuButton(), 3},   {&page->setMenuButton(), 100}, {&page->channelButton(), 2},
+        {&page->transposeButton(), 1010}, {&row->messageButton(), 1001}, {&row->channelButton(), 3},
+        {&row->actionButton(), 1},
+    };
+    for (const auto& [button, answer] : clicks) {
+        world.boxes.menuAnswers.push_back(answer);
+        button->triggerClick();
+    }
+    test::runPendingMessages();
+    page.reset();
+    world.manager.reset();
+    int answered = 0;
+    while (world.boxes.answerMenu()) ++answered;
+    EXPECT_EQ(answered, static_cast<int>(std::size(clicks)));
+    EXPECT_TRUE(world.boxes.textQuestions.empty()) << "no save prompt after the page went";
 }
 
 }  // namespace

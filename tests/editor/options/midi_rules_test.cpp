@@ -7,6 +7,7 @@
 #include "editor/options/midi_action_names.h"
 #include "editor/options/midi_mapping_row.h"
 #include "editor/options/options_midi_page.h"
+#include "editor/toolbar/presets_menu.h"
 #include "params/table/automatable_params.h"
 #include "tests/editor/editor_world.h"
 #include "tests/editor/main_window/widget_rig.h"
@@ -163,6 +164,64 @@ TEST_F(MidiRulesTest, ActionMenuAnswersAndTheEditedRuleStaysSelected) {
         EXPECT_FLOAT_EQ(r.action.min, 0.9f);
         EXPECT_FLOAT_EQ(r.action.max, 0.2f);
     }
+}
+
+TEST_F(MidiRulesTest, ThePresetButtonStoresTheChosenLibraryPreset) {
+    install({rule(MidiMsg(MidiMsg::Controller, 20, 0, 7, 255), MidiMappingActionData::makeLoadPreset("", ""))});
+    const MidiMappingSet before = editorSet();
+    choose(row(0).presetButton(), 0);
+    EXPECT_TRUE(editorSet().equals(before)) << "a dismissal keeps the rule";
+    const test::RecordedMenu menu = world.boxes.menus.back();
+    EXPECT_EQ(menu.target, &row(0).presetButton());
+    const Preset* live = world.world.processor.presets.getPreset(0);
+    ASSERT_NE(live, nullptr);
+    const test::RecordedMenuItem* other = nullptr;
+    for (const test::RecordedMenuItem& item : menu.items) {
+        EXPECT_LT(item.id, kPresetsMenuChooseFxp) << "no FXP part";
+        if (other == nullptr && item.enabled && item.id >= kPresetsMenuFirstEntry && item.id < kPresetsMenuNoMatch &&
+            item.text != live->info.name)
+            other = &item;
+    }
+    ASSERT_NE(other, nullptr);
+
+    choose(row(0).presetButton(), other->id);
+    const MidiMapping stored = editorSet().getMapping(0);
+    EXPECT_EQ(stored.action.name, "LoadPreset");
+    EXPECT_EQ(stored.action.s2, other->text);
+    const Preset* chosen = world.world.processor.presets.findPreset(stored.action.s1, stored.action.s2, nullptr);
+    EXPECT_NE(chosen, nullptr) << "the rule names the library preset by bank and name: " << stored.action.s1 << "/"
+                               << stored.action.s2;
+    const juce::String shown = row(0).presetButton().getButtonText();
+    EXPECT_TRUE(shown.endsWith(juce::String::fromUTF8(other->text.c_str()))) << shown;
+
+    // An answer after the row went is dropped.
+    world.boxes.deferMenus = true;
+    world.boxes.menuAnswers.push_back(kPresetsMenuLive);
+    row(0).presetButton().triggerClick();
+    test::runPendingMessages();
+    const MidiMappingSet chosenSet = editorSet();
+    page.reset();
+    EXPECT_TRUE(world.boxes.answerMenu());
+    EXPECT_TRUE(editorSet().equals(chosenSet));
+}
+
+TEST_F(MidiRulesTest, TheWheelOverARangeSliderScrollsTheListAndKeepsTheValue) {
+    std::vector<MidiMapping> rules;
+    for (int n = 1; n <= 40; ++n)
+        rules.push_back(rule(MidiMsg(MidiMsg::Controller, n, 0, 7, 255),
+                             MidiMappingActionData::makeSetParameter(ParamRef(1), 0.25f, 0.75f)));
+    install(rules);
+    const MidiMappingSet before = editorSet();
+    juce::ListBox& list = page->ruleList();
+    ASSERT_EQ(list.getVerticalPosition(), 0.0);
+    for (ParamJuceSlider* slider : {&row(0).minimumSlider(), &row(1).maximumSlider()}) {
+        const double value = slider->getValue();
+        const juce::MouseWheelDetails down{0.0f, -1.0f, false, false, false};
+        slider->mouseWheelMove(test::mouseAt(*slider, {5.0f, 5.0f}), down);
+        EXPECT_EQ(slider->getValue(), value);
+    }
+    EXPECT_GT(list.getVerticalPosition(), 0.0) << "the list scrolled";
+    EXPECT_TRUE(editorSet().equals(before)) << "no rule changed";
 }
 
 TEST_F(MidiRulesTest, AnAnswerForARuleThatWentChangesNothing) {

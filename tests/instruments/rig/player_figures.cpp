@@ -140,6 +140,24 @@ void pedal(PlayerRig& rig) {
     }
 }
 
+// Which partials the pedal lengthens and which it shortens: the open
+// strings' answer adds to each partial with its own phase, so the whole
+// note's figure above hides the partials pulling either way.
+void pedalPartials(PlayerRig& rig) {
+    std::printf("\nthe sustain pedal per partial, Concert: T60 over 0.5-3 s of partials 1-6 without / with the pedal (s)\n");
+    std::printf("key  vel   partial 1      partial 2      partial 3      partial 4      partial 5      partial 6\n");
+    for (int key : {36, 60, 84})
+        for (int v : {40, 120}) {
+            const test::PedalFigures f = test::measurePedal(rig, "Concert", key, v);
+            if (!f.rendered) continue;
+            const double f0 = instruments::equalTemperedFrequency(key);
+            std::printf("%3d  %3d ", key, v);
+            for (int k = 1; k <= 6; ++k)
+                std::printf("  %5.2f / %5.2f", f.partialT60(false, k * f0, 0.5, 3.0), f.partialT60(true, k * f0, 0.5, 3.0));
+            std::printf("\n");
+        }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -151,5 +169,6 @@ int main(int argc, char** argv) {
     if (wanted("decay")) decay(rig);
     if (wanted("model")) model(rig);
     if (wanted("pedal")) pedal(rig);
+    if (wanted("pedal-partials")) pedalPartials(rig);
     return 0;
 }

@@ -7,6 +7,7 @@
 // a harder blow brighter; every key at every velocity finite and under
 // full scale; and, from the model alone, a decay that falls along the
 // keyboard.
+#include "tests/instruments/rig/heard_instrument.h"
 #include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_measure.h"
@@ -30,50 +31,18 @@ using test::PlayerTake;
 constexpr const char* kUpright = "Upright close mic";
 constexpr const char* kGrand = "Concert";
 
-struct Instrument {
-    const char* preset;
-    test::PresetEdit edit;
-    double (*designB)(int key);
-};
-
-const Instrument kUprightDry = {kUpright, {},
-                                [](int key) { return instruments::upright::uprightDesign().scale.at(key).inharmonicity; }};
-const Instrument kGrandDry = {kGrand, [](UserValues& v) { v.reverbSwitch = 0; },
-                              [](int key) { return instruments::grand::stringScale(key).inharmonicity; }};
+const test::HeardInstrument kUprightDry = {
+    kUpright, {}, [](int key) { return instruments::upright::uprightDesign().scale.at(key).inharmonicity; }};
+const test::HeardInstrument kGrandDry = {kGrand, [](UserValues& v) { v.reverbSwitch = 0; },
+                                         [](int key) { return instruments::grand::stringScale(key).inharmonicity; }};
 
 class UprightAsHeard : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { rig_ = std::make_unique<PlayerRig>(); }
     static void TearDownTestSuite() { rig_.reset(); }
 
-    // A mezzo-forte note held three seconds, its inharmonicity fitted from
-    // the partials of 0.2-1.2 s after the onset.
-    static test::InharmonicityFit fit(const Instrument& instrument, int key, PlayerTake* kept = nullptr) {
-        PlayerTake t = rig_->playNote(instrument.preset, key, 80, 3.0, 0.0, instrument.edit);
-        EXPECT_TRUE(t.rendered) << instrument.preset << " " << key << ": " << t.error;
-        const std::vector<float> x = t.mono();
-        const double f0 = instruments::equalTemperedFrequency(key);
-        const int partials = std::max(4, std::min(40, static_cast<int>(8000.0 / f0)));
-        const test::InharmonicityFit f = test::fitInharmonicity(x, t.onset + t.frames(0.2), t.onset + t.frames(1.2),
-                                                                t.rate, f0, instrument.designB(key), partials);
-        if (kept != nullptr) *kept = std::move(t);
-        return f;
-    }
-
-    // The T60 of partial 1 over 0.3-3 s, the median over the key and its
-    // two neighbours either side: one key's figure swings with the beats
-    // of its unison, whose period is of the window's length.
-    static double partialT60Around(const Instrument& instrument, int key) {
-        std::vector<double> t60;
-        for (int k = key - 2; k <= key + 2; ++k) {
-            PlayerTake t;
-            const test::InharmonicityFit f = fit(instrument, k, &t);
-            const std::vector<float> x = t.mono();
-            const std::vector<float> fromOnset(x.begin() + static_cast<std::ptrdiff_t>(t.onset), x.end());
-            t60.push_back(test::partialT60(fromOnset, t.rate, f.fundamental(), 0.3, 3.0));
-        }
-        std::nth_element(t60.begin(), t60.begin() + 2, t60.end());
-        return t60[2];
+    static test::InharmonicityFit fit(const test::HeardInstrument& instrument, int key) {
+        return test::fitHeldNote(*rig_, instrument, key);
     }
 
     static std::unique_ptr<PlayerRig> rig_;
@@ -95,23 +64,14 @@ TEST_F(UprightAsHeard, ItsShortBassStringsAreStifferThanTheGrands) {
 
 TEST_F(UprightAsHeard, ItsNotesDieSoonerThanTheGrandsThroughTheMiddle) {
     for (int key : {48, 60, 69}) {
-        const double upright = partialT60Around(kUprightDry, key);
-        const double grand = partialT60Around(kGrandDry, key);
-        std::printf("key %d: T60 of partial 1 upright %.2f s, grand %.2f s, ratio %.2f\n", key, upright, grand,
-                    upright / grand);
-        EXPECT_GE(upright / grand, 0.5) << key;
-        EXPECT_LE(upright / grand, 0.9) << key;
+        const double ratio = test::partialT60Ratio(*rig_, kUprightDry, kGrandDry, key);
+        EXPECT_GE(ratio, 0.5) << key;
+        EXPECT_LE(ratio, 0.9) << key;
     }
 }
 
 TEST_F(UprightAsHeard, AHarderBlowIsBrighter) {
-    for (int key : {36, 48, 60, 72, 84}) {
-        const double soft = test::measureStrike(*rig_, kUpright, key, 64).attackCentroid;
-        const double hard = test::measureStrike(*rig_, kUpright, key, 110).attackCentroid;
-        std::printf("key %d: centroid of the first 50 ms v64 %.0f Hz, v110 %.0f Hz, ratio %.2f\n", key, soft, hard,
-                    hard / soft);
-        EXPECT_GE(hard / soft, 1.1) << key;
-    }
+    for (int key : {36, 48, 60, 72, 84}) EXPECT_GE(test::hardOverSoftCentroid(*rig_, kUpright, key), 1.1) << key;
 }
 
 // Every key struck in turn, 60 ms apart, at the softest, a middle and the
@@ -119,23 +79,13 @@ TEST_F(UprightAsHeard, AHarderBlowIsBrighter) {
 // audible from velocity 64 up.
 TEST_F(UprightAsHeard, EveryKeyAtEveryVelocityPlaysFinite) {
     for (int velocity : {1, 64, 127}) {
-        std::vector<test::PlayerEvent> events;
-        double at = 0.0;
-        for (int key = instruments::upright::kLowestKey; key <= instruments::upright::kHighestKey; ++key) {
-            const auto k = static_cast<uint8_t>(key);
-            events.push_back({at, {0x90, k, static_cast<uint8_t>(velocity)}});
-            events.push_back({at + 0.05, {0x80, k, 64}});
-            at += 0.06;
-        }
-        const PlayerTake t = rig_->play(kUpright, events, at + 0.5);
-        ASSERT_TRUE(t.rendered) << t.error;
-        size_t notFinite = 0;
-        for (size_t i = 0; i < t.left.size(); ++i) notFinite += !std::isfinite(t.left[i]) || !std::isfinite(t.right[i]);
-        const double peakDb = 20.0 * std::log10(t.peak() + 1e-30);
-        std::printf("v%d: every key, peak %.1f dBFS\n", velocity, peakDb);
-        EXPECT_EQ(notFinite, 0u) << "v" << velocity;
-        EXPECT_LT(peakDb, -1.0) << "v" << velocity;
-        if (velocity >= 64) EXPECT_GT(peakDb, -50.0) << "v" << velocity;
+        const test::EveryKeyFigures f = test::playEveryKey(*rig_, kUpright, instruments::upright::kLowestKey,
+                                                           instruments::upright::kHighestKey, velocity);
+        ASSERT_TRUE(f.rendered);
+        std::printf("v%d: every key, peak %.1f dBFS\n", velocity, f.peakDb);
+        EXPECT_EQ(f.notFinite, 0u) << "v" << velocity;
+        EXPECT_LT(f.peakDb, -1.0) << "v" << velocity;
+        if (velocity >= 64) EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
     }
 }
 

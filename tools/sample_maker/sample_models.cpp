@@ -83,6 +83,15 @@ constexpr ModeShape kUprightBodyModes[] = {
     {1330.0, 0.011, 0.26}, {1740.0, 0.009, 0.20}, {2280.0, 0.007, 0.15}, {3000.0, 0.005, 0.11}, {3950.0, 0.004, 0.07},
 };
 
+// A fortepiano's thin (4-6 mm), small board in a light wooden case: the
+// lowest modes higher still and shorter, the case ringing less; the
+// leather-covered hammer's knock reaches further up through it.
+constexpr ModeShape kFortepianoBodyModes[] = {
+    {78.0, 0.060, 0.40},   {135.0, 0.052, 0.75},  {190.0, 0.046, 0.85},  {255.0, 0.040, 0.80},  {335.0, 0.034, 0.72},
+    {430.0, 0.029, 0.62},  {555.0, 0.024, 0.55},  {715.0, 0.019, 0.48},  {925.0, 0.015, 0.42},  {1200.0, 0.012, 0.36},
+    {1560.0, 0.009, 0.30}, {2030.0, 0.007, 0.24}, {2650.0, 0.006, 0.18}, {3450.0, 0.004, 0.13}, {4500.0, 0.003, 0.09},
+};
+
 struct NamedBody {
     const char* name;
     const ModeShape* modes;
@@ -92,6 +101,7 @@ struct NamedBody {
 constexpr NamedBody kBodies[] = {
     {"grand", kGrandBodyModes, std::size(kGrandBodyModes)},
     {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
+    {"fortepiano", kFortepianoBodyModes, std::size(kFortepianoBodyModes)},
 };
 
 const NamedBody& bodyNamed(const std::string& name) {

@@ -26,7 +26,8 @@ namespace qndl {
 std::vector<int16_t> makeSample(const SampleListEntry& entry);
 
 // Whether the models know an instrument body of that name: "grand" (a
-// 2.7 m grand's board and case), "upright" (a smaller vertical board).
+// 2.7 m grand's board and case), "upright" (a smaller vertical board),
+// "fortepiano" (a small thin board in a light case).
 bool isKnownBody(const std::string& name);
 
 }  // namespace qndl

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/ui_art/instrument_pictures.h"
 
+#include <algorithm>
 #include <functional>
 #include <map>
 
@@ -12,16 +13,22 @@ const juce::Colour kCaseLight(0xff4a4650);
 const juce::Colour kKeyWhite(0xfff4f0e6);
 const juce::Colour kKeyBlack(0xff101012);
 const juce::Colour kStrings(0xffc8a45a);
+const juce::Colour kWalnut(0xff5a3a22);
+const juce::Colour kWalnutLight(0xff8a6040);
+const juce::Colour kEbony(0xff17130f);
+const juce::Colour kBone(0xffe8e0cc);
 
-// A keyboard strip of `whites` white keys with the black keys over them.
-void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites) {
-    g.setColour(kKeyWhite);
+// A keyboard strip of `whites` natural keys with the sharps over them, in
+// a modern piano's colours unless given others.
+void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites, juce::Colour naturals = kKeyWhite,
+              juce::Colour sharps = kKeyBlack) {
+    g.setColour(naturals);
     g.fillRect(r);
     const float w = r.getWidth() / static_cast<float>(whites);
-    g.setColour(kKeyBlack.withAlpha(0.55f));
+    g.setColour((naturals == kKeyWhite ? kKeyBlack : kKeyWhite).withAlpha(0.55f));
     for (int i = 1; i < whites; ++i) g.drawVerticalLine(static_cast<int>(r.getX() + i * w), r.getY(), r.getBottom());
-    g.setColour(kKeyBlack);
-    // Black keys after white keys 0, 1, 3, 4, 5 of each octave of seven.
+    g.setColour(sharps);
+    // Sharps after naturals 0, 1, 3, 4, 5 of each octave of seven.
     for (int i = 0; i < whites - 1; ++i) {
         const int inOctave = i % 7;
         if (inOctave == 2 || inOctave == 6) continue;
@@ -29,31 +36,49 @@ void keyboard(juce::Graphics& g, juce::Rectangle<float> r, int whites) {
     }
 }
 
+// A winged instrument from above, drawn between `left` and `right`: the
+// spine along the bass side, the curved bent side towards the tail, the
+// strings in a fan, the keyboard across the front.
+struct WingFromAbove {
+    float left = 10.0f, right = 66.0f;
+    juce::Colour wood = kCase, edge = kCaseLight;
+    int strings = 6;
+    float stringAlpha = 0.8f, stringWidth = 0.8f;
+    int whites = 15;
+    float keyHeight = 12.0f;
+    juce::Colour naturals = kKeyWhite, sharps = kKeyBlack;
+};
+
+void drawWing(juce::Graphics& g, const WingFromAbove& w) {
+    const float s = (w.right - w.left) / 56.0f;
+    const auto x = [&](float grandX) { return w.left + (grandX - 10.0f) * s; };
+    juce::Path body;
+    body.startNewSubPath(x(10.0f), 58.0f);
+    body.lineTo(x(10.0f), 6.0f);
+    body.quadraticTo(x(10.0f), 2.0f, x(16.0f), 2.0f);
+    body.lineTo(x(24.0f), 2.0f);
+    body.cubicTo(x(30.0f), 2.0f, x(34.0f), 16.0f, x(44.0f), 26.0f);
+    body.cubicTo(x(56.0f), 38.0f, x(66.0f), 40.0f, x(66.0f), 50.0f);
+    body.lineTo(x(66.0f), 58.0f);
+    body.closeSubPath();
+    g.setColour(w.wood);
+    g.fillPath(body);
+    g.setColour(w.edge);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    g.setColour(kStrings.withAlpha(w.stringAlpha));
+    const float fan = 6.5f * 5.0f / static_cast<float>(std::max(1, w.strings - 1));
+    for (int i = 0; i < w.strings; ++i) {
+        const float at = x(15.0f + i * 8.0f / s);
+        g.drawLine(at, 55.0f, at - 2.0f + i * 0.4f, 8.0f + i * fan, w.stringWidth);
+    }
+    keyboard(g, {w.left - 2.0f, 58.0f, w.right - w.left + 4.0f, w.keyHeight}, w.whites, w.naturals, w.sharps);
+    g.setColour(w.wood);
+    g.fillRect(w.left - 4.0f, 58.0f + w.keyHeight, w.right - w.left + 8.0f, 3.0f);
+}
+
 // The grand from above: the curved bent side towards the tail, the open
 // lid's strings in gold, the keyboard across the front.
-void drawGrand(juce::Graphics& g) {
-    juce::Path body;
-    body.startNewSubPath(10.0f, 58.0f);
-    body.lineTo(10.0f, 6.0f);
-    body.quadraticTo(10.0f, 2.0f, 16.0f, 2.0f);
-    body.lineTo(24.0f, 2.0f);
-    body.cubicTo(30.0f, 2.0f, 34.0f, 16.0f, 44.0f, 26.0f);
-    body.cubicTo(56.0f, 38.0f, 66.0f, 40.0f, 66.0f, 50.0f);
-    body.lineTo(66.0f, 58.0f);
-    body.closeSubPath();
-    g.setColour(kCase);
-    g.fillPath(body);
-    g.setColour(kCaseLight);
-    g.strokePath(body, juce::PathStrokeType(1.2f));
-    g.setColour(kStrings.withAlpha(0.8f));
-    for (int i = 0; i < 6; ++i) {
-        const float x = 15.0f + i * 8.0f;
-        g.drawLine(x, 55.0f, x - 2.0f + i * 0.4f, 8.0f + i * 6.5f, 0.8f);
-    }
-    keyboard(g, {8.0f, 58.0f, 60.0f, 12.0f}, 15);
-    g.setColour(kCase);
-    g.fillRect(6.0f, 70.0f, 64.0f, 3.0f);
-}
+void drawGrand(juce::Graphics& g) { drawWing(g, {}); }
 
 // The upright from the front: the tall case, the keyboard across its
 // middle, the key slip and the legs below.
@@ -77,8 +102,28 @@ void drawUpright(juce::Graphics& g) {
     g.fillRect(39.0f, 68.0f, 4.0f, 2.0f);
 }
 
+// The Viennese fortepiano from above: a long, narrow walnut case, its
+// brass and iron strings in a thin fan, the keyboard of ebony naturals and
+// bone sharps across the front.
+void drawFortepiano(juce::Graphics& g) {
+    WingFromAbove w;
+    w.left = 16.0f;
+    w.right = 60.0f;
+    w.wood = kWalnut;
+    w.edge = kWalnutLight;
+    w.strings = 5;
+    w.stringAlpha = 0.75f;
+    w.stringWidth = 0.6f;
+    w.whites = 12;
+    w.keyHeight = 11.0f;
+    w.naturals = kEbony;
+    w.sharps = kBone;
+    drawWing(g, w);
+}
+
 const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
     static const std::map<std::string, std::function<void(juce::Graphics&)>> all = {
+        {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
         {"upright", drawUpright},
     };

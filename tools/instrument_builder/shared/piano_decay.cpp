@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
 
 namespace qndl::instruments {
 
@@ -27,8 +28,12 @@ void setPianoBridgeAndDecay(InstrumentData& d, const PianoDesign& p) {
     cs.surface.curves.clear();
     const std::vector<float> frequencies = {20, 100, 300, 1000, 2000, 4000, 8000, 12000, 16000, 24000};
     const PianoScale& sc = p.scale;
-    for (int key : {sc.keys.lowest, sc.firstBichordKey, sc.firstTrichordKey, sc.firstPlainKey, 60, 72, 84, 96,
-                    sc.keys.highest}) {
+    // (A piano without single or wound strings has its breaks at its
+    // lowest key: each anchor is taken once, in order.)
+    std::set<int> anchors = {sc.keys.lowest, sc.firstBichordKey, sc.firstTrichordKey, sc.firstPlainKey, 60, 72, 84, 96,
+                             sc.keys.highest};
+    for (int key : anchors) {
+        if (key > sc.keys.highest) continue;
         cs.surface.keys.push_back(static_cast<float>(key));
         cs.surface.curves.push_back(
             sampledCurve(frequencies, [&p, key](float f) { return static_cast<float>(stringLossDb(p, key, f)); }));

@@ -1,0 +1,77 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tests/instruments/rig/heard_instrument.h"
+
+#include "tests/instruments/rig/player_measure.h"
+#include "tools/instrument_builder/shared/piano_scale.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace qndl::test {
+
+InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept,
+                             double upperHz) {
+    PlayerTake t = rig.playNote(instrument.preset, key, 80, 3.0, 0.0, instrument.edit);
+    EXPECT_TRUE(t.rendered) << instrument.preset << " " << key << ": " << t.error;
+    const std::vector<float> x = t.mono();
+    const double f0 = instruments::equalTemperedFrequency(key);
+    const int partials = std::max(4, std::min(40, static_cast<int>(upperHz / f0)));
+    const InharmonicityFit f =
+        fitInharmonicity(x, t.onset + t.frames(0.2), t.onset + t.frames(1.2), t.rate, f0, instrument.designB(key), partials);
+    if (kept != nullptr) *kept = std::move(t);
+    return f;
+}
+
+double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key) {
+    std::vector<double> t60;
+    for (int k = key - 2; k <= key + 2; ++k) {
+        PlayerTake t;
+        const InharmonicityFit f = fitHeldNote(rig, instrument, k, &t);
+        const std::vector<float> x = t.mono();
+        const std::vector<float> fromOnset(x.begin() + static_cast<std::ptrdiff_t>(t.onset), x.end());
+        t60.push_back(partialT60(fromOnset, t.rate, f.fundamental(), 0.3, 3.0));
+    }
+    std::nth_element(t60.begin(), t60.begin() + 2, t60.end());
+    return t60[2];
+}
+
+double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key) {
+    const double t60 = partialT60AroundKey(rig, instrument, key);
+    const double referenceT60 = partialT60AroundKey(rig, reference, key);
+    std::printf("key %d: T60 of partial 1 %s %.2f s, %s %.2f s, ratio %.2f\n", key, instrument.preset, t60,
+                reference.preset, referenceT60, t60 / referenceT60);
+    return t60 / referenceT60;
+}
+
+double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key) {
+    const double soft = measureStrike(rig, preset, key, 64).attackCentroid;
+    const double hard = measureStrike(rig, preset, key, 110).attackCentroid;
+    std::printf("key %d: centroid of the first 50 ms v64 %.0f Hz, v110 %.0f Hz, ratio %.2f\n", key, soft, hard,
+                hard / soft);
+    return hard / soft;
+}
+
+EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity) {
+    std::vector<PlayerEvent> events;
+    double at = 0.0;
+    for (int key = lowest; key <= highest; ++key) {
+        const auto k = static_cast<uint8_t>(key);
+        events.push_back({at, {0x90, k, static_cast<uint8_t>(velocity)}});
+        events.push_back({at + 0.05, {0x80, k, 64}});
+        at += 0.06;
+    }
+    const PlayerTake t = rig.play(preset, events, at + 0.5);
+    EXPECT_TRUE(t.rendered) << preset << ": " << t.error;
+    EveryKeyFigures figures;
+    if (!t.rendered) return figures;
+    figures.rendered = true;
+    for (size_t i = 0; i < t.left.size(); ++i)
+        figures.notFinite += !std::isfinite(t.left[i]) || !std::isfinite(t.right[i]);
+    figures.peakDb = 20.0 * std::log10(t.peak() + 1e-30);
+    return figures;
+}
+
+}  // namespace qndl::test

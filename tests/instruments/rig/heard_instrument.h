@@ -1,0 +1,58 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// An instrument as a player hears it through the processor (player_rig.h)
+// — a preset, the user values a measurement changes and the design's
+// inharmonicity to fit from — and the figures its acceptance tests
+// compare: the fitted inharmonicity of a held note, the T60 of partial 1
+// smoothed over neighbouring keys, and every key at one velocity.
+//
+// Units: MIDI keys and velocities, seconds, dBFS; B dimensionless.
+//
+// Threads: message (the rig's).
+// Failure: a take that did not render is reported through gtest and
+// gives empty figures.
+#pragma once
+
+#include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/player_rig.h"
+
+#include <cstddef>
+#include <string>
+
+namespace qndl::test {
+
+struct HeardInstrument {
+    const char* preset = "";
+    PresetEdit edit;
+    double (*designB)(int key) = nullptr;
+};
+
+// A mezzo-forte note held three seconds, its inharmonicity fitted from the
+// partials of 0.2-1.2 s after the onset up to `upperHz` (at most 40); the
+// take kept when asked.
+InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept = nullptr,
+                             double upperHz = 8000.0);
+
+// The T60 of partial 1 over 0.3-3 s, the median over the key and its two
+// neighbours either side: one key's figure swings with the beats of its
+// unison, whose period is of the window's length.
+double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key);
+
+// The smoothed T60 of partial 1 (partialT60AroundKey) of the instrument
+// over that of the reference at the key, both printed.
+double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key);
+
+// The centroid of the first 50 ms at velocity 110 over that at 64 (held
+// 0.7 s through the preset), both printed.
+double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key);
+
+struct EveryKeyFigures {
+    bool rendered = false;
+    size_t notFinite = 0;  // samples of either channel
+    double peakDb = -300.0;
+};
+
+// Every key from lowest to highest struck in turn, 60 ms apart, at one
+// velocity, through the preset.
+EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity);
+
+}  // namespace qndl::test

@@ -12,7 +12,12 @@
 // logarithmic axis, the effects page built with its six parts and one
 // reverb-settings notice (group 94) through its listeners, the equaliser
 // view's paint over 999 points (paths rebuilt), a paste of 999 points and
-// a velocity-view tick with every column lit. Needs a display (xvfb-run).
+// a velocity-view tick with every column lit, and the sound recording
+// window's placement views: each view's paint per theme, a microphone drag
+// step (the three views laid out and painted) and a smooth-scroll step; the
+// window's opening, the mixer's meter refresh of 25 cells on group 92 and a
+// relative-slider step over nine routes with that refresh. Needs a display
+// (xvfb-run).
 #include "editor/editor_component.h"
 #include "editor/effects/curve_page.h"
 #include "editor/effects/effects_page.h"
@@ -35,6 +40,10 @@
 #include "editor/preset_manager/preset_manager_window.h"
 #include "editor/preset_manager/preset_search_box.h"
 #include "editor/param_popup/curve_grid.h"
+#include "editor/sound_recording/placement_panel.h"
+#include "editor/sound_recording/sound_recording_window.h"
+#include "editor/window_messages.h"
+#include "gui/detachable_window_manager.h"
 #include "editor/toolbar/preset_backups.h"
 #include "editor/toolbar/presets_menu.h"
 #include "editor/ui_manager.h"
@@ -173,6 +182,134 @@ void BM_EffectsReverbNotice(benchmark::State& state) {
     for (auto _ : state) w.ui->broadcastParamChanges(reverb);
 }
 BENCHMARK(BM_EffectsReverbNotice)->Unit(benchmark::kMicrosecond);
+
+// The placement panel over the processor's editor side, microphones 1, 2
+// and 4 on.
+struct PlacementBench {
+    explicit PlacementBench(World& w)
+        : panel(w.ui, w.ui->layout()->getRootElement()
+                          .findSection("main", false, false)
+                          .findSection("output", false, false)
+                          .findSection("output_upper_panel", false, false)) {
+        Aup& aup = w.ui->aup();
+        {
+            const AupLock lock(aup, aup_level::kAll);
+            aup.userValues().outputMode = 3;
+            for (std::size_t n = 0; n < aup.userValues().mics.size(); ++n)
+                aup.userValues().mics[n].enabled = n == 0 || n == 1 || n == 3 ? 1 : 0;
+        }
+        ParamGroupMask groups;
+        groups.setGroup(92);
+        w.ui->broadcastParamChanges(groups);
+    }
+    SR2DView& view(int i) {
+        if (i == 0) return panel.topView();
+        if (i == 1) return panel.frontView();
+        return panel.miniView();
+    }
+    static void paintInto(SR2DView& view) {
+        juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+        juce::Graphics g(canvas);
+        view.paint(g);
+    }
+    MicPlacementComponent panel;
+};
+
+const char* const kPlacementViews[] = {"top-down", "front", "mini"};
+
+void BM_PlacementViewPaint(benchmark::State& state) {
+    World& w = world();
+    w.ui->layout()->setTheme(kThemes[state.range(1)]);
+    PlacementBench bench(w);
+    SR2DView& view = bench.view(static_cast<int>(state.range(0)));
+    juce::Image canvas(juce::Image::ARGB, view.getWidth(), view.getHeight(), true);
+    for (auto _ : state) {
+        juce::Graphics g(canvas);
+        view.paint(g);
+    }
+    state.SetLabel(std::string(kPlacementViews[state.range(0)]) + " " + kThemes[state.range(1)]);
+    w.ui->layout()->setTheme("default");
+}
+BENCHMARK(BM_PlacementViewPaint)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4, 5}})->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementDragStep(benchmark::State& state) {
+    World& w = world();
+    PlacementBench bench(w);
+    SR2DView& top = bench.panel.topView();
+    const juce::Point<float> m = top.micMarkers.front().position;
+    const int x = juce::roundToInt(m.x), y = juce::roundToInt(m.y);
+    const juce::ModifierKeys left(juce::ModifierKeys::leftButtonModifier);
+    top.pressAt(x, y, left);
+    int step = 0;
+    for (auto _ : state) {
+        top.dragTo(x + (step++ % 2), y, left);
+        for (int i = 0; i < 3; ++i) PlacementBench::paintInto(bench.view(i));
+    }
+    top.releaseAt(x, y, left);
+}
+BENCHMARK(BM_PlacementDragStep)->Unit(benchmark::kMicrosecond);
+
+void BM_PlacementScrollStep(benchmark::State& state) {
+    World& w = world();
+    PlacementBench bench(w);
+    SR2DMiniView& mini = bench.panel.miniView();
+    float direction = 1.0f;
+    for (auto _ : state) {
+        mini.scrollBy(0.5f * direction, 0.0f);
+        direction = -direction;
+        mini.timerCallback();
+    }
+}
+BENCHMARK(BM_PlacementScrollStep)->Unit(benchmark::kMicrosecond);
+
+// The window over an open editor, in the microphones mode.
+struct RecordingWindowBench {
+    explicit RecordingWindowBench(World& w) : editor(w.ui->createEditor()) {
+        (void)ParamRef::setInt(ParamRef(87), &w.ui->aup(), 3);
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kShow));
+        auto* entry = w.ui->windowManager()->findEntryByName("Sound Recording");
+        window = entry != nullptr ? dynamic_cast<SoundRecordingComponent*>(entry->content.get()) : nullptr;
+    }
+    ~RecordingWindowBench() { editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kHide)); }
+    std::unique_ptr<SonavireJuceGUI> editor;
+    SoundRecordingComponent* window = nullptr;
+};
+
+void BM_RecordingWindowOpen(benchmark::State& state) {
+    World& w = world();
+    std::unique_ptr<SonavireJuceGUI> editor(w.ui->createEditor());
+    for (auto _ : state) {
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kShow));
+        editor->handleMessage(ShowSoundRecordingWindowMsg(window_mode::kHide));
+    }
+}
+BENCHMARK(BM_RecordingWindowOpen)->Unit(benchmark::kMillisecond);
+
+void BM_MixerMeterRefresh(benchmark::State& state) {
+    World& w = world();
+    RecordingWindowBench bench(w);
+    MixerMatrix& matrix = bench.window->lowerPanel().mixerMatrix();
+    ParamGroupMask routes;
+    routes.setGroup(92);
+    for (auto _ : state) matrix.paramsChanged(routes);
+}
+BENCHMARK(BM_MixerMeterRefresh)->Unit(benchmark::kMicrosecond);
+
+void BM_RelativeSliderStepNineRoutes(benchmark::State& state) {
+    World& w = world();
+    RecordingWindowBench bench(w);
+    MixerMatrix& matrix = bench.window->lowerPanel().mixerMatrix();
+    const juce::Point<int> from = matrix.cell(6).getBounds().getCentre(), to = matrix.cell(18).getBounds().getCentre();
+    matrix.pressAt(from.x, from.y, {});
+    matrix.releaseAt(to.x, to.y, from.x, from.y);
+    CustomSlider* level = bench.window->lowerPanel().mixerSettings().levelSlider();
+    double offset = 0.5;
+    for (auto _ : state) {
+        level->setValue(offset, true);  // writes nine routes, announces 92: the meters refresh
+        offset = -offset;
+    }
+}
+BENCHMARK(BM_RelativeSliderStepNineRoutes)->Unit(benchmark::kMicrosecond);
 
 void BM_CurveGridPixelTables(benchmark::State& state) {
     const auto hertz = ParamLogInterpolator::create(20.0, 20000.0);

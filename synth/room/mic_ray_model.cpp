@@ -60,6 +60,21 @@ bool definesListeningPositions(const InstrumentData& data, int outputMode) {
     return false;
 }
 
+RayBoardGeometry rayBoardGeometry(const InstrumentSubModel& board, float pianoSize) {
+    RayBoardGeometry g;
+    const float size = heldInRange(pianoSize, 0.0f, kMaxGeometry, 1.0f);
+    g.length = heldInRange(board.scalar2, 0.01f, kMaxGeometry, 1.5f);
+    g.width = std::clamp(heldInRange(board.scalar1, 0.0f, kMaxGeometry, 1.4f) * size, 0.01f, kMaxGeometry);
+    g.boardHeight = heldInRange(board.scalar3, -kMaxGeometry, kMaxGeometry, 0.7f);
+    g.keyLineY = heldInRange(board.scalar4, -kMaxGeometry, kMaxGeometry, 0.0f);
+    g.vertical = board.integer1 == 1;
+    return g;
+}
+
+const InstrumentSubModel& firstBoardOrBuiltIn(const InstrumentData& data) {
+    return data.subModels.empty() ? builtInBoard() : data.subModels[0];
+}
+
 std::vector<float> outputPosition(const Param& set, unsigned output) {
     const UserValues& user = set.userValues();
     const InstrumentData* data = set.instrumentData();
@@ -84,11 +99,11 @@ RayModelParams RayModelParams::fromParam(const Param& set, unsigned subModel) {
     const UserValues& user = set.userValues();
 
     RayModelParams p;
-    const float size = heldInRange(user.pianoSize, 0.0f, kMaxGeometry, 1.0f);
-    p.length = heldInRange(board.scalar2, 0.01f, kMaxGeometry, 1.5f);
-    p.width = std::clamp(heldInRange(board.scalar1, 0.0f, kMaxGeometry, 1.4f) * size, 0.01f, kMaxGeometry);
-    p.boardHeight = heldInRange(board.scalar3, -kMaxGeometry, kMaxGeometry, 0.7f);
-    p.keyLineY = heldInRange(board.scalar4, -kMaxGeometry, kMaxGeometry, 0.0f);
+    const RayBoardGeometry geometry = rayBoardGeometry(board, user.pianoSize);
+    p.length = geometry.length;
+    p.width = geometry.width;
+    p.boardHeight = geometry.boardHeight;
+    p.keyLineY = geometry.keyLineY;
     p.soundSpeed = heldInRange(user.soundSpeed, 20.0f, 4000.0f, 340.0f);
     const double lidDegrees = static_cast<double>(board.scalar5) * static_cast<double>(user.lidPosition);
     p.lidAngle = static_cast<float>(heldInRange(lidDegrees, 0.0, 180.0, 0.0) * 3.14159265358979323846 / 180.0);
@@ -126,7 +141,7 @@ RayModelParams RayModelParams::fromParam(const Param& set, unsigned subModel) {
         std::vector<float> pos = outputPosition(set, i);
         QNDL_SPEC_ASSERT(kAssertSource, 26, pos.size() == 3);
         for (float& c : pos) c = heldInRange(c, -kMaxGeometry, kMaxGeometry, 0.0f);
-        if (board.integer1 == 1) pos = {pos[0], pos[2], -pos[1]};
+        if (geometry.vertical) pos = {pos[0], pos[2], -pos[1]};
         p.positions[i] = pos;
     }
     return p;

@@ -34,6 +34,7 @@ namespace qndl {
 
 class Param;
 struct InstrumentData;
+struct InstrumentSubModel;
 
 inline constexpr float kMaxGeometry = 1000.0f;  // metres, any coordinate or length
 
@@ -109,6 +110,21 @@ private:
     std::vector<float> delays_, gains_, echoes_;
     std::vector<unsigned> order_;
 };
+
+// The radiating board as the paths leave it: length along x, width along y
+// (the stored width x Piano Size), the board's height and the key line, each
+// held in range as `RayModelParams::fromParam` holds them, and whether the
+// board stands vertical (orientation 1, positions turned (x, z, -y)).
+struct RayBoardGeometry {
+    float length = 0.0f;
+    float width = 0.0f;
+    float boardHeight = 0.0f;
+    float keyLineY = 0.0f;
+    bool vertical = false;
+};
+RayBoardGeometry rayBoardGeometry(const InstrumentSubModel& board, float pianoSize);
+// The first board of the instrument, else the built-in board.
+const InstrumentSubModel& firstBoardOrBuiltIn(const InstrumentData& data);
 
 // The instrument defines the listening positions of the Output Mode: a mono
 // position (mode 2) or both stereo positions (mode 1) of exactly 3 values.

@@ -8,6 +8,7 @@
 #include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
 
+#include <atomic>
 #include <cmath>
 
 namespace qndl {
@@ -16,12 +17,28 @@ namespace {
 inline constexpr const char* kAssertSource = "hfltr";
 inline constexpr const char* kParamAssertSource = "marap";
 constexpr double kPi = 3.14159265358979323846;
+
+// The board the head faces: the instrument's first, else (a data file
+// without boards) the built-in one, with one warning in the process.
+const InstrumentSubModel& headBoard(const InstrumentData& data) {
+    if (!data.subModels.empty()) return data.subModels.front();
+    static std::atomic<bool> warned{false};
+    if (!warned.exchange(true))
+        warningNotice("the instrument has no board: the binaural head faces the built-in board");
+    static const InstrumentSubModel builtIn = [] {
+        InstrumentSubModel b;
+        b.setDefaults();
+        return b;
+    }();
+    return builtIn;
+}
+
 }  // namespace
 
 float HeadFilter::headAngle(const Param& set) {
     const InstrumentData* data = set.instrumentData();
-    QNDL_SPEC_ASSERT(kParamAssertSource, 1091, data != nullptr && !data->subModels.empty());
-    const InstrumentSubModel& board = data->subModels.front();
+    QNDL_ASSERT(data != nullptr);
+    const InstrumentSubModel& board = headBoard(*data);
     const double length = board.scalar2;
     const double width = board.scalar1 * set.userValues().pianoSize;
     const std::vector<float> p0 = set.outputSourcePosition(0);

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The real editor over the gallery's scene matches its goldens in every
 // theme, and so does the offline notice with two notifications; the
-// effects page's scenes match theirs in the default and clavinet themes, the
-// curve page's in the default and electric ones. After a
+// effects page's and the sound recording window's scenes match theirs in the
+// default and clavinet themes, the curve page's in the default and electric
+// ones. After a
 // deliberate change, regenerate with LUMO_UPDATE_GOLDENS=1 and look at the
 // pictures in tests/gui/goldens before committing them.
 #include "tests/editor/editor_world.h"
@@ -14,6 +15,7 @@
 #include "tools/ui_gallery/effects_shots.h"
 #include "tools/ui_gallery/learn_freeze_shots.h"
 #include "tools/ui_gallery/options_shots.h"
+#include "tools/ui_gallery/sound_recording_shots.h"
 
 #include <gtest/gtest.h>
 
@@ -74,6 +76,18 @@ TEST(EditorGallery, TheEffectsPageMatchesItsGoldens) {
             const juce::Image shot = shootEffects(*world.manager, scene, theme);
             ASSERT_TRUE(shot.isValid()) << scene;
             EXPECT_TRUE(test::matchesGolden(shot, ("effects_" + scene + "_" + theme).toStdString()));
+        }
+}
+
+TEST(EditorGallery, TheSoundRecordingWindowMatchesItsGoldens) {
+    test::EditorWorld world;
+    ASSERT_NE(world.openEditor(), nullptr);
+    applyEditorFixture(*world.manager);
+    for (const char* theme : {"default", "clavinet"})
+        for (const char* scene : {"mics", "one_route", "nine_routes", "head", "none"}) {
+            const juce::Image shot = shootSoundRecording(*world.manager, scene, theme);
+            ASSERT_TRUE(shot.isValid()) << scene;
+            EXPECT_TRUE(test::matchesGolden(shot, std::string("sound_recording_") + scene + "_" + theme));
         }
 }
 

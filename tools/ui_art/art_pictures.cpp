@@ -3,10 +3,12 @@
 
 #include "gui/colour_parse.h"
 #include "tools/ui_art/art_painter.h"
+#include "tools/ui_art/placement_art.h"
 
 #include <cmath>
 #include <functional>
 #include <map>
+#include <tuple>
 
 namespace qndl::art {
 namespace {
@@ -598,6 +600,99 @@ void drawEffectKnob(ArtPainter& p, float w, float h, bool lit) {
     p.graphics().fillRect(w / 2.0f - 0.75f, 3.0f, 1.5f, h - 6.0f);
 }
 
+// A switch with its caption on the cap and a lamp at its left when lit.
+void drawCaptionSwitch(ArtPainter& p, float w, float h, const juce::String& caption, bool lit) {
+    p.raisedCap(box(w, h), p.colour("art_cap"), 4.0f, lit);
+    const juce::Colour lamp = lit ? p.colour("art_accent") : p.colour("art_cap").darker(0.5f);
+    juce::Path dot;
+    dot.addEllipse(4.0f, h / 2.0f - 2.5f, 5.0f, 5.0f);
+    p.glyph(dot, lamp);
+    p.text(caption, box(w, h).withTrimmedLeft(11.0f).withTrimmedRight(2.0f), h > 20.0f ? 11.0f : 10.0f,
+           juce::Justification::centred, lit ? p.colour("art_cap_text_lit") : p.colour("art_cap_text"), lit);
+}
+
+// The sound recording window's switches: the two modes, the compensations
+// and the five microphones.
+std::vector<Picture> recordingSwitches() {
+    std::vector<Picture> list;
+    const std::tuple<const char*, const char*, int, int> switches[] = {
+        {"sr_mode_mics", "Mics", 64, 22}, {"sr_mode_head", "Binaural", 64, 22},
+        {"sr_comp_level", "Level comp.", 72, 18}, {"sr_comp_delay", "Delay comp.", 72, 18},
+        {"sr_mic1", "1", 26, 18}, {"sr_mic2", "2", 26, 18}, {"sr_mic3", "3", 26, 18},
+        {"sr_mic4", "4", 26, 18}, {"sr_mic5", "5", 26, 18}};
+    for (const auto& [name, caption, w, h] : switches)
+        for (bool lit : {false, true}) {
+            const juce::String text(caption);
+            list.push_back({std::string(name) + (lit ? "_on.png" : "_off.png"), w, h,
+                            [text, lit](ArtPainter& p, float pw, float ph) { drawCaptionSwitch(p, pw, ph, text, lit); }});
+        }
+    return list;
+}
+
+// The mixer's cell, meters filling from the bottom, its highlight, and the
+// numbered output lamps.
+std::vector<Picture> mixerPictures() {
+    std::vector<Picture> list;
+    list.push_back({"sr_cell.png", 18, 14, [](ArtPainter& p, float w, float h) {
+                        p.recess(box(w, h).reduced(0.5f), p.colour("art_field"), 2.0f);
+                    }});
+    for (const auto& [name, colour] : {std::pair{"sr_level_meter.png", juce::Colour(0xff58c060u)},
+                                       {"sr_delay_meter.png", juce::Colour(0xff58a0e0u)}})
+        list.push_back({name, 8, 12, [c = colour](ArtPainter& p, float w, float h) {
+                            juce::Graphics& g = p.graphics();
+                            g.setGradientFill(juce::ColourGradient(c.brighter(0.5f), 0.0f, 0.0f, c.darker(0.3f), 0.0f, h, false));
+                            g.fillRect(box(w, h).reduced(1.0f, 0.0f));
+                        }});
+    list.push_back({"sr_cell_highlight.png", 18, 14, [](ArtPainter& p, float w, float h) {
+                        p.graphics().setColour(p.colour("art_accent").withAlpha(0.35f));
+                        p.graphics().fillRoundedRectangle(box(w, h), 2.0f);
+                        p.graphics().setColour(p.colour("art_accent"));
+                        p.graphics().drawRoundedRectangle(box(w, h).reduced(0.5f), 2.0f, 1.0f);
+                    }});
+    // The two slider grooves of the settings, with a tick at their centre (0 for the offsets).
+    list.push_back({"sr_settings_bg.png", 148, 38, [](ArtPainter& p, float w, float) {
+                        for (float y : {8.0f, 27.0f}) {
+                            p.recess({4.0f, y - 1.0f, w - 8.0f, 6.0f}, p.colour("art_field"), 3.0f);
+                            p.graphics().setColour(p.colour("art_caption").withAlpha(0.6f));
+                            p.graphics().fillRect(w / 2.0f - 0.5f, y - 4.0f, 1.0f, 3.0f);
+                        }
+                    }});
+    for (int n = 1; n <= 5; ++n)
+        for (bool lit : {false, true})
+            list.push_back({"sr_out" + std::to_string(n) + (lit ? "_on.png" : "_off.png"), 16, 14,
+                            [n, lit](ArtPainter& p, float w, float h) {
+                                const juce::Colour lamp = lit ? p.colour("art_accent") : p.colour("art_field").darker(0.3f);
+                                p.recess(box(w, h).reduced(1.0f), lamp, 3.0f);
+                                p.text(juce::String(n), box(w, h), 9.0f, juce::Justification::centred,
+                                       lit ? p.colour("art_cheek") : p.colour("art_caption"), true);
+                            }});
+    return list;
+}
+
+// The sound recording window's placement pictures, drawn in every theme.
+std::vector<Picture> placementPictures() {
+    std::vector<Picture> list;
+    for (int n = 1; n <= 5; ++n)
+        list.push_back({"mic" + std::to_string(n) + "_small.png", 17, 17,
+                        [n](ArtPainter& p, float w, float h) { drawPlacementMic(p, n, w, h); }});
+    list.push_back({"head_top.png", 21, 21, drawHeadTop});
+    list.push_back({"head_front.png", 21, 21, drawHeadFront});
+    for (const PlacementFamily& f : placementFamilies()) {
+        const juce::Point<int> top = familyTopSize(f), front = familyFrontSize(f);
+        list.push_back({f.key + "_top.png", top.x, top.y,
+                        [f](ArtPainter& p, float w, float h) { drawFamilyTop(p, f, w, h); }});
+        list.push_back({f.key + "_front.png", front.x, front.y,
+                        [f](ArtPainter& p, float w, float h) { drawFamilyFront(p, f, w, h); }});
+        if (f.lid) {
+            const juce::Point<int> lid = familyLidSize(f);
+            list.push_back({f.key + "_lid.png", lid.x, lid.y,
+                            [f](ArtPainter& p, float w, float h) { drawFamilyLid(p, f, w, h); }});
+        }
+    }
+    list.push_back({"sr_frame.png", 456, 190, drawPlacementFrame});
+    return list;
+}
+
 // The curve views' backgrounds (200 x 170): a dark field under the graph
 // area (14, 8, 174, 144) with grid lines where the axis texts below and left
 // of it say. Pixel centres: the first column shows the axis minimum, the
@@ -739,6 +834,9 @@ const std::vector<Picture>& allPictures() {
         for (const std::string section : {"tremolo", "limiter", "reverb", "action_noises", "wahwah"})
             list.push_back({"fx_" + section + "_bg.png", 192, 70,
                             [section](ArtPainter& p, float w, float h) { drawEffectPanel(p, w, h, section); }});
+        for (const Picture& picture : placementPictures()) list.push_back(picture);
+        for (const Picture& picture : recordingSwitches()) list.push_back(picture);
+        for (const Picture& picture : mixerPictures()) list.push_back(picture);
         return list;
     }();
     return pictures;
@@ -790,7 +888,9 @@ bool writePicture(const Picture& picture, const ArtPalette& palette, const juce:
 std::vector<std::string> pictureNames(const std::string& theme) {
     if (theme != "default") {
         const auto it = themeOwnPictures().find(theme);
-        return it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
+        std::vector<std::string> names = it == themeOwnPictures().end() ? std::vector<std::string>{} : it->second;
+        for (const Picture& picture : placementPictures()) names.push_back(picture.name);
+        return names;
     }
     std::vector<std::string> names;
     for (const Picture& picture : allPictures()) names.push_back(picture.name);

@@ -4,6 +4,7 @@
 
 #include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/sound_recording_shots.h"
 #include "tools/ui_gallery/learn_freeze_shots.h"
 
 #include "editor/editor_component.h"
@@ -128,6 +129,11 @@ bool writeEditorShots(SonavireUIManager& ui, const std::string& outFolder, std::
     for (const char* theme : kThemes)
         for (const juce::String& scene : curveScenes())
             if (!write(shootCurves(ui, scene, theme), "curves_" + scene + "_" + theme)) return false;
+    for (const char* theme : kThemes)
+        for (const juce::String& scene : soundRecordingScenes()) {
+            if (soundRecordingSceneTheme(scene, theme) != theme) continue;
+            if (!write(shootSoundRecording(ui, scene, theme), "sound_recording_" + scene + "_" + theme)) return false;
+        }
     for (const char* theme : kThemes) {
         if (!write(shootMidiLearn(ui, false, theme), juce::String("midi_learn_waiting_") + theme) ||
             !write(shootMidiLearn(ui, true, theme), juce::String("midi_learn_assigned_") + theme) ||

@@ -9,6 +9,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cmath>
+
 namespace qndl::test {
 namespace {
 
@@ -160,6 +162,7 @@ private:
         checkNoteWindow(root, description);
         checkSpectrumWindow(root);
         checkEffectsPlace(*document_);
+        checkOutputPlace(*document_);
     }
 
     // An element's rectangle in its parent, its size from its class where
@@ -195,6 +198,30 @@ private:
             for (const auto* widget : panel->getChildIterator())
                 if (widget->hasAttribute("id") && !page.withZeroOrigin().contains(rectOf(*widget)))
                     fail(widget->getStringAttribute("id") + " lies outside effects");
+        }
+    }
+
+    // The sound recording window: nothing in the top 12 px of "output"
+    // (the detach strip lies under the panels there), everything inside it,
+    // and a mini view of the placement area's aspect, 21 : 13 m.
+    void checkOutputPlace(const juce::XmlElement& layout) {
+        const juce::XmlElement* main = layout.getChildByAttribute("id", "main");
+        const juce::XmlElement* output = main == nullptr ? nullptr : main->getChildByAttribute("id", "output");
+        if (output == nullptr) return;  // the lookups name it
+        const juce::Rectangle<int> slot = rectOf(*output).withZeroOrigin();
+        for (const auto* child : output->getChildIterator()) {
+            if (!isLayoutTag(child->getTagName())) continue;
+            const juce::Rectangle<int> r = rectOf(*child);
+            if (!slot.contains(r)) fail(child->getStringAttribute("id") + " lies outside output");
+            if (r.getY() < 12) fail(child->getStringAttribute("id") + " lies in the top 12 px of output");
+        }
+        const juce::XmlElement* upper = output->getChildByAttribute("id", "output_upper_panel");
+        const juce::XmlElement* mini = upper == nullptr ? nullptr : upper->getChildByAttribute("id", "mini_view");
+        if (mini != nullptr) {
+            const juce::Rectangle<int> r = rectOf(*mini);
+            if (r.getWidth() < 2 || std::round((r.getWidth() - 1) * 13.0 / 21.0) != r.getHeight() - 1)
+                fail("mini_view is " + juce::String(r.getWidth()) + " x " + juce::String(r.getHeight()) +
+                     ", not of the placement area's aspect 21 : 13");
         }
     }
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "synth/room/mic_ray_model.h"
 
+#include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
@@ -268,6 +269,33 @@ TEST(MicRayModel, ParametersFromTheSetHoldFileGeometryInRange) {
         for (float d : r.keyDelays) EXPECT_TRUE(std::isfinite(d));
         for (float g : r.pathGains) EXPECT_TRUE(std::isfinite(g));
     }
+}
+
+// The board geometry the editor outlines is the one the paths leave from.
+TEST(MicRayModel, BoardGeometryIsTheOneTheParametersUse) {
+    test::SyntheticInstrument piano;
+    InstrumentSubModel& b = piano.data.subModels[0];
+    b.scalar2 = 2.0f;  // length
+    b.scalar1 = 1.0f;  // width
+    b.scalar3 = 0.8f;
+    for (float size : {1.0f, 1.5f}) {
+        piano.param.userValues().pianoSize = size;
+        piano.param.userValues().outputMode = 1;
+        piano.refresh();
+        const RayModelParams p = RayModelParams::fromParam(piano.param, 0);
+        const RayBoardGeometry g = rayBoardGeometry(b, size);
+        EXPECT_EQ(g.length, p.length);
+        EXPECT_EQ(g.width, p.width);
+        EXPECT_FLOAT_EQ(g.width, size);
+        EXPECT_EQ(g.boardHeight, p.boardHeight);
+        EXPECT_EQ(g.keyLineY, p.keyLineY);
+        EXPECT_FALSE(g.vertical);
+    }
+    InstrumentData none;
+    InstrumentSubModel builtIn;
+    builtIn.setDefaults();
+    EXPECT_EQ(firstBoardOrBuiltIn(none).scalar2, builtIn.scalar2);
+    EXPECT_EQ(&firstBoardOrBuiltIn(piano.data), &b);
 }
 
 TEST(MicRayModel, VerticalBoardTurnsPositionsAndLidScalesWithPosition) {

@@ -4,7 +4,9 @@
 // angle of a parameter set and the pass-through outside binaural mode.
 #include "synth/stages/head_filter.h"
 
+#include "bas/notices.h"
 #include "dsp/sample_chunk.h"
+#include "params/records/instrument_data.h"
 #include "params/records/user_values.h"
 #include "tests/support/signal_measure.h"
 #include "tests/support/synthetic_instrument.h"
@@ -108,6 +110,32 @@ TEST(HeadFilter, AHeadAtTheBoardCentreHasAngleZero) {
     const HeadFilterConfig c = HeadFilterConfig::fromParams(piano.param);
     EXPECT_TRUE(c.active);
     EXPECT_EQ(c.shelfFrequency, piano.data.headFilterSettings.cornerFrequency);
+}
+
+// A data file without boards: the head faces the built-in board, with one
+// warning, instead of ending the process.
+TEST(HeadFilter, DataWithoutBoardsFacesTheBuiltInBoardWithOneWarning) {
+    test::SyntheticInstrument piano;
+    UserValues& user = piano.param.userValues();
+    user.outputMode = 4;
+    InstrumentSubModel builtIn;
+    builtIn.setDefaults();
+    user.head = {builtIn.scalar2 / 2.0f, builtIn.scalar1 * user.pianoSize / 2.0f, 1.2f};
+    user.headAngle = 90.0f;
+    piano.refresh();
+    const float withBoard = HeadFilter::headAngle(piano.param);
+    piano.data.subModels.clear();
+    piano.refresh();
+    const int warnings = warningCount();
+    const HeadFilterConfig c = HeadFilterConfig::fromParams(piano.param);
+    (void)HeadFilter::headAngle(piano.param);
+    EXPECT_LE(warningCount() - warnings, 1);
+    EXPECT_TRUE(c.active);
+    EXPECT_TRUE(std::isfinite(c.headAngle));
+    piano.data.subModels.assign(1, builtIn);
+    piano.refresh();
+    EXPECT_FLOAT_EQ(c.headAngle, HeadFilter::headAngle(piano.param));
+    (void)withBoard;
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include "tests/support/sample_sources.h"
 #include "tests/support/synthetic_instrument.h"
 #include "tests/support/test_support.h"
+#include "tests/support/x_library_leaks.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -97,6 +98,9 @@ public:
     const LibraryWorld& library() const { return library_; }
 
 private:
+    // Before JUCE loads them: windows such as the sound recording window's
+    // open the X libraries (see x_library_leaks).
+    bool xLibrariesKept_ = (keepXLibrariesMapped(), true);
     juce::ScopedJuceInitialiser_GUI juce_;
     QuietPresenter presenter_;
     ScratchDir scratch_;

@@ -6,24 +6,17 @@
 // connection for threads and with error handlers: on a bare virtual display
 // (no window manager) Xlib's default handler would end the process at the
 // first property a window manager would have defined.
-// The X libraries that JUCE loads stay mapped after JUCE lets them go, so
-// that the leak checker can name them: what they keep for the process
-// (display and screen data) is theirs, not a leak of ours.
+// The X libraries stay mapped for the leak checker (x_library_leaks).
 // No test opens a real box or menu: a box that no test answers is modal and
 // would take the mouse from every later test. Boxes go to standard error
 // and menus are dismissed unless a test installs a presenter of its own.
 #include "gui/message_presenter.h"
+#include "tests/support/x_library_leaks.h"
 
-#include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cstdio>
-
-extern "C" const char* __lsan_default_suppressions() {
-    return "leak:libX11.so\nleak:libXext.so\nleak:libXcursor.so\nleak:libXinerama.so\nleak:libXrender.so\n"
-           "leak:libXrandr.so\nleak:libxcb.so\n";
-}
 
 namespace {
 
@@ -39,19 +32,12 @@ public:
     }
 };
 
-void keepXLibrariesMapped() {
-    for (const char* name : {"libX11.so.6", "libXext.so.6", "libXcursor.so.1", "libXinerama.so.1", "libXrender.so.1",
-                             "libXrandr.so.2"}) {
-        (void)dlopen(name, RTLD_LAZY | RTLD_NODELETE);
-    }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     testing::InitGoogleTest(&argc, argv);
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    keepXLibrariesMapped();
+    qndl::test::keepXLibrariesMapped();
     juce::JUCEApplicationBase::createInstance = &noApplication;
     juce::ScopedJuceInitialiser_GUI juce;
     PrintingPresenter presenter;

@@ -23,12 +23,12 @@ using M = juce::MidiMessage;
 // beyond the host's 32 programs; "Quiet 32" is 20 dB softer.
 std::vector<test::BuiltInFileSpec> largerLibrary() {
     std::vector<test::BuiltInFileSpec> files = test::playableLibrary();
-    DataFileSpec& spec = files.front().fileSpec;
-    const InstrumentData grand = spec.instruments.front().data;
+    DataFileSpec& dataFile = files.front().fileSpec;
+    const InstrumentData grand = dataFile.instruments.front().data;
     for (int i = 1; i <= 32; ++i) {
         DataFilePreset preset = test::presetOf("Quiet " + std::to_string(i), grand);
         if (i == 32) preset.values.volume -= 20.0f;
-        spec.presets.push_back(preset);
+        dataFile.presets.push_back(preset);
     }
     return files;
 }

@@ -16,24 +16,24 @@ namespace qndl {
 namespace {
 
 DataFileSpec grandWithItsAttacks(const InstrumentData& grand) {
-    DataFileSpec spec;
-    spec.instruments.push_back({"Concert Grand", instruments::grand::kSampleSetName, grand});
+    DataFileSpec dataFile;
+    dataFile.instruments.push_back({"Concert Grand", instruments::grand::kSampleSetName, grand});
     DataFileSampleSet set;
     set.name = instruments::grand::kSampleSetName;
     for (int key : instruments::grand::attackRecordingKeys()) {
         const SampleListEntry entry{0, key, 48000, 1, 0.25, ""};
         set.perNote.push_back({key, 48000, 1, makeSample(entry), -1});
     }
-    spec.sampleSets.push_back(std::move(set));
-    return spec;
+    dataFile.sampleSets.push_back(std::move(set));
+    return dataFile;
 }
 
 TEST(AttackLevelCheck, TheBuiltGrandPassesAndALouderAttackIsRefusedByKey) {
     const InstrumentData built = instruments::grand::makeGrandInstrument();
-    const DataFileSpec spec = grandWithItsAttacks(built);
+    const DataFileSpec dataFile = grandWithItsAttacks(built);
     std::string error;
-    EXPECT_TRUE(checkAttackLevels(spec, error)) << error;
-    for (const DataFileSample& s : spec.sampleSets[0].perNote) {
+    EXPECT_TRUE(checkAttackLevels(dataFile, error)) << error;
+    for (const DataFileSample& s : dataFile.sampleSets[0].perNote) {
         const double db = attackOverToneDb(built, s.index, s);
         std::printf("key %d: attack at the hardest blow %.1f dB against the string level\n", s.index, db);
         EXPECT_LT(db, kMaxAttackOverToneDb - 3.0) << s.index;

@@ -6,12 +6,17 @@
 // instrument's first preset. The grand's presets keep the levels they
 // were given on its left channel: Hall, Binaural and Sustain resonance lie
 // 3-6 dB off Concert in the power of both channels, their images lopsided
-// by up to 8 dB (printed, not held to the rule).
+// by up to 8 dB (printed, not held to the rule). A muted sound (a
+// harpsichord's buff stop) has no held part, its chord dying more than
+// 20 dB under its first 100 ms: it is levelled on the chord's peak
+// instead (the pluck is as strong, the leather stops it at once), against
+// the peak of its instrument's first preset's chord.
 #include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -35,6 +40,7 @@ TEST(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel
     const std::vector<std::string> presets = rig.presetNames();
     ASSERT_GE(presets.size(), 12u);
     std::map<std::string, double> firstLevel;  // instrument -> its first preset's chord level
+    std::map<std::string, double> firstPeak;   // instrument -> the peak of its first preset's chord
     for (const std::string& preset : presets) {
         SCOPED_TRACE(preset);
         const test::PlayerTake t = rig.play(preset, events, chordAt + 2.0);
@@ -44,17 +50,29 @@ TEST(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel
         const double peakDb = 20.0 * std::log10(t.peak() + 1e-30);
         // The power of both channels (a spaced pair of microphones may sum
         // to little in mono).
-        const size_t from = t.frames(chordAt + 0.1), to = t.frames(chordAt + 1.5);
-        const double chord = 10.0 * std::log10(0.5 * (std::pow(10.0, test::rmsDb(t.left, from, to) / 10.0) +
-                                                      std::pow(10.0, test::rmsDb(t.right, from, to) / 10.0)));
+        const auto power = [&](double fromSeconds, double toSeconds) {
+            const size_t from = t.frames(fromSeconds), to = t.frames(toSeconds);
+            return 10.0 * std::log10(0.5 * (std::pow(10.0, test::rmsDb(t.left, from, to) / 10.0) +
+                                             std::pow(10.0, test::rmsDb(t.right, from, to) / 10.0)));
+        };
+        const double chord = power(chordAt + 0.1, chordAt + 1.5);
+        const double pluck = power(chordAt, chordAt + 0.1);
+        double chordPeak = 0.0;
+        for (size_t i = t.frames(chordAt); i < t.frames(chordAt + 0.1) && i < t.left.size(); ++i)
+            chordPeak = std::max({chordPeak, std::abs(static_cast<double>(t.left[i])), std::abs(static_cast<double>(t.right[i]))});
+        const double chordPeakDb = 20.0 * std::log10(chordPeak + 1e-30);
         const std::string instrument = rig.instrumentOf(preset);
         firstLevel.emplace(instrument, chord);
+        firstPeak.emplace(instrument, chordPeakDb);
         std::printf("%-18s (%s): peak %5.1f dBFS, held chord %5.1f dB\n", preset.c_str(), instrument.c_str(), peakDb,
                     chord);
         EXPECT_EQ(notFinite, 0u);
         EXPECT_LT(peakDb, -1.0);
         EXPECT_GT(peakDb, -40.0);
-        if (instrument != "concertgrand")
+        if (instrument == "concertgrand") continue;
+        if (chord < pluck - 20.0)
+            EXPECT_NEAR(chordPeakDb, firstPeak[instrument], 3.0) << "muted, against the first preset of " << instrument;
+        else
             EXPECT_NEAR(chord, firstLevel[instrument], 3.0) << "against the first preset of " << instrument;
     }
 }

@@ -135,7 +135,7 @@ protected:
 };
 
 TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndHallRingsOnLongest) {
-    std::map<std::string, double> tail, level;
+    std::map<std::string, double> tail, level, pluck, peakOf;
     std::map<std::string, std::string> firstOf;  // instrument -> its first preset
     std::map<std::string, std::string> instrumentOf;
     for (const auto& preset : manager_.presets) {
@@ -151,6 +151,8 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
                                                      static_cast<size_t>(0.3 * kRate), kRate, 40.0, 12000.0, 20.0);
         const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
         level[name] = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
+        pluck[name] = test::toDb(test::rmsOf(take.left, 0, attack));
+        peakOf[name] = test::toDb(peak);
         tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - level[name];
         const std::string instrument = preset->values.instrument.name;
         instrumentOf[name] = instrument;
@@ -163,10 +165,16 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
     }
     ASSERT_GE(tail.size(), 8u);
     EXPECT_GT(tail["Hall"], tail["Close mic"] + 10.0);
-    // Stepping through an instrument's presets keeps the loudness.
+    // Stepping through an instrument's presets keeps the loudness. A
+    // muted sound (a harpsichord's buff stop) has no held part, its held
+    // level more than 20 dB under its first 100 ms: its peak is compared
+    // (the pluck is as strong, the leather stops it at once).
     for (const auto& [name, db] : level) {
         const std::string& first = firstOf[instrumentOf[name]];
-        EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;
+        if (db < pluck[name] - 20.0)
+            EXPECT_NEAR(peakOf[name], peakOf[first], 3.0) << name << " (muted) against " << first;
+        else
+            EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/harpsichord/harpsichord_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
 
 namespace qndl::instruments {
@@ -12,6 +13,8 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
         {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
+        {"harpsichord", harpsichord::kSampleSetName, "builtin_presets_harpsichords", &harpsichord::makeHarpsichordEight,
+         {{"two_eights", &harpsichord::makeHarpsichordTwoEights}, {"eight_four", &harpsichord::makeHarpsichordEightFour}}},
     };
     return recipes;
 }
@@ -19,6 +22,24 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
 const InstrumentRecipe* findInstrumentRecipe(const std::string& name) {
     for (const InstrumentRecipe& r : instrumentRecipes())
         if (r.name == name) return &r;
+    return nullptr;
+}
+
+std::vector<std::string> instrumentRecordNames() {
+    std::vector<std::string> names;
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        names.push_back(r.name);
+        for (const InstrumentVariantRecipe& v : r.variants) names.push_back(r.name + "_" + v.name);
+    }
+    return names;
+}
+
+InstrumentMaker findInstrumentMaker(const std::string& recordName) {
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        if (r.name == recordName) return r.make;
+        for (const InstrumentVariantRecipe& v : r.variants)
+            if (r.name + "_" + v.name == recordName) return v.make;
+    }
     return nullptr;
 }
 

@@ -37,6 +37,21 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
+// A "<word> <name>" line: its name when `known` knows it.
+bool namedLine(const std::string& line, size_t first, const std::string& word, bool (*known)(const std::string&),
+               int number, std::string& name, std::string& error) {
+    std::istringstream words(line.substr(first + word.size()));
+    std::string extra;
+    if ((words >> name) && !(words >> extra) && known(name)) return true;
+    error = "line " + std::to_string(number) + ": \"" + word + "\" takes the name of a known " + word;
+    return false;
+}
+
+bool startsWithWord(const std::string& line, size_t first, const std::string& word) {
+    return line.compare(first, word.size(), word) == 0 &&
+           (first + word.size() == line.size() || line[first + word.size()] == ' ' || line[first + word.size()] == '\t');
+}
+
 }  // namespace
 
 int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lround(seconds * sampleRate)); }
@@ -45,22 +60,22 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
     std::istringstream in(text);
     std::string line;
     std::string body = "grand";
+    std::string exciter = "hammer";
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (line.compare(first, 4, "body") == 0) {
-            std::istringstream words(line.substr(first + 4));
-            std::string name, extra;
-            if (!(words >> name) || (words >> extra) || !isKnownBody(name)) {
-                error = "line " + std::to_string(number) + ": \"body\" takes the name of a known body";
-                return false;
-            }
-            body = name;
+            if (!namedLine(line, first, "body", &isKnownBody, number, body, error)) return false;
+            continue;
+        }
+        if (startsWithWord(line, first, "exciter")) {
+            if (!namedLine(line, first, "exciter", &isKnownExciter, number, exciter, error)) return false;
             continue;
         }
         SampleListEntry entry;
         entry.body = body;
+        entry.exciter = exciter;
         if (!parseEntry(line, entry, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;

@@ -27,7 +27,13 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 
 // Whether the models know an instrument body of that name: "grand" (a
 // 2.7 m grand's board and case), "upright" (a smaller vertical board),
-// "fortepiano" (a small thin board in a light case).
+// "fortepiano" (a small thin board in a light case), "harpsichord" (a long,
+// thin, nearly flat board in a light case).
 bool isKnownBody(const std::string& name);
+
+// Whether the models know an action of that name: "hammer" (a piano's
+// hammer, key and damper felt), "plectrum" (a harpsichord's jack: the
+// quill plucking and passing back, the jack rail, the felt flag).
+bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

@@ -38,6 +38,16 @@ double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, in
     return t60[2];
 }
 
+double heldPartialT60(PlayerRig& rig, const HeardInstrument& instrument, int key, double fallDb) {
+    PlayerTake t;
+    const InharmonicityFit f = fitHeldNote(rig, instrument, key, &t);
+    const std::vector<float> x = t.mono();
+    const std::vector<float> fromOnset(x.begin() + static_cast<std::ptrdiff_t>(t.onset), x.end());
+    const double first = partialT60(fromOnset, t.rate, f.fundamental(), 0.1, 1.0);
+    const double end = std::clamp(0.1 + first * fallDb / 60.0, 0.8, 3.0);
+    return partialT60(fromOnset, t.rate, f.fundamental(), 0.1, end);
+}
+
 double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key) {
     const double t60 = partialT60AroundKey(rig, instrument, key);
     const double referenceT60 = partialT60AroundKey(rig, reference, key);

@@ -37,6 +37,13 @@ InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, 
 // unison, whose period is of the window's length.
 double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key);
 
+// The T60 of partial 1 of a held note (fitHeldNote) over its first
+// `fallDb` of decay from 0.1 s on, at most to 3 s: the window a first
+// estimate over 0.1-1 s gives. A short note (a plucked or struck treble)
+// falls under the engine's floor, 68 dB under its start, within a second
+// or two, and a fixed window reaching past that would fit the cliff.
+double heldPartialT60(PlayerRig& rig, const HeardInstrument& instrument, int key, double fallDb = 36.0);
+
 // The smoothed T60 of partial 1 (partialT60AroundKey) of the instrument
 // over that of the reference at the key, both printed.
 double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key);

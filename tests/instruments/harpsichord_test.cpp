@@ -119,8 +119,7 @@ TEST_F(HarpsichordAsHeard, ItsStringsAreNearlyHarmonic) {
 
 // Partial 1 rings 5-15 s in the bass, 2-5 s at C4 and 0.5-2 s at the
 // top; from key to key it falls, never by more than 15 %, never rising
-// (a single string: no unison's beats to smooth over) beyond the fit's
-// own scatter of under 1 % on a bass note's 5 s over a 3 s window.
+// (a single string: no unison's beats to smooth over).
 TEST_F(HarpsichordAsHeard, ItsNotesShortenEvenlyFromTheBassToTheTop) {
     std::vector<double> t60;
     for (int key = hc::kLowestKey; key <= hc::kHighestKey; ++key) t60.push_back(test::heldPartialT60(*rig_, kEightDry, key));
@@ -137,7 +136,7 @@ TEST_F(HarpsichordAsHeard, ItsNotesShortenEvenlyFromTheBassToTheTop) {
     EXPECT_LE(at(89), 2.0);
     for (int key = hc::kLowestKey + 1; key <= hc::kHighestKey; ++key) {
         const double step = at(key) / at(key - 1);
-        EXPECT_LE(step, 1.01) << "key " << key << " rises: " << at(key - 1) << " s to " << at(key) << " s";
+        EXPECT_LE(step, 1.0) << "key " << key << " rises: " << at(key - 1) << " s to " << at(key) << " s";
         EXPECT_GE(step, 0.85) << "key " << key << " falls by more than 15 %: " << at(key - 1) << " s to " << at(key)
                               << " s";
     }

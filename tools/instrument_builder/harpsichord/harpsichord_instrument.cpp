@@ -43,6 +43,10 @@ void setPluckedActionNoises(InstrumentData& d) {
     d.keyReleaseNoiseLevel = 0.08f * kUnvoicedScale;
     // A felt flag barely touches the vibrating string before it stops it.
     d.damperNoiseCurve = constantCurve(0.01f);
+    // The bridge's impedance varies little from string to string: a
+    // piano's 5 % of random coupling made partial 1's T60 rise by 2 % from
+    // one single string to the next.
+    d.couplingRandomDepth = 0.01f;
 }
 
 }  // namespace

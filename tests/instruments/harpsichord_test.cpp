@@ -174,6 +174,24 @@ TEST_F(HarpsichordAsHeard, TheRegistrationsAndStopsChangeTheSound) {
     EXPECT_LT(buff, 0.4 * open);
 }
 
+// The jack falling back is heard (the felt flag's thump), yet stays far
+// under the pluck: the 100 ms after the release (the damped note and the
+// thump) 15-45 dB under the note's first 100 ms, at the bottom, in the
+// middle and at the top of the compass (where the note has died by then
+// and the thump is heard alone).
+TEST_F(HarpsichordAsHeard, TheReleaseThumpStaysUnderTheNote) {
+    for (int key : {36, 60, 84}) {
+        const test::PlayerTake t = rig_->playNote(kDry, key, 80, 1.0, 0.6);
+        ASSERT_TRUE(t.rendered) << t.error;
+        const std::vector<float> x = t.mono();
+        const double pluck = test::rmsDb(x, t.onset, t.onset + t.frames(0.1));
+        const double after = test::rmsDb(x, t.frames(1.0), t.frames(1.1));
+        std::printf("key %d: first 100 ms %.1f dB, after the release %.1f dB\n", key, pluck, after);
+        EXPECT_LT(after, pluck - 15.0) << key;
+        EXPECT_GT(after, pluck - 45.0) << key;
+    }
+}
+
 // The period preset sounds A4 at 415 Hz and C4-E4 as a pure major third
 // (quarter-comma meantone: 386 cents against the equal 400).
 TEST_F(HarpsichordAsHeard, ThePeriodPresetTunesToFourFifteenAndMeantone) {

@@ -39,8 +39,9 @@ void setPluckedActionNoises(InstrumentData& d) {
     e.muteFactor = 0.0f;
     // The jack falling back: the quill's tongue brushes past the string
     // and the felt flag lands, the harpsichord's plainly heard release
-    // thump (stronger than a piano's damper).
-    d.keyReleaseNoiseLevel = 0.08f * kUnvoicedScale;
+    // thump, about 25 dB under the pluck it ends (at a piano's 0.03 it
+    // stood a few dB over the pluck of this quieter instrument).
+    d.keyReleaseNoiseLevel = 0.004f * kUnvoicedScale;
     // A felt flag barely touches the vibrating string before it stops it.
     d.damperNoiseCurve = constantCurve(0.01f);
     // The bridge's impedance varies little from string to string: a

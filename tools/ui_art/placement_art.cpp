@@ -146,6 +146,8 @@ const std::vector<PlacementFamily>& placementFamilies() {
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
             typical("clav", 1.15f, 0.45f, 0.75f, false, true, 0.85f),
             typical("celesta", 1.1f, 0.9f, 0.2f, true, true, 1.1f),
+            // The harpsichord's long, narrow board under its lid.
+            fromBoard("harpsichord", builtInBoard("harpsichord"), true, true),
         };
     }();
     return families;

@@ -34,6 +34,15 @@ std::vector<std::string> instrumentRecordNames() {
     return names;
 }
 
+const InstrumentRecipe* findRecipeOfRecord(const std::string& recordName) {
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        if (r.name == recordName) return &r;
+        for (const InstrumentVariantRecipe& v : r.variants)
+            if (r.name + "_" + v.name == recordName) return &r;
+    }
+    return nullptr;
+}
+
 InstrumentMaker findInstrumentMaker(const std::string& recordName) {
     for (const InstrumentRecipe& r : instrumentRecipes()) {
         if (r.name == recordName) return r.make;

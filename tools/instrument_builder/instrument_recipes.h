@@ -44,5 +44,8 @@ std::vector<std::string> instrumentRecordNames();
 // The function that makes a record of that name; null when none.
 using InstrumentMaker = InstrumentData (*)();
 InstrumentMaker findInstrumentMaker(const std::string& recordName);
+// The recipe a record of that name belongs to (its own, or the one whose
+// variant it is); null when none.
+const InstrumentRecipe* findRecipeOfRecord(const std::string& recordName);
 
 }  // namespace qndl::instruments

@@ -6,6 +6,8 @@
 #include "bas/notices.h"
 #include "bas/scoped_denormals_off.h"
 #include "bas/thread_role.h"
+#include "editor/editor_component.h"
+#include "editor/notifications.h"
 #include "editor/presets_manager_view.h"
 #include "editor/ui_manager.h"
 #include "editor/undo_ring.h"
@@ -22,6 +24,7 @@
 #include "plugin/bounded_message_lock.h"
 #include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
+#include "plugin/fallback_editor.h"
 #include "plugin/host_automation.h"
 #include "plugin/host_programs.h"
 #include "plugin/mapping_selection.h"
@@ -51,6 +54,13 @@ constexpr int kMaxSliceFrames = 4096;
 constexpr int kOfflineLockMilliseconds = 20;
 // How long a host call from a thread of the host's own waits for it.
 constexpr int kHostCallLockMilliseconds = 500;
+
+constexpr const char* kDamagedStoreText =
+    "Sonavire LUMO cannot play: its resource file presources.dat is damaged or of another version. Reinstall the "
+    "plug-in.";
+constexpr const char* kNoLayoutText =
+    "Sonavire LUMO cannot show its editor: its resource file presources.dat holds no readable layout. Reinstall "
+    "the plug-in.";
 
 // Whether the bytes form one whole message the decoder may read.
 bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
@@ -207,8 +217,8 @@ void SonavireJucePlugin::checkResourceDigest() {
     const PResources& store = PResources::get();
     if (owner_->usable() && !store.digestMatches(options_.expectedDigest.data())) {
         owner_->engine()->disable();
-        warningNotice("Sonavire LUMO cannot play: its resource file presources.dat is damaged or of another "
-                      "version. Reinstall the plug-in.");
+        digestFailed_.store(true, std::memory_order_release);
+        warningNotice("%s", kDamagedStoreText);
     }
     digestChecked_.store(true, std::memory_order_release);
 }
@@ -465,7 +475,30 @@ std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(U
 
 juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     ensureStarted();
-    return nullptr;
+    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+        warningNotice("Internal error -- it looks like your host application is showing up the %s GUI on the thread "
+                      "that is not the one used to instanciate the plugin",
+                      "Sonavire LUMO");
+        return nullptr;
+    }
+    const ScopedThreadRole role(ThreadRole::kMessage);
+    if (editorSideDue_.exchange(false, std::memory_order_acq_rel)) startEditorSide();
+    // An editor opened before any playback tells at once why it is silent.
+    checkResourceDigest();
+    if (ui_ != nullptr && ui_->canOpenEditor()) {
+        SonavireJuceGUI* editor = ui_->createEditor();  // null while one is open
+        if (editor != nullptr && digestFailed_.load(std::memory_order_acquire))
+            (void)ui_->postNotification({-1, 5, kDamagedStoreText, -1});
+        return editor;
+    }
+    if (fallbackEditor_ != nullptr) {
+        warningNotice("the editor is open already: a second one is refused");
+        return nullptr;
+    }
+    const std::string reason = ui_ != nullptr ? std::string(kNoLayoutText) : owner_->startFailureText();
+    auto* editor = new FallbackEditor(*this, juce::String::fromUTF8(reason.c_str()));
+    fallbackEditor_ = editor;
+    return editor;
 }
 
 // ----- parameters -----

@@ -34,6 +34,7 @@
 #include "plugin/midi_blackboard.h"
 #include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
+#include "plugin/plugin_presenter.h"
 #include "presets/presets_manager.h"
 #include "synth/synth_manager.h"
 #include "resource_store_digest.h"
@@ -71,16 +72,6 @@ bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
     return bytes[0] == 0xF0 && size >= 2 && bytes[size - 1] == 0xF7;
 }
 
-// The plug-in shows no window of its own (no editor yet): the toolkit's
-// message boxes (a picture missing from the layout) become warnings on
-// standard error instead of windows popping up in the host.
-class WarningPresenter : public MessagePresenter {
-public:
-    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
-        warningNotice("%s: %s", title.toRawUTF8(), text.toRawUTF8());
-    }
-};
-
 // The message manager's lock for the span of one host call, when it can be
 // had within the bound (the host call goes on without it otherwise).
 class ScopedHostCallLock {
@@ -109,9 +100,8 @@ ProcessorOptions::ProcessorOptions() { std::copy(std::begin(kExpectedResourceDig
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor() {
     static std::atomic<int> refusals{0};
     environmentInit();
-    static WarningPresenter presenter;
     static std::once_flag presenterOnce;
-    std::call_once(presenterOnce, [] { (void)setMessagePresenter(&presenter); });
+    std::call_once(presenterOnce, [] { (void)setMessagePresenter(&PluginPresenter::instance()); });
     if ((cpuFeatures() & kCpuSse) == 0) {
         if (refusals.fetch_add(1) == 0) warningNotice("Sonavire LUMO3.6 requires a CPU with SSE extension");
         return nullptr;
@@ -487,7 +477,9 @@ juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     checkResourceDigest();
     if (ui_ != nullptr && ui_->canOpenEditor()) {
         SonavireJuceGUI* editor = ui_->createEditor();  // null while one is open
-        if (editor != nullptr && digestFailed_.load(std::memory_order_acquire))
+        if (editor == nullptr) return nullptr;
+        PluginPresenter::instance().editorOpened(*editor);
+        if (digestFailed_.load(std::memory_order_acquire))
             (void)ui_->postNotification({-1, 5, kDamagedStoreText, -1});
         return editor;
     }
@@ -498,6 +490,7 @@ juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     const std::string reason = ui_ != nullptr ? std::string(kNoLayoutText) : owner_->startFailureText();
     auto* editor = new FallbackEditor(*this, juce::String::fromUTF8(reason.c_str()));
     fallbackEditor_ = editor;
+    PluginPresenter::instance().editorOpened(*editor);
     return editor;
 }
 

@@ -55,8 +55,8 @@ class SonavireUIManager;
 class UIManagerActionTargets;
 
 // The processor every plug-in format and the renderer create. The first
-// call also routes the toolkit's message boxes to warnings: the plug-in
-// opens no window while it has no editor.
+// call also installs the process's presenter (plugin/plugin_presenter.h):
+// boxes over an open editor, warnings on standard error while none is.
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor();
 
 struct ProcessorOptions {

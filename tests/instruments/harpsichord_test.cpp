@@ -29,6 +29,9 @@ namespace hc = instruments::harpsichord;
 constexpr const char* kHarpsichord = "Harpsichord";
 constexpr const char* kDry = "Harpsichord 8' dry";
 
+// Long enough for the fits of 0.2-1.2 s after the onset.
+constexpr double kShortHold = 1.3;
+
 const test::PresetEdit kRoomOff = [](UserValues& v) { v.reverbSwitch = 0; };
 double harpsichordB(int key) { return hc::harpsichordDesign(hc::Registration::kEight).scale.at(key).inharmonicity; }
 const test::HeardInstrument kEightDry = {kDry, {}, &harpsichordB};
@@ -46,7 +49,7 @@ std::unique_ptr<PlayerRig> HarpsichordAsHeard::rig_;
 // the frequencies of the fitted series.
 std::vector<double> partialLevels(PlayerRig& rig, const test::HeardInstrument& instrument, int key, int count) {
     test::PlayerTake t;
-    const test::InharmonicityFit f = test::fitHeldNote(rig, instrument, key, &t);
+    const test::InharmonicityFit f = test::fitHeldNote(rig, instrument, key, &t, 8000.0, kShortHold);
     EXPECT_GE(f.partials, 3) << instrument.preset << " " << key;
     std::vector<double> levels;
     if (!t.rendered) return std::vector<double>(static_cast<size_t>(count), -300.0);
@@ -110,7 +113,7 @@ TEST_F(HarpsichordAsHeard, ItsSpectrumDipsNearThePluckingPoint) {
 // Thin iron at a long scaling: the fitted inharmonicity at C5 is
 // 3e-5..1e-4, a tenth of a modern grand's there.
 TEST_F(HarpsichordAsHeard, ItsStringsAreNearlyHarmonic) {
-    const test::InharmonicityFit f = test::fitHeldNote(*rig_, kEightDry, 72, nullptr, 12000.0);
+    const test::InharmonicityFit f = test::fitHeldNote(*rig_, kEightDry, 72, nullptr, 12000.0, kShortHold);
     std::printf("C5: fitted B %.2e (%d partials)\n", f.b, f.partials);
     ASSERT_GE(f.partials, 3);
     EXPECT_GE(f.b, 3e-5);
@@ -197,10 +200,10 @@ TEST_F(HarpsichordAsHeard, TheReleaseThumpStaysUnderTheNote) {
 TEST_F(HarpsichordAsHeard, ThePeriodPresetTunesToFourFifteenAndMeantone) {
     const test::HeardInstrument period = {"Harpsichord 415 Hz meantone", kRoomOff, &harpsichordB};
     const auto cents = [](double ratio) { return 1200.0 * std::log2(ratio); };
-    const double a440 = test::fitHeldNote(*rig_, kEightDry, 69).fundamental();
-    const double a415 = test::fitHeldNote(*rig_, period, 69).fundamental();
-    const double c = test::fitHeldNote(*rig_, period, 60).fundamental();
-    const double e = test::fitHeldNote(*rig_, period, 64).fundamental();
+    const double a440 = test::fitHeldNote(*rig_, kEightDry, 69, nullptr, 8000.0, kShortHold).fundamental();
+    const double a415 = test::fitHeldNote(*rig_, period, 69, nullptr, 8000.0, kShortHold).fundamental();
+    const double c = test::fitHeldNote(*rig_, period, 60, nullptr, 8000.0, kShortHold).fundamental();
+    const double e = test::fitHeldNote(*rig_, period, 64, nullptr, 8000.0, kShortHold).fundamental();
     std::printf("A4 %.2f Hz, period %.2f Hz; C4-E4 in the period preset %.1f cents\n", a440, a415, cents(e / c));
     EXPECT_NEAR(cents(a415 / a440), cents(415.0 / 440.0), 1.5);
     EXPECT_NEAR(cents(e / c), 386.3, 3.0);

@@ -13,8 +13,8 @@
 namespace qndl::test {
 
 InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept,
-                             double upperHz) {
-    PlayerTake t = rig.playNote(instrument.preset, key, 80, 3.0, 0.0, instrument.edit);
+                             double upperHz, double heldSeconds) {
+    PlayerTake t = rig.playNote(instrument.preset, key, 80, std::max(1.2, heldSeconds), 0.0, instrument.edit);
     EXPECT_TRUE(t.rendered) << instrument.preset << " " << key << ": " << t.error;
     const std::vector<float> x = t.mono();
     const double f0 = instruments::equalTemperedFrequency(key);
@@ -38,13 +38,13 @@ double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, in
     return t60[2];
 }
 
-double heldPartialT60(PlayerRig& rig, const HeardInstrument& instrument, int key, double fallDb) {
+double heldPartialT60(PlayerRig& rig, const HeardInstrument& instrument, int key, double fallDb, double heldSeconds) {
     PlayerTake t;
-    const InharmonicityFit f = fitHeldNote(rig, instrument, key, &t);
+    const InharmonicityFit f = fitHeldNote(rig, instrument, key, &t, 8000.0, heldSeconds);
     const std::vector<float> x = t.mono();
     const std::vector<float> fromOnset(x.begin() + static_cast<std::ptrdiff_t>(t.onset), x.end());
     const double first = partialT60(fromOnset, t.rate, f.fundamental(), 0.1, 1.0);
-    const double end = std::clamp(0.1 + first * fallDb / 60.0, 0.8, 3.0);
+    const double end = std::clamp(0.1 + first * fallDb / 60.0, 0.8, std::max(0.8, heldSeconds - 0.05));
     return partialT60(fromOnset, t.rate, f.fundamental(), 0.1, end);
 }
 

@@ -124,8 +124,8 @@ TEST_F(HarpsichordAsHeard, ItsStringsAreNearlyHarmonic) {
 // top; from key to key it falls, never by more than 15 %, never rising
 // (a single string: no unison's beats to smooth over).
 TEST_F(HarpsichordAsHeard, ItsNotesShortenEvenlyFromTheBassToTheTop) {
-    std::vector<double> t60;
-    for (int key = hc::kLowestKey; key <= hc::kHighestKey; ++key) t60.push_back(test::heldPartialT60(*rig_, kEightDry, key));
+    const std::vector<double> t60 = test::heldPartialT60ByKey(*rig_, kEightDry, hc::kLowestKey, hc::kHighestKey);
+    ASSERT_EQ(t60.size(), static_cast<size_t>(hc::kHighestKey - hc::kLowestKey + 1));
     const auto at = [&](int key) { return t60[static_cast<size_t>(key - hc::kLowestKey)]; };
     std::printf("T60 of partial 1: F1 %.2f s, C2 %.2f s, C3 %.2f s, C4 %.2f s, C5 %.2f s, C6 %.2f s, F6 %.2f s\n",
                 at(29), at(36), at(48), at(60), at(72), at(84), at(89));

@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qndl::test {
 
@@ -37,14 +38,15 @@ InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, 
 // unison, whose period is of the window's length.
 double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key);
 
-// The T60 of partial 1 of a note held `heldSeconds` (fitHeldNote) over
-// its first `fallDb` of decay from 0.1 s on, at most to the release: the
-// window a first estimate over 0.1-1 s gives. A short note (a plucked or
-// struck treble) falls under the engine's floor, 68 dB under its start,
-// within a second or two, and a fixed window reaching past that would fit
-// the cliff.
-double heldPartialT60(PlayerRig& rig, const HeardInstrument& instrument, int key, double fallDb = 24.0,
-                      double heldSeconds = 2.0);
+// The T60 of partial 1 of every key from lowest to highest, each held
+// `heldSeconds` in turn in one take (0.3 s apart, its damper
+// down), fitted over its first `fallDb` of decay from 0.1 s on, at most to
+// its release: the window a first estimate over 0.1-1 s gives. A short
+// note (a plucked or struck treble) falls under the engine's floor, 68 dB
+// under its start, within a second or two, and a fixed window reaching
+// past that would fit the cliff.
+std::vector<double> heldPartialT60ByKey(PlayerRig& rig, const HeardInstrument& instrument, int lowest, int highest,
+                                        double fallDb = 24.0, double heldSeconds = 1.5);
 
 // The smoothed T60 of partial 1 (partialT60AroundKey) of the instrument
 // over that of the reference at the key, both printed.

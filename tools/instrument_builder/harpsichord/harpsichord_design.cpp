@@ -44,7 +44,7 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // key. Two choirs share the bridge: each string's ratio halves with
     // the second one, as the prompt decay doubles.
     const double strings = scale.at(60).strings;
-    const std::vector<float> one = {190.0f, 198.0f, 208.0f, 225.0f, 290.0f, 380.0f, 420.0f};
+    const std::vector<float> one = {220.0f, 222.0f, 222.0f, 225.0f, 290.0f, 380.0f, 420.0f};
     for (float z : one) b.impedance.push_back(static_cast<float>(z * strings));
     b.cutoff.assign(b.sectionNotes.size(), 1500.0f);
     b.rollOff.assign(b.sectionNotes.size(), 1.5f);

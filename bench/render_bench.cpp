@@ -92,25 +92,32 @@ void BM_RenderMidiFileLumo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// lumo-render's command over the shipped grand once per iteration: the
+// process's processor seconds in all (0 after a failed render, skipped).
+double commandSeconds(benchmark::State& state, const std::vector<std::string>& args) {
+    std::ostringstream text;
+    RenderConsole console{text, text, false};
+    const ProcessorFactory factory = [] { return createLumoProcessor(); };
+    double spent = 0.0;
+    for (auto _ : state) {
+        const double start = bench::processSeconds();
+        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
+            state.SkipWithError(text.str().c_str());
+            return 0.0;
+        }
+        spent += bench::processSeconds() - start;
+    }
+    return spent;
+}
+
 void BM_RenderPiece(benchmark::State& state) {
     const bench::ShippedGrand world;
     const int piece = static_cast<int>(state.range(0));
     state.SetLabel(bench::kPieceNames[piece]);
     const test::ScratchDir out;
     const std::string wav = out.file("piece.wav");
-    std::ostringstream text;
-    RenderConsole console{text, text, false};
-    const ProcessorFactory factory = [] { return createLumoProcessor(); };
-    const std::vector<std::string> args = {"--quiet", bench::pieceFile(piece), wav};
-    double spent = 0.0;
-    for (auto _ : state) {
-        const double start = bench::processSeconds();
-        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
-            state.SkipWithError(text.str().c_str());
-            return;
-        }
-        spent += bench::processSeconds() - start;
-    }
+    const double spent = commandSeconds(state, {"--quiet", bench::pieceFile(piece), wav});
+    if (spent <= 0.0) return;
     const double audioSeconds = test::readAudioFile(wav).samples.getNumSamples() / 44100.0;
     state.counters["realtime"] = audioSeconds * static_cast<double>(state.iterations()) / spent;
     state.counters["audio_s"] = audioSeconds;
@@ -149,19 +156,8 @@ void BM_RenderOneNote(benchmark::State& state) {
     const std::string midi = out.file("one.mid"), wav = out.file("one.wav");
     test::writeMidiFile(midi, 1, {{{0, M::tempoMetaEvent(500000)}}, {{0, M::noteOn(1, 60, uint8_t(90))},
                                                                       {480, M::noteOff(1, 60)}}});
-    std::ostringstream text;
-    RenderConsole console{text, text, false};
-    const ProcessorFactory factory = [] { return createLumoProcessor(); };
-    const std::vector<std::string> args = {"--quiet", "--tail", "0.1", midi, wav};
-    double spent = 0.0;
-    for (auto _ : state) {
-        const double start = bench::processSeconds();
-        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
-            state.SkipWithError(text.str().c_str());
-            return;
-        }
-        spent += bench::processSeconds() - start;
-    }
+    const double spent = commandSeconds(state, {"--quiet", "--tail", "0.1", midi, wav});
+    if (spent <= 0.0) return;
     state.counters["processor_s"] = spent / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_RenderOneNote)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -200,6 +200,12 @@ void SonavireJucePlugin::startEditorSide() {
     registerMidiActions(*owner.midiFilter(), *actionTargets_, *actionTargets_);
     owner.midiFilter()->syncWithPreset();
     gestureReporter_ = std::make_unique<HostGestureReporter>(hostParameters_, ui_->aup());
+    // Starting the editor side may fork a helper process (the toolkit asks
+    // the desktop for its theme), which leaves every page of ours shared
+    // until it is next written: live, the voices' pages become ours again
+    // now, beside the blocks, rather than one fault at a time in the notes
+    // that first write them.
+    if (!isNonRealtime() && owner.usable()) owner.engine()->populateVoiceMemory(PopulateMode::kSystemOnly);
 }
 
 void SonavireJucePlugin::checkResourceDigest() {
@@ -355,15 +361,7 @@ void SonavireJucePlugin::runTimerWork() {
     // the editor side is fed on the message thread itself (what it missed
     // meanwhile is kept for it).
     const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
-    if (onMessageThread && editorSideDue_.exchange(false, std::memory_order_acq_rel)) {
-        startEditorSide();
-        // Starting the editor side may fork a helper process (the toolkit
-        // asks the desktop for its theme), which leaves every page of ours
-        // shared until it is next written: live, the voices' pages become
-        // ours again now, beside the blocks, rather than one fault at a
-        // time in the notes that first write them.
-        if (!isNonRealtime() && owner_->usable()) owner_->engine()->populateVoiceMemory(PopulateMode::kSystemOnly);
-    }
+    if (onMessageThread && editorSideDue_.exchange(false, std::memory_order_acq_rel)) startEditorSide();
     SonavireUIManager* ui = onMessageThread ? ui_.get() : nullptr;
     const bool offline = isOffline();
     static const std::vector<TimedMidiMsg> kNothingReceived;

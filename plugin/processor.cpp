@@ -205,7 +205,8 @@ void SonavireJucePlugin::startEditorSide() {
     // until it is next written: live, the voices' pages become ours again
     // now, beside the blocks, rather than one fault at a time in the notes
     // that first write them.
-    if (!isNonRealtime() && owner.usable()) owner.engine()->populateVoiceMemory(PopulateMode::kSystemOnly);
+    if (voicesPopulated_.load(std::memory_order_relaxed) && owner.usable())
+        owner.engine()->populateVoiceMemory(PopulateMode::kSystemOnly);
 }
 
 void SonavireJucePlugin::checkResourceDigest() {
@@ -247,6 +248,7 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
     engine.startUpdateThread();
     engine.reset();
     // Live, no note may pay for the first touch of its voice's memory.
+    voicesPopulated_.store(!isNonRealtime(), std::memory_order_relaxed);
     if (!isNonRealtime()) engine.populateVoiceMemory();
     checkResourceDigest();
 }

@@ -113,6 +113,11 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       options_(options),
       messageLock_(std::make_unique<BoundedMessageLock>()) {
+    // The toolkit's desktop is made here, before the engine exists: making
+    // it may fork a helper process (it asks the system for its theme), and
+    // a fork leaves every page of the process shared with the child until
+    // next written, a page fault apiece in the blocks that first write them.
+    if (juce::MessageManager::existsAndIsCurrentThread()) (void)juce::Desktop::getInstance();
     (void)PResources::acquire();
     owner_ = std::make_unique<PianoPlugin>();
     for (std::unique_ptr<HostParameter>& parameter : makeHostParameters(*this)) {

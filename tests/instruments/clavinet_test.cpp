@@ -152,6 +152,31 @@ TEST_F(ClavinetAsHeard, TheLineOutSpeaksAtOnce) {
     }
 }
 
+// The line output carries the pickups' one signal to both channels;
+// "Room mic" hears the amplifier (the instrument's board) from two
+// microphones in the room, each its own paths: the channels differ, the
+// sound finite and about as loud.
+TEST_F(ClavinetAsHeard, TheRoomMicHearsTheAmplifierFromTwoPlaces) {
+    const std::vector<test::PlayerEvent> note = {{0.1, {0x90, 60, 100}}, {0.4, {0x80, 60, 64}}};
+    const PlayerTake line = rig_->play(kDry, note, 0.6);
+    const PlayerTake room = rig_->play(kDry, note, 0.6, [](UserValues& v) { v.outputMode = 3; });
+    ASSERT_TRUE(line.rendered && room.rendered) << room.error;
+    const auto channelDifferenceDb = [](const PlayerTake& t) {
+        std::vector<float> d(t.left.size());
+        for (size_t i = 0; i < d.size(); ++i) d[i] = t.left[i] - t.right[i];
+        return test::rmsDb(d, 0, d.size()) - test::rmsDb(t.left, 0, t.left.size());
+    };
+    size_t notFinite = 0;
+    for (size_t i = 0; i < room.left.size(); ++i) notFinite += !std::isfinite(room.left[i]) || !std::isfinite(room.right[i]);
+    const double lineDb = 20.0 * std::log10(line.peak() + 1e-30), roomDb = 20.0 * std::log10(room.peak() + 1e-30);
+    std::printf("C4: line out peak %.1f dBFS, channels differ by %.1f dB; room mic peak %.1f dBFS, by %.1f dB\n", lineDb,
+                channelDifferenceDb(line), roomDb, channelDifferenceDb(room));
+    EXPECT_EQ(notFinite, 0u);
+    EXPECT_LT(channelDifferenceDb(line), -100.0);
+    EXPECT_GT(channelDifferenceDb(room), -30.0);
+    EXPECT_NEAR(roomDb, lineDb, 10.0);
+}
+
 // Every key F1-E6 struck in turn at the softest, a middle and the hardest
 // velocity: every sample finite, the passage under -1 dBFS, audible from
 // velocity 64 up.

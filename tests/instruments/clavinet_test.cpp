@@ -181,14 +181,15 @@ TEST_F(ClavinetAsHeard, TheRoomMicHearsTheAmplifierFromTwoPlaces) {
 // velocity: every sample finite, the passage under -1 dBFS, audible from
 // velocity 64 up.
 TEST_F(ClavinetAsHeard, EveryKeyAtEveryVelocityPlaysFinite) {
-    for (int velocity : {1, 64, 127}) {
-        const test::EveryKeyFigures f =
-            test::playEveryKey(*rig_, kClavinet, clav::kLowestKey, clav::kHighestKey, velocity);
-        ASSERT_TRUE(f.rendered);
-        std::printf("v%d: every key, peak %.1f dBFS\n", velocity, f.peakDb);
-        EXPECT_EQ(f.notFinite, 0u) << "v" << velocity;
-        EXPECT_LT(f.peakDb, -1.0) << "v" << velocity;
-        if (velocity >= 64) EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
+    test::expectEveryKeyPlaysFinite(*rig_, kClavinet, clav::kLowestKey, clav::kHighestKey);
+}
+
+// Below F1 and above E6 there are no strings: those keys stay silent.
+TEST_F(ClavinetAsHeard, KeysOutsideItsRangeAreSilent) {
+    for (int key : {clav::kLowestKey - 1, clav::kHighestKey + 1, 21, 108}) {
+        const PlayerTake t = rig_->playNote(kDry, key, 100, 0.2, 0.1);
+        ASSERT_TRUE(t.rendered) << t.error;
+        EXPECT_LT(t.peak(), 1e-6) << key;
     }
 }
 

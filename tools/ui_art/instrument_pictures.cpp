@@ -80,13 +80,18 @@ void drawWing(juce::Graphics& g, const WingFromAbove& w) {
 // lid's strings in gold, the keyboard across the front.
 void drawGrand(juce::Graphics& g) { drawWing(g, {}); }
 
+// A case panel of the modern instruments' black, its edge picked out.
+void blackCase(juce::Graphics& g, juce::Rectangle<float> r, float corner) {
+    g.setColour(kCase);
+    g.fillRoundedRectangle(r, corner);
+    g.setColour(kCaseLight);
+    g.drawRoundedRectangle(r, corner, 1.2f);
+}
+
 // The upright from the front: the tall case, the keyboard across its
 // middle, the key slip and the legs below.
 void drawUpright(juce::Graphics& g) {
-    g.setColour(kCase);
-    g.fillRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f);
-    g.setColour(kCaseLight);
-    g.drawRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f, 1.2f);
+    blackCase(g, {10.0f, 6.0f, 56.0f, 40.0f}, 3.0f);
     // The upper panel with its music desk.
     g.setColour(kCaseLight.withAlpha(0.6f));
     g.drawRoundedRectangle(16.0f, 12.0f, 44.0f, 22.0f, 2.0f, 1.0f);
@@ -126,10 +131,7 @@ void drawFortepiano(juce::Graphics& g) {
 // them at a slant, the row of tone and pickup switches on the left of the
 // key slip, the keyboard across the front.
 void drawClavinet(juce::Graphics& g) {
-    g.setColour(kCase);
-    g.fillRoundedRectangle(5.0f, 10.0f, 66.0f, 52.0f, 2.5f);
-    g.setColour(kCaseLight);
-    g.drawRoundedRectangle(5.0f, 10.0f, 66.0f, 52.0f, 2.5f, 1.2f);
+    blackCase(g, {5.0f, 10.0f, 66.0f, 52.0f}, 2.5f);
     // The strings' frame and the strings, longer in the bass.
     g.setColour(kCaseLight.withAlpha(0.5f));
     g.fillRect(9.0f, 14.0f, 58.0f, 28.0f);

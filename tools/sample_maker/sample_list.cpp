@@ -37,6 +37,15 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
+// Whether the exciter makes sounds of that kind (false with the reason).
+bool exciterMakesKind(const std::string& exciter, int kind, std::string& error) {
+    if (exciter == "mallet" && kind != 0)
+        error = "a mallet makes attack recordings only";
+    else if (exciter == "damper-bar" && kind == 0)
+        error = "a damper bar makes the fixed samples only";
+    return error.empty();
+}
+
 }  // namespace
 
 int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lround(seconds * sampleRate)); }
@@ -45,6 +54,7 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
     std::istringstream in(text);
     std::string line;
     std::string body = "grand";
+    std::string exciter = "hammer";
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
@@ -59,9 +69,20 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
             body = name;
             continue;
         }
+        if (line.compare(first, 7, "exciter") == 0) {
+            std::istringstream words(line.substr(first + 7));
+            std::string name, extra;
+            if (!(words >> name) || (words >> extra) || !isKnownExciter(name)) {
+                error = "line " + std::to_string(number) + ": \"exciter\" takes the name of a known exciter";
+                return false;
+            }
+            exciter = name;
+            continue;
+        }
         SampleListEntry entry;
         entry.body = body;
-        if (!parseEntry(line, entry, error)) {
+        entry.exciter = exciter;
+        if (!parseEntry(line, entry, error) || !exciterMakesKind(exciter, entry.kind, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;
         }

@@ -11,8 +11,8 @@
 #include "tests/instruments/rig/heard_instrument.h"
 #include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/note_measure.h"
+#include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
-#include "tools/instrument_builder/shared/piano_scale.h"
 #include "tools/instrument_builder/vibraphone/vibraphone_instrument.h"
 
 #include <gtest/gtest.h>
@@ -51,16 +51,10 @@ std::unique_ptr<PlayerRig> VibraphoneAsHeard::rig_;
 // lie within 1 % of 4 and 10 times its peak, over the whole range.
 TEST_F(VibraphoneAsHeard, ModesTwoAndThreeLieAtFourAndTenTimesTheFundamental) {
     for (int key : {kLowest, 65, 77, kHighest}) {
-        const PlayerTake t = rig_->playNote(kVibraphone, key, 90, 1.1, 0.1, kRoomOff);
-        ASSERT_TRUE(t.rendered) << t.error;
-        const std::vector<float> x = t.mono();
-        const size_t from = t.onset + t.frames(0.2), to = t.onset + t.frames(1.0);
-        const double f1 = test::partialPeakHz(x, from, to, t.rate, instruments::equalTemperedFrequency(key));
-        const double r2 = test::partialPeakHz(x, from, to, t.rate, 4.0 * f1) / f1;
-        const double r3 = test::partialPeakHz(x, from, to, t.rate, 10.0 * f1) / f1;
-        std::printf("key %d: f1 %.2f Hz, modes 2 and 3 at %.3f and %.3f x f1\n", key, f1, r2, r3);
-        EXPECT_NEAR(r2, 4.0, 0.04) << key;
-        EXPECT_NEAR(r3, 10.0, 0.10) << key;
+        const std::vector<double> r = test::heardModeRatios(*rig_, kVibraphone, kRoomOff, key, {4.0, 10.0});
+        ASSERT_EQ(r.size(), 2u);
+        EXPECT_NEAR(r[0], 4.0, 0.04) << key;
+        EXPECT_NEAR(r[1], 10.0, 0.10) << key;
     }
 }
 
@@ -74,13 +68,7 @@ TEST_F(VibraphoneAsHeard, ThePedalLetsTheBarsRingAndTheDamperBarStopsThem) {
     } cases[] = {{kLowest, 8.0, 20.0}, {kHighest, 2.0, 5.0}};
     for (const auto& c : cases) {
         const auto k = static_cast<uint8_t>(c.key);
-        const std::vector<test::PlayerEvent> pedalled = {
-            {0.0, {0xB0, 64, 127}}, {0.05, {0x90, k, 80}}, {0.4, {0x80, k, 64}}};
-        const PlayerTake t = rig_->play(kVibraphone, pedalled, 3.4, kRoomOff);
-        ASSERT_TRUE(t.rendered) << t.error;
-        const double onset = static_cast<double>(t.onset) / t.rate;
-        const double f1 = instruments::equalTemperedFrequency(c.key);
-        const double t60 = test::partialT60(t.mono(), t.rate, f1, onset + 0.3, onset + 3.3);
+        const double t60 = test::pedalledPartialT60(*rig_, kVibraphone, kRoomOff, c.key, 3.3);
         const std::vector<test::PlayerEvent> damped = {{0.05, {0x90, k, 80}}, {0.4, {0x80, k, 64}}};
         const PlayerTake d = rig_->play(kVibraphone, damped, 1.2, kRoomOff);
         ASSERT_TRUE(d.rendered) << d.error;
@@ -95,27 +83,21 @@ TEST_F(VibraphoneAsHeard, ThePedalLetsTheBarsRingAndTheDamperBarStopsThem) {
     }
 }
 
-// The motor: the whole output swells at the Tremolo Rate (within 2 %),
-// its trough the Tremolo Depth under its crest (within 0.5 dB), both
-// channels together, with the mono switch (a preset's) or without it (the
-// instrument's own phases). Measured as the take over the same note with
-// the motor off, which differs by the tremolo's gain alone.
+// The motor of the slow and the fast preset: the whole output swells at
+// the Tremolo Rate (within 2 %), its trough the Tremolo Depth under its
+// crest (within 0.5 dB), both channels together, with the mono switch
+// (the fast preset's) or without it (the instrument's own phases).
+// Measured as the take over the same note of the same preset with the
+// motor off, which differs by the tremolo's gain alone.
 TEST_F(VibraphoneAsHeard, TheMotorSwellsEveryChannelTogetherAtItsRateAndDepth) {
     const struct {
-        float rate, depthDb;
-        int mono;
-    } cases[] = {{3.0f, 4.0f, 0}, {7.5f, 6.0f, 1}};
-    const PlayerTake still = rig_->playNote(kVibraphone, 65, 80, 2.6, 0.1, kRoomAndMotorOff);
-    ASSERT_TRUE(still.rendered) << still.error;
+        const char* preset;
+        double rate, depthDb;
+    } cases[] = {{"Vibraphone slow motor", 3.0, 4.0}, {"Vibraphone fast motor", 7.5, 5.0}};
     for (const auto& c : cases) {
-        const PlayerTake t = rig_->playNote(kVibraphone, 65, 80, 2.6, 0.1, [&c](UserValues& v) {
-            v.reverbSwitch = 0;
-            v.tremoloSwitch = 1;
-            v.tremoloRate = c.rate;
-            v.tremoloDepth = c.depthDb;
-            v.tremoloMonoSwitch = c.mono;
-        });
-        ASSERT_TRUE(t.rendered) << t.error;
+        const PlayerTake still = rig_->playNote(c.preset, 65, 80, 2.6, 0.1, kRoomAndMotorOff);
+        const PlayerTake t = rig_->playNote(c.preset, 65, 80, 2.6, 0.1, kRoomOff);
+        ASSERT_TRUE(still.rendered && t.rendered) << still.error << t.error;
         const double frame = 0.002;
         const std::vector<double> left = test::envelopeRatio(t.left, still.left, t.rate, frame);
         const std::vector<double> right = test::envelopeRatio(t.right, still.right, t.rate, frame);
@@ -123,8 +105,8 @@ TEST_F(VibraphoneAsHeard, TheMotorSwellsEveryChannelTogetherAtItsRateAndDepth) {
         double apart = 0.0;
         for (size_t i = static_cast<size_t>(0.4 / frame); i < left.size() && i < static_cast<size_t>(2.5 / frame); ++i)
             apart = std::max(apart, std::abs(20.0 * std::log10(left[i] / right[i])));
-        std::printf("motor %.1f Hz %.1f dB (mono %d): swell at %.3f Hz, trough %.2f dB, channels %.3f dB apart\n",
-                    c.rate, c.depthDb, c.mono, m.rate, m.troughDb, apart);
+        std::printf("%s: swell at %.3f Hz, trough %.2f dB, channels %.3f dB apart\n", c.preset, m.rate, m.troughDb,
+                    apart);
         EXPECT_NEAR(m.rate, c.rate, 0.02 * c.rate);
         EXPECT_NEAR(m.troughDb, c.depthDb, 0.5);
         EXPECT_LT(apart, 0.1);
@@ -166,6 +148,15 @@ TEST_F(VibraphoneAsHeard, AHarderStrokeIsBrighter) {
     for (int key : {kLowest, 65, 77, kHighest}) EXPECT_GE(test::hardOverSoftCentroid(*rig_, kVibraphone, key), 1.1) << key;
 }
 
+// Hard cord mallets bring out the upper modes: the first 50 ms of a
+// mezzo-forte F4 brighter than with the medium yarn mallets.
+TEST_F(VibraphoneAsHeard, TheHardMalletsAreBrighter) {
+    const double plain = test::measureStrike(*rig_, kVibraphone, 65, 80).attackCentroid;
+    const double hard = test::measureStrike(*rig_, "Vibraphone hard mallets", 65, 80).attackCentroid;
+    std::printf("F4 v80: centroid of the first 50 ms %.0f Hz, hard mallets %.0f Hz\n", plain, hard);
+    EXPECT_GT(hard, 1.1 * plain);
+}
+
 // Every key F3-F6 struck in turn at the softest, a middle and the hardest
 // velocity: every sample finite, the passage under -1 dBFS, audible from
 // velocity 64 up.
@@ -188,24 +179,15 @@ TEST(VibraphoneModel, ItsDecayFallsSmoothlyAndItsUpperModesDieFaster) {
     setup.instrument = "vibraphone";
     test::InstrumentRig rig(setup);
     ASSERT_TRUE(rig.built());
-    double previous = 0.0;
-    for (int key = kLowest; key <= kHighest; ++key) {
-        const NoteModel* note = rig.note(key);
-        ASSERT_NE(note, nullptr) << key;
-        const ModeMatrix& decays = note->modes.decays;
-        ASSERT_GE(decays.columns, 3) << key;
-        const double t60 = 6.907755 / decays.at(0, 0);
-        if (key == kLowest || key == kHighest)
-            std::printf("key %d: T60 of mode 1 %.2f s, modes 2 and 3 decay %.1f and %.1f times as fast\n", key, t60,
-                        decays.at(0, 1) / decays.at(0, 0), decays.at(0, 2) / decays.at(0, 0));
-        EXPECT_GE(decays.at(0, 1), 3.0 * decays.at(0, 0)) << key;
-        EXPECT_GE(decays.at(0, 2), 3.0 * decays.at(0, 0)) << key;
-        if (key > kLowest) {
-            EXPECT_LE(t60, previous) << key;
-            EXPECT_GE(t60, 0.85 * previous) << key;
-        }
-        previous = t60;
-    }
+    const std::vector<std::vector<double>> t60 = test::modeT60ByKey(rig);
+    ASSERT_EQ(t60.size(), static_cast<size_t>(kHighest - kLowest + 1));
+    const test::KeyDecayFigures f = test::keyDecayFigures(t60, 2);
+    std::printf("T60 of mode 1: F3 %.2f s, F6 %.2f s, largest fall from key to key %.1f %%; modes 2 and 3 die at "
+                "least %.1f times as fast\n",
+                t60.front()[0], t60.back()[0], 100.0 * f.largestFall, f.leastUpperRatio);
+    EXPECT_TRUE(f.falling);
+    EXPECT_LE(f.largestFall, 0.15);
+    EXPECT_GE(f.leastUpperRatio, 3.0);
 }
 
 }  // namespace

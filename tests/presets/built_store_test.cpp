@@ -46,6 +46,7 @@ const std::vector<std::pair<std::string, int>> kInstruments = {
     {"concertgrand", 0}, {"studioupright", 1},
     // Chromatic percussion (ranks 500 and 501).
     {"vibraphone", 4},
+    {"celesta", 10},
     {"fortepiano1820", 6},
 };
 

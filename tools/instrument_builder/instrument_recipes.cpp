@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/instrument_builder/instrument_recipes.h"
 
+#include "tools/instrument_builder/celesta/celesta_instrument.h"
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
@@ -15,6 +16,7 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
         // Chromatic percussion.
         {"vibraphone", vibraphone::kSampleSetName, "builtin_presets_percussion", &vibraphone::makeVibraphoneInstrument},
+        {"celesta", celesta::kSampleSetName, "builtin_presets_percussion", &celesta::makeCelestaInstrument},
     };
     return recipes;
 }

@@ -36,11 +36,18 @@ const BarDesign& celestaDesign() {
         // Mode 1 (design target: 2-6 s in the low octave, 0.5-2 s at the
         // top): 4 s at C4 falling evenly in log to 1 s at C8.
         b.fundamentalT60 = {{60, 4.0}, {108, 1.0}};
-        // The unresonated upper modes die faster: 4 dB an octave from f0,
-        // mode 2 (2.756 f0) about 3.9 times and mode 3 (5.404 f0) about 9
-        // times as fast as mode 1.
+        // The unresonated upper modes die faster: 2.2 dB an octave from f0,
+        // mode 2 (2.756 f0) about 2.1 times and mode 3 (5.404 f0) about 3.4
+        // times as fast as mode 1 (C7's mode 3, at 11 kHz, still rings
+        // 0.4 s).
         b.rollOffCorner = 1.0;
-        b.rollOffDb = 4.0;
+        b.rollOffDb = 2.2;
+        // Felt on small, stiff bars: the blow's hardness tells more than on
+        // a piano (C8 has only two modes under the engine's highest
+        // partial: the tilt must carry its brightness).
+        b.blowTilt = 0.65;
+        b.softDbPerOctave = 6.0;
+        b.hardDbPerOctave = 5.0;
         p.longestBass = 15.0f;
         p.longestTop = 6.0f;
         p.hammerHardness = {0.45f, 0.7f, 1.0f, 1.3f, 1.9f};

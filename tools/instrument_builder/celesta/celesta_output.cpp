@@ -33,9 +33,14 @@ void setCelestaCabinetAndOutput(InstrumentData& d) {
     d.lidCurve = pointCurve({6.2f, 7.6f, 8.99f, 9.9f}, {0.0f, -1.0f, -2.5f, -4.0f});
     // The player's ears 0.6 m in front of the cabinet, over the middle.
     setPlayersEars(d, 0.30f, 0.42f, 0.54f, -0.9f);
-    // Levels at keys 21-108 (the bass held from C4), set on the peaks of
-    // rendered notes at velocity 80 against the grand.
-    setPianoLevels(d, {-14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f}, -1.0f);
+    // Levels at keys 21-108 (the bass held from C4), set on a held
+    // mezzo-forte chord C4-C5 against the vibraphone's (the small front
+    // reaches the player 15 dB under the vibraphone's open bars at the same
+    // levels) and on the first 100 ms of single notes at velocity 80, which
+    // rose 12 dB from C4 to C8 at a flat curve: evened out to within about
+    // 2 dB. The engine holds the volume curve at +20 dB or less, so the
+    // output offset carries the rest (mode_levels.h).
+    setPianoLevels(d, {-8.0f, -8.0f, -8.0f, -8.0f, -8.0f, -14.0f, -18.0f, -19.0f}, 8.0f);
 }
 
 }  // namespace qndl::instruments::celesta

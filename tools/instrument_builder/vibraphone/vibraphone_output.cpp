@@ -31,9 +31,12 @@ void setVibraphoneFrameAndOutput(InstrumentData& d) {
     d.lidCurve = pointCurve({6.2f, 9.9f}, {0.0f, 0.0f});
     // The player stands at the accidentals' side, ears over the middle.
     setPlayersEars(d, 0.53f, 0.65f, 0.77f, -0.35f);
-    // Levels at keys 21-108 (the ends held over F3-F6), set on the peaks
-    // of rendered notes at velocity 80 against the grand.
-    setPianoLevels(d, {-14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f, -14.0f}, -1.0f);
+    // Levels at keys 21-108 (F3-F6 between 48 and 96), set on the first
+    // 100 ms of single notes at velocity 80 against the grand's: at a flat
+    // curve they rose 11 dB from F3 to F6 (the short treble bars' modes
+    // start as loud as the long ones' and the frame's paths favour them),
+    // evened out to within about 3 dB, the top a little on.
+    setPianoLevels(d, {-10.0f, -10.0f, -10.0f, -12.5f, -16.0f, -17.0f, -22.0f, -22.0f}, -1.0f);
 }
 
 }  // namespace qndl::instruments::vibraphone

@@ -3,6 +3,10 @@
 // aluminium bars tuned 1 : 4 : 10, each over a closed tube that resonates
 // its fundamental, struck with yarn mallets; a felt damper bar on the
 // pedal; a motor turning discs in the tube tops (the engine's tremolo).
+// Two approximations are accepted: the tremolo swells the whole output,
+// not only the resonated fundamental the discs modulate; and a held key
+// keeps its bar undamped, as on a piano (a player's mallet hand has no
+// key to hold).
 // What it shares with every instrument of bars comes from its design
 // (shared/bar_parts.h); the rest is here.
 //

@@ -37,6 +37,14 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
+// A line that names the body or the exciter of the lines after it.
+struct NamedSetting {
+    const char* keyword;
+    const char* what;
+    bool (*known)(const std::string&);
+    std::string* value;
+};
+
 // Whether the exciter makes sounds of that kind (false with the reason).
 bool exciterMakesKind(const std::string& exciter, int kind, std::string& error) {
     if (exciter == "mallet" && kind != 0)
@@ -59,26 +67,23 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(first, 4, "body") == 0) {
-            std::istringstream words(line.substr(first + 4));
+        // "body <name>" and "exciter <name>" set what the lines after them use.
+        bool named = false;
+        for (const NamedSetting& setting : {NamedSetting{"body", "body", &isKnownBody, &body},
+                                            NamedSetting{"exciter", "exciter", &isKnownExciter, &exciter}}) {
+            const size_t length = std::char_traits<char>::length(setting.keyword);
+            if (line.compare(first, length, setting.keyword) != 0) continue;
+            std::istringstream words(line.substr(first + length));
             std::string name, extra;
-            if (!(words >> name) || (words >> extra) || !isKnownBody(name)) {
-                error = "line " + std::to_string(number) + ": \"body\" takes the name of a known body";
+            if (!(words >> name) || (words >> extra) || !setting.known(name)) {
+                error = "line " + std::to_string(number) + ": \"" + setting.keyword + "\" takes the name of a known " +
+                        setting.what;
                 return false;
             }
-            body = name;
-            continue;
+            *setting.value = name;
+            named = true;
         }
-        if (line.compare(first, 7, "exciter") == 0) {
-            std::istringstream words(line.substr(first + 7));
-            std::string name, extra;
-            if (!(words >> name) || (words >> extra) || !isKnownExciter(name)) {
-                error = "line " + std::to_string(number) + ": \"exciter\" takes the name of a known exciter";
-                return false;
-            }
-            exciter = name;
-            continue;
-        }
+        if (named) continue;
         SampleListEntry entry;
         entry.body = body;
         entry.exciter = exciter;

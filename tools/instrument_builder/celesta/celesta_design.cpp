@@ -45,7 +45,7 @@ const BarDesign& celestaDesign() {
         // Felt on small, stiff bars: the blow's hardness tells more than on
         // a piano (C8 has only two modes under the engine's highest
         // partial: the tilt must carry its brightness).
-        b.blowTilt = 0.65;
+        b.blowTilt = 0.75;
         b.softDbPerOctave = 6.0;
         b.hardDbPerOctave = 5.0;
         p.longestBass = 15.0f;

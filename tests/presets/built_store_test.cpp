@@ -44,6 +44,7 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 // The built-in instruments and their classes, in load order.
 const std::vector<std::pair<std::string, int>> kInstruments = {
     {"concertgrand", 0}, {"studioupright", 1},
+    {"clavinet", 8},
     // Chromatic percussion (ranks 500 and 501).
     {"vibraphone", 4},
     {"celesta", 10},

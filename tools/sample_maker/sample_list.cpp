@@ -37,13 +37,27 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
-// A line that names the body or the exciter of the lines after it.
-struct NamedSetting {
-    const char* keyword;
+// A line that names the body or the exciter of the samples after it.
+struct NamingLine {
+    const char* word;
     const char* what;
     bool (*known)(const std::string&);
-    std::string* value;
+    std::string* name;
 };
+
+bool startsWithWord(const std::string& line, size_t first, const char* word) {
+    const size_t n = std::string(word).size();
+    return line.compare(first, n, word) == 0 && (line.size() == first + n || line[first + n] == ' ' || line[first + n] == '\t');
+}
+
+// The one name after the word, when the models know it.
+bool readName(const std::string& rest, bool (*known)(const std::string&), std::string& name) {
+    std::istringstream words(rest);
+    std::string word, extra;
+    if (!(words >> word) || (words >> extra) || !known(word)) return false;
+    name = word;
+    return true;
+}
 
 // Whether the exciter makes sounds of that kind (false with the reason).
 bool exciterMakesKind(const std::string& exciter, int kind, std::string& error) {
@@ -67,20 +81,15 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        // "body <name>" and "exciter <name>" set what the lines after them use.
+        const NamingLine naming[] = {{"body", "body", &isKnownBody, &body},
+                                     {"exciter", "exciter", &isKnownExciter, &exciter}};
         bool named = false;
-        for (const NamedSetting& setting : {NamedSetting{"body", "body", &isKnownBody, &body},
-                                            NamedSetting{"exciter", "exciter", &isKnownExciter, &exciter}}) {
-            const size_t length = std::char_traits<char>::length(setting.keyword);
-            if (line.compare(first, length, setting.keyword) != 0) continue;
-            std::istringstream words(line.substr(first + length));
-            std::string name, extra;
-            if (!(words >> name) || (words >> extra) || !setting.known(name)) {
-                error = "line " + std::to_string(number) + ": \"" + setting.keyword + "\" takes the name of a known " +
-                        setting.what;
+        for (const NamingLine& n : naming) {
+            if (!startsWithWord(line, first, n.word)) continue;
+            if (!readName(line.substr(first + std::string(n.word).size()), n.known, *n.name)) {
+                error = "line " + std::to_string(number) + ": \"" + n.word + "\" takes the name of a known " + n.what;
                 return false;
             }
-            *setting.value = name;
             named = true;
         }
         if (named) continue;

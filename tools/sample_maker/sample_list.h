@@ -9,8 +9,9 @@
 // after it sound through that instrument's body (sample_models.h names
 // them; "grand" until one is given). A line "exciter <name>" likewise
 // names what sets the sounds after it going: "hammer" (a piano action's
-// hammer, key and dampers, until one is given) for every kind, "mallet"
-// (a mallet striking a bar) for attack recordings only, "damper-bar" (a
+// hammer, key and dampers, until one is given) for every kind, "tangent"
+// (a clavinet's tangent) in the attack recordings, "mallet" (a mallet
+// striking a bar) for attack recordings only, "damper-bar" (a
 // pedal-lifted felt bar under every bar) for the fixed samples only.
 //
 // Failures: false with the line number and the reason.

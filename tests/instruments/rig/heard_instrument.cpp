@@ -108,7 +108,9 @@ void expectEveryKeyPlaysFinite(PlayerRig& rig, const std::string& preset, int lo
         std::printf("%s v%d: every key, peak %.1f dBFS\n", preset.c_str(), velocity, f.peakDb);
         EXPECT_EQ(f.notFinite, 0u) << "v" << velocity;
         EXPECT_LT(f.peakDb, -1.0) << "v" << velocity;
-        if (velocity >= 64) EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
+        if (velocity >= 64) {
+            EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
+        }
     }
 }
 

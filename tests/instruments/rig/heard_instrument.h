@@ -67,9 +67,11 @@ struct EveryKeyFigures {
 // Every key from lowest to highest struck in turn, 60 ms apart, at one
 // velocity, through the preset.
 EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity);
-// The same at velocities 1, 64 and 127, each checked through gtest: every
-// sample finite, the passage under -1 dBFS, audible (over -50 dBFS) from
-// velocity 64 up.
+
+// The every-key passage at the softest, a middle and the hardest velocity
+// (1, 64, 127), checked through gtest: every sample finite, the passage
+// under -1 dBFS, audible (over -50 dBFS) from velocity 64 up; the peaks
+// printed.
 void expectEveryKeyPlaysFinite(PlayerRig& rig, const std::string& preset, int lowest, int highest);
 
 }  // namespace qndl::test

@@ -17,6 +17,7 @@ namespace {
 // The theme of each built-in instrument, by identity name.
 const std::map<std::string, const char*> kThemes = {
     {"concertgrand", "default"}, {"studioupright", "default"}, {"fortepiano1820", "pianoforte"},
+    {"clavinet", "clavinet"},
     // Chromatic percussion.
     {"vibraphone", "vibra"},
     {"celesta", "celesta"},

@@ -47,9 +47,13 @@ struct BuiltInInstrument {
     int instrumentClass;
 };
 const std::vector<BuiltInInstrument> kInstruments = {
-    {"concertgrand", "", 0},
-    {"studioupright", "", 1},
-    // The harpsichord's registrations: one instrument, its strings per variant.
+    {"concertgrand", "", 0}, {"studioupright", "", 1},
+    {"clavinet", "", 8},
+    // Chromatic percussion (ranks 500 and 501).
+    {"vibraphone", "", 4},
+    {"celesta", "", 10},
+    // The harpsichord's registrations (rank 600): one instrument, its
+    // strings per variant.
     {"harpsichord", "8'+8'", 5},
     {"harpsichord", "8'+4'", 5},
     {"harpsichord", "8'", 5},

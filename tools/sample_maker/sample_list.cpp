@@ -37,19 +37,35 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
-// A "<word> <name>" line: its name when `known` knows it.
-bool namedLine(const std::string& line, size_t first, const std::string& word, bool (*known)(const std::string&),
-               int number, std::string& name, std::string& error) {
-    std::istringstream words(line.substr(first + word.size()));
-    std::string extra;
-    if ((words >> name) && !(words >> extra) && known(name)) return true;
-    error = "line " + std::to_string(number) + ": \"" + word + "\" takes the name of a known " + word;
-    return false;
+// A line that names the body or the exciter of the samples after it.
+struct NamingLine {
+    const char* word;
+    const char* what;
+    bool (*known)(const std::string&);
+    std::string* name;
+};
+
+bool startsWithWord(const std::string& line, size_t first, const char* word) {
+    const size_t n = std::string(word).size();
+    return line.compare(first, n, word) == 0 && (line.size() == first + n || line[first + n] == ' ' || line[first + n] == '\t');
 }
 
-bool startsWithWord(const std::string& line, size_t first, const std::string& word) {
-    return line.compare(first, word.size(), word) == 0 &&
-           (first + word.size() == line.size() || line[first + word.size()] == ' ' || line[first + word.size()] == '\t');
+// The one name after the word, when the models know it.
+bool readName(const std::string& rest, bool (*known)(const std::string&), std::string& name) {
+    std::istringstream words(rest);
+    std::string word, extra;
+    if (!(words >> word) || (words >> extra) || !known(word)) return false;
+    name = word;
+    return true;
+}
+
+// Whether the exciter makes sounds of that kind (false with the reason).
+bool exciterMakesKind(const std::string& exciter, int kind, std::string& error) {
+    if (exciter == "mallet" && kind != 0)
+        error = "a mallet makes attack recordings only";
+    else if (exciter == "damper-bar" && kind == 0)
+        error = "a damper bar makes the fixed samples only";
+    return error.empty();
 }
 
 }  // namespace
@@ -65,18 +81,22 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(first, 4, "body") == 0) {
-            if (!namedLine(line, first, "body", &isKnownBody, number, body, error)) return false;
-            continue;
+        const NamingLine naming[] = {{"body", "body", &isKnownBody, &body},
+                                     {"exciter", "exciter", &isKnownExciter, &exciter}};
+        bool named = false;
+        for (const NamingLine& n : naming) {
+            if (!startsWithWord(line, first, n.word)) continue;
+            if (!readName(line.substr(first + std::string(n.word).size()), n.known, *n.name)) {
+                error = "line " + std::to_string(number) + ": \"" + n.word + "\" takes the name of a known " + n.what;
+                return false;
+            }
+            named = true;
         }
-        if (startsWithWord(line, first, "exciter")) {
-            if (!namedLine(line, first, "exciter", &isKnownExciter, number, exciter, error)) return false;
-            continue;
-        }
+        if (named) continue;
         SampleListEntry entry;
         entry.body = body;
         entry.exciter = exciter;
-        if (!parseEntry(line, entry, error)) {
+        if (!parseEntry(line, entry, error) || !exciterMakesKind(exciter, entry.kind, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;
         }

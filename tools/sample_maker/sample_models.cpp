@@ -92,6 +92,31 @@ constexpr ModeShape kFortepianoBodyModes[] = {
     {1560.0, 0.009, 0.30}, {2030.0, 0.007, 0.24}, {2650.0, 0.006, 0.18}, {3450.0, 0.004, 0.13}, {4500.0, 0.003, 0.09},
 };
 
+// A clavinet's shallow wooden case on its legs, the strings' frame and
+// the key bed: no soundboard, a few short, higher modes of the case
+// panels; the pickups hear little of them.
+constexpr ModeShape kClavinetBodyModes[] = {
+    {165.0, 0.016, 0.35},  {290.0, 0.014, 0.60},  {430.0, 0.012, 0.70},  {610.0, 0.010, 0.65},  {840.0, 0.009, 0.55},
+    {1130.0, 0.008, 0.45}, {1500.0, 0.007, 0.38}, {1980.0, 0.006, 0.30}, {2600.0, 0.005, 0.22}, {3400.0, 0.004, 0.15},
+};
+
+// A vibraphone's aluminium frame and the open tops of its resonator
+// tubes: few, lightly damped metal modes high up, the tubes' air
+// columns low down, nothing of a board.
+constexpr ModeShape kVibraphoneBodyModes[] = {
+    {175.0, 0.040, 0.35},  {262.0, 0.035, 0.40},  {392.0, 0.030, 0.40},  {587.0, 0.025, 0.35},  {880.0, 0.020, 0.30},
+    {1310.0, 0.030, 0.30}, {1975.0, 0.028, 0.28}, {2640.0, 0.024, 0.25}, {3520.0, 0.020, 0.20}, {4700.0, 0.015, 0.14},
+};
+
+// A celesta's small wooden cabinet with a resonator box under each bar:
+// an upright-like case, smaller, its lowest modes higher, the boxes
+// adding a little in the low treble.
+constexpr ModeShape kCelestaBodyModes[] = {
+    {98.0, 0.060, 0.40},   {165.0, 0.052, 0.70},  {240.0, 0.046, 0.80},  {330.0, 0.040, 0.80},  {440.0, 0.034, 0.75},
+    {580.0, 0.029, 0.70},  {760.0, 0.024, 0.62},  {990.0, 0.019, 0.52},  {1290.0, 0.015, 0.42}, {1680.0, 0.012, 0.34},
+    {2180.0, 0.009, 0.26}, {2840.0, 0.007, 0.19}, {3700.0, 0.005, 0.13},
+};
+
 // A harpsichord's long, thin (3 mm) board in its light case: many weak
 // modes and a nearly flat response from 50 Hz to 2 kHz (Savage et al.
 // 1992), the case's air resonance near 40 Hz, the short modes reaching
@@ -112,6 +137,9 @@ constexpr NamedBody kBodies[] = {
     {"grand", kGrandBodyModes, std::size(kGrandBodyModes)},
     {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
     {"fortepiano", kFortepianoBodyModes, std::size(kFortepianoBodyModes)},
+    {"clavinet", kClavinetBodyModes, std::size(kClavinetBodyModes)},
+    {"vibraphone", kVibraphoneBodyModes, std::size(kVibraphoneBodyModes)},
+    {"celesta", kCelestaBodyModes, std::size(kCelestaBodyModes)},
     {"harpsichord", kHarpsichordBodyModes, std::size(kHarpsichordBodyModes)},
 };
 
@@ -201,6 +229,37 @@ private:
     OnePole bedLp2_;
 };
 
+// A clavinet's tangent: the key drives a rubber-tipped tangent onto the
+// string and presses it against the anvil; the key then stops on its
+// rail. A sharp, short tick of the tip meeting the string and the anvil
+// (contact about 0.3 ms, rubber on steel: bright, but duller than metal),
+// a small knock into the case and, 6 ms later, the key's dull stop. Up
+// the keyboard the keys are lighter and the tick brighter.
+class TangentModel {
+public:
+    TangentModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 29) / 59.0, 0.0, 1.0)),
+          noise_(seed),
+          tickHp_(900.0 + 600.0 * p_, rate),
+          tickLp_(4000.0 + 2000.0 * p_, rate),
+          stopLp_(450.0, rate) {}
+    Excitation at(double t) {
+        const double tip = pulse(t, 0.0002, 0.0003);
+        const double tick =
+            tickLp_.lowPass(tickHp_.highPass(noise_.next())) * swell(t, 0.0002, 0.0002, 0.0008 + 0.0004 * (1.0 - p_));
+        const double stop = stopLp_.lowPass(noise_.next() * swell(t, 0.006, 0.0015, 0.004)) * 4.0 +
+                            pulse(t, 0.006, 0.004) * 0.25;
+        return {0.6 * tip + stop * (0.5 - 0.2 * p_), tick * (0.3 + 0.2 * p_)};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole tickHp_;
+    OnePole tickLp_;
+    OnePole stopLp_;
+};
+
 // The key returning: a short click of the key against its rail, then the
 // damper felt landing on the string.
 class KeyReleaseModel {
@@ -245,6 +304,60 @@ private:
     OnePole scrapeHp_;
     OnePole scrapeLp_;
     OnePole feltLp_;
+};
+
+// A yarn-wound mallet on a bar: a rounded blow of about a millisecond
+// (shorter up the bars, where the mallet meets a smaller, stiffer bar),
+// felt by the frame through the bar's cords; the yarn's faint brush in
+// the air; no key, no keybed.
+class MalletModel {
+public:
+    MalletModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 53) / 48.0, 0.0, 1.0)), noise_(seed), yarnHp_(1500.0, rate), yarnLp_(5000.0, rate) {}
+    Excitation at(double t) {
+        const double contact = 0.0016 * (1.0 - p_) + 0.0007 * p_;
+        const double blow = pulse(t, 0.0002, contact);
+        const double yarn = yarnLp_.lowPass(yarnHp_.highPass(noise_.next())) * swell(t, 0.0002, 0.0004, 0.002);
+        return {blow, yarn * (0.05 + 0.1 * p_)};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole yarnHp_;
+    OnePole yarnLp_;
+};
+
+// The felt damper bar: kind 1, its felt touching a sounding bar as the
+// player lets a key go (a soft, short swish); kind 2, the pedal pressed,
+// the bar leaving every bar at once (the rod's click, the felt's brush);
+// kind 3, the pedal released, the bar springing back onto them (a felt
+// thud and the spring's knock).
+class DamperBarModel {
+public:
+    DamperBarModel(int kind, double rate, uint32_t seed)
+        : kind_(kind), noise_(seed), feltLp_(600.0, rate), clickHp_(2000.0, rate), clickLp_(6000.0, rate) {}
+    Excitation at(double t) {
+        const double felt = feltLp_.lowPass(noise_.next());
+        const double click = clickLp_.lowPass(clickHp_.highPass(noise_.next()));
+        switch (kind_) {
+        case 1:
+            return {felt * swell(t, 0.002, 0.006, 0.030) * 2.5, 0.03 * click * swell(t, 0.002, 0.001, 0.004)};
+        case 2:
+            return {0.6 * pulse(t, 0.0005, 0.006) + felt * swell(t, 0.004, 0.010, 0.060) * 1.5,
+                    0.12 * click * swell(t, 0.0005, 0.0003, 0.002)};
+        default:
+            return {felt * swell(t, 0.003, 0.005, 0.050) * 2.5 + 0.7 * pulse(t, 0.004, 0.008),
+                    0.08 * click * swell(t, 0.004, 0.0003, 0.002)};
+        }
+    }
+
+private:
+    int kind_;
+    Noise noise_;
+    OnePole feltLp_;
+    OnePole clickHp_;
+    OnePole clickLp_;
 };
 
 // A harpsichord's jack rising: the quill meets the string and bends it
@@ -341,26 +454,36 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     // modes slightly shifted, the sound a fraction of a millisecond later.
     const double detune = channel == 0 ? 1.0 : 1.013;
     const double delay = channel == 0 ? 0.0 : 0.00035;
-    const bool plectrum = entry.exciter == "plectrum";
+    if (entry.exciter == "mallet") return renderChannel(MalletModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+    if (entry.exciter == "damper-bar")
+        return renderChannel(DamperBarModel(entry.kind, entry.sampleRate, seed), entry, detune, delay);
     switch (entry.kind) {
     case 0:
-        if (plectrum) return renderChannel(PlectrumAttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+        if (entry.exciter == "tangent")
+            return renderChannel(TangentModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+        if (entry.exciter == "plectrum")
+            return renderChannel(PlectrumAttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
     case 1:
-        if (plectrum) return renderChannel(PlectrumReleaseModel(entry.sampleRate, seed), entry, detune, delay);
+        if (entry.exciter == "plectrum")
+            return renderChannel(PlectrumReleaseModel(entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
     default:
         return renderChannel(PedalModel(entry.kind == 2, entry.sampleRate, seed), entry, detune, delay);
     }
 }
 
+constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar", "plectrum"};
+
 }  // namespace
+
+bool isKnownExciter(const std::string& name) {
+    return std::any_of(std::begin(kExciters), std::end(kExciters), [&](const char* e) { return name == e; });
+}
 
 bool isKnownBody(const std::string& name) {
     return std::any_of(std::begin(kBodies), std::end(kBodies), [&](const NamedBody& b) { return name == b.name; });
 }
-
-bool isKnownExciter(const std::string& name) { return name == "hammer" || name == "plectrum"; }
 
 std::vector<int16_t> makeSample(const SampleListEntry& entry) {
     const size_t frames = static_cast<size_t>(std::max(0, entry.frames()));

@@ -137,15 +137,27 @@ const std::vector<PlacementFamily>& placementFamilies() {
     static const std::vector<PlacementFamily> families = [] {
         PlacementFamily upright = fromBoard("upright", builtInBoard("upright"), false, false);
         upright.caseTop = upright.width + 0.15f;
+        // The clavinet radiates through its amplifier (its board): the room
+        // microphones are placed about the cabinet, which has no keys.
+        PlacementFamily clavinet = fromBoard("clav", builtInBoard("clavinet"), false, false);
+        clavinet.keyboard = false;
+        clavinet.caseTop = clavinet.width + 0.03f;
+        // Chromatic percussion: the vibraphone's bars on their frame, no
+        // keys; the celesta's vertical front in a cabinet that rises to its
+        // music desk.
+        PlacementFamily vibra = fromBoard("vibra", builtInBoard("vibraphone"), false, false);
+        vibra.keyboard = false;
+        PlacementFamily celesta = fromBoard("celesta", builtInBoard("celesta"), false, false);
+        celesta.caseTop = 1.05f;
         return std::vector<PlacementFamily>{
             fromBoard("grand", builtInBoard("grand"), true, true),
             upright,
             typical("tinebar", 1.2f, 0.45f, 0.75f, false, true, 0.85f),
-            typical("vibra", 1.4f, 0.7f, 0.85f, false, false, 0.9f),
+            vibra,
             typical("cloches", 1.5f, 0.35f, 1.0f, false, false, 1.9f),
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
-            typical("clav", 1.15f, 0.45f, 0.75f, false, true, 0.85f),
-            typical("celesta", 1.1f, 0.9f, 0.2f, true, true, 1.1f),
+            clavinet,
+            celesta,
             // The harpsichord's long, narrow board under its lid.
             fromBoard("harpsichord", builtInBoard("harpsichord"), true, true),
         };

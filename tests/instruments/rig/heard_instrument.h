@@ -56,6 +56,18 @@ double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const 
 // 0.7 s through the preset), both printed.
 double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key);
 
+// The peaks of a key's modes 0.2-1 s after the onset of a note (velocity
+// 90, held 1.1 s) as ratios to its fundamental's peak, each searched
+// within 3 % of its expected ratio (the first, 1, is the fundamental's).
+std::vector<double> heardModeRatios(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                                    const std::vector<double>& expected);
+
+// The T60 of partial 1 of a struck key let go at once under the sustain
+// pedal (pedal down first, the key held 0.35 s), over 0.3 s to
+// `toSeconds` after the onset.
+double pedalledPartialT60(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                          double toSeconds);
+
 struct EveryKeyFigures {
     bool rendered = false;
     size_t notFinite = 0;  // samples of either channel
@@ -65,5 +77,11 @@ struct EveryKeyFigures {
 // Every key from lowest to highest struck in turn, 60 ms apart, at one
 // velocity, through the preset.
 EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity);
+
+// The every-key passage at the softest, a middle and the hardest velocity
+// (1, 64, 127), checked through gtest: every sample finite, the passage
+// under -1 dBFS, audible (over -50 dBFS) from velocity 64 up; the peaks
+// printed.
+void expectEveryKeyPlaysFinite(PlayerRig& rig, const std::string& preset, int lowest, int highest);
 
 }  // namespace qndl::test

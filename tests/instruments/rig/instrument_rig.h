@@ -26,6 +26,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "synth/samples/sample_manager.h"
 #include "synth/samples/sample_set.h"
+#include "tests/support/engine_player.h"
 
 #include <functional>
 #include <memory>
@@ -79,9 +80,9 @@ public:
 
     // The model's note of a key, or null when the key has none.
     const NoteModel* note(int key) const;
-    const PianoModel& model() const { return front_->currentModel(); }
+    const PianoModel& model() const;
     // Whether the model build graded the update as complete (grade 3).
-    bool built() const { return built_; }
+    bool built() const;
 
     // Plays the key at the velocity, holds it, releases it and renders the
     // tail; every voice is stopped afterwards.
@@ -100,15 +101,29 @@ private:
     RParam param_;
     std::unique_ptr<UStreamProvider> recordings_;  // the data file the sample set points into
     SampleSet samples_;
-    SampleManager sampleManager_;
-    Aup aup_{AupCopy::kRealTime};
-    std::unique_ptr<VPiano> front_;
-    bool built_ = false;
+    std::unique_ptr<EnginePlayer> player_;
 };
 
-// The T60 of partial 1 (0.3-3 s of a note held 3 s) of every key of the
-// instrument's range at the velocity, lowest key first.
-std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity);
+// The T60 of partial 1 (fromSeconds-toSeconds of a note held toSeconds;
+// 0.3-3 s unless given) of every key of the instrument's range at the
+// velocity, lowest key first.
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fromSeconds = 0.3,
+                                    double toSeconds = 3.0);
+// The T60 (s) of each mode of every key of the instrument's range, from
+// the model's decay rates alone (nothing is played), lowest key first;
+// a key without a note gives an empty row.
+std::vector<std::vector<double>> modeT60ByKey(const InstrumentRig& rig);
+// Mode 1 along the keys and the upper modes against it, over the rows of
+// modeT60ByKey: whether mode 1's T60 never rises from one key to the
+// next, its largest fall from one key to the next (a fraction of the
+// lower key's), and the least that mode 1 outlasts modes 2 .. upperModes + 1
+// on any key (T60 over T60; 0 when a key lacks them).
+struct KeyDecayFigures {
+    bool falling = true;
+    double largestFall = 0.0;
+    double leastUpperRatio = 1e9;
+};
+KeyDecayFigures keyDecayFigures(const std::vector<std::vector<double>>& rows, size_t upperModes);
 // Each value replaced by the median of it and its two neighbours on
 // either side (fewer at the ends).
 std::vector<double> medianOfFive(const std::vector<double>& values);

@@ -251,6 +251,39 @@ TEST_F(PlacementViewTest, RightClicksOpenThePopUpsAndARightDragChangesNothing) {
     EXPECT_TRUE(rig.messages.popups.empty());
 }
 
+// Each marker names itself and its gesture under the mouse; the background
+// stays quiet and the mini view tells how it scrolls.
+TEST_F(PlacementViewTest, EachMarkerReportsItsTooltip) {
+    struct Case {
+        int mode;
+        const char* marker;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {3, "mic", "Mic#3: drag to move it, right click for its position"},
+        {4, "head", "Listener's head: drag to move it, right click for its position"},
+        {4, "diameter", "Head diameter: drag outwards to grow the head, inwards to shrink it"},
+        {4, "angle", "Head angle: drag around the head to turn it"},
+        {1, "lid", "Lid: drag to open or close it"},
+    };
+    for (const Case& c : cases) {
+        rig.setMode(c.mode, {2});
+        if (c.mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
+        if (c.mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
+        const std::string which = c.marker;
+        const SR2DMarker& m = which == "mic"        ? top().micMarkers[0]
+                              : which == "head"     ? top().headMarker
+                              : which == "diameter" ? top().diameterHandle
+                              : which == "angle"    ? top().angleHandle
+                                                    : top().lidHandle;
+        top().moveTo(static_cast<int>(m.position.x), static_cast<int>(m.position.y));
+        EXPECT_EQ(top().getTooltip(), c.text) << c.marker;
+    }
+    top().moveTo(2, 2);
+    EXPECT_TRUE(top().getTooltip().isEmpty());
+    EXPECT_EQ(rig.panel->miniView().getTooltip(), "Overview: click or drag to scroll the placement views");
+}
+
 // What the views show is where the engine hears: each marker's centre is
 // the pixel of the position the ray model gives that output.
 TEST_F(PlacementViewTest, MarkersStandWhereTheEngineHearsItsOutputs) {

@@ -29,6 +29,7 @@
 #include "plugin/midi_action_targets.h"
 #include "plugin/midi_actions.h"
 #include "plugin/midi_blackboard.h"
+#include "plugin/render_tail.h"
 #include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
 #include "presets/presets_manager.h"
@@ -147,6 +148,10 @@ SonavireJucePlugin::~SonavireJucePlugin() {
 // ----- identity -----
 
 const juce::String SonavireJucePlugin::getName() const { return pluginDisplayName(); }
+
+double SonavireJucePlugin::getTailLengthSeconds() const {
+    return isStarted() ? owner_->tailSeconds() : kLongestTailSeconds;
+}
 
 bool SonavireJucePlugin::isBusesLayoutSupported(const BusesLayout& layouts) const {
     if (layouts.inputBuses.size() > 1 || layouts.outputBuses.size() != 1) return false;

@@ -88,7 +88,10 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    // The release and room of the preset the engine plays
+    // (plugin/render_tail.h): known from the first preparation on, the
+    // longest tail before it, 0 in a disabled instance.
+    double getTailLengthSeconds() const override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     bool supportsDoublePrecisionProcessing() const override { return false; }
     const juce::String getInputChannelName(int channelIndex) const override;

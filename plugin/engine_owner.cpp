@@ -162,7 +162,12 @@ void PianoPlugin::disable(const std::string& reason) {
     startFailure_ = reason;
     tailSeconds_.store(0.0, std::memory_order_relaxed);
     engine_->disable();
-    warningNotice("Sonavire LUMO cannot play: %s. Reinstall the plug-in to restore its presets.", reason.c_str());
+    warningNotice("%s", startFailureText().c_str());
+}
+
+std::string PianoPlugin::startFailureText() const {
+    if (usable_) return {};
+    return "Sonavire LUMO cannot play: " + startFailure_ + ". Reinstall the plug-in to restore its presets.";
 }
 
 bool PianoPlugin::rebuildEngine(bool synchronous) {

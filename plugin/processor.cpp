@@ -150,7 +150,8 @@ SonavireJucePlugin::~SonavireJucePlugin() {
 const juce::String SonavireJucePlugin::getName() const { return pluginDisplayName(); }
 
 double SonavireJucePlugin::getTailLengthSeconds() const {
-    return isStarted() ? owner_->tailSeconds() : kLongestTailSeconds;
+    if (!isStarted()) return kLongestTailSeconds;
+    return digestFailed() ? 0.0 : owner_->tailSeconds();
 }
 
 bool SonavireJucePlugin::isBusesLayoutSupported(const BusesLayout& layouts) const {
@@ -470,7 +471,12 @@ std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(U
 
 juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     ensureStarted();
-    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+    // JUCE's VST3 wrapper on Linux makes the editor in the view's
+    // constructor, on the host's thread, before the host's run loop makes
+    // that thread JUCE's message thread: the thread that made the
+    // processor is the host's message thread too.
+    if (!juce::MessageManager::existsAndIsCurrentThread() &&
+        juce::Thread::getCurrentThreadId() != instantiatingThread_) {
         warningNotice("Internal error -- it looks like your host application is showing up the %s GUI on the thread "
                       "that is not the one used to instanciate the plugin",
                       "Sonavire LUMO");

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/plugin/x11_session.h"
 
+#include <juce_events/juce_events.h>
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -14,9 +16,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace juce {
 // JUCE's own one-message step of its event loop (not in its headers).
@@ -51,11 +56,12 @@ const char* const kDesktopAtoms[] = {
 
 }  // namespace
 
-PrivateXServer::PrivateXServer(int width, int height, const std::string& resources) {
+PrivateXServer::PrivateXServer(int width, int height, int scale) {
     int pipeFds[2];
     if (::pipe(pipeFds) != 0) return;
     const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
     const std::string fd = std::to_string(pipeFds[1]);
+    const std::string dpi = std::to_string(96 * std::max(1, scale));
     pid_ = ::fork();
     if (pid_ == 0) {
         ::close(pipeFds[0]);
@@ -67,8 +73,8 @@ PrivateXServer::PrivateXServer(int width, int height, const std::string& resourc
             ::dup2(quiet, 1);
             ::dup2(quiet, 2);
         }
-        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
-               "-noreset", static_cast<char*>(nullptr));
+        execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-dpi", dpi.c_str(),
+               "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
         ::_exit(127);
     }
     ::close(pipeFds[1]);
@@ -86,14 +92,54 @@ PrivateXServer::PrivateXServer(int width, int height, const std::string& resourc
     // creating them and sends requests with them, which a fresh server
     // refuses (and Xlib's default handler ends the process on).
     for (const char* atom : kDesktopAtoms) (void)XInternAtom(d, atom, False);
-    if (!resources.empty())
-        XChangeProperty(d, DefaultRootWindow(d), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
-                        reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    // The work area a desktop announces (the whole screen here): with it
+    // JUCE reads each monitor's size and density.
+    const long area[4] = {0, 0, width, height};
+    XChangeProperty(d, DefaultRootWindow(d), XInternAtom(d, "_NET_WORKAREA", False), XA_CARDINAL, 32,
+                    PropModeReplace, reinterpret_cast<const unsigned char*>(area), 4);
     XSync(d, False);
     XCloseDisplay(d);
+    if (scale > 1) announceScale(scale);
+}
+
+void PrivateXServer::announceScale(int scale) {
+    settings_ = XOpenDisplay(display_.c_str());
+    if (settings_ == nullptr) return;
+    const std::string resources = "Xft.dpi:\t" + std::to_string(96 * scale) + "\n";
+    XChangeProperty(settings_, DefaultRootWindow(settings_), XA_RESOURCE_MANAGER, XA_STRING, 8, PropModeReplace,
+                    reinterpret_cast<const unsigned char*>(resources.data()), static_cast<int>(resources.size()));
+    // One integer setting in the XSETTINGS layout: header (byte order,
+    // serial, count), then type, name length, name padded to 4 bytes,
+    // serial and value, in this machine's byte order.
+    std::vector<unsigned char> bytes;
+    const auto put32 = [&bytes](std::uint32_t v) {
+        const auto* p = reinterpret_cast<const unsigned char*>(&v);
+        bytes.insert(bytes.end(), p, p + 4);
+    };
+    const std::string name = "Gdk/WindowScalingFactor";
+    const std::uint16_t length = static_cast<std::uint16_t>(name.size());
+    bytes.push_back(ImageByteOrder(settings_) == MSBFirst ? MSBFirst : LSBFirst);
+    bytes.insert(bytes.end(), 3, 0);
+    put32(1);  // serial
+    put32(1);  // one setting
+    bytes.push_back(0);  // an integer
+    bytes.push_back(0);
+    const auto* l = reinterpret_cast<const unsigned char*>(&length);
+    bytes.insert(bytes.end(), l, l + 2);
+    bytes.insert(bytes.end(), name.begin(), name.end());
+    bytes.insert(bytes.end(), (4 - name.size() % 4) % 4, 0);
+    put32(1);  // the setting's serial
+    put32(static_cast<std::uint32_t>(scale));
+    const ::Window owner = XCreateSimpleWindow(settings_, DefaultRootWindow(settings_), 0, 0, 1, 1, 0, 0, 0);
+    const Atom property = XInternAtom(settings_, "_XSETTINGS_SETTINGS", False);
+    XChangeProperty(settings_, owner, property, property, 8, PropModeReplace, bytes.data(),
+                    static_cast<int>(bytes.size()));
+    XSetSelectionOwner(settings_, XInternAtom(settings_, "_XSETTINGS_S0", False), owner, CurrentTime);
+    XSync(settings_, False);
 }
 
 PrivateXServer::~PrivateXServer() {
+    if (settings_ != nullptr) XCloseDisplay(settings_);
     if (pid_ > 0) {
         ::kill(pid_, SIGTERM);
         int status = 0;
@@ -107,10 +153,33 @@ PrivateXServer::~PrivateXServer() {
     }
 }
 
-XSession::XSession() : display_(XOpenDisplay(nullptr)) {}
+namespace {
+
+// Errors of the test's own connection (a capture of a window that went
+// away meanwhile) are answered by the request's result; others go to the
+// handler that was there (Xlib's ends the process).
+Display* gQuietDisplay = nullptr;
+XErrorHandler gPreviousHandler = nullptr;
+
+int quietErrors(Display* display, XErrorEvent* event) {
+    if (display == gQuietDisplay) return 0;
+    return gPreviousHandler != nullptr ? gPreviousHandler(display, event) : 0;
+}
+
+}  // namespace
+
+XSession::XSession() : display_(XOpenDisplay(nullptr)) {
+    if (display_ == nullptr) return;
+    gQuietDisplay = display_;
+    gPreviousHandler = XSetErrorHandler(quietErrors);
+}
 
 XSession::~XSession() {
-    if (display_ != nullptr) XCloseDisplay(display_);
+    if (display_ == nullptr) return;
+    XSync(display_, False);
+    XSetErrorHandler(gPreviousHandler);
+    gQuietDisplay = nullptr;
+    XCloseDisplay(display_);
 }
 
 void XSession::sync() const { XSync(display_, False); }
@@ -118,7 +187,9 @@ void XSession::sync() const { XSync(display_, False); }
 juce::Image XSession::capture(unsigned long window) const {
     if (display_ == nullptr) return {};
     XWindowAttributes a{};
-    if (XGetWindowAttributes(display_, window, &a) == 0 || a.width <= 0 || a.height <= 0) return {};
+    if (XGetWindowAttributes(display_, window, &a) == 0 || a.map_state != IsViewable || a.width <= 0 ||
+        a.height <= 0)
+        return {};
     XImage* image = XGetImage(display_, window, 0, 0, static_cast<unsigned>(a.width), static_cast<unsigned>(a.height),
                               AllPlanes, ZPixmap);
     if (image == nullptr) return {};
@@ -198,9 +269,13 @@ void XSession::typeKey(const char* keysymName) {
 
 bool pumpUntil(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    // Without JUCE started in this process (a test of another program) it
+    // only waits.
+    const bool loop = juce::MessageManager::getInstanceWithoutCreating() != nullptr;
     while (!done()) {
         if (std::chrono::steady_clock::now() > end) return false;
-        if (!juce::dispatchNextMessageOnSystemQueue(true)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (!loop || !juce::dispatchNextMessageOnSystemQueue(true))
+            std::this_thread::sleep_for(std::chrono::milliseconds(loop ? 2 : 20));
     }
     return true;
 }

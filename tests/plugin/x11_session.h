@@ -35,10 +35,12 @@ namespace qndl::test {
 
 class PrivateXServer {
 public:
-    // A screen of this size and 24-bit colour; `resources` (X resource
-    // lines such as "Xft.dpi:\t192\n") go on the root window before any
-    // client reads them.
-    explicit PrivateXServer(int width = 1280, int height = 1024, const std::string& resources = {});
+    // A screen of this size and 24-bit colour. A `scale` above 1 makes it a
+    // dense screen as a desktop announces one: Xft.dpi 96 x scale in the
+    // root window's resources, the screen's density, and the window scale
+    // in the desktop's settings (XSETTINGS "Gdk/WindowScalingFactor", held
+    // while the server lives), which is where JUCE reads it.
+    explicit PrivateXServer(int width = 1280, int height = 1024, int scale = 1);
     ~PrivateXServer();
     PrivateXServer(const PrivateXServer&) = delete;
     PrivateXServer& operator=(const PrivateXServer&) = delete;
@@ -47,7 +49,10 @@ public:
     const std::string& display() const { return display_; }
 
 private:
+    void announceScale(int scale);
+
     pid_t pid_ = -1;
+    ::_XDisplay* settings_ = nullptr;  // owns the desktop settings
     std::string display_;
     std::string previousDisplay_;
     bool hadDisplay_ = false;

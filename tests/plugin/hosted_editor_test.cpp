@@ -1,0 +1,281 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The plug-in's editor in hosts: the built VST3 and LV2 loaded through
+// JUCE's hosting, each test on a private X display of its own, the editor
+// embedded in a host window, keys typed through the X server and the
+// window captured from the server. Until the processor offers its editor
+// (hasEditor) these tests skip.
+#include "tests/plugin/hosted_editor_window.h"
+#include "tests/plugin/plugin_host.h"
+#include "tests/plugin/x11_session.h"
+#include "tests/support/image_compare.h"
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cmath>
+#include <thread>
+
+namespace qndl {
+namespace {
+
+// The build's plug-ins offer their editor (the LV2 description names it).
+bool builtWithEditor();
+
+using test::PluginFormat;
+
+// The capture kept in the build folder for review.
+void keepCapture(const juce::Image& shot, const std::string& name) {
+    const juce::File file = juce::File::getCurrentWorkingDirectory().getChildFile("hosted_" + name + ".png");
+    file.deleteFile();
+    juce::FileOutputStream out(file);
+    if (out.openedOk()) juce::PNGImageFormat().writeImageToStream(shot, out);
+}
+
+class HostedEditor : public ::testing::TestWithParam<PluginFormat> {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(server_.running()) << "no private X server (Xvfb)";
+        host_ = std::make_unique<test::PluginHost>();
+        x_ = std::make_unique<test::XSession>();
+        ASSERT_TRUE(x_->isOpen());
+    }
+    void TearDown() override {
+        x_.reset();
+        host_.reset();
+    }
+    std::unique_ptr<juce::AudioPluginInstance> load(int block = 256) {
+        auto plugin = host_->load(GetParam(), 44100.0, block);
+        if (plugin != nullptr && !plugin->hasEditor()) skip_ = true;
+        return plugin;
+    }
+    std::string name() const { return test::formatName(GetParam()); }
+
+    test::PrivateXServer server_;
+    std::unique_ptr<test::PluginHost> host_;
+    std::unique_ptr<test::XSession> x_;
+    bool skip_ = false;
+};
+
+#define SKIP_WITHOUT_EDITOR() \
+    if (skip_) GTEST_SKIP() << "the processor offers no editor yet"
+
+TEST_P(HostedEditor, OpensTenTimesUntilItsFirstPaintAndCloses) {
+    auto plugin = load();
+    ASSERT_TRUE(plugin != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    for (int i = 0; i < 10; ++i) {
+        test::HostedEditorWindow window(*plugin);
+        ASSERT_TRUE(window.hasEditor()) << i;
+        ASSERT_TRUE(window.waitForFirstPaint(*x_)) << "opening " << i;
+        if (i == 0) keepCapture(x_->capture(window.nativeWindow()), name() + "_first");
+    }
+    test::pumpFor(0.2);
+}
+
+TEST_P(HostedEditor, OpensAndClosesWhileAnotherThreadRendersAndAutomates) {
+    auto plugin = load(64);
+    ASSERT_TRUE(plugin != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    plugin->setPlayConfigDetails(0, 2, 44100.0, 64);
+    plugin->prepareToPlay(44100.0, 64);
+    std::atomic<bool> done{false};
+    std::atomic<bool> finite{true};
+    std::thread audio([&] {
+        juce::AudioBuffer<float> buffer(2, 64);
+        auto& params = plugin->getParameters();
+        for (int b = 0; !done.load(); ++b) {
+            juce::MidiBuffer midi;
+            if (b % 200 == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 48 + b % 24, 0.7f), 0);
+            params[b % params.size()]->setValue(static_cast<float>(b % 11) / 10.0f);
+            plugin->processBlock(buffer, midi);
+            for (int i = 0; i < 64; ++i) finite = finite && std::isfinite(buffer.getSample(0, i));
+        }
+    });
+    for (int i = 0; i < 10; ++i) {
+        test::HostedEditorWindow window(*plugin);
+        ASSERT_TRUE(window.hasEditor());
+        EXPECT_TRUE(window.waitForFirstPaint(*x_)) << "opening " << i;
+    }
+    done = true;
+    audio.join();
+    plugin->releaseResources();
+    EXPECT_TRUE(finite.load());
+}
+
+TEST_P(HostedEditor, TypingKChangesTheHostWindowsHeightByTheKeyboards) {
+    auto plugin = load();
+    ASSERT_TRUE(plugin != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    test::HostedEditorWindow window(*plugin);
+    ASSERT_TRUE(window.waitForFirstPaint(*x_));
+    const juce::Rectangle<int> before = x_->screenBounds(window.nativeWindow());
+    x_->click(before.getX() + before.getWidth() / 2, before.getY() + 40);
+    x_->typeKey("k");
+    ASSERT_TRUE(test::pumpUntil([&] { return x_->screenBounds(window.nativeWindow()).getHeight() != before.getHeight(); },
+                                10.0));
+    const juce::Rectangle<int> after = x_->screenBounds(window.nativeWindow());
+    EXPECT_EQ(after.getWidth(), before.getWidth());
+    keepCapture(x_->capture(window.nativeWindow()), name() + "_keyboard_toggled");
+    // Typed again, back to the first height.
+    x_->typeKey("k");
+    EXPECT_TRUE(test::pumpUntil(
+        [&] { return x_->screenBounds(window.nativeWindow()).getHeight() == before.getHeight(); }, 10.0));
+}
+
+TEST_P(HostedEditor, OfTwoInstancesTheOneLeftOpenKeepsPainting) {
+    auto first = load();
+    auto second = load();
+    ASSERT_TRUE(first != nullptr && second != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    auto a = std::make_unique<test::HostedEditorWindow>(*first);
+    test::HostedEditorWindow b(*second);
+    b.setTopLeftPosition(40, 60);
+    ASSERT_TRUE(a->waitForFirstPaint(*x_));
+    ASSERT_TRUE(b.waitForFirstPaint(*x_));
+    a.reset();
+    test::pumpFor(0.3);
+    // Covered and uncovered again, the remaining editor paints anew.
+    b.setVisible(false);
+    test::pumpFor(0.1);
+    b.setVisible(true);
+    EXPECT_TRUE(b.waitForFirstPaint(*x_));
+}
+
+INSTANTIATE_TEST_SUITE_P(Formats, HostedEditor, ::testing::Values(PluginFormat::kVst3, PluginFormat::kLv2),
+                         [](const ::testing::TestParamInfo<PluginFormat>& info) {
+                             return test::formatName(info.param);
+                         });
+
+TEST(BuiltLv2Bundle, TheUiDescriptionNamesAnX11UiThatTheHostDoesNotResize) {
+    if (!builtWithEditor()) GTEST_SKIP() << "the processor offers no editor yet";
+    const std::string manifest = test::readTextFile(std::string(LUMO_BUILT_LV2) + "/manifest.ttl");
+    EXPECT_NE(manifest.find("\ta ui:X11UI ;\n"), std::string::npos) << manifest;
+    EXPECT_NE(manifest.find("rdfs:seeAlso <ui.ttl>"), std::string::npos);
+    const std::string ui = test::readTextFile(std::string(LUMO_BUILT_LV2) + "/ui.ttl");
+    EXPECT_NE(ui.find("ui:noUserResize"), std::string::npos) << ui;
+}
+
+
+bool builtWithEditor() {
+    return test::readTextFile(std::string(LUMO_BUILT_LV2) + "/manifest.ttl").find("ui:X11UI") != std::string::npos;
+}
+
+// The Standalone on the test's private display, ended with SIGINT.
+class StandaloneRun {
+public:
+    explicit StandaloneRun(const std::string& home) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("HOME", home.c_str(), 1);
+            ::setenv("XDG_CONFIG_HOME", (home + "/.config").c_str(), 1);
+            // The system's audio libraries leave blocks behind at exit.
+            ::setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
+            execl(LUMO_BUILT_STANDALONE, LUMO_BUILT_STANDALONE, static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~StandaloneRun() {
+        if (pid_ > 0 && !ended_) {
+            ::kill(pid_, SIGKILL);
+            ::waitpid(pid_, nullptr, 0);
+        }
+    }
+    // The exit status after SIGINT; -1 when it did not exit within ten seconds.
+    int interrupt() {
+        ::kill(pid_, SIGINT);
+        int status = 0;
+        for (int i = 0; i < 100; ++i) {
+            if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+                ended_ = true;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+            }
+            ::usleep(100 * 1000);
+        }
+        return -1;
+    }
+    // Its main window, once the server shows it.
+    unsigned long waitForWindow(const test::XSession& x, const std::string& title, double seconds = 20.0) {
+        unsigned long found = 0;
+        (void)test::pumpUntil(
+            [&] {
+                const std::vector<unsigned long> windows = x.windowsNamed(title);
+                if (!windows.empty()) found = windows.front();
+                return found != 0;
+            },
+            seconds);
+        return found;
+    }
+
+private:
+    pid_t pid_ = -1;
+    bool ended_ = false;
+};
+
+// Waits until the window's size stays put for a moment; its bounds.
+juce::Rectangle<int> settledBounds(const test::XSession& x, unsigned long window) {
+    juce::Rectangle<int> last = x.screenBounds(window);
+    for (int i = 0; i < 40; ++i) {
+        test::pumpFor(0.1);
+        const juce::Rectangle<int> now = x.screenBounds(window);
+        if (now == last && !now.isEmpty()) return now;
+        last = now;
+    }
+    return last;
+}
+
+TEST(HostedStandaloneEditor, ShowsOurEditorAndAnswersItsCommandKeys) {
+    if (!builtWithEditor()) GTEST_SKIP() << "the processor offers no editor yet";
+    test::PrivateXServer server;
+    ASSERT_TRUE(server.running());
+    test::ScratchDir home;
+    StandaloneRun standalone(home.path());
+    test::XSession x;
+    const unsigned long window = standalone.waitForWindow(x, "Sonavire LUMO");
+    ASSERT_NE(window, 0u);
+    const juce::Rectangle<int> before = settledBounds(x, window);
+    ASSERT_TRUE(test::pumpUntil([&] { return test::HostedEditorWindow::looksPainted(x.capture(window)); }, 20.0));
+    keepCapture(x.capture(window), "standalone");
+    x.click(before.getCentreX(), before.getY() + 40);
+    x.typeKey("k");
+    EXPECT_TRUE(test::pumpUntil([&] { return x.screenBounds(window).getHeight() != before.getHeight(); }, 10.0));
+    x.typeKey("l");
+    EXPECT_NE(standalone.waitForWindow(x, "Preset Manager", 10.0), 0u);
+    EXPECT_EQ(standalone.interrupt(), 0);
+}
+
+TEST(HostedStandaloneEditor, AtTwiceTheScreenDensityItIsTwiceTheSize) {
+    if (!builtWithEditor()) GTEST_SKIP() << "the processor offers no editor yet";
+    juce::Rectangle<int> sizes[2];
+    juce::Image shots[2];
+    for (int i = 0; i < 2; ++i) {
+        test::PrivateXServer server(2600, 2000, i + 1);
+        ASSERT_TRUE(server.running());
+        test::ScratchDir home;
+        StandaloneRun standalone(home.path());
+        test::XSession x;
+        const unsigned long window = standalone.waitForWindow(x, "Sonavire LUMO");
+        ASSERT_NE(window, 0u);
+        sizes[i] = settledBounds(x, window);
+        ASSERT_TRUE(test::pumpUntil([&] { return test::HostedEditorWindow::looksPainted(x.capture(window)); }, 20.0));
+        test::pumpFor(0.5);  // the opening lamp's fade
+        shots[i] = x.capture(window);
+        keepCapture(shots[i], i == 0 ? "standalone_dpi96" : "standalone_dpi192");
+        EXPECT_EQ(standalone.interrupt(), 0);
+    }
+    EXPECT_NEAR(sizes[1].getWidth(), 2 * sizes[0].getWidth(), 4);
+    EXPECT_NEAR(sizes[1].getHeight(), 2 * sizes[0].getHeight(), 4);
+    // The same picture drawn twice as fine: against the plain one scaled
+    // by 2, most pixels agree within a loose tolerance (edges and text are
+    // drawn anew at the finer scale).
+    const juce::Image doubled = shots[0].rescaled(shots[0].getWidth() * 2, shots[0].getHeight() * 2,
+                                                  juce::Graphics::mediumResamplingQuality);
+    const juce::Image fine = shots[1].getClippedImage({0, 0, doubled.getWidth(), doubled.getHeight()});
+    EXPECT_TRUE(test::imagesMatch(fine, doubled, "hosted_standalone_dpi192_vs_96", {48, 0.15}));
+}
+
+}  // namespace
+}  // namespace qndl

@@ -253,6 +253,10 @@ void XSession::moveMouse(int x, int y) {
 void XSession::click(int x, int y, int button) {
     if (display_ == nullptr) return;
     moveMouse(x, y);
+    // As a desktop gives the keyboard to the window clicked (there is no
+    // window manager here): the keys go where the pointer is, until the
+    // clicked window takes them itself.
+    XSetInputFocus(display_, PointerRoot, RevertToPointerRoot, CurrentTime);
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
     XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
     sync();

@@ -74,7 +74,8 @@ public:
     // The top-level windows whose title is `name`.
     std::vector<unsigned long> windowsNamed(const std::string& name) const;
 
-    // Input through XTest, flushed and synchronised with the server.
+    // Input through XTest, flushed and synchronised with the server; a
+    // click gives the keyboard to what it clicks, as a desktop does.
     void moveMouse(int x, int y);
     void click(int x, int y, int button = 1);
     // A key by its keysym name ("k", "Escape"), pressed and released.

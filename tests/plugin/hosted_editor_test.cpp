@@ -142,12 +142,8 @@ TEST_P(HostedEditor, OfTwoInstancesTheOneLeftOpenKeepsPainting) {
     auto second = load();
     ASSERT_TRUE(first != nullptr && second != nullptr);
     SKIP_WITHOUT_EDITOR();
-    // JUCE 7.0.5's VST3 wrapper forgets the host's run loop for every view
-    // when one of them closes (it erases each registration of the shared
-    // loop at once): the remaining editor gets no more events in a host
-    // that hands all views one loop, as JUCE's own host does.
-    if (GetParam() == PluginFormat::kVst3)
-        GTEST_SKIP() << "JUCE's VST3 wrapper drops the remaining editor's events (known fault, see the report)";
+    // JUCE's own host hands all views one run loop: closing one view must
+    // leave the other's events flowing (plugin/formats/CMakeLists.txt).
     auto a = std::make_unique<test::HostedEditorWindow>(*first);
     test::HostedEditorWindow b(*second);
     b.setTopLeftPosition(40, 60);
@@ -262,15 +258,27 @@ juce::Rectangle<int> settledBounds(const test::XSession& x, unsigned long window
     return last;
 }
 
+// The Standalone started on a private display of that scale, its main
+// window painted.
+struct StandaloneOnItsDisplay {
+    explicit StandaloneOnItsDisplay(int scale = 1)
+        : server(scale == 1 ? 1280 : 2600, scale == 1 ? 1024 : 2000, scale), standalone(home.path()) {
+        window = server.running() && x.isOpen() ? standalone.waitForPaintedWindow(x, "Sonavire LUMO") : 0;
+    }
+    test::PrivateXServer server;
+    test::ScratchDir home;
+    StandaloneRun standalone;
+    test::XSession x;
+    unsigned long window = 0;
+};
+
 TEST(HostedStandaloneEditor, ShowsOurEditorAndAnswersItsCommandKeys) {
     if (!builtWithEditor()) GTEST_SKIP() << "the processor offers no editor yet";
-    test::PrivateXServer server;
-    ASSERT_TRUE(server.running());
-    test::ScratchDir home;
-    StandaloneRun standalone(home.path());
-    test::XSession x;
-    const unsigned long window = standalone.waitForPaintedWindow(x, "Sonavire LUMO");
-    ASSERT_NE(window, 0u);
+    StandaloneOnItsDisplay run;
+    ASSERT_NE(run.window, 0u);
+    test::XSession& x = run.x;
+    StandaloneRun& standalone = run.standalone;
+    const unsigned long window = run.window;
     const juce::Rectangle<int> before = settledBounds(x, window);
     keepCapture(x.capture(window), "standalone");
     // A busy machine may show the window before the editor takes keys: as
@@ -295,18 +303,13 @@ TEST(HostedStandaloneEditor, AtTwiceTheScreenDensityItIsTwiceTheSize) {
     juce::Rectangle<int> sizes[2];
     juce::Image shots[2];
     for (int i = 0; i < 2; ++i) {
-        test::PrivateXServer server(2600, 2000, i + 1);
-        ASSERT_TRUE(server.running());
-        test::ScratchDir home;
-        StandaloneRun standalone(home.path());
-        test::XSession x;
-        const unsigned long window = standalone.waitForPaintedWindow(x, "Sonavire LUMO");
-        ASSERT_NE(window, 0u);
-        sizes[i] = settledBounds(x, window);
+        StandaloneOnItsDisplay run(i + 1);
+        ASSERT_NE(run.window, 0u);
+        sizes[i] = settledBounds(run.x, run.window);
         test::pumpFor(0.5);  // the opening lamp's fade
-        shots[i] = x.capture(window);
+        shots[i] = run.x.capture(run.window);
         keepCapture(shots[i], i == 0 ? "standalone_dpi96" : "standalone_dpi192");
-        EXPECT_EQ(standalone.interrupt(), 0);
+        EXPECT_EQ(run.standalone.interrupt(), 0);
     }
     EXPECT_NEAR(sizes[1].getWidth(), 2 * sizes[0].getWidth(), 4);
     EXPECT_NEAR(sizes[1].getHeight(), 2 * sizes[0].getHeight(), 4);

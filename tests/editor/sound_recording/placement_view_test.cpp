@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace qndl {
 namespace {
@@ -28,6 +29,19 @@ protected:
         rig.setMicPosition(n, world);
     }
     std::vector<float> storedMic(int n) { return rig.snapshot().mics[static_cast<std::size_t>(n)].position; }
+    // In the output mode, with microphone 2 (mode 3) or the head (mode 4)
+    // in the top-down view, the marker named ("mic", "head", "diameter",
+    // "angle" or "lid").
+    const SR2DMarker& placedMarker(int mode, const std::string& which) {
+        rig.setMode(mode, {2});
+        if (mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
+        if (mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
+        return which == "mic"        ? top().micMarkers[0]
+               : which == "head"     ? top().headMarker
+               : which == "diameter" ? top().diameterHandle
+               : which == "angle"    ? top().angleHandle
+                                     : top().lidHandle;
+    }
 
     test::PlacementRig rig;
 };
@@ -212,15 +226,7 @@ TEST_F(PlacementViewTest, RightClicksOpenThePopUpsAndARightDragChangesNothing) {
         {1, "lid", "", {{"", ParamRef(54)}}},
     };
     for (const Case& c : cases) {
-        rig.setMode(c.mode, {2});
-        if (c.mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
-        if (c.mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
-        const std::string which = c.marker;
-        const SR2DMarker& m = which == "mic" ? top().micMarkers[0]
-                              : which == "head" ? top().headMarker
-                              : which == "diameter" ? top().diameterHandle
-                              : which == "angle" ? top().angleHandle
-                                                 : top().lidHandle;
+        const SR2DMarker& m = placedMarker(c.mode, c.marker);
         rig.messages.popups.clear();
         const UserValues before = rig.snapshot();
         const int x = static_cast<int>(m.position.x), y = static_cast<int>(m.position.y);
@@ -267,15 +273,7 @@ TEST_F(PlacementViewTest, EachMarkerReportsItsTooltip) {
         {1, "lid", "Lid: drag to open or close it"},
     };
     for (const Case& c : cases) {
-        rig.setMode(c.mode, {2});
-        if (c.mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
-        if (c.mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
-        const std::string which = c.marker;
-        const SR2DMarker& m = which == "mic"        ? top().micMarkers[0]
-                              : which == "head"     ? top().headMarker
-                              : which == "diameter" ? top().diameterHandle
-                              : which == "angle"    ? top().angleHandle
-                                                    : top().lidHandle;
+        const SR2DMarker& m = placedMarker(c.mode, c.marker);
         top().moveTo(static_cast<int>(m.position.x), static_cast<int>(m.position.y));
         EXPECT_EQ(top().getTooltip(), c.text) << c.marker;
     }

@@ -137,6 +137,33 @@ TEST_P(HostedEditor, TypingKChangesTheHostWindowsHeightByTheKeyboards) {
         [&] { return x_->screenBounds(window.nativeWindow()).getHeight() == before.getHeight(); }, 10.0));
 }
 
+// A host that sets the editor's size (as a host with resizable plug-in
+// windows does) cannot resize it: the editor keeps its own size and paints
+// the same picture at 1 x 1, at twice its size and back at its own.
+TEST_P(HostedEditor, KeepsItsSizeAndPaintsWhateverSizeTheHostSets) {
+    auto plugin = load();
+    ASSERT_TRUE(plugin != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    test::HostedEditorWindow window(*plugin);
+    ASSERT_TRUE(window.waitForFirstPaint(*x_));
+    test::pumpFor(0.5);  // the opening lamp's fade
+    const juce::Rectangle<int> own = window.editor().getLocalBounds();
+    const juce::Image first = x_->capture(window.nativeWindow());
+    for (const juce::Point<int> size : {juce::Point<int>(1, 1), juce::Point<int>(own.getWidth() * 2, own.getHeight() * 2),
+                                        juce::Point<int>(own.getWidth(), own.getHeight())}) {
+        window.editor().setSize(size.x, size.y);
+        window.setSize(size.x, size.y);
+        test::pumpFor(0.5);
+        if (size.x == 1) continue;
+        const juce::Image shot = x_->capture(window.nativeWindow());
+        ASSERT_TRUE(shot.isValid());
+        ASSERT_GE(shot.getWidth(), own.getWidth());
+        if (size.x > own.getWidth()) keepCapture(shot, name() + "_host_twice_the_size");
+        EXPECT_TRUE(test::imagesMatch(shot.getClippedImage(own), first, "hosted_" + name() + "_host_size_" +
+                                      std::to_string(size.x), {8, 0.02}));
+    }
+}
+
 TEST_P(HostedEditor, OfTwoInstancesTheOneLeftOpenKeepsPainting) {
     auto first = load();
     auto second = load();

@@ -4,6 +4,7 @@
 // embedded in a host window, keys typed through the X server and the
 // window captured from the server. Until the processor offers its editor
 // (hasEditor) these tests skip.
+#include "plugin/processor.h"
 #include "tests/plugin/hosted_editor_window.h"
 #include "tests/plugin/plugin_host.h"
 #include "tests/plugin/x11_session.h"
@@ -162,6 +163,34 @@ TEST_P(HostedEditor, KeepsItsSizeAndPaintsWhateverSizeTheHostSets) {
         EXPECT_TRUE(test::imagesMatch(shot.getClippedImage(own), first, "hosted_" + name() + "_host_size_" +
                                       std::to_string(size.x), {8, 0.02}));
     }
+}
+
+// What the host shows is what the editor draws: the captured rectangle
+// of the hosted editor (first preset, default theme, scale 1, nothing
+// sounding, after the opening lamp) against a snapshot of the same editor
+// made in this process from the build's store.
+TEST_P(HostedEditor, ShowsTheEditorAsItDrawsItself) {
+    auto plugin = load();
+    ASSERT_TRUE(plugin != nullptr);
+    SKIP_WITHOUT_EDITOR();
+    test::HostedEditorWindow window(*plugin);
+    ASSERT_TRUE(window.waitForFirstPaint(*x_));
+    test::pumpFor(1.0);
+    const juce::Image hosted = x_->capture(window.nativeWindow());
+
+    const test::ScopedEnv bundle("LUMO_BUNDLE_FOLDER", (std::string(LUMO_BUILT_VST3) + "/").c_str());
+    std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+    std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
+    ASSERT_TRUE(editor != nullptr);
+    editor->addToDesktop(0);
+    editor->setVisible(true);
+    test::pumpFor(1.0);
+    const juce::Image own = editor->createComponentSnapshot(editor->getLocalBounds());
+    editor.reset();
+    processor.reset();
+    keepCapture(own, name() + "_in_process");
+    ASSERT_EQ(hosted.getBounds(), own.getBounds());
+    EXPECT_TRUE(test::imagesMatch(hosted, own, "hosted_" + name() + "_against_in_process"));
 }
 
 TEST_P(HostedEditor, OfTwoInstancesTheOneLeftOpenKeepsPainting) {

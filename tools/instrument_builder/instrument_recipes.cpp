@@ -3,6 +3,7 @@
 
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/tine/tine_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
 
 namespace qndl::instruments {
@@ -12,6 +13,8 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
         {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
+        // The electric pianos.
+        {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
     };
     return recipes;
 }

@@ -45,6 +45,7 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
     std::istringstream in(text);
     std::string line;
     std::string body = "grand";
+    std::string exciter = "hammer";
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
@@ -59,8 +60,19 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
             body = name;
             continue;
         }
+        if (line.compare(first, 7, "exciter") == 0) {
+            std::istringstream words(line.substr(first + 7));
+            std::string name, extra;
+            if (!(words >> name) || (words >> extra) || !isKnownExciter(name)) {
+                error = "line " + std::to_string(number) + ": \"exciter\" takes the name of a known exciter";
+                return false;
+            }
+            exciter = name;
+            continue;
+        }
         SampleListEntry entry;
         entry.body = body;
+        entry.exciter = exciter;
         if (!parseEntry(line, entry, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;

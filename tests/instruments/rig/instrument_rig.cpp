@@ -137,12 +137,12 @@ NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double t
     return take;
 }
 
-std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity) {
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double toSeconds) {
     std::vector<double> out;
     for (int key = rig.data.noteRange[0]; key <= rig.data.noteRange[1]; ++key) {
         const NoteModel* note = rig.note(key);
-        const NoteTake t = rig.play(key, velocity, 3.0, 0.0);
-        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), 0.3, 3.0) : 0.0);
+        const NoteTake t = rig.play(key, velocity, toSeconds, 0.0);
+        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), 0.3, toSeconds) : 0.0);
     }
     return out;
 }

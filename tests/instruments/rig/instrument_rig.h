@@ -105,9 +105,11 @@ private:
     bool built_ = false;
 };
 
-// The T60 of partial 1 (0.3-3 s of a note held 3 s) of every key of the
-// instrument's range at the velocity, lowest key first.
-std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity);
+// The T60 of partial 1 (0.3 s to `toSeconds` of a note held that long) of
+// every key of the instrument's range at the velocity, lowest key first.
+// A note that dies more than about 90 dB within the span ends there (the
+// engine stops a silent voice): its figure would come out short.
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double toSeconds = 3.0);
 // Each value replaced by the median of it and its two neighbours on
 // either side (fewer at the ends).
 std::vector<double> medianOfFive(const std::vector<double>& values);

@@ -107,17 +107,26 @@ TEST_F(TineAsHeard, ItsMiddleNotesRingFourToTenSeconds) {
     }
 }
 
-// The stereo tremolo pans: the two channels' envelopes move against each
-// other.
+// The stereo tremolo preset pans: the two channels' envelopes move
+// against each other.
 TEST_F(TineAsHeard, ItsStereoTremoloIsInAntiphase) {
-    const double c = test::tremoloChannelCorrelation(*rig_, kTine, 60, [](UserValues& v) {
-        v.tremoloSwitch = 1;
-        v.tremoloRate = 4.0f;
-        v.tremoloDepth = 6.0f;
-        v.tremoloMonoSwitch = 0;
-    });
-    std::printf("C4 tremolo: correlation of the channels' envelopes %.2f\n", c);
+    const double c = test::tremoloChannelCorrelation(*rig_, "Tine stereo tremolo", 60);
+    std::printf("C4 stereo tremolo: correlation of the channels' envelopes %.2f\n", c);
     EXPECT_LT(c, -0.8);
+}
+
+// The bell and bark presets do what their names say against the first
+// one: a stronger bell over the fundamental at a firm blow, a stronger
+// second harmonic at a hard one.
+TEST_F(TineAsHeard, ItsBellAndBarkPresetsLiveUpToTheirNames) {
+    const double bell = test::measureBell(*rig_, "Tine bell", 60, 100).overFundamentalDb;
+    const double plainBell = test::measureBell(*rig_, kTine, 60, 100).overFundamentalDb;
+    std::printf("C4 v100: bell over partial 1 %.1f dB (Tine bell), %.1f dB (Tine Piano)\n", bell, plainBell);
+    EXPECT_GT(bell, plainBell + 3.0);
+    const double bark = test::harmonicTwoOverOneDb(*rig_, "Tine bark", 48, 120);
+    const double plainBark = test::harmonicTwoOverOneDb(*rig_, kTine, 48, 120);
+    std::printf("C3 v120: H2/H1 %.1f dB (Tine bark), %.1f dB (Tine Piano)\n", bark, plainBark);
+    EXPECT_GT(bark, plainBark + 3.0);
 }
 
 // The line out has no path through the air: the note sounds within 1 ms

@@ -94,6 +94,7 @@ BellFigures measureBell(PlayerRig& rig, const std::string& preset, int key, int 
     const double below = partialLevelDb(x, 0, span, t.rate, std::floor(b.ratio) * f0);
     const double above = partialLevelDb(x, 0, span, t.rate, std::ceil(b.ratio) * f0);
     b.overNeighboursDb = best - std::max(below, above);
+    b.overFundamentalDb = best - partialLevelDb(x, 0, span, t.rate, f0);
     std::vector<double> seconds, db;
     for (double at = 0.01; at <= 0.15; at += 0.01) {
         const size_t from = t.frames(at);

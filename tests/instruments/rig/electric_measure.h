@@ -32,6 +32,7 @@ struct BellFigures {
     double ratio = 0.0;             // the strongest peak between 6 and 9 f0 in the first 40 ms, over f0
     double offHarmonic = 0.0;       // its distance from the nearest whole ratio
     double overNeighboursDb = 0.0;  // its level over the harmonics on either side, first 40 ms
+    double overFundamentalDb = 0.0;  // its level over partial 1's, first 40 ms
     double fortyDbSeconds = 0.0;    // the time its level takes to fall 40 dB (regressed over 10-150 ms)
 };
 
@@ -43,6 +44,6 @@ double heldPartialT60(PlayerRig& rig, const std::string& preset, int key, const 
 // The correlation of the left and right channels' level envelopes (dB in
 // 10 ms frames, each less its own straight-line decay) over 0.2-2 s of a
 // note held 2 s: 1 for a tremolo in phase, -1 in antiphase.
-double tremoloChannelCorrelation(PlayerRig& rig, const std::string& preset, int key, const PresetEdit& edit);
+double tremoloChannelCorrelation(PlayerRig& rig, const std::string& preset, int key, const PresetEdit& edit = {});
 
 }  // namespace qndl::test

@@ -29,9 +29,10 @@ void setTineAmplifierAndOutput(InstrumentData& d) {
     // No lid.
     d.lidCurve = pointCurve({6.2f, 9.9f}, {0.0f, 0.0f});
     setLineOutPaths(d);
-    // Levels along the keyboard, set on the peaks of rendered notes at
-    // velocity 80 on the line out.
-    setElectricLevels(d, {-6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f}, -4.0f);
+    // Levels along the keyboard: even (the harmonics' level falls toward
+    // the top as the tines grow shorter, as on the instrument), the line
+    // out's held chord some 6 dB over an upright heard from its bench.
+    setElectricLevels(d, {-6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f, -6.0f}, -12.0f);
 }
 
 }  // namespace qndl::instruments::tine

@@ -44,7 +44,7 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 // The built-in instruments and their classes, in load order.
 const std::vector<std::pair<std::string, int>> kInstruments = {{"concertgrand", 0}, {"studioupright", 1},
     // The electric pianos.
-    {"tinepiano", 3},
+    {"tinepiano", 3}, {"reedpiano", 3},
     {"fortepiano1820", 6}};
 
 // Every sample the set names is listed with its rate, channels and length,

@@ -3,6 +3,7 @@
 
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/reed/reed_instrument.h"
 #include "tools/instrument_builder/tine/tine_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
 
@@ -15,6 +16,7 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
         // The electric pianos.
         {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
+        {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument},
     };
     return recipes;
 }

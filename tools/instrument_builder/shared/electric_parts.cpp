@@ -8,6 +8,7 @@
 #include "tools/instrument_builder/shared/electric_parts.h"
 
 #include "tools/instrument_builder/shared/instrument_curves.h"
+#include "tools/instrument_builder/shared/line_out_paths.h"
 #include "tools/instrument_builder/shared/mode_levels.h"
 #include "tools/instrument_builder/shared/piano_bridge.h"
 #include "tools/instrument_builder/shared/piano_parts.h"
@@ -206,6 +207,27 @@ void setElectricLevels(InstrumentData& d, const std::vector<float>& levelsDb, fl
     for (float& db : levels) db = std::min(20.0f, db + kElectricCurveLiftDb);
     d.volumeCurve = pointCurve({21, 36, 48, 60, 72, 84, 96, 108}, levels);
     d.volumeOffsetsDb = {outputDb - kElectricModeLevelDb - kElectricCurveLiftDb};
+}
+
+void setSpeakerAndLineOut(InstrumentData& d, const SpeakerBaffle& speaker) {
+    InstrumentData::resetSubModels(d.subModels);
+    InstrumentSubModel& b = d.subModels[0];
+    b.integer1 = 1;
+    b.scalar1 = speaker.height;
+    b.scalar2 = speaker.width;
+    b.scalar3 = speaker.fromWall;
+    b.scalar4 = speaker.centre;
+    b.scalar5 = 10.0f;
+    b.vector1 = {speaker.width / 2.0f, speaker.fromWall, speaker.centre};
+    // A 2 x 3 grid over the whole baffle.
+    b.integer2 = 2;
+    b.vector7 = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
+    setBoardPathKinds(b);
+    // The direct path and the wall's reflection at half strength, whatever
+    // the Lid Position (there is no lid).
+    b.curve5.setFloatPoints({0.0f, 0.5f, 1.0f}, {1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f, 1.0f, 0.0f, 0.5f});
+    d.lidCurve = pointCurve({6.2f, 9.9f}, {0.0f, 0.0f});
+    setLineOutPaths(d);
 }
 
 InstrumentData makeElectricPiano(const ElectricDesign& e, void (*identity)(InstrumentData&),

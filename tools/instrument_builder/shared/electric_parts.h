@@ -88,6 +88,19 @@ double electricDecayRate(const ElectricDesign& e, int key, double frequency);
 // +20) and the output offset (dB).
 void setElectricLevels(InstrumentData& d, const std::vector<float>& levelsDb, float outputDb);
 
+// A speaker's front as the instrument's one board (for "Room mic"): a
+// vertical baffle (orientation 1, as an upright's board) of `width` along
+// the keyboard and `height`, `fromWall` in front of the wall, the
+// speaker's centre `centre` above the floor (m); no lid; and the line out
+// (shared/line_out_paths.h).
+struct SpeakerBaffle {
+    float width = 0.9f;
+    float height = 0.55f;
+    float fromWall = 0.3f;
+    float centre = 0.3f;
+};
+void setSpeakerAndLineOut(InstrumentData& d, const SpeakerBaffle& speaker);
+
 // A whole electric piano: the unread members, its identity, the shared
 // parts from the design, then its own amplifier, paths and levels.
 InstrumentData makeElectricPiano(const ElectricDesign& e, void (*identity)(InstrumentData&),

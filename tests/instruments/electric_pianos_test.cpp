@@ -11,6 +11,7 @@
 #include "tests/instruments/rig/electric_measure.h"
 #include "tests/instruments/rig/heard_instrument.h"
 #include "tests/instruments/rig/instrument_rig.h"
+#include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_measure.h"
 #include "tests/instruments/rig/player_rig.h"
 #include "tools/instrument_builder/reed/reed_instrument.h"
@@ -221,6 +222,25 @@ TEST_P(ElectricPianoAsHeard, ItsDecayFallsSmoothlyAlongTheKeyboard) {
     }
     for (size_t i = 0; i < t60.size(); i += 12)
         std::printf("%s key %zu: T60 of partial 1 %.2f s\n", e.recipe, e.lowest + i, t60[i]);
+}
+
+// From the model alone: the damper's thump at key-up is heard, not a
+// click: the largest sample step in the 5 ms after the release stays
+// within twice that of the 20 ms before it.
+TEST_P(ElectricPianoAsHeard, ItsKeyReleaseThumpsWithoutAClick) {
+    const ElectricPiano& e = GetParam();
+    test::RigSetup setup;
+    setup.instrument = e.recipe;
+    test::InstrumentRig rig(setup);
+    ASSERT_TRUE(rig.built());
+    const auto at = [](double seconds) { return static_cast<size_t>(seconds * test::InstrumentRig::kRate); };
+    for (int key : {e.lowest, 60, 84, e.highest}) {
+        const test::NoteTake t = rig.play(key, 100, 0.4, 0.2);
+        const double ratio = test::largestStep(t.left, t.releaseAt, t.releaseAt + at(0.005)) /
+                             test::largestStep(t.left, t.releaseAt - at(0.02), t.releaseAt);
+        std::printf("%s key %d: largest step after the release over before %.2f\n", e.recipe, key, ratio);
+        EXPECT_LT(ratio, 2.0) << key;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Electric, ElectricPianoAsHeard, ::testing::Values(kTine, kReed),

@@ -47,7 +47,7 @@ const ElectricDesign& reedDesign() {
         e.dampingTop = 0.08;
         e.thumpFrequency = 0.3f;
         e.thumpTime = 0.4f;
-        e.thumpLevel = 0.05f;
+        e.thumpLevel = 0.1f;
         e.strikeNoiseBass = 0.06;
         e.strikeNoiseRise = 0.10;
         e.attackKeys = PianoDesign::everyFewKeys(e.keys, 8);

@@ -140,16 +140,21 @@ void setVibratorAndPickup(InstrumentData& d, const ElectricDesign& e, const Pian
     // so the bell keeps its place over the keyboard.
     d.curveSetAValues = {e.bellRatio};
     const float bellRow = static_cast<float>(std::lround(e.bellRatio));
-    std::vector<float> bellKeys, soft, hard;
+    // The damper's thump replays the extra partial at its starting level:
+    // its level takes the lift off again (without it the thump of a treble
+    // key stood 20 dB over its note and clicked).
+    std::vector<float> bellKeys, soft, hard, thump;
     for (int key = keys.lowest;; key = std::min(key + 3, keys.highest)) {
         const float lift = 8.6859f * bellRow * d.envelopeSlopes[static_cast<size_t>(key - 1)];
         bellKeys.push_back(static_cast<float>(key));
         soft.push_back(e.bellSoftDb + lift);
         hard.push_back(e.bellHardDb + lift);
+        thump.push_back(e.thumpLevel * std::pow(10.0f, -lift / 20.0f));
         if (key == keys.highest) break;
     }
     d.curveSetACurves[0] = pointCurve(bellKeys, soft);
     d.curveSetACurves[1] = pointCurve(bellKeys, hard);
+    d.damperNoiseCurve = pointCurve(bellKeys, thump);
     // The pickup: the instrument's part of Pickup Symmetry (how far the
     // vibrator sits off the pickup's axis) and of Pickup Distance, the
     // swing at which its gain bends, and the quadratic shaper of a hard
@@ -171,13 +176,16 @@ void setDampersAndThump(InstrumentData& d, const ElectricDesign& e) {
         const double w = static_cast<double>(key - keys.lowest) / (keys.highest - keys.lowest);
         return static_cast<float>(e.dampingBass * std::pow(e.dampingTop / e.dampingBass, w));
     });
-    // The damper landing on the vibrator: its modes replayed lower, briefly.
-    d.damperNoiseCurve = constantCurve(e.thumpLevel);
+    // The damper landing on the vibrator: its modes replayed lower, briefly
+    // (at the level set with the extra partial above).
     d.releaseSoundFrequencyScale = e.thumpFrequency;
     d.releaseSoundTime = e.thumpTime;
-    // The recordings that skip the note's volume keep their levels.
+    // The recordings that skip the note's volume keep their levels; the
+    // key release's felt landing on the vibrator is the thump a player
+    // hears, 12 dB over a piano's key return (the release sound above
+    // starts without a fade: loud enough to hear, it would click).
     const float rescale = kElectricUnvoicedScale / kUnvoicedScale;
-    d.keyReleaseNoiseLevel *= rescale;
+    d.keyReleaseNoiseLevel *= 4.0f * rescale;
     for (float& level : d.instrumentExtras.pedalNoiseLevels) level *= rescale;
     // The strike recordings share the note's volume: at the mode level.
     const float modeLevel = d.amplitudeNorm;

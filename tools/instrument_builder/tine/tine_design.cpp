@@ -59,7 +59,7 @@ const ElectricDesign& tineDesign() {
         e.dampingTop = 0.10;
         e.thumpFrequency = 0.25f;
         e.thumpTime = 0.4f;
-        e.thumpLevel = 0.05f;
+        e.thumpLevel = 0.1f;
         // What the pickup hears of the strike itself: little.
         e.strikeNoiseBass = 0.05;
         e.strikeNoiseRise = 0.10;

@@ -14,8 +14,9 @@ const ElectricDesign& tineDesign() {
         ElectricDesign e;
         e.keys = {kLowestKey, kHighestKey};
         // Two rows: the tine and the tone bar it drives, heard together at
-        // the tine's frequency; the tone bar, more damped and further from
-        // the pickup, 3 dB under the tine.
+        // the tine's frequency; the tone bar, further from the pickup, 1 dB
+        // under the tine, so that the two nearly cancel when Pickup
+        // Symmetry sets them against each other.
         e.rows = 2;
         e.secondRowDb = 1.0f;
         e.secondRowDetune = 0.02f;
@@ -24,10 +25,13 @@ const ElectricDesign& tineDesign() {
         // at the top where the short tines lose their energy to the air
         // and their clamp.
         e.t60 = {{28, 13.0}, {48, 9.0}, {60, 7.0}, {72, 5.0}, {84, 3.0}, {100, 1.2}};
-        // The pickup's harmonics of the sinusoidal tine: rich in the bass,
-        // where the swing is largest, nearly a sine at the top; they die
-        // faster than the fundamental (about twice: a harmonic of a
-        // shaper's output follows its input's decay to that power).
+        // The harmonics the tine itself gives the pickup are weak: the
+        // pickup's gain and shaper make most of the second harmonic from
+        // the swing (a richer spectrum's own second harmonic would stand
+        // against the shaper's and cancel it at forte). A little richer in
+        // the bass, nearly a sine at the top; they die faster than the
+        // fundamental (about twice: a harmonic of a shaper's output follows
+        // its input's decay to that power).
         e.harmonicSlopeDb = {{28, 16.0}, {48, 18.0}, {60, 20.0}, {84, 24.0}, {100, 28.0}};
         e.harmonics = 12;
         e.cutoffOverF0 = 1.2;

@@ -154,6 +154,35 @@ TEST_P(ElectricPianoAsHeard, ItsLineOutSoundsAtOnce) {
     }
 }
 
+// From the engine (microphones are the preset's own values, not a host
+// program's): with "Room mic" (Output Mode 3, two microphones a metre in
+// front of the speaker at its height) the board is the amplifier's
+// speaker in the room; the note plays finite and audible, within 25 dB of
+// the line out.
+TEST_P(ElectricPianoAsHeard, ItsRoomMicHearsTheAmplifier) {
+    const ElectricPiano& e = GetParam();
+    std::vector<double> levels;
+    for (int mode : {1, 3}) {
+        UserValues v;
+        ASSERT_TRUE(test::builtInPreset(e.first, v, e.recipe));
+        v.outputMode = mode;
+        for (unsigned m = 0; m < 2; ++m) {
+            v.mics[m].enabled = 1;
+            v.mics[m].position = {0.2f + 0.4f * static_cast<float>(m), -1.0f, 0.5f};
+        }
+        test::RigSetup setup;
+        setup.instrument = e.recipe;
+        setup.preset = &v;
+        test::InstrumentRig rig(setup);
+        ASSERT_TRUE(rig.built());
+        const test::NoteTake t = rig.play(60, 80, 0.5, 0.0);
+        EXPECT_TRUE(t.allNormal) << "Output Mode " << mode;
+        levels.push_back(test::rmsDb(t.left, 0, t.left.size()));
+    }
+    std::printf("%s C4: line out %.1f dB, room mic %.1f dB\n", e.recipe, levels[0], levels[1]);
+    EXPECT_GT(levels[1], levels[0] - 25.0);
+}
+
 // A harder blow brightens the first 50 ms.
 TEST_P(ElectricPianoAsHeard, AHarderBlowIsBrighter) {
     const ElectricPiano& e = GetParam();

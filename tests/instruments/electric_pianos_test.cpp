@@ -243,7 +243,7 @@ TEST_P(ElectricPianoAsHeard, ItsDecayFallsSmoothlyAlongTheKeyboard) {
     setup.instrument = e.recipe;
     test::InstrumentRig rig(setup);
     ASSERT_TRUE(rig.built());
-    const std::vector<double> t60 = test::partialT60ByKey(rig, 80, 1.2);
+    const std::vector<double> t60 = test::partialT60ByKey(rig, 80, 0.3, 1.2);
     ASSERT_EQ(t60.size(), static_cast<size_t>(e.highest - e.lowest + 1));
     for (size_t i = 1; i < t60.size(); ++i) {
         EXPECT_LE(t60[i], t60[i - 1] * 1.02) << "key " << e.lowest + static_cast<int>(i);

@@ -42,10 +42,13 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 }
 
 // The built-in instruments and their classes, in load order.
-const std::vector<std::pair<std::string, int>> kInstruments = {{"concertgrand", 0}, {"studioupright", 1},
+const std::vector<std::pair<std::string, int>> kInstruments = {
+    {"concertgrand", 0}, {"studioupright", 1},
     // The electric pianos.
     {"tinepiano", 3}, {"reedpiano", 3},
-    {"fortepiano1820", 6}};
+    {"clavinet", 8},
+    {"fortepiano1820", 6},
+};
 
 // Every sample the set names is listed with its rate, channels and length,
 // and decodes, as the engine decodes it at its own rate, to the made

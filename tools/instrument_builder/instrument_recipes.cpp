@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/instrument_builder/instrument_recipes.h"
 
+#include "tools/instrument_builder/clavinet/clavinet_instrument.h"
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/instrument_builder/reed/reed_instrument.h"
@@ -14,6 +15,7 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
         {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
+        {"clavinet", clavinet::kSampleSetName, "builtin_presets_extras", &clavinet::makeClavinetInstrument},
         // The electric pianos.
         {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
         {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument},

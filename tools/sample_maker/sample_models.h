@@ -27,12 +27,15 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 
 // Whether the models know an instrument body of that name: "grand" (a
 // 2.7 m grand's board and case), "upright" (a smaller vertical board),
-// "fortepiano" (a small thin board in a light case), "tine" (a tine
-// piano's key frame and harp rail), "reed" (a reed piano's reed bar).
+// "fortepiano" (a small thin board in a light case), "clavinet" (a
+// shallow case without a soundboard), "tine" (a tine piano's key frame
+// and harp rail), "reed" (a reed piano's reed bar).
 bool isKnownBody(const std::string& name);
-// Whether the models know what strikes the attack recordings (kind 0):
-// "hammer" (a piano's felt or leather hammer), "tine" (a neoprene tip on
-// a steel tine), "reed" (a felt hammer on a steel reed).
+// Whether the models know an exciter of the attack recordings of that
+// name: "hammer" (a piano's felt hammer and key bottom), "tangent" (a
+// clavinet's rubber-tipped tangent against its anvil, the key on its rail),
+// "tine" (a neoprene tip on a steel tine), "reed" (a felt hammer on a
+// steel reed).
 bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

@@ -253,6 +253,8 @@ private:
     Noise noise_;
     OnePole clickHp_;
     OnePole bedLp_;
+};
+
 // A clavinet's tangent: the key drives a rubber-tipped tangent onto the
 // string and presses it against the anvil; the key then stops on its
 // rail. A sharp, short tick of the tip meeting the string and the anvil

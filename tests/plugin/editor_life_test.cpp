@@ -7,6 +7,7 @@
 #include "editor/main_window/piano_keyboard.h"
 #include "editor/notification_panel.h"
 #include "editor/notifications.h"
+#include "gui/animation_timer_manager.h"
 #include "model/engine_front.h"
 #include "plugin/engine_owner.h"
 #include "plugin/fallback_editor.h"
@@ -138,11 +139,13 @@ TEST(PluginEditorLife, AWrongDigestOpensTheEditorWithItsNoticeAndDropsKeyboardNo
     note.value = 0.8f;
     EXPECT_FALSE(rig.p().playUIMidiMessage(note));
     // Played on the editor's keyboard: dropped without a word.
-    test::SyntheticMouse mouse(*gui, gui->getWidth(), gui->getHeight());
-    const juce::Point<int> c4 = test::keyPoint(*gui->keyboard(), 60);
-    mouse.down(*gui->keyboard(), c4);
+    rig.show();
+    AnimationTimerManager::runOneTick();
+    PianoKeyboardComponent& keys = *gui->keyboard();
+    const juce::Point<float> c4 = test::keyPoint(keys, 60).toFloat();
+    keys.mouseDown(test::mouseAt(keys, c4));
     rig.tick(2);
-    mouse.up(*gui->keyboard(), c4);
+    keys.mouseUp(test::mouseAt(keys, c4, juce::ModifierKeys(), c4));
     rig.tick(2);
     EXPECT_EQ(warnings.count("presources.dat"), 1);
 }

@@ -168,8 +168,8 @@ TEST(PluginEditorHeadless, BothKindsOfInstanceGiveAnEditor) {
 }
 
 TEST(PluginEditorLife, OpensWithoutADisplay) {
-    const std::string self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName()
-                                 .toStdString();
+    const std::string self =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);

@@ -20,8 +20,6 @@ namespace {
 
 using test::PluginEditorRig;
 
-constexpr double kRate = 44100.0;
-constexpr int kBlock = 512;
 constexpr unsigned kSeed = 4711;
 
 // An offline render of that many seconds on a thread of its own (a few
@@ -29,12 +27,13 @@ constexpr unsigned kSeed = 4711;
 // is rendered before the thread starts.
 class OfflineRender {
 public:
-    OfflineRender(SonavireJucePlugin& p, double seconds) : p_(p), blocks_(static_cast<int>(seconds * kRate / kBlock)) {
+    OfflineRender(SonavireJucePlugin& p, double seconds)
+        : p_(p), blocks_(static_cast<int>(seconds * test::kHostRate / test::kHostBlock)) {
         // A model build draws from the C library's generator: every render
         // starts from the same draws, as every run of a program does.
         std::srand(kSeed);
         p_.setNonRealtime(true);
-        p_.prepareToPlay(kRate, kBlock);
+        p_.prepareToPlay(test::kHostRate, test::kHostBlock);
         renderBlock(true);
     }
     void start() {
@@ -56,12 +55,14 @@ public:
 
 private:
     void renderBlock(bool first) {
-        juce::AudioBuffer<float> buffer(2, kBlock);
+        juce::AudioBuffer<float> buffer(2, test::kHostBlock);
         juce::MidiBuffer midi;
         if (first)
-            for (const int note : {48, 60, 64, 67}) midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(90)), 10);
+            for (const int note : {48, 60, 64, 67})
+                midi.addEvent(juce::MidiMessage::noteOn(1, note, juce::uint8(90)), 10);
         p_.processBlock(buffer, midi);
-        for (int c = 0; c < 2; ++c) output.insert(output.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + kBlock);
+        for (int c = 0; c < 2; ++c)
+            output.insert(output.end(), buffer.getReadPointer(c), buffer.getReadPointer(c) + test::kHostBlock);
     }
 
     SonavireJucePlugin& p_;
@@ -89,7 +90,7 @@ TEST(PluginEditorOffline, ANoticeShowsTheSecondsAndTheOutputIsTheSameWithoutTheE
         EXPECT_EQ(notice.getText(), "... 12 sec ...");
 
         rig.p().setNonRealtime(false);
-        juce::AudioBuffer<float> buffer(2, kBlock);
+        juce::AudioBuffer<float> buffer(2, test::kHostBlock);
         juce::MidiBuffer midi;
         rig.p().processBlock(buffer, midi);
         rig.tick();

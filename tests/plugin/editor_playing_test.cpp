@@ -34,8 +34,6 @@ namespace {
 
 using test::PluginEditorRig;
 
-constexpr double kRate = 44100.0;
-constexpr int kBlock = 512;
 constexpr uint16_t kVolumeId = 6;
 
 int hostIndexOf(uint16_t id) {
@@ -48,12 +46,12 @@ int hostIndexOf(uint16_t id) {
 template <class Rig>
 std::vector<float> render(Rig& rig, double seconds) {
     std::vector<float> left;
-    juce::AudioBuffer<float> buffer(2, kBlock);
+    juce::AudioBuffer<float> buffer(2, test::kHostBlock);
     juce::MidiBuffer midi;
-    for (int done = 0; done < seconds * kRate; done += kBlock) {
+    for (int done = 0; done < seconds * test::kHostRate; done += test::kHostBlock) {
         buffer.clear();
         rig.p().processBlock(buffer, midi);
-        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + kBlock);
+        left.insert(left.end(), buffer.getReadPointer(0), buffer.getReadPointer(0) + test::kHostBlock);
         rig.tick();
     }
     return left;
@@ -69,7 +67,7 @@ public:
 
 TEST(PluginEditorPlaying, C4OnTheKeyboardSoundsItsFundamentalAndStopsAfterTheRelease) {
     test::BasicEditorRig<test::ShippedWorld> rig;
-    rig.p().prepareToPlay(kRate, kBlock);
+    rig.p().prepareToPlay(test::kHostRate, test::kHostBlock);
     SonavireJuceGUI* gui = rig.openGui();
     ASSERT_NE(gui, nullptr);
     ASSERT_NE(gui->keyboard(), nullptr);
@@ -96,17 +94,17 @@ TEST(PluginEditorPlaying, C4OnTheKeyboardSoundsItsFundamentalAndStopsAfterTheRel
     const std::vector<float> after = render(rig, 4.0);
 
     const std::vector<float> tone(held.begin() + 4410, held.end());
-    const double fundamental = test::magnitudeAt(tone, frequency, kRate);
+    const double fundamental = test::magnitudeAt(tone, frequency, test::kHostRate);
     EXPECT_GT(test::toDb(fundamental), -50.0);
     for (const double off : {frequency * 0.94, frequency * 1.06})
-        EXPECT_GT(fundamental, 10.0 * test::magnitudeAt(tone, off, kRate)) << off;
-    const std::size_t lastHalfSecond = after.size() - static_cast<std::size_t>(kRate / 2);
+        EXPECT_GT(fundamental, 10.0 * test::magnitudeAt(tone, off, test::kHostRate)) << off;
+    const std::size_t lastHalfSecond = after.size() - static_cast<std::size_t>(test::kHostRate / 2);
     EXPECT_LT(test::toDb(test::peakOf(after, lastHalfSecond)), -80.0);
 }
 
 TEST(PluginEditorPlaying, AVolumeDragIsOneGestureForTheHost) {
     PluginEditorRig rig;
-    rig.p().prepareToPlay(kRate, kBlock);
+    rig.p().prepareToPlay(test::kHostRate, test::kHostBlock);
     SonavireJuceGUI* gui = rig.openGui();
     ASSERT_NE(gui, nullptr);
     juce::AudioProcessorParameter* volume = rig.p().getParameters()[hostIndexOf(kVolumeId)];
@@ -137,7 +135,7 @@ TEST(PluginEditorPlaying, AVolumeDragIsOneGestureForTheHost) {
 
 TEST(PluginEditorPlaying, TheHostsValuesAndRestoredStatesReachTheOpenEditor) {
     PluginEditorRig rig;
-    rig.p().prepareToPlay(kRate, kBlock);
+    rig.p().prepareToPlay(test::kHostRate, test::kHostBlock);
     SonavireJuceGUI* gui = rig.openGui();
     ASSERT_NE(gui, nullptr);
     XUIParamSlider& slider = *gui->mainWindow()->volumeSlider();

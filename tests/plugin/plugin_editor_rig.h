@@ -25,6 +25,10 @@
 
 namespace qndl::test {
 
+// The host's rate and block size in the editor tests.
+inline constexpr double kHostRate = 44100.0;
+inline constexpr int kHostBlock = 512;
+
 // The library of a failed start: the store lacks the built-in file the
 // library is made from.
 inline void useMissingBuiltInFiles() {

@@ -150,6 +150,24 @@ TEST(PluginEditorLife, AWrongDigestOpensTheEditorWithItsNoticeAndDropsKeyboardNo
     EXPECT_EQ(warnings.count("presources.dat"), 1);
 }
 
+TEST(PluginEditorFocus, TheEditorTakesTheKeyboardFocusWhenShownAndOnAClick) {
+    PluginEditorRig rig;
+    SonavireJuceGUI* gui = rig.openGui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->getWantsKeyboardFocus());
+    rig.show();
+    for (int i = 0; i < 200 && !gui->hasKeyboardFocus(true); ++i) {
+        test::runPendingMessages();
+        juce::Thread::sleep(5);
+    }
+    EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "when it shows";
+    gui->giveAwayKeyboardFocus();
+    ASSERT_FALSE(gui->hasKeyboardFocus(true));
+    // A click on a child reaches the editor as a listener of its children.
+    gui->mouseDown(test::mouseAt(*gui->mainWindow(), {300.0f, 100.0f}));
+    EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "after a click";
+}
+
 // The child of the test below, run in a process without a display: a
 // started instance and a failed one each give an editor.
 TEST(PluginEditorHeadless, BothKindsOfInstanceGiveAnEditor) {

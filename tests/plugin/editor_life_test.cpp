@@ -172,9 +172,9 @@ TEST(PluginEditorFocus, TheEditorTakesTheKeyboardFocusWhenShownAndOnAClick) {
 // started instance and a failed one each give an editor.
 TEST(PluginEditorHeadless, BothKindsOfInstanceGiveAnEditor) {
     if (std::getenv(kHeadlessChild) == nullptr) GTEST_SKIP() << "run by OpensWithoutADisplay in a child process";
-    ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
     for (const bool failed : {false, true}) {
         PluginEditorRig rig;
+        ASSERT_EQ(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
         if (failed) test::useMissingBuiltInFiles();
         juce::AudioProcessorEditor* editor = rig.open();
         ASSERT_NE(editor, nullptr) << failed;
@@ -191,6 +191,8 @@ TEST(PluginEditorLife, OpensWithoutADisplay) {
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
+    // Unset, the toolkit would try ":0": a name no server can have.
+    environment.push_back("DISPLAY=:no-display");
     environment.push_back(std::string(kHeadlessChild) + "=1");
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());

@@ -48,6 +48,8 @@ struct BuiltInInstrument {
 };
 const std::vector<BuiltInInstrument> kInstruments = {
     {"concertgrand", "", 0}, {"studioupright", "", 1},
+    // The electric pianos.
+    {"tinepiano", "", 3}, {"reedpiano", "", 3},
     {"clavinet", "", 8},
     // Chromatic percussion (ranks 500 and 501).
     {"vibraphone", "", 4},

@@ -49,9 +49,9 @@ const juce::Colour kBlackVeil{0x40ffffffu};
 
 PianoKeyboardComponent::PianoKeyboardComponent(UILink* parent, const XUIElement& element)
     : XUISection(element), UILink(parent), keysPicture_(element.getNamedImage("keys", true)) {
+    setSize(element.getWidth(), element.getHeight());
     layoutKeys();
     pressedKey_ = -1;
-    setSize(element.getWidth(), element.getHeight());
     setOpaque(true);
     lastStatusCounter_ = 0;
 }
@@ -78,8 +78,11 @@ const juce::Image* PianoKeyboardComponent::getPicture(Picture which) const {
 void PianoKeyboardComponent::layoutKeys() {
     cutKeyPictures();
     keyRecords_.assign(kKeyCount, Key());
-    int whiteX = 10;
-    int blackX = 6;
+    // The keys span 572 pixels from x 10 of a 592-pixel strip; a wider
+    // section centres them.
+    const int margin = std::max(0, (getWidth() - 592) / 2);
+    int whiteX = 10 + margin;
+    int blackX = 6 + margin;
     for (int k = 0; k < kKeyCount; ++k) {
         Key& key = keyRecords_[static_cast<std::size_t>(k)];
         key.note = kLowestNote + k;

@@ -5,6 +5,7 @@
 #include "tools/ui_art/art_painter.h"
 #include "tools/ui_art/placement_art.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -284,13 +285,16 @@ void drawKeyboardSwitch(ArtPainter& p, float w, float h, bool lit) {
     }
 }
 
+// The keyboard's 52 white keys (572 pixels) sit in the middle of the
+// strip; the cheek blocks fill what is left on either side.
 void drawKeyboardBackground(ArtPainter& p, float w, float h) {
     juce::Graphics& g = p.graphics();
     g.fillAll(juce::Colour(0xff141416u));
-    p.panel({0.0f, 0.0f, 10.0f, h}, p.colour("art_cheek"), 2.0f);
-    p.panel({w - 10.0f, 0.0f, 10.0f, h}, p.colour("art_cheek"), 2.0f);
+    const float cheek = std::max(10.0f, (w - 572.0f) / 2.0f);
+    p.panel({0.0f, 0.0f, cheek, h}, p.colour("art_cheek"), 2.0f);
+    p.panel({w - cheek, 0.0f, cheek, h}, p.colour("art_cheek"), 2.0f);
     g.setColour(p.colour("art_felt"));
-    g.fillRect(10.0f, 0.0f, w - 20.0f, 3.0f);
+    g.fillRect(cheek, 0.0f, w - 2.0f * cheek, 3.0f);
 }
 
 // The key strip: white keys of 11 x 70 at x 15, 26, 37 (rest, down, down
@@ -777,7 +781,7 @@ const std::vector<Picture>& allPictures() {
             {"menu_bt.png", 64, 22, drawMenuButton},
             {"kbd_switch_off.png", 36, 22, [](ArtPainter& p, float w, float h) { drawKeyboardSwitch(p, w, h, false); }},
             {"kbd_switch_on.png", 36, 22, [](ArtPainter& p, float w, float h) { drawKeyboardSwitch(p, w, h, true); }},
-            {"keyboard_bg.png", 592, 70, drawKeyboardBackground},
+            {"keyboard_bg.png", 640, 70, drawKeyboardBackground},
             {"keys.png", 88, 70, drawKeys},
             {"panel.png", 24, 24, drawPanel},
             {"well.png", 24, 24, drawWell},

@@ -32,10 +32,13 @@ constexpr const char* kMidiLearnName = "midi_learn";
 constexpr const char* kParamPopupName = "param_edit_popup";
 constexpr int kSmallWorkArea = 600;
 constexpr int kTallMainWindow = 501;
+// What a process without a display (a build step writing the plug-in's
+// description) reads as its work area: an ordinary screen.
+constexpr int kOrdinaryWorkArea = 1080;
 
 int mainMonitorWorkAreaHeight() {
     const juce::Displays::Display* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay();
-    return display != nullptr ? display->userArea.getHeight() : 0;
+    return display != nullptr ? display->userArea.getHeight() : kOrdinaryWorkArea;
 }
 
 XUIElement rootOf(const UILink& link) { return link.manager()->layout()->getRootElement(); }
@@ -54,10 +57,27 @@ std::function<int()>& SonavireJuceGUI::workAreaHeightSource() {
 }
 
 SonavireJuceGUI::SonavireJuceGUI(juce::AudioProcessor& processor, UILink* parent)
-    : juce::AudioProcessorEditor(processor), UILink(parent) {}
+    : juce::AudioProcessorEditor(processor), UILink(parent) {
+    // Its size is the main window's plus the keyboard's; the host follows.
+    setResizable(false, false);
+    // Clicks anywhere inside bring the keyboard focus back (see mouseDown).
+    addMouseListener(this, true);
+}
+
+void SonavireJuceGUI::takeKeyboardFocus() {
+    if (!keysAttached_ || !isShowing() || hasKeyboardFocus(true)) return;
+    grabKeyboardFocus();
+}
+
+void SonavireJuceGUI::visibilityChanged() { takeKeyboardFocus(); }
+
+void SonavireJuceGUI::parentHierarchyChanged() { takeKeyboardFocus(); }
+
+void SonavireJuceGUI::mouseDown(const juce::MouseEvent&) { takeKeyboardFocus(); }
 
 SonavireJuceGUI::~SonavireJuceGUI() {
     checkGuard();
+    removeMouseListener(this);
     DetachableWindowManager* windows = manager() != nullptr ? manager()->windowManager() : nullptr;
     if (windows != nullptr) windows->hideAllWindows();
     if (Preferences* preferences = Preferences::acquire()) {

@@ -13,6 +13,10 @@
 // (`keyboardFitsScreen`), whatever the preference "vkeyboard" says; the
 // editor stores the shown state under "vkeyboard" when it closes.
 // Detached windows are hidden with the editor and come back with the next.
+// The editor is not resizable: its size is the main window's plus the
+// keyboard's, and follows the keyboard toggle. Without a display the work
+// area reads as an ordinary screen. It takes the keyboard focus when it
+// shows and on a click, so the command keys work in every host.
 //
 // Threads: message
 //
@@ -60,6 +64,11 @@ public:
 
     void handleMessage(const juce::Message& message) override;
     void paint(juce::Graphics& g) override;
+    // The command keys need the keyboard focus: the editor takes it when it
+    // shows and on a click inside that no child took it for itself.
+    void visibilityChanged() override;
+    void parentHierarchyChanged() override;
+    void mouseDown(const juce::MouseEvent& event) override;
     void paramsChanged(const ParamGroupMask&) override {}
 
     MainWindowComponent* mainWindow() const { return mainWindow_.get(); }
@@ -74,6 +83,7 @@ public:
     static std::function<int()>& workAreaHeightSource();
 
 private:
+    void takeKeyboardFocus();
     void showMidiLearn(const class MidiLearnMessage& message);
     void showNoteEditWindow(const class ShowFineTuneWindowMsg& message);
     void showSlotPanel(int mode, const juce::String& title, const std::function<juce::Component*()>& build,

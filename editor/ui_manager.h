@@ -77,6 +77,8 @@ public:
     // go to it from then on. The host owns the result. A second editor
     // while one is open is refused: null, with one warning.
     SonavireJuceGUI* createEditor();
+    // Whether createEditor can build the editor: initialised, with a layout.
+    bool canOpenEditor() const { return initialised_ && layout_ != nullptr; }
     // The open editor's destructor (through UILink::releaseEditor): the
     // messages are dropped again and the notification panel is laid out
     // for life without the editor.

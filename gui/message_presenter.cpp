@@ -15,11 +15,12 @@ bool displayAvailable() {
     return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
-void defaultPresent(MessageIcon icon, const juce::String& title, const juce::String& text) {
+void defaultPresent(MessageIcon icon, const juce::String& title, const juce::String& text,
+                    juce::Component* over = nullptr) {
     if (displayAvailable()) {
         const auto type =
             icon == MessageIcon::kWarning ? juce::MessageBoxIconType::WarningIcon : juce::MessageBoxIconType::InfoIcon;
-        juce::AlertWindow::showMessageBoxAsync(type, title, text);
+        juce::AlertWindow::showMessageBoxAsync(type, title, text, {}, over);
         return;
     }
     std::fprintf(stderr, "%s: %s\n", title.toRawUTF8(), text.toRawUTF8());
@@ -38,12 +39,13 @@ void defaultShowMenu(const juce::PopupMenu& menu, juce::Component* target, std::
 }
 
 void defaultAskText(const juce::String& title, const juce::String& message, const juce::String& fieldName,
-                    const juce::String& initial, std::function<void(bool, const juce::String&)> callback) {
+                    const juce::String& initial, std::function<void(bool, const juce::String&)> callback,
+                    juce::Component* over = nullptr) {
     if (!displayAvailable()) {
         if (callback) callback(false, {});
         return;
     }
-    auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon);
+    auto* window = new juce::AlertWindow(title, message, juce::MessageBoxIconType::NoIcon, over);
     window->addTextEditor(fieldName, initial);
     window->addButton("ok", 1, juce::KeyPress(juce::KeyPress::returnKey));
     window->addButton("cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
@@ -57,14 +59,14 @@ void defaultAskText(const juce::String& title, const juce::String& message, cons
 }
 
 void defaultAskQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
-                        std::function<void(int)> callback) {
+                        std::function<void(int)> callback, juce::Component* over = nullptr) {
     if (!displayAvailable()) {
         std::fprintf(stderr, "%s: %s (no answer)\n", title.toRawUTF8(), text.toRawUTF8());
         if (callback) callback(-1);
         return;
     }
     // The alert window is deleted by its own callback, which also answers.
-    auto* box = new juce::AlertWindow(title, text, juce::MessageBoxIconType::QuestionIcon);
+    auto* box = new juce::AlertWindow(title, text, juce::MessageBoxIconType::QuestionIcon, over);
     for (int i = 0; i < buttons.size(); ++i) {
         const juce::KeyPress key = i == 0 ? juce::KeyPress(juce::KeyPress::returnKey)
                                           : (i == buttons.size() - 1 ? juce::KeyPress(juce::KeyPress::escapeKey)
@@ -127,6 +129,21 @@ void MessagePresenter::chooseFolder(const juce::String& title, const juce::File&
 void MessagePresenter::showMenu(const juce::PopupMenu& menu, juce::Component* target,
                                 std::function<void(int)> callback) {
     defaultShowMenu(menu, target, std::move(callback));
+}
+
+void showMessageOver(juce::Component* over, MessageIcon icon, const juce::String& title, const juce::String& text) {
+    defaultPresent(icon, title, text, over);
+}
+
+void askTextOver(juce::Component* over, const juce::String& title, const juce::String& message,
+                 const juce::String& fieldName, const juce::String& initial,
+                 std::function<void(bool ok, const juce::String& text)> callback) {
+    defaultAskText(title, message, fieldName, initial, std::move(callback), over);
+}
+
+void askQuestionOver(juce::Component* over, const juce::String& title, const juce::String& text,
+                     const juce::StringArray& buttons, std::function<void(int)> callback) {
+    defaultAskQuestion(title, text, buttons, std::move(callback), over);
 }
 
 MessagePresenter* setMessagePresenter(MessagePresenter* presenter) {

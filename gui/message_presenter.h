@@ -63,6 +63,15 @@ public:
                               std::function<void(const juce::File&)> callback);
 };
 
+// The default presenter's windows, centred over a component (a plug-in's
+// editor; null: the screen). Without a display as the default does.
+void showMessageOver(juce::Component* over, MessageIcon icon, const juce::String& title, const juce::String& text);
+void askTextOver(juce::Component* over, const juce::String& title, const juce::String& message,
+                 const juce::String& fieldName, const juce::String& initial,
+                 std::function<void(bool ok, const juce::String& text)> callback);
+void askQuestionOver(juce::Component* over, const juce::String& title, const juce::String& text,
+                     const juce::StringArray& buttons, std::function<void(int)> callback);
+
 // Installs a presenter (nullptr: the default one); returns the previous.
 MessagePresenter* setMessagePresenter(MessagePresenter* presenter);
 

@@ -161,7 +161,12 @@ void PianoPlugin::disable(const std::string& reason) {
     usable_ = false;
     startFailure_ = reason;
     engine_->disable();
-    warningNotice("Sonavire LUMO cannot play: %s. Reinstall the plug-in to restore its presets.", reason.c_str());
+    warningNotice("%s", startFailureText().c_str());
+}
+
+std::string PianoPlugin::startFailureText() const {
+    if (usable_) return {};
+    return "Sonavire LUMO cannot play: " + startFailure_ + ". Reinstall the plug-in to restore its presets.";
 }
 
 bool PianoPlugin::rebuildEngine(bool synchronous) {

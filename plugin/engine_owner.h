@@ -100,6 +100,8 @@ public:
     // their values.
     void setRenderingOffline(bool offline) { renderingOffline_.store(offline, std::memory_order_relaxed); }
     const std::string& startFailure() const { return startFailure_; }
+    // The whole sentence the failed set-up warned with; empty when usable.
+    std::string startFailureText() const;
 
     Aup& realTime() { return realTime_; }
     // The user values of the real-time record for the live controllers,

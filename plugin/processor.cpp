@@ -6,6 +6,8 @@
 #include "bas/notices.h"
 #include "bas/scoped_denormals_off.h"
 #include "bas/thread_role.h"
+#include "editor/editor_component.h"
+#include "editor/notifications.h"
 #include "editor/presets_manager_view.h"
 #include "editor/ui_manager.h"
 #include "editor/undo_ring.h"
@@ -22,6 +24,7 @@
 #include "plugin/bounded_message_lock.h"
 #include "formats/programs_set.h"
 #include "plugin/engine_owner.h"
+#include "plugin/fallback_editor.h"
 #include "plugin/host_automation.h"
 #include "plugin/host_programs.h"
 #include "plugin/mapping_selection.h"
@@ -31,6 +34,7 @@
 #include "plugin/midi_blackboard.h"
 #include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
+#include "plugin/plugin_presenter.h"
 #include "presets/presets_manager.h"
 #include "synth/synth_manager.h"
 #include "resource_store_digest.h"
@@ -52,6 +56,13 @@ constexpr int kOfflineLockMilliseconds = 20;
 // How long a host call from a thread of the host's own waits for it.
 constexpr int kHostCallLockMilliseconds = 500;
 
+constexpr const char* kDamagedStoreText =
+    "Sonavire LUMO cannot play: its resource file presources.dat is damaged or of another version. Reinstall the "
+    "plug-in.";
+constexpr const char* kNoLayoutText =
+    "Sonavire LUMO cannot show its editor: its resource file presources.dat holds no readable layout. Reinstall "
+    "the plug-in.";
+
 // Whether the bytes form one whole message the decoder may read.
 bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
     if (size <= 0) return false;
@@ -60,16 +71,6 @@ bool isWholeMessage(const uint8_t* bytes, int size) noexcept {
     // System exclusive, whole from its start to its end byte.
     return bytes[0] == 0xF0 && size >= 2 && bytes[size - 1] == 0xF7;
 }
-
-// The plug-in shows no window of its own (no editor yet): the toolkit's
-// message boxes (a picture missing from the layout) become warnings on
-// standard error instead of windows popping up in the host.
-class WarningPresenter : public MessagePresenter {
-public:
-    void showMessage(MessageIcon, const juce::String& title, const juce::String& text) override {
-        warningNotice("%s: %s", title.toRawUTF8(), text.toRawUTF8());
-    }
-};
 
 // The message manager's lock for the span of one host call, when it can be
 // had within the bound (the host call goes on without it otherwise).
@@ -99,9 +100,8 @@ ProcessorOptions::ProcessorOptions() { std::copy(std::begin(kExpectedResourceDig
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor() {
     static std::atomic<int> refusals{0};
     environmentInit();
-    static WarningPresenter presenter;
     static std::once_flag presenterOnce;
-    std::call_once(presenterOnce, [] { (void)setMessagePresenter(&presenter); });
+    std::call_once(presenterOnce, [] { (void)setMessagePresenter(&PluginPresenter::instance()); });
     if ((cpuFeatures() & kCpuSse) == 0) {
         if (refusals.fetch_add(1) == 0) warningNotice("Sonavire LUMO3.6 requires a CPU with SSE extension");
         return nullptr;
@@ -207,8 +207,8 @@ void SonavireJucePlugin::checkResourceDigest() {
     const PResources& store = PResources::get();
     if (owner_->usable() && !store.digestMatches(options_.expectedDigest.data())) {
         owner_->engine()->disable();
-        warningNotice("Sonavire LUMO cannot play: its resource file presources.dat is damaged or of another "
-                      "version. Reinstall the plug-in.");
+        digestFailed_.store(true, std::memory_order_release);
+        warningNotice("%s", kDamagedStoreText);
     }
     digestChecked_.store(true, std::memory_order_release);
 }
@@ -465,7 +465,33 @@ std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(U
 
 juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     ensureStarted();
-    return nullptr;
+    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+        warningNotice("Internal error -- it looks like your host application is showing up the %s GUI on the thread "
+                      "that is not the one used to instanciate the plugin",
+                      "Sonavire LUMO");
+        return nullptr;
+    }
+    const ScopedThreadRole role(ThreadRole::kMessage);
+    if (editorSideDue_.exchange(false, std::memory_order_acq_rel)) startEditorSide();
+    // An editor opened before any playback tells at once why it is silent.
+    checkResourceDigest();
+    if (ui_ != nullptr && ui_->canOpenEditor()) {
+        SonavireJuceGUI* editor = ui_->createEditor();  // null while one is open
+        if (editor == nullptr) return nullptr;
+        PluginPresenter::instance().editorOpened(*editor);
+        if (digestFailed_.load(std::memory_order_acquire))
+            (void)ui_->postNotification({-1, 5, kDamagedStoreText, -1});
+        return editor;
+    }
+    if (fallbackEditor_ != nullptr) {
+        warningNotice("the editor is open already: a second one is refused");
+        return nullptr;
+    }
+    const std::string reason = ui_ != nullptr ? std::string(kNoLayoutText) : owner_->startFailureText();
+    auto* editor = new FallbackEditor(*this, juce::String::fromUTF8(reason.c_str()));
+    fallbackEditor_ = editor;
+    PluginPresenter::instance().editorOpened(*editor);
+    return editor;
 }
 
 // ----- parameters -----

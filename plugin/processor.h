@@ -55,8 +55,8 @@ class SonavireUIManager;
 class UIManagerActionTargets;
 
 // The processor every plug-in format and the renderer create. The first
-// call also routes the toolkit's message boxes to warnings: the plug-in
-// opens no window while it has no editor.
+// call also installs the process's presenter (plugin/plugin_presenter.h):
+// boxes over an open editor, warnings on standard error while none is.
 std::unique_ptr<juce::AudioProcessor> createLumoProcessor();
 
 struct ProcessorOptions {
@@ -103,8 +103,16 @@ public:
     using juce::AudioProcessor::processBlock;
     void reset() override;
 
-    // ----- editor: none yet, the host shows its generic controls -----
-    bool hasEditor() const override { return false; }
+    // ----- editor -----
+    // True from construction: hosts and JUCE's build step ask before any
+    // start, and every instance opens an editor when asked.
+    bool hasEditor() const override { return true; }
+    // The lazy start, then the editor (owned by the host, deleted before
+    // the processor): the real one when the UI manager has its layout
+    // (with a notice that stays when the resource store's digest is wrong),
+    // else the fallback editor with the reason. Off the message thread a
+    // warning and none; while one is open a second is refused (none, one
+    // warning). Needs no display.
     juce::AudioProcessorEditor* createEditor() override;
 
     // ----- programs and state -----
@@ -132,6 +140,8 @@ public:
     // The resource-store digest check: its work runs once per processor.
     void checkResourceDigest();
     bool digestChecked() const noexcept { return digestChecked_.load(std::memory_order_acquire); }
+    // The digest check found the store damaged: the engine is disabled.
+    bool digestFailed() const noexcept { return digestFailed_.load(std::memory_order_acquire); }
     bool isOffline() const noexcept { return offline_.load(std::memory_order_relaxed); }
     // How often the timer work ran (its whole work, after the start).
     int timerWorkRuns() const noexcept { return timerWorkRuns_.load(std::memory_order_relaxed); }
@@ -187,6 +197,7 @@ private:
     juce::CriticalSection startLock_;
     std::atomic<bool> started_{false};
     std::atomic<bool> digestChecked_{false};
+    std::atomic<bool> digestFailed_{false};
     std::atomic<bool> offline_{false};
     double offlineSeconds_ = 0.0;
     double sampleRate_ = 0.0;
@@ -207,6 +218,9 @@ private:
     std::unique_ptr<HostGestureReporter> gestureReporter_;
     // A disabled instance's restored chunk, handed back unchanged.
     std::vector<unsigned char> keptState_;
+    // The open fallback editor (owned by the host), for the second-editor
+    // refusal.
+    juce::Component::SafePointer<juce::Component> fallbackEditor_;
     bool timerWorkRunning_ = false;
 };
 

@@ -7,21 +7,11 @@
 #include "editor/ui_link.h"
 #include "editor/window_messages.h"
 #include "tests/editor/editor_rig.h"
+#include "tests/support/message_pump.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
-namespace juce {
-// JUCE's own one-message step of its event loop (not in its headers).
-bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
-}  // namespace juce
-
 namespace qndl::test {
-
-// Delivers every message posted so far.
-inline void runPendingMessages() {
-    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i) {
-    }
-}
 
 class ServicesRoot : public UILink {
 public:

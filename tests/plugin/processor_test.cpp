@@ -46,7 +46,7 @@ TEST(ProcessorIdentity, NamesLayoutsAndCountsWithoutStarting) {
     EXPECT_EQ(p->getName(), "Sonavire LUMO v3.6.3");
     EXPECT_TRUE(p->acceptsMidi());
     EXPECT_FALSE(p->producesMidi());
-    EXPECT_FALSE(p->hasEditor());
+    EXPECT_TRUE(p->hasEditor());
     EXPECT_EQ(p->getTotalNumOutputChannels(), 2);
     const char* names[] = {"Sonavire Stereo", "Sonavire Stereo", "Sonavire Out 3", "Sonavire Out 4",
                            "Sonavire Out 5"};

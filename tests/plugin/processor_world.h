@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A world for processor tests and benchmarks: JUCE's message manager on the test thread,
 // the preset library world (a scratch bundle whose resource store holds the
-// test library), the preferences in a scratch folder, and processors that
-// expect that store's digest.
+// test library and, where the build's drawn layout folder is known, the
+// layout as "ui/..."), the preferences in a scratch folder, and processors
+// that expect that store's digest.
 //     ProcessorWorld world;
 //     auto p = world.makeProcessor();  p->prepareToPlay(44100.0, 256);
 //     ProcessorWorld::render(*p, buffer, midi);
@@ -78,10 +79,26 @@ private:
     MessagePresenter* previous_;
 };
 
+// The build's drawn layout as store entries "ui/...", read once; none
+// where the build folder is not known.
+inline const std::vector<ResourceFile>& layoutResources() {
+    static const std::vector<ResourceFile> files = [] {
+        std::vector<ResourceFile> found;
+#ifdef LUMO_UI_BUILD_DIR
+        std::string error;
+        (void)collectResourceFolder(std::string(LUMO_UI_BUILD_DIR) + "/ui", "ui/", found, error);
+#endif
+        return found;
+    }();
+    return files;
+}
+
 class ProcessorWorld {
+    static juce::JUCEApplicationBase* noApplication() { return nullptr; }
+
 public:
     explicit ProcessorWorld(const std::vector<BuiltInFileSpec>& files = playableLibrary())
-        : config_("XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()), library_(files) {}
+        : config_("XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()), library_(files, layoutResources()) {}
 
     std::string storePath() const {
         return library_.dir.path() + "/bundle/" + kBundleResourcesPath + "/presources.dat";
@@ -101,6 +118,11 @@ private:
     // Before JUCE loads them: windows such as the sound recording window's
     // open the X libraries (see x_library_leaks).
     bool xLibrariesKept_ = (keepXLibrariesMapped(), true);
+    // The test counts as a program of its own to JUCE, which then sets up
+    // the X connection with error handlers: on a bare virtual display (no
+    // window manager) Xlib's default handler would end the process at the
+    // first window property a window manager would have defined.
+    bool program_ = (juce::JUCEApplicationBase::createInstance = &noApplication, true);
     juce::ScopedJuceInitialiser_GUI juce_;
     QuietPresenter presenter_;
     ScratchDir scratch_;

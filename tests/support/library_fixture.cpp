@@ -132,12 +132,13 @@ Bytes signedDataFile(const DataFileSpec& fileSpec) {
     return file;
 }
 
-LibraryWorld::LibraryWorld(const std::vector<BuiltInFileSpec>& files)
+LibraryWorld::LibraryWorld(const std::vector<BuiltInFileSpec>& files, const std::vector<ResourceFile>& extraResources)
     : bundle_(kBundleFolderVariable, (dir.path() + "/bundle").c_str()),
       userData_("LUMO_USER_DATA_DIR", (dir.path() + "/user").c_str()),
       systemData_("LUMO_SYSTEM_DATA_DIR", (dir.path() + "/system").c_str()) {
     std::vector<ResourceFile> resources;
     for (const BuiltInFileSpec& file : files) resources.push_back({file.entryName, signedDataFile(file.fileSpec)});
+    resources.insert(resources.end(), extraResources.begin(), extraResources.end());
     std::vector<unsigned char> store;
     std::string error;
     EXPECT_TRUE(packResourceStore(resources, store, error)) << error;

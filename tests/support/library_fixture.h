@@ -11,6 +11,7 @@
 #include "tests/support/test_key_pair.h"
 #include "tests/support/test_support.h"
 #include "tools/data_file_writer/data_file_writer.h"
+#include "tools/store_packer/resource_store_packer.h"
 
 #include <memory>
 #include <string>
@@ -47,7 +48,9 @@ Bytes signedDataFile(const DataFileSpec& fileSpec);
 
 class LibraryWorld {
 public:
-    explicit LibraryWorld(const std::vector<BuiltInFileSpec>& files = sevenBuiltInFiles());
+    // The store holds the files, then the extra resources (a layout folder).
+    explicit LibraryWorld(const std::vector<BuiltInFileSpec>& files = sevenBuiltInFiles(),
+                          const std::vector<ResourceFile>& extraResources = {});
     ~LibraryWorld();
 
     // <user root>/Presets and the Addons folders of root 0 or 1.

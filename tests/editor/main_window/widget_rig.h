@@ -14,6 +14,7 @@
 #include "params/sync/param_group.h"
 #include "tests/editor/ui_manager_rig.h"
 #include "tests/editor/window_message_rig.h"
+#include "tests/support/synthetic_mouse.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -212,61 +213,6 @@ inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> a
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
                             &component, &component, now, down.value_or(at), now, 1, down.has_value());
 }
-
-// The pointer as the window system drives it: events go through the peer of
-// a window on the (virtual) display, so JUCE finds the component under the
-// pointer and tracks the press point. They come from a pen, whose position
-// JUCE's buttons take from the events themselves: the display's own mouse
-// pointer is shared by every test running on it, so it is neither moved
-// nor read. Keys (ctrl, alt) are set
-// as JUCE's record of the keyboard; presses are a second apart, so none
-// makes a double click.
-class SyntheticMouse {
-public:
-    SyntheticMouse(juce::Component& window, int width, int height) : window_(window) {
-        window_.setBounds(0, 0, width, height);
-        window_.addToDesktop(0);
-        window_.setVisible(true);
-        // Until the window system shows the window, JUCE finds no
-        // component under a point of it.
-        for (int i = 0; i < 200 && !window_.getPeer()->contains({5, 5}, true); ++i) {
-            runPendingMessages();
-            juce::Thread::sleep(5);
-        }
-        // JUCE takes the pen's first event to bring it over the window.
-        send(window_, {width - 1, height - 1}, 0);
-    }
-    ~SyntheticMouse() {
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys();
-        window_.removeFromDesktop();
-    }
-
-    void down(juce::Component& c, juce::Point<int> at, int mods = 0) {
-        send(c, at, juce::ModifierKeys::leftButtonModifier | mods);
-    }
-    void rightDown(juce::Component& c, juce::Point<int> at) { send(c, at, juce::ModifierKeys::rightButtonModifier); }
-    void drag(juce::Component& c, juce::Point<int> at, int mods = 0) {
-        send(c, at, juce::ModifierKeys::leftButtonModifier | mods);
-    }
-    void up(juce::Component& c, juce::Point<int> at) { send(c, at, 0); }
-    void click(juce::Component& c, juce::Point<int> at, int mods = 0) {
-        down(c, at, mods);
-        up(c, at);
-    }
-
-private:
-    void send(juce::Component& c, juce::Point<int> at, int mods) {
-        time_ += 1000;
-        juce::ModifierKeys::currentModifiers = juce::ModifierKeys(mods).withoutMouseButtons();
-        const juce::Point<int> inWindow = window_.getLocalPoint(&c, at);
-        window_.getPeer()->handleMouseEvent(juce::MouseInputSource::InputSourceType::pen, inWindow.toFloat(),
-                                            juce::ModifierKeys(mods), juce::MouseInputSource::defaultPressure,
-                                            juce::MouseInputSource::defaultOrientation, time_);
-    }
-
-    juce::Component& window_;
-    juce::int64 time_ = juce::Time::currentTimeMillis();
-};
 
 inline juce::ModifierKeys withLeft(int flags) {
     return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | flags);

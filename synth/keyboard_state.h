@@ -76,7 +76,7 @@ struct KeyPassState {
 // sends its string sound takes, so the answer follows the very paths of the
 // note that drives it.
 struct KeyAnswerRoute {
-    float blockExcitation = 0.0f;  // this block's energy into the bank
+    float blockExcitation = 0.0f;  // this block's mean power into the bank
     float excitation = 0.0f;       // smoothed
     float bodySend = 0.0f;         // the voices' send into the body
     // Per board: the direct share (source groups) and the reflected share

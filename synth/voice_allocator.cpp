@@ -197,12 +197,13 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
     vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
                         mix.channel(0), static_cast<size_t>(mix.frames()));
-    // The key's share of the bank's excitation and the sends of its string
+    // The key's share of the bank's excitation (from the voice's own rms,
+    // which it measures every few blocks) and the sends of its string
     // sound, which the bank's answer takes back to the outputs.
     if (stages.resonanceOff) return;
     KeyAnswerRoute& route = answerRoutes_[static_cast<size_t>(voice.modelIndex())];
-    const float send = voice.resonanceSend();
-    route.blockExcitation += send * send * static_cast<float>(mix.sumOfSquares());
+    const float level = voice.resonanceSend() * voice.rms();
+    route.blockExcitation += level * level;
     route.bodySend = voice.sympatheticSend();
     for (int g = 0; g < engine_limits::kSendWeights; ++g) {
         route.direct[g] = voice.sendWeight(g);

@@ -6,11 +6,16 @@
 // instrument's first preset. (A single held note is no measure of a
 // preset's level: its few partials fall on the peaks and notches of each
 // channel's paths, up to 10 dB apart between the channels of a spaced pair.)
+// One test per built-in data file, so that each stays short in the
+// sanitizer tree.
+#include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_rig.h"
+#include "tools/instrument_builder/instrument_recipes.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
@@ -18,7 +23,21 @@
 namespace qndl {
 namespace {
 
-TEST(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel) {
+// The first recipe of each data file (a file may hold several instruments;
+// its presets are read once).
+std::vector<std::string> oneRecipePerDataFile() {
+    std::vector<std::string> files, recipes;
+    for (const instruments::InstrumentRecipe& r : instruments::instrumentRecipes()) {
+        if (std::find(files.begin(), files.end(), r.dataFile) != files.end()) continue;
+        files.push_back(r.dataFile);
+        recipes.push_back(r.name);
+    }
+    return recipes;
+}
+
+class BuiltInPresetsAsHeard : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel) {
     test::PlayerRig rig;
     std::vector<test::PlayerEvent> events;
     double at = 0.0;
@@ -31,8 +50,8 @@ TEST(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel
     const double chordAt = at + 0.5;
     for (uint8_t k : {60, 64, 67, 72}) events.push_back({chordAt, {0x90, k, 80}});
     for (uint8_t k : {60, 64, 67, 72}) events.push_back({chordAt + 1.5, {0x80, k, 64}});
-    const std::vector<std::string> presets = rig.presetNames();
-    ASSERT_GE(presets.size(), 12u);
+    const std::vector<std::string> presets = test::builtInPresetNames(GetParam());
+    ASSERT_GE(presets.size(), 2u);
     std::map<std::string, double> firstLevel;  // instrument -> its first preset's chord level
     for (const std::string& preset : presets) {
         SCOPED_TRACE(preset);
@@ -56,6 +75,9 @@ TEST(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLevel
         EXPECT_NEAR(chord, firstLevel[instrument], 3.0) << "against the first preset of " << instrument;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(DataFiles, BuiltInPresetsAsHeard, ::testing::ValuesIn(oneRecipePerDataFile()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
 }  // namespace qndl

@@ -97,15 +97,8 @@ TEST_F(FortepianoAsHeard, ThePeriodPresetTunesToFourThirtyAndVallotti) {
 // velocity: every sample finite, the passage under -1 dBFS, audible from
 // velocity 64 up.
 TEST_F(FortepianoAsHeard, EveryKeyAtEveryVelocityPlaysFinite) {
-    for (int velocity : {1, 64, 127}) {
-        const test::EveryKeyFigures f = test::playEveryKey(*rig_, kFortepiano, instruments::fortepiano::kLowestKey,
-                                                           instruments::fortepiano::kHighestKey, velocity);
-        ASSERT_TRUE(f.rendered);
-        std::printf("v%d: every key, peak %.1f dBFS\n", velocity, f.peakDb);
-        EXPECT_EQ(f.notFinite, 0u) << "v" << velocity;
-        EXPECT_LT(f.peakDb, -1.0) << "v" << velocity;
-        if (velocity >= 64) EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
-    }
+    test::expectEveryKeyPlaysFinite(*rig_, kFortepiano, instruments::fortepiano::kLowestKey,
+                                    instruments::fortepiano::kHighestKey);
 }
 
 }  // namespace

@@ -42,7 +42,11 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 }
 
 // The built-in instruments and their classes, in load order.
-const std::vector<std::pair<std::string, int>> kInstruments = {{"concertgrand", 0}, {"studioupright", 1}, {"fortepiano1820", 6}};
+const std::vector<std::pair<std::string, int>> kInstruments = {
+    {"concertgrand", 0}, {"studioupright", 1},
+    {"clavinet", 8},
+    {"fortepiano1820", 6},
+};
 
 // Every sample the set names is listed with its rate, channels and length,
 // and decodes, as the engine decodes it at its own rate, to the made

@@ -10,17 +10,15 @@
 // leaves headroom at fortissimo and its attack stands a few dB over the
 // held note; Bright and Mellow voice the whole note brighter and darker.
 // The figures are printed for the closing note.
-#include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "formats/bundle_paths.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_description.h"
 #include "params/engine/engine_settings.h"
-#include "params/sync/all_user_params_record.h"
 #include "presets/presets_manager.h"
-#include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
+#include "tests/support/engine_player.h"
 #include "tests/support/signal_measure.h"
 #include "tests/support/test_support.h"
 
@@ -36,7 +34,7 @@ namespace qndl {
 namespace {
 
 constexpr int kRate = 48000;
-constexpr int kBlock = 256;
+constexpr int kBlock = test::EnginePlayer::kBlock;
 constexpr int kNote = 60;
 constexpr double kHeldSeconds = 1.0;
 constexpr double kAfterSeconds = 0.8;
@@ -77,48 +75,31 @@ protected:
         set.engineRate = static_cast<float>(kRate);
         set.references = references;
 
-        SampleManager samples;
-        Aup aup{AupCopy::kRealTime};
-        std::unique_ptr<VPiano> front = makeEngineFront(&samples, aup.engineStatusLink());
-        std::srand(1);  // the model's random draws: every take alike
-        front->submitParams(param, set);
-        front->applyPendingParamsNow();
-        const int index = front->manager().noteToKey(keys.front());
-        const std::vector<NoteModel>& notes = front->currentModel().notes;
+        test::EnginePlayer player(param, set);
+        const int index = player.front().manager().noteToKey(keys.front());
+        const std::vector<NoteModel>& notes = player.front().currentModel().notes;
         if (index >= 0 && static_cast<size_t>(index) < notes.size()) {
             const ModeMatrix& f = notes[static_cast<size_t>(index)].modes.frequencies;
             for (int p = 0; p < f.columns; ++p) take.partials.push_back(f.at(0, p));
         }
         auto post = [&](std::int32_t type, float value) {
-            for (int key : keys) {
-                EngineEvent e;
-                e.type = type;
-                e.value = value;
-                e.note = key;
-                EXPECT_TRUE(front->postEvent(e));
-            }
+            for (int key : keys) EXPECT_TRUE(player.post(type, key, value));
         };
-        RenderInfo info;
-        info.realTime = false;
-        SampleChunk host(2, kBlock);
-        ScopedThreadRole audio(ThreadRole::kAudio);
         auto renderFor = [&](double seconds) {
-            for (int b = 0; b < static_cast<int>(std::ceil(seconds * kRate / kBlock)); ++b) {
-                front->render(host, info, 0);
-                take.limiterGain = std::min(take.limiterGain, aup.engineStatusLink().status->limiterGain);
+            player.render(seconds, kRate, [&](const SampleChunk& host) {
+                take.limiterGain = std::min(take.limiterGain, player.limiterGain());
                 for (int n = 0; n < kBlock; ++n) {
                     take.allFinite = take.allFinite && std::isfinite(host.at(0, n)) && std::isfinite(host.at(1, n));
                     take.left.push_back(host.at(0, n));
                     take.right.push_back(host.at(1, n));
                 }
-            }
+            });
         };
         post(kEngineEventNoteOn, velocity);
         renderFor(kHeldSeconds);
         take.releaseAt = take.left.size();
         post(kEngineEventNoteOff, 0.5f);
         renderFor(kAfterSeconds);
-        front->shutdown();
         return take;
     }
 

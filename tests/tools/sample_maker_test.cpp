@@ -95,6 +95,32 @@ TEST(SampleMakerTest, TheListsBodyColoursItsSounds) {
     EXPECT_GT(inUpright, 1.05 * inGrand);
 }
 
+// The exciter a list names makes its attack recordings: a clavinet's
+// tangent ticks and stops within a few milliseconds, where the felt
+// hammer's key-bottom thump still sounds; the list's exciter reaches the
+// entries after it.
+TEST(SampleMakerTest, TheTangentsAttackIsShorterThanTheHammers) {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(parseSampleList("0 60 48000 1 0.1 hammer\nexciter tangent\n0 61 48000 1 0.1 tangent\n", entries, error))
+        << error;
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0].exciter, "hammer");
+    EXPECT_EQ(entries[1].exciter, "tangent");
+    SampleListEntry hammer = entries[1];
+    hammer.exciter = "hammer";
+    // The share of the sound's energy after its first 15 ms.
+    const auto lateShare = [](const std::vector<float>& x) {
+        double early = 0.0, late = 0.0;
+        for (size_t i = 0; i < x.size(); ++i) (i < 720 ? early : late) += static_cast<double>(x[i]) * x[i];
+        return late / (early + late);
+    };
+    const double tangent = lateShare(channelOf(makeSample(entries[1]), 1, 0));
+    const double felt = lateShare(channelOf(makeSample(hammer), 1, 0));
+    std::printf("energy after the first 15 ms: tangent %.2f, hammer %.2f\n", tangent, felt);
+    EXPECT_LT(tangent, 0.5 * felt);
+}
+
 TEST(SampleMakerTest, AttacksBrightenUpTheKeyboard) {
     std::vector<double> centroids;
     for (int key : {21, 60, 108}) {
@@ -123,6 +149,8 @@ TEST(SampleListTest, RefusedLinesSayWhy) {
         {"0 60 44100 1 1 a\n\n0 60 48000 1 1 b\n", "line 3: sample listed twice"},
         {"body spinet\n", "line 1: \"body\" takes the name of a known body"},
         {"body\n", "line 1: \"body\" takes the name of a known body"},
+        {"exciter plectrum\n", "line 1: \"exciter\" takes the name of a known exciter"},
+        {"exciter tangent hammer\n", "line 1: \"exciter\" takes the name of a known exciter"},
     };
     for (const auto& c : cases) {
         std::vector<SampleListEntry> entries;

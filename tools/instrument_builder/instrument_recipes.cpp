@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/instrument_builder/instrument_recipes.h"
 
+#include "tools/instrument_builder/clavinet/clavinet_instrument.h"
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
@@ -12,6 +13,7 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
         {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
+        {"clavinet", clavinet::kSampleSetName, "builtin_presets_extras", &clavinet::makeClavinetInstrument},
     };
     return recipes;
 }

@@ -37,6 +37,28 @@ bool parseEntry(const std::string& line, SampleListEntry& entry, std::string& er
     return error.empty();
 }
 
+// A line that names the body or the exciter of the samples after it.
+struct NamingLine {
+    const char* word;
+    const char* what;
+    bool (*known)(const std::string&);
+    std::string* name;
+};
+
+bool startsWithWord(const std::string& line, size_t first, const char* word) {
+    const size_t n = std::string(word).size();
+    return line.compare(first, n, word) == 0 && (line.size() == first + n || line[first + n] == ' ' || line[first + n] == '\t');
+}
+
+// The one name after the word, when the models know it.
+bool readName(const std::string& rest, bool (*known)(const std::string&), std::string& name) {
+    std::istringstream words(rest);
+    std::string word, extra;
+    if (!(words >> word) || (words >> extra) || !known(word)) return false;
+    name = word;
+    return true;
+}
+
 }  // namespace
 
 int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lround(seconds * sampleRate)); }
@@ -45,22 +67,26 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
     std::istringstream in(text);
     std::string line;
     std::string body = "grand";
+    std::string exciter = "hammer";
     for (int number = 1; std::getline(in, line); ++number) {
         const size_t first = line.find_first_not_of(" \t\r");
         if (first == std::string::npos || line[first] == '#') continue;
         if (!line.empty() && line.back() == '\r') line.pop_back();
-        if (line.compare(first, 4, "body") == 0) {
-            std::istringstream words(line.substr(first + 4));
-            std::string name, extra;
-            if (!(words >> name) || (words >> extra) || !isKnownBody(name)) {
-                error = "line " + std::to_string(number) + ": \"body\" takes the name of a known body";
+        const NamingLine naming[] = {{"body", "body", &isKnownBody, &body},
+                                     {"exciter", "exciter", &isKnownExciter, &exciter}};
+        bool named = false;
+        for (const NamingLine& n : naming) {
+            if (!startsWithWord(line, first, n.word)) continue;
+            if (!readName(line.substr(first + std::string(n.word).size()), n.known, *n.name)) {
+                error = "line " + std::to_string(number) + ": \"" + n.word + "\" takes the name of a known " + n.what;
                 return false;
             }
-            body = name;
-            continue;
+            named = true;
         }
+        if (named) continue;
         SampleListEntry entry;
         entry.body = body;
+        entry.exciter = exciter;
         if (!parseEntry(line, entry, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;

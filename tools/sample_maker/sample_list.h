@@ -7,7 +7,9 @@
 // noise), index 0. Fields are separated by blanks or tabs; "#" lines and
 // empty lines are ignored. A line "body <name>" makes the samples listed
 // after it sound through that instrument's body (sample_models.h names
-// them; "grand" until one is given).
+// them; "grand" until one is given); a line "exciter <name>" likewise
+// chooses what strikes the string in the attack recordings after it
+// ("hammer" until one is given).
 //
 // Failures: false with the line number and the reason.
 #pragma once
@@ -26,6 +28,7 @@ struct SampleListEntry {
     double seconds = 0.0;
     std::string what;
     std::string body = "grand";  // the body modes the sound passes through
+    std::string exciter = "hammer";  // what makes the attack recordings' sound
 
     // Frames of the stated length at the stated rate (rounded).
     int32_t frames() const;

@@ -92,6 +92,14 @@ constexpr ModeShape kFortepianoBodyModes[] = {
     {1560.0, 0.009, 0.30}, {2030.0, 0.007, 0.24}, {2650.0, 0.006, 0.18}, {3450.0, 0.004, 0.13}, {4500.0, 0.003, 0.09},
 };
 
+// A clavinet's shallow wooden case on its legs, the strings' frame and
+// the key bed: no soundboard, a few short, higher modes of the case
+// panels; the pickups hear little of them.
+constexpr ModeShape kClavinetBodyModes[] = {
+    {165.0, 0.016, 0.35},  {290.0, 0.014, 0.60},  {430.0, 0.012, 0.70},  {610.0, 0.010, 0.65},  {840.0, 0.009, 0.55},
+    {1130.0, 0.008, 0.45}, {1500.0, 0.007, 0.38}, {1980.0, 0.006, 0.30}, {2600.0, 0.005, 0.22}, {3400.0, 0.004, 0.15},
+};
+
 struct NamedBody {
     const char* name;
     const ModeShape* modes;
@@ -102,6 +110,7 @@ constexpr NamedBody kBodies[] = {
     {"grand", kGrandBodyModes, std::size(kGrandBodyModes)},
     {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
     {"fortepiano", kFortepianoBodyModes, std::size(kFortepianoBodyModes)},
+    {"clavinet", kClavinetBodyModes, std::size(kClavinetBodyModes)},
 };
 
 const NamedBody& bodyNamed(const std::string& name) {
@@ -190,6 +199,37 @@ private:
     OnePole bedLp2_;
 };
 
+// A clavinet's tangent: the key drives a rubber-tipped tangent onto the
+// string and presses it against the anvil; the key then stops on its
+// rail. A sharp, short tick of the tip meeting the string and the anvil
+// (contact about 0.3 ms, rubber on steel: bright, but duller than metal),
+// a small knock into the case and, 6 ms later, the key's dull stop. Up
+// the keyboard the keys are lighter and the tick brighter.
+class TangentModel {
+public:
+    TangentModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 29) / 59.0, 0.0, 1.0)),
+          noise_(seed),
+          tickHp_(900.0 + 600.0 * p_, rate),
+          tickLp_(4000.0 + 2000.0 * p_, rate),
+          stopLp_(450.0, rate) {}
+    Excitation at(double t) {
+        const double tip = pulse(t, 0.0002, 0.0003);
+        const double tick =
+            tickLp_.lowPass(tickHp_.highPass(noise_.next())) * swell(t, 0.0002, 0.0002, 0.0008 + 0.0004 * (1.0 - p_));
+        const double stop = stopLp_.lowPass(noise_.next() * swell(t, 0.006, 0.0015, 0.004)) * 4.0 +
+                            pulse(t, 0.006, 0.004) * 0.25;
+        return {0.6 * tip + stop * (0.5 - 0.2 * p_), tick * (0.3 + 0.2 * p_)};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole tickHp_;
+    OnePole tickLp_;
+    OnePole stopLp_;
+};
+
 // The key returning: a short click of the key against its rail, then the
 // damper felt landing on the string.
 class KeyReleaseModel {
@@ -272,6 +312,8 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     const double delay = channel == 0 ? 0.0 : 0.00035;
     switch (entry.kind) {
     case 0:
+        if (entry.exciter == "tangent")
+            return renderChannel(TangentModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
     case 1:
         return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
@@ -280,7 +322,13 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     }
 }
 
+constexpr const char* kExciters[] = {"hammer", "tangent"};
+
 }  // namespace
+
+bool isKnownExciter(const std::string& name) {
+    return std::any_of(std::begin(kExciters), std::end(kExciters), [&](const char* e) { return name == e; });
+}
 
 bool isKnownBody(const std::string& name) {
     return std::any_of(std::begin(kBodies), std::end(kBodies), [&](const NamedBody& b) { return name == b.name; });

@@ -27,7 +27,12 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 
 // Whether the models know an instrument body of that name: "grand" (a
 // 2.7 m grand's board and case), "upright" (a smaller vertical board),
-// "fortepiano" (a small thin board in a light case).
+// "fortepiano" (a small thin board in a light case), "clavinet" (a
+// shallow case without a soundboard).
 bool isKnownBody(const std::string& name);
+// Whether the models know an exciter of the attack recordings of that
+// name: "hammer" (a piano's felt hammer and key bottom), "tangent" (a
+// clavinet's rubber-tipped tangent against its anvil, the key on its rail).
+bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

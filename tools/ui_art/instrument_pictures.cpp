@@ -80,13 +80,18 @@ void drawWing(juce::Graphics& g, const WingFromAbove& w) {
 // lid's strings in gold, the keyboard across the front.
 void drawGrand(juce::Graphics& g) { drawWing(g, {}); }
 
+// A case panel of the modern instruments' black, its edge picked out.
+void blackCase(juce::Graphics& g, juce::Rectangle<float> r, float corner) {
+    g.setColour(kCase);
+    g.fillRoundedRectangle(r, corner);
+    g.setColour(kCaseLight);
+    g.drawRoundedRectangle(r, corner, 1.2f);
+}
+
 // The upright from the front: the tall case, the keyboard across its
 // middle, the key slip and the legs below.
 void drawUpright(juce::Graphics& g) {
-    g.setColour(kCase);
-    g.fillRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f);
-    g.setColour(kCaseLight);
-    g.drawRoundedRectangle(10.0f, 6.0f, 56.0f, 40.0f, 3.0f, 1.2f);
+    blackCase(g, {10.0f, 6.0f, 56.0f, 40.0f}, 3.0f);
     // The upper panel with its music desk.
     g.setColour(kCaseLight.withAlpha(0.6f));
     g.drawRoundedRectangle(16.0f, 12.0f, 44.0f, 22.0f, 2.0f, 1.0f);
@@ -121,8 +126,40 @@ void drawFortepiano(juce::Graphics& g) {
     drawWing(g, w);
 }
 
+// The clavinet from above: a flat, black case with its lid off, the
+// strings running from the keys to the back, the two pickup bars across
+// them at a slant, the row of tone and pickup switches on the left of the
+// key slip, the keyboard across the front.
+void drawClavinet(juce::Graphics& g) {
+    blackCase(g, {5.0f, 10.0f, 66.0f, 52.0f}, 2.5f);
+    // The strings' frame and the strings, longer in the bass.
+    g.setColour(kCaseLight.withAlpha(0.5f));
+    g.fillRect(9.0f, 14.0f, 58.0f, 28.0f);
+    g.setColour(kStrings.withAlpha(0.85f));
+    for (int i = 0; i < 12; ++i) {
+        const float x = 11.0f + i * 4.8f;
+        g.drawLine(x, 41.0f, x, 15.5f + i * 0.9f, 0.7f);
+    }
+    // The two pickups: the warm one further along the strings, the bright
+    // one near their end.
+    g.setColour(kKeyBlack);
+    g.drawLine(10.0f, 22.0f, 66.0f, 30.0f, 3.0f);
+    g.drawLine(10.0f, 18.0f, 66.0f, 24.0f, 2.2f);
+    // The key slip with its switches.
+    g.setColour(kCase);
+    g.fillRect(7.0f, 42.0f, 62.0f, 5.0f);
+    const juce::Colour switches[] = {juce::Colour(0xffd04030), juce::Colour(0xffe0b030), juce::Colour(0xff40a050),
+                                     juce::Colour(0xff3070c0), kKeyWhite, kKeyWhite};
+    for (int i = 0; i < 6; ++i) {
+        g.setColour(switches[i]);
+        g.fillRect(9.0f + i * 3.6f, 43.2f, 2.6f, 2.6f);
+    }
+    keyboard(g, {7.0f, 47.0f, 62.0f, 13.0f}, 14);
+}
+
 const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
     static const std::map<std::string, std::function<void(juce::Graphics&)>> all = {
+        {"clavinet", drawClavinet},
         {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
         {"upright", drawUpright},

@@ -137,6 +137,11 @@ const std::vector<PlacementFamily>& placementFamilies() {
     static const std::vector<PlacementFamily> families = [] {
         PlacementFamily upright = fromBoard("upright", builtInBoard("upright"), false, false);
         upright.caseTop = upright.width + 0.15f;
+        // The clavinet radiates through its amplifier (its board): the room
+        // microphones are placed about the cabinet, which has no keys.
+        PlacementFamily clavinet = fromBoard("clav", builtInBoard("clavinet"), false, false);
+        clavinet.keyboard = false;
+        clavinet.caseTop = clavinet.width + 0.03f;
         return std::vector<PlacementFamily>{
             fromBoard("grand", builtInBoard("grand"), true, true),
             upright,
@@ -144,7 +149,7 @@ const std::vector<PlacementFamily>& placementFamilies() {
             typical("vibra", 1.4f, 0.7f, 0.85f, false, false, 0.9f),
             typical("cloches", 1.5f, 0.35f, 1.0f, false, false, 1.9f),
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
-            typical("clav", 1.15f, 0.45f, 0.75f, false, true, 0.85f),
+            clavinet,
             typical("celesta", 1.1f, 0.9f, 0.2f, true, true, 1.1f),
         };
     }();

@@ -74,4 +74,17 @@ EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowe
     return figures;
 }
 
+void expectEveryKeyPlaysFinite(PlayerRig& rig, const std::string& preset, int lowest, int highest) {
+    for (int velocity : {1, 64, 127}) {
+        const EveryKeyFigures f = playEveryKey(rig, preset, lowest, highest, velocity);
+        ASSERT_TRUE(f.rendered);
+        std::printf("%s v%d: every key, peak %.1f dBFS\n", preset.c_str(), velocity, f.peakDb);
+        EXPECT_EQ(f.notFinite, 0u) << "v" << velocity;
+        EXPECT_LT(f.peakDb, -1.0) << "v" << velocity;
+        if (velocity >= 64) {
+            EXPECT_GT(f.peakDb, -50.0) << "v" << velocity;
+        }
+    }
+}
+
 }  // namespace qndl::test

@@ -55,4 +55,10 @@ struct EveryKeyFigures {
 // velocity, through the preset.
 EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity);
 
+// The every-key passage at the softest, a middle and the hardest velocity
+// (1, 64, 127), checked through gtest: every sample finite, the passage
+// under -1 dBFS, audible (over -50 dBFS) from velocity 64 up; the peaks
+// printed.
+void expectEveryKeyPlaysFinite(PlayerRig& rig, const std::string& preset, int lowest, int highest);
+
 }  // namespace qndl::test

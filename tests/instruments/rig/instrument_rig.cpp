@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/instruments/rig/instrument_rig.h"
 
-#include "bas/thread_role.h"
 #include "dsp/sample_chunk.h"
 #include "formats/store/preset_data_file.h"
 #include "formats/store/stream_providers.h"
@@ -56,14 +55,14 @@ InstrumentRig::InstrumentRig(RigSetup setup, const std::function<void(Instrument
             if (e.sampleSetName == recipe(setup.instrument).sampleSet)
                 samples_.references.push_back({e.kind, e.index, e.location});
     }
-    std::srand(1);  // the coupling and detune draws: every rig alike
-    front_ = makeEngineFront(&sampleManager_, aup_.engineStatusLink());
-    front_->submitParams(param_, samples_);
-    front_->applyPendingParamsNow();
-    built_ = front_->updateState().lastGrade.load() == 3;
+    player_ = std::make_unique<EnginePlayer>(param_, samples_);
 }
 
-InstrumentRig::~InstrumentRig() { front_->shutdown(); }
+InstrumentRig::~InstrumentRig() = default;
+
+bool InstrumentRig::built() const { return player_->built(); }
+
+const PianoModel& InstrumentRig::model() const { return player_->front().currentModel(); }
 
 bool builtInPreset(const std::string& name, UserValues& values, const std::string& instrument) {
     DataFileContents contents(true);
@@ -87,41 +86,26 @@ std::vector<std::string> builtInPresetNames(const std::string& instrument) {
 }
 
 const NoteModel* InstrumentRig::note(int key) const {
-    const int index = front_->manager().noteToKey(key);
+    const int index = player_->front().manager().noteToKey(key);
     const PianoModel& m = model();
     if (index < 0 || static_cast<size_t>(index) >= m.notes.size()) return nullptr;
     return &m.notes[static_cast<size_t>(index)];
 }
 
-void InstrumentRig::post(std::int32_t type, int key, float value) {
-    EngineEvent e;
-    e.type = type;
-    e.value = value;
-    e.note = key;
-    ScopedThreadRole audio(ThreadRole::kAudio);
-    (void)front_->postEvent(e);
-}
+void InstrumentRig::post(std::int32_t type, int key, float value) { (void)player_->post(type, key, value); }
 
 void InstrumentRig::render(double seconds, NoteTake& take) {
-    ScopedThreadRole audio(ThreadRole::kAudio);
-    RenderInfo info;
-    info.realTime = false;
-    SampleChunk host(2, kBlock);
-    const int blocks = static_cast<int>(std::ceil(seconds * kRate / kBlock));
-    for (int b = 0; b < blocks; ++b) {
-        front_->render(host, info, 0);
+    player_->render(seconds, kRate, [&take](const SampleChunk& host) {
         const float* x = host.channel(0);
         for (int n = 0; n < kBlock; ++n) {
             const int kind = std::fpclassify(x[n]);
             take.allNormal = take.allNormal && (kind == FP_NORMAL || kind == FP_ZERO);
         }
         take.left.insert(take.left.end(), x, x + kBlock);
-    }
+    });
 }
 
-void InstrumentRig::reset() {
-    front_->reset();
-}
+void InstrumentRig::reset() { player_->reset(); }
 
 NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
     NoteTake take;
@@ -137,12 +121,13 @@ NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double t
     return take;
 }
 
-std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity) {
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fromSeconds, double toSeconds) {
     std::vector<double> out;
     for (int key = rig.data.noteRange[0]; key <= rig.data.noteRange[1]; ++key) {
         const NoteModel* note = rig.note(key);
-        const NoteTake t = rig.play(key, velocity, 3.0, 0.0);
-        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), 0.3, 3.0) : 0.0);
+        const NoteTake t = rig.play(key, velocity, toSeconds, 0.0);
+        out.push_back(note ? partialT60(t.left, InstrumentRig::kRate, note->frequency.value(), fromSeconds, toSeconds)
+                           : 0.0);
     }
     return out;
 }

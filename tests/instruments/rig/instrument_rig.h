@@ -26,6 +26,7 @@
 #include "params/sync/all_user_params_record.h"
 #include "synth/samples/sample_manager.h"
 #include "synth/samples/sample_set.h"
+#include "tests/support/engine_player.h"
 
 #include <functional>
 #include <memory>
@@ -78,9 +79,9 @@ public:
 
     // The model's note of a key, or null when the key has none.
     const NoteModel* note(int key) const;
-    const PianoModel& model() const { return front_->currentModel(); }
+    const PianoModel& model() const;
     // Whether the model build graded the update as complete (grade 3).
-    bool built() const { return built_; }
+    bool built() const;
 
     // Plays the key at the velocity, holds it, releases it and renders the
     // tail; every voice is stopped afterwards.
@@ -99,15 +100,14 @@ private:
     RParam param_;
     std::unique_ptr<UStreamProvider> recordings_;  // the data file the sample set points into
     SampleSet samples_;
-    SampleManager sampleManager_;
-    Aup aup_{AupCopy::kRealTime};
-    std::unique_ptr<VPiano> front_;
-    bool built_ = false;
+    std::unique_ptr<EnginePlayer> player_;
 };
 
-// The T60 of partial 1 (0.3-3 s of a note held 3 s) of every key of the
-// instrument's range at the velocity, lowest key first.
-std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity);
+// The T60 of partial 1 (fromSeconds-toSeconds of a note held toSeconds;
+// 0.3-3 s unless given) of every key of the instrument's range at the
+// velocity, lowest key first.
+std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fromSeconds = 0.3,
+                                    double toSeconds = 3.0);
 // Each value replaced by the median of it and its two neighbours on
 // either side (fewer at the ends).
 std::vector<double> medianOfFive(const std::vector<double>& values);

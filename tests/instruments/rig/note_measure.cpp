@@ -159,6 +159,48 @@ double partialT60(const std::vector<float>& x, double rate, double frequency, do
     return t60OfLevels(t, db);
 }
 
+double partialFrequency(const std::vector<float>& x, size_t from, size_t to, double rate, double guess) {
+    to = std::min(to, x.size());
+    const auto period = static_cast<size_t>(std::lround(rate / guess));
+    if (period == 0 || to <= from + 2 * period) return 0.0;
+    std::vector<double> re(to - from), im(to - from);
+    for (size_t i = from; i < to; ++i) {
+        const double phase = 2.0 * M_PI * guess * static_cast<double>(i) / rate;
+        re[i - from] = x[i] * std::cos(phase);
+        im[i - from] = -x[i] * std::sin(phase);
+    }
+    // Running sums over one period, then the unwrapped phase regressed on
+    // the frame.
+    double sr = 0.0, si = 0.0, previous = 0.0, unwrapped = 0.0;
+    double n = 0.0, st = 0.0, sp = 0.0, stt = 0.0, stp = 0.0;
+    for (size_t i = 0; i < re.size(); ++i) {
+        sr += re[i];
+        si += im[i];
+        if (i >= period) {
+            sr -= re[i - period];
+            si -= im[i - period];
+        }
+        if (i + 1 < period) continue;
+        const double phase = std::atan2(si, sr);
+        if (n > 0.0) {
+            double step = phase - previous;
+            step -= 2.0 * M_PI * std::round(step / (2.0 * M_PI));
+            unwrapped += step;
+        } else {
+            unwrapped = phase;
+        }
+        previous = phase;
+        const double t = static_cast<double>(i);
+        n += 1.0;
+        st += t;
+        sp += unwrapped;
+        stt += t * t;
+        stp += t * unwrapped;
+    }
+    const double slope = (n * stp - st * sp) / (n * stt - st * st);
+    return guess + slope * rate / (2.0 * M_PI);
+}
+
 double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
     double s = 0.0;
     to = std::min(to, x.size());

@@ -59,6 +59,13 @@ double partialLevelDb(const std::vector<float>& x, size_t from, size_t to, doubl
 // [fromSeconds, toSeconds), regressed on time: the partial's T60, s.
 double partialT60(const std::vector<float>& x, double rate, double frequency, double fromSeconds, double toSeconds);
 
+// The frequency (Hz) of the partial near `guess` over x[from, to): the
+// span moved down by the guess, smoothed over one period of it (which
+// cancels the partials at whole multiples of the guess), and the slope of
+// its unwrapped phase. Fine to a fraction of a cent over 50 ms of a
+// partial that stands within a few hertz of the guess.
+double partialFrequency(const std::vector<float>& x, size_t from, size_t to, double rate, double guess);
+
 // RMS of x[from, to) in dB.
 double rmsDb(const std::vector<float>& x, size_t from, size_t to);
 

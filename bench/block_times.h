@@ -74,6 +74,9 @@ public:
         times_.reserve(blocks);
         cpuTimes_.reserve(blocks);
         if (detail_) stages_.reserve(blocks);
+        // The note starts reported are this measurement's own, not those of
+        // the runs before it in the same process.
+        renderProfile().noteStarts.stopwatch.reset();
         renderProfile().detailOn.store(detail, std::memory_order_relaxed);
     }
     ~BlockTimes() { renderProfile().detailOn.store(false, std::memory_order_relaxed); }

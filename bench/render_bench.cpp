@@ -17,6 +17,7 @@
 // (counterpoint, pedalled, repeated, demo). `realtime` is the seconds of
 // audio per second of the process's processor time (every thread; run it
 // under taskset -c N for one core), start-up included.
+// BM_RenderOneNote: the same command on one short note (its fixed cost).
 // BM_ProcessorStartup: from nothing to the first rendered block: the
 // processor made (store, signature checks, preset library), prepared (the
 // model build) and one 256-frame block with a note, in processor seconds.
@@ -91,25 +92,32 @@ void BM_RenderMidiFileLumo(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderMidiFileLumo)->Arg(64)->Arg(256)->Arg(4096)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// lumo-render's command over the shipped grand once per iteration: the
+// process's processor seconds in all (0 after a failed render, skipped).
+double commandSeconds(benchmark::State& state, const std::vector<std::string>& args) {
+    std::ostringstream text;
+    RenderConsole console{text, text, false};
+    const ProcessorFactory factory = [] { return createLumoProcessor(); };
+    double spent = 0.0;
+    for (auto _ : state) {
+        const double start = bench::processSeconds();
+        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
+            state.SkipWithError(text.str().c_str());
+            return 0.0;
+        }
+        spent += bench::processSeconds() - start;
+    }
+    return spent;
+}
+
 void BM_RenderPiece(benchmark::State& state) {
     const bench::ShippedGrand world;
     const int piece = static_cast<int>(state.range(0));
     state.SetLabel(bench::kPieceNames[piece]);
     const test::ScratchDir out;
     const std::string wav = out.file("piece.wav");
-    std::ostringstream text;
-    RenderConsole console{text, text, false};
-    const ProcessorFactory factory = [] { return createLumoProcessor(); };
-    const std::vector<std::string> args = {"--quiet", bench::pieceFile(piece), wav};
-    double spent = 0.0;
-    for (auto _ : state) {
-        const double start = bench::processSeconds();
-        if (runRenderCommand(args, factory, console) != kRenderExitDone) {
-            state.SkipWithError(text.str().c_str());
-            return;
-        }
-        spent += bench::processSeconds() - start;
-    }
+    const double spent = commandSeconds(state, {"--quiet", bench::pieceFile(piece), wav});
+    if (spent <= 0.0) return;
     const double audioSeconds = test::readAudioFile(wav).samples.getNumSamples() / 44100.0;
     state.counters["realtime"] = audioSeconds * static_cast<double>(state.iterations()) / spent;
     state.counters["audio_s"] = audioSeconds;
@@ -135,6 +143,24 @@ void BM_ProcessorStartup(benchmark::State& state) {
     state.counters["processor_s"] = spent / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_ProcessorStartup)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// BM_RenderOneNote: lumo-render's own command on one short note (--tail
+// 0.1): what every render pays besides its music (reading the file, the
+// processor's start and model build, the first blocks, writing the WAV),
+// in processor seconds a run; against BM_RenderPiece it is the command's
+// share of a piece.
+void BM_RenderOneNote(benchmark::State& state) {
+    using M = juce::MidiMessage;
+    const bench::ShippedGrand world;
+    const test::ScratchDir out;
+    const std::string midi = out.file("one.mid"), wav = out.file("one.wav");
+    test::writeMidiFile(midi, 1, {{{0, M::tempoMetaEvent(500000)}}, {{0, M::noteOn(1, 60, uint8_t(90))},
+                                                                      {480, M::noteOff(1, 60)}}});
+    const double spent = commandSeconds(state, {"--quiet", "--tail", "0.1", midi, wav});
+    if (spent <= 0.0) return;
+    state.counters["processor_s"] = spent / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_RenderOneNote)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 void BM_PackWavSamples(benchmark::State& state) {
     const auto format = static_cast<SampleFormat>(state.range(0));

@@ -41,6 +41,11 @@ public:
     void setCoefficients(double b0, double b1, double b2, double a1, double a2) noexcept;
     // Clears the counter and the state and recomputes the block response.
     void reset() noexcept;
+    // Makes the state's and response's pages present and writable.
+    void populate(PopulateMode mode) const noexcept {
+        state_.populate(mode);
+        response_.populate(mode);
+    }
 
     // Filters n samples in place; n must be a multiple of 4. State values
     // below kSilenceFloor in magnitude are flushed to 0 at the end, so that

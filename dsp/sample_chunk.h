@@ -41,6 +41,8 @@ public:
     float& at(int c, int f) noexcept { return channel(c)[f]; }
     float at(int c, int f) const noexcept { return channel(c)[f]; }
     bool isOwning() const noexcept { return storage_.isOwning(); }
+    // Makes the storage's pages present and writable (see populatePages).
+    void populate(PopulateMode mode) const noexcept { storage_.populate(mode); }
 
     void clear() noexcept;
     void clearChannel(int c) noexcept;

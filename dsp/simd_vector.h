@@ -13,6 +13,8 @@
 // for the rest.
 #pragma once
 
+#include "dsp/zeroed_pages.h"
+
 #include <cstddef>
 
 namespace qndl {
@@ -45,6 +47,10 @@ public:
     void add(const SimdVector& other) noexcept;     // element by element; sizes must match
     double sumOfSquares() const noexcept;
     float maxAbs() const noexcept;                  // 0 when empty
+    // Makes the storage's pages present and writable (see populatePages).
+    void populate(PopulateMode mode) const noexcept {
+        populatePages(data_, static_cast<std::size_t>(capacityGroups_) * 4u * sizeof(float), mode);
+    }
 
     float* data() noexcept { return data_; }
     const float* data() const noexcept { return data_; }

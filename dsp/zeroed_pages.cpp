@@ -3,11 +3,30 @@
 
 #include "bas/notices.h"
 
+#include <cstdint>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <utility>
 
 namespace qndl {
+
+void populatePages(const void* data, std::size_t bytes, PopulateMode mode) noexcept {
+    if (data == nullptr || bytes == 0) return;
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    const auto begin = reinterpret_cast<std::uintptr_t>(data);
+    const std::uintptr_t first = begin / page * page, end = begin + bytes;
+#ifdef MADV_POPULATE_WRITE
+    const std::uintptr_t last = (end + page - 1) / page * page;
+    if (madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0) return;
+#endif
+    if (mode == PopulateMode::kSystemOnly) return;
+    // Older systems: one write per page, of the value already there, inside
+    // the range only.
+    for (std::uintptr_t at = begin; at < end; at = (at / page + 1) * page) {
+        auto* byte = reinterpret_cast<volatile unsigned char*>(at);
+        *byte = *byte;
+    }
+}
 
 ZeroedPages::ZeroedPages(std::size_t bytes) : bytes_(bytes) {
     if (bytes == 0) return;
@@ -33,17 +52,6 @@ ZeroedPages& ZeroedPages::operator=(ZeroedPages&& other) noexcept {
         mapped_ = std::exchange(other.mapped_, 0);
     }
     return *this;
-}
-
-void ZeroedPages::populate() noexcept {
-    if (data_ == nullptr) return;
-#ifdef MADV_POPULATE_WRITE
-    if (madvise(data_, mapped_, MADV_POPULATE_WRITE) == 0) return;
-#endif
-    // Older systems: one write per page, of the value already there.
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-    auto* bytes = static_cast<volatile unsigned char*>(data_);
-    for (std::size_t at = 0; at < mapped_; at += page) bytes[at] = bytes[at];
 }
 
 void ZeroedPages::release() noexcept {

@@ -20,6 +20,19 @@
 
 namespace qndl {
 
+// How populatePages may bring pages in where the system lacks the call that
+// does it without writing: kMayWrite writes each page once with the value
+// already there (nothing else may write the memory meanwhile); kSystemOnly
+// then does nothing (safe while other threads write the memory).
+enum class PopulateMode { kMayWrite, kSystemOnly };
+
+// Makes every page that [data, data + bytes) touches present and writable
+// now, content unchanged: a first touch, or the first write after the
+// process forked (which leaves every page shared with the child until the
+// parent writes it), would otherwise cost whoever writes it a page fault.
+// Any private writable memory (heap, stacks, mappings).
+void populatePages(const void* data, std::size_t bytes, PopulateMode mode = PopulateMode::kMayWrite) noexcept;
+
 class ZeroedPages {
 public:
     ZeroedPages() = default;
@@ -35,8 +48,8 @@ public:
     std::size_t bytes() const noexcept { return bytes_; }
     // Brings every page into memory now, content unchanged: before real-time
     // use, where each first touch would cost the audio thread a page fault.
-    // Call it while nothing else writes the memory.
-    void populate() noexcept;
+    // With kMayWrite, call it while nothing else writes the memory.
+    void populate(PopulateMode mode = PopulateMode::kMayWrite) noexcept { populatePages(data_, mapped_, mode); }
 
 private:
     void release() noexcept;

@@ -203,9 +203,9 @@ void VPiano::reset() noexcept {
     manager_->stopAllVoices();
 }
 
-void VPiano::populateVoiceMemory() noexcept {
+void VPiano::populateVoiceMemory(PopulateMode mode) noexcept {
     if (!pool_) return;
-    for (GeneratorBase* voice : pool_->allVoices()) voice->populateMemory();
+    for (GeneratorBase* voice : pool_->allVoices()) voice->populateMemory(mode);
 }
 
 int VPiano::deliverWarnings() { return deliverEngineWarnings(); }

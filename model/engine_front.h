@@ -30,6 +30,7 @@
 #pragma once
 
 #include "bas/mutex.h"
+#include "dsp/zeroed_pages.h"
 #include "model/model_update_thread.h"
 #include "params/engine/engine_event.h"
 #include "params/records/pedal_values.h"
@@ -81,10 +82,11 @@ public:
     // Empties the event queues and stops every voice, under the render lock
     // (it waits for a block being rendered).
     void reset() noexcept;
-    // Brings every voice's storage into memory, so that no note of a live
-    // performance pays a first touch (message thread, after a reset, while
-    // no block renders).
-    void populateVoiceMemory() noexcept;
+    // Brings every voice's storage into memory, present and writable, so that
+    // no note of a live performance pays a first touch or the first write
+    // after a fork (message thread; with kMayWrite after a reset, while no
+    // block renders; kSystemOnly may run beside the blocks).
+    void populateVoiceMemory(PopulateMode mode = PopulateMode::kMayWrite) noexcept;
     double getEngineTime() const noexcept;
 
     // The disabled state (a failed data check): no event, silence, no reset.

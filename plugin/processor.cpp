@@ -113,6 +113,11 @@ SonavireJucePlugin::SonavireJucePlugin(const ProcessorOptions& options)
     : juce::AudioProcessor(BusesProperties().withOutput("Output", juce::AudioChannelSet::stereo(), true)),
       options_(options),
       messageLock_(std::make_unique<BoundedMessageLock>()) {
+    // The toolkit's desktop is made here, before the engine exists: making
+    // it may fork a helper process (it asks the system for its theme), and
+    // a fork leaves every page of the process shared with the child until
+    // next written, a page fault apiece in the blocks that first write them.
+    if (juce::MessageManager::existsAndIsCurrentThread()) (void)juce::Desktop::getInstance();
     (void)PResources::acquire();
     owner_ = std::make_unique<PianoPlugin>();
     for (std::unique_ptr<HostParameter>& parameter : makeHostParameters(*this)) {
@@ -200,6 +205,13 @@ void SonavireJucePlugin::startEditorSide() {
     registerMidiActions(*owner.midiFilter(), *actionTargets_, *actionTargets_);
     owner.midiFilter()->syncWithPreset();
     gestureReporter_ = std::make_unique<HostGestureReporter>(hostParameters_, ui_->aup());
+    // Starting the editor side may fork a helper process (the toolkit asks
+    // the desktop for its theme), which leaves every page of ours shared
+    // until it is next written: live, the voices' pages become ours again
+    // now, beside the blocks, rather than one fault at a time in the notes
+    // that first write them.
+    if (voicesPopulated_.load(std::memory_order_relaxed) && owner.usable())
+        owner.engine()->populateVoiceMemory(PopulateMode::kSystemOnly);
 }
 
 void SonavireJucePlugin::checkResourceDigest() {
@@ -241,6 +253,7 @@ void SonavireJucePlugin::prepareToPlay(double sampleRate, int samplesPerBlock) {
     engine.startUpdateThread();
     engine.reset();
     // Live, no note may pay for the first touch of its voice's memory.
+    voicesPopulated_.store(!isNonRealtime(), std::memory_order_relaxed);
     if (!isNonRealtime()) engine.populateVoiceMemory();
     checkResourceDigest();
 }

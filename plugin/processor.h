@@ -212,6 +212,9 @@ private:
     std::unique_ptr<HostPrograms> hostPrograms_;
     // Editor-side work waiting for the message thread.
     std::atomic<bool> editorSideDue_{false};
+    // Whether the last preparation was live and brought the voices' pages in
+    // (written by the preparation, read by the editor side's start).
+    std::atomic<bool> voicesPopulated_{false};
     std::atomic<bool> undoResetDue_{false};
     ParamGroupMask pendingBroadcast_;
     bool snapshotDue_ = false;

@@ -8,6 +8,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <csignal>
 #include <iostream>
 #include <string>
@@ -26,6 +27,12 @@ int main(int argc, char* argv[]) {
     // Ctrl-C and a polite kill end the render cleanly, without a partial file.
     std::signal(SIGINT, stopRendering);
     std::signal(SIGTERM, stopRendering);
+    // The renderer draws nothing, so it keeps off every X server: the
+    // toolkit would open DISPLAY (or ":0" when it is unset), and a server
+    // that goes away in the middle of a render would end the process. A
+    // display name no server can have leaves it without one, as on a
+    // machine without X.
+    setenv("DISPLAY", ":no-display", 1);
     // This thread is the host's message thread; JUCE's message manager
     // belongs to it.
     const juce::ScopedJuceInitialiser_GUI juce;

@@ -29,6 +29,10 @@ struct SampleBuffer;
 class AttackSignal {
 public:
     void setup(const NoteModel& model, float softPedal, float velocityGain, float hammerSlope) noexcept;
+    // Makes the filters' storage present and writable (see populatePages).
+    void populate(PopulateMode mode) const noexcept {
+        for (const BlockBiquad& f : filters_) f.populate(mode);
+    }
     // Writes the attack for the frames starting at position into out (mono).
     void render(SampleChunk& out, unsigned position) noexcept;
     // True once position is at or past the first recording's end.

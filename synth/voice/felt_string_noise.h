@@ -24,6 +24,8 @@ struct NoteModel;
 class FeltStringNoise {
 public:
     void setup(const NoteModel& model) noexcept;
+    // Makes the shelf's storage present and writable (see populatePages).
+    void populate(PopulateMode mode) const noexcept { shelf_.populate(mode); }
     // Adds the noise of this block to out (mono, frames a multiple of 4);
     // the contact ramps linearly from the previous block's value.
     void process(SampleChunk& out, float contact) noexcept;

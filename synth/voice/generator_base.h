@@ -16,6 +16,7 @@
 //     voice->kill();                                 // before it goes back to the bag
 #pragma once
 
+#include "dsp/zeroed_pages.h"
 #include "synth/engine_limits.h"
 #include "synth/voice/voices_bag.h"
 
@@ -65,9 +66,10 @@ public:
     // Stops the voice at once; it is released to the bag right after.
     virtual void kill() noexcept = 0;
     virtual bool isInFinalDecay() const noexcept = 0;
-    // Brings the voice's storage into memory ahead of real-time use (message
-    // thread, while the voice is idle); nothing to do for most voices.
-    virtual void populateMemory() noexcept {}
+    // Brings the voice's storage into memory ahead of real-time use, present
+    // and writable (message thread; with kMayWrite while the voice is idle,
+    // see populatePages); nothing to do for most voices.
+    virtual void populateMemory(PopulateMode) noexcept {}
 
     // ----- state the manager reads -----
     bool finished() const noexcept { return finished_.load(std::memory_order_relaxed); }

@@ -164,9 +164,10 @@ void SGenImpl_SSE::setCapacity(int n) {
     ensureScratch(kBankMaxFrames);
 }
 
-void SGenImpl_SSE::populateMemory() noexcept {
-    SGenImpl_Base::populateMemory();
-    scratchPages_.populate();
+void SGenImpl_SSE::populateMemory(PopulateMode mode) noexcept {
+    SGenImpl_Base::populateMemory(mode);
+    populatePages(this, sizeof(*this), mode);
+    scratchPages_.populate(mode);
 }
 
 void SGenImpl_SSE::ensureScratch(int frames) {

@@ -44,7 +44,10 @@ public:
     // After `count` is set: sizes the vectors and pads the unused slots.
     virtual void prepare() noexcept {}
     // Brings the bank's pages into memory (see ZeroedPages).
-    virtual void populateMemory() noexcept { rows.populate(); }
+    virtual void populateMemory(PopulateMode mode) noexcept {
+        populatePages(this, sizeof(*this), mode);
+        rows.populate(mode);
+    }
     virtual void setCoefficients(int i, float first, float second) noexcept = 0;
     // Pairs interleaved (first, second) per active slot.
     virtual void setCoefficientPairs(const float* pairs) noexcept = 0;
@@ -115,7 +118,7 @@ public:
 
     void setCapacity(int n) override;
     void prepare() noexcept override;
-    void populateMemory() noexcept override;
+    void populateMemory(PopulateMode mode) noexcept override;
     void setCoefficients(int i, float first, float second) noexcept override;
     void setCoefficientPairs(const float* pairs) noexcept override;
     void setState(int i, float x0, float x1) noexcept override;

@@ -61,9 +61,10 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     rowPages_ = std::move(fresh);
 }
 
-void SynthGeneratorGovernor::populateMemory() noexcept {
-    rowPages_.populate();
-    if (bank_) bank_->populateMemory();
+void SynthGeneratorGovernor::populateMemory(PopulateMode mode) noexcept {
+    populatePages(this, sizeof(*this), mode);
+    rowPages_.populate(mode);
+    if (bank_) bank_->populateMemory(mode);
 }
 
 void SynthGeneratorGovernor::setDamper(float level, bool damped, bool keyHeld) noexcept {

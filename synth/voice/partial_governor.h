@@ -62,8 +62,8 @@ public:
     void render(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).
     void silence() noexcept;
-    // Brings the rows' and the bank's pages into memory (see ZeroedPages).
-    void populateMemory() noexcept;
+    // Brings the rows' and the bank's pages into memory (see populatePages).
+    void populateMemory(PopulateMode mode) noexcept;
 
     int partialCount() const noexcept { return bank_ ? bank_->count : 0; }
     float releaseProgress() const noexcept { return releaseProgress_.load(std::memory_order_relaxed); }

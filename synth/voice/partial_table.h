@@ -17,6 +17,8 @@
 
 #include "dsp/simd_vector.h"
 
+#include <initializer_list>
+
 namespace qndl {
 
 struct NoteModel;
@@ -26,6 +28,10 @@ class PartialTable {
 public:
     // Gives every vector room for n entries (n a multiple of 4).
     void resizeCapacity(unsigned n);
+    // Makes the rows' pages present and writable (see populatePages).
+    void populate(PopulateMode mode) const noexcept {
+        for (const SimdVector* v : {&frequency, &decay, &amplitude, &phase, &spare}) v->populate(mode);
+    }
     // Sizes the four data vectors to strings x partials. A product beyond
     // the capacity keeps only the partial rows that fit (false, warned once).
     [[nodiscard]] bool setSize(int strings, int partials) noexcept;

@@ -266,9 +266,18 @@ void NoteGenerator::beginFastDecay() noexcept {
     finalDecay_.active = true;
 }
 
-void NoteGenerator::populateMemory() noexcept {
-    mainGovernor_.populateMemory();
-    releaseGovernor_.populateMemory();
+void NoteGenerator::populateMemory(PopulateMode mode) noexcept {
+    // The voice itself and every block of memory a note start or a block
+    // writes: its rows, its ring, its filters, the release sound's table.
+    populatePages(this, sizeof(*this), mode);
+    mainGovernor_.populateMemory(mode);
+    releaseGovernor_.populateMemory(mode);
+    for (const SampleChunk& chunk : ring_) chunk.populate(mode);
+    releaseBlock_.populate(mode);
+    releaseTable_.populate(mode);
+    shared_.scratch.populate(mode);
+    attack_.populate(mode);
+    felt_.populate(mode);
 }
 
 void NoteGenerator::kill() noexcept {

@@ -88,7 +88,7 @@ public:
     void beginFastDecay() noexcept override;
     void kill() noexcept override;
     bool isInFinalDecay() const noexcept override { return finalDecay_.active; }
-    void populateMemory() noexcept override;
+    void populateMemory(PopulateMode mode) noexcept override;
 
     // ----- read by tests and the profile -----
     int voiceIndex() const noexcept { return voiceIndex_; }

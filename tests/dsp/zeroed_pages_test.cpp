@@ -7,6 +7,8 @@
 
 #include <cstdint>
 #include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <utility>
 #include <vector>
@@ -73,4 +75,61 @@ TEST(ZeroedPages, MovingHandsTheMemoryOverAndEmptyBlocksHoldNothing) {
     c = std::move(b);  // c's own pages go back to the system
     EXPECT_EQ(c.floats(), at);
     EXPECT_EQ(c.floats()[249], 2.0f);
+}
+
+// Any memory: the pages a range touches come in, whole, the others stay out.
+TEST(PopulatePages, BringsInThePagesTheRangeTouches) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    struct Range {
+        std::size_t offset, bytes;
+        std::vector<std::size_t> pages;
+    };
+    const Range ranges[] = {{2 * page, page, {2}},
+                            {4 * page + page / 2, 2 * page, {4, 5, 6}},
+                            {10 * page - 1, 1, {9}}};
+    for (const PopulateMode mode : {PopulateMode::kMayWrite, PopulateMode::kSystemOnly}) {
+        for (const Range& r : ranges) {
+            ZeroedPages block(16 * page);
+            populatePages(reinterpret_cast<const char*>(block.floats()) + r.offset, r.bytes, mode);
+            const std::vector<bool> resident = residentPages(block);
+            std::vector<bool> expected(16, false);
+            for (std::size_t p : r.pages) expected[p] = true;
+            if (mode == PopulateMode::kSystemOnly && resident == std::vector<bool>(16, false))
+                continue;  // a system without the call: nothing is done, as promised
+            EXPECT_EQ(resident, expected) << "offset " << r.offset;
+            for (std::size_t i = 0; i < 16 * page / sizeof(float); ++i) ASSERT_EQ(block.floats()[i], 0.0f);
+        }
+    }
+}
+
+// After a fork every page is shared with the child until written: the
+// first write to each costs a fault. Populated again, none does.
+TEST(PopulatePages, AfterAForkTheWritesCostNoFaultOncePopulatedAgain) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    constexpr std::size_t kPages = 64;
+    ZeroedPages block(kPages * page);
+    block.populate();
+    auto faultsWritingEveryPage = [&] {
+        rusage before{}, after{};
+        getrusage(RUSAGE_THREAD, &before);
+        for (std::size_t p = 0; p < kPages; ++p) block.floats()[p * page / sizeof(float)] += 1.0f;
+        getrusage(RUSAGE_THREAD, &after);
+        return after.ru_minflt - before.ru_minflt;
+    };
+    auto forkAChild = [] {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) _exit(0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+    };
+    forkAChild();
+    EXPECT_GE(faultsWritingEveryPage(), static_cast<long>(kPages) / 2);  // the cost this mends
+#ifdef MADV_POPULATE_WRITE
+    forkAChild();
+    if (madvise(block.floats(), page, MADV_POPULATE_WRITE) != 0) GTEST_SKIP() << "no populate call here";
+    populatePages(block.floats(), kPages * page, PopulateMode::kSystemOnly);
+    EXPECT_LE(faultsWritingEveryPage(), 2);
+    EXPECT_EQ(block.floats()[5 * page / sizeof(float)], 2.0f);
+#endif
 }

@@ -4,6 +4,7 @@
 #include "bas/open_url.h"
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,38 +26,54 @@ std::string overriddenBundleFolder() {
     return text;
 }
 
+// The real path of the object that holds the address; the main program's
+// from /proc/self/exe (the loader knows it by the name it was started
+// with, which may be a bare name found through PATH).
+std::string objectPathOf(const void* address) {
+    Dl_info info{};
+    link_map* map = nullptr;
+    if (dladdr1(address, &info, reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0 || info.dli_fname == nullptr)
+        return std::string();
+    const bool mainProgram = map != nullptr && (map->l_name == nullptr || map->l_name[0] == '\0');
+    const char* name = mainProgram ? "/proc/self/exe" : info.dli_fname;
+    if (name[0] == '\0') return std::string();
+    char* real = realpath(name, nullptr);
+    FilePath object(real != nullptr ? real : name, true);
+    std::free(real);
+    object.makeAbsolute();
+    return object.toString();
+}
+
+}  // namespace
+
 std::string bundlePathOfObject(const std::string& objectPath, int kind) {
     if (kind == kBundleExecutablePath) return objectPath;
-    if (kind == kBundleResourcesRelativePath) return kBundleResourcesPath;
     FilePath folder(objectPath, true);
     folder.toParent();
+    const std::string name = folder.components.empty() ? std::string() : folder.components.back();
+    // An installed program: <prefix>/bin/<program>.
+    if (name == "bin") {
+        if (kind == kBundleResourcesRelativePath) return kInstalledResourcesPath;
+        folder.toParent();
+        return folder.toString();
+    }
+    if (kind == kBundleResourcesRelativePath) return kBundleResourcesPath;
     // An LV2 bundle holds its object directly: <bundle>.lv2/<object>.
     const std::string lv2 = ".lv2";
-    if (!folder.components.empty()) {
-        const std::string& name = folder.components.back();
-        if (name.size() > lv2.size() && name.compare(name.size() - lv2.size(), lv2.size(), lv2) == 0)
-            return folder.toString();
-    }
+    if (name.size() > lv2.size() && name.compare(name.size() - lv2.size(), lv2.size(), lv2) == 0)
+        return folder.toString();
     // <bundle>/Contents/<arch>/<object>: three levels up.
     folder.toParent();
     folder.toParent();
     return folder.toString();
 }
 
-}  // namespace
-
 std::string getBundlePath(const void* addressInBundle, int kind) {
     if (addressInBundle == nullptr || kind < kBundleFolderPath || kind > kBundleResourcesRelativePath)
         return kNoBundlePath;
-    Dl_info info{};
-    if (dladdr(addressInBundle, &info) == 0 || info.dli_fname == nullptr || info.dli_fname[0] == '\0')
-        return kNoBundlePath;
-    // The main program's name may be relative ("./lumo"): the real path.
-    char* real = realpath(info.dli_fname, nullptr);
-    FilePath object(real != nullptr ? real : info.dli_fname, true);
-    std::free(real);
-    object.makeAbsolute();
-    return bundlePathOfObject(object.toString(), kind);
+    const std::string object = objectPathOf(addressInBundle);
+    if (object.empty()) return kNoBundlePath;
+    return bundlePathOfObject(object, kind);
 }
 
 std::string getBundlePathByIdentifier(const std::string& identifier, int kind) {

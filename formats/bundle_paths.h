@@ -4,9 +4,13 @@
 // user manuals.
 //
 // On Linux a bundle is found from an address inside its shared object
-// (dladdr). The object is expected at <bundle>/Contents/<arch>/<object>,
-// as in a VST3 bundle, or at <bundle>.lv2/<object> in an LV2 bundle; the
-// Resources folder is the fixed <bundle>/Contents/Resources. The environment variable LUMO_BUNDLE_FOLDER,
+// (dladdr; the main program through /proc/self/exe, so a program started
+// through PATH finds itself). The object is expected at
+// <bundle>/Contents/<arch>/<object>, as in a VST3 bundle, or at
+// <bundle>.lv2/<object> in an LV2 bundle; the Resources folder is the fixed
+// <bundle>/Contents/Resources. An installed program at <prefix>/bin/<program>
+// has the prefix as its bundle folder and <prefix>/share/sonavire-lumo as
+// its Resources folder. The environment variable LUMO_BUNDLE_FOLDER,
 // when set and not empty, names the plug-in's bundle folder instead (tests
 // and the command-line host).
 //
@@ -28,6 +32,9 @@ inline constexpr const char* kPluginBundleIdentifier = "com.quendal.sonavire.lum
 inline constexpr const char* kBundleFolderVariable = "LUMO_BUNDLE_FOLDER";
 // The Resources folder relative to the bundle folder.
 inline constexpr const char* kBundleResourcesPath = "Contents/Resources";
+// The Resources folder of a program installed in <prefix>/bin, relative to
+// the prefix.
+inline constexpr const char* kInstalledResourcesPath = "share/sonavire-lumo";
 
 enum BundlePathKind : int { kBundleFolderPath = 0, kBundleExecutablePath = 1, kBundleResourcesRelativePath = 2 };
 
@@ -36,6 +43,9 @@ enum BundlePathKind : int { kBundleFolderPath = 0, kBundleExecutablePath = 1, kB
 // Resources path (kind 2). "/tmp/" for a null address, an address in no
 // loaded object or another kind.
 std::string getBundlePath(const void* addressInBundle, int kind);
+
+// The same from the absolute path of the object.
+std::string bundlePathOfObject(const std::string& objectPath, int kind);
 
 // The path of the loaded bundle with that identifier (only this plug-in's
 // own is known); "" and a line on standard error when there is none.

@@ -160,6 +160,7 @@ std::string PianoPlugin::installFirstPreset() {
 void PianoPlugin::disable(const std::string& reason) {
     usable_ = false;
     startFailure_ = reason;
+    tailSeconds_.store(0.0, std::memory_order_relaxed);
     engine_->disable();
     warningNotice("%s", startFailureText().c_str());
 }
@@ -198,6 +199,7 @@ bool PianoPlugin::rebuildEngine(bool synchronous) {
     }
     description.buildOutputList();
     description.updateCaches();
+    tailSeconds_.store(renderTailSeconds(description), std::memory_order_relaxed);
     set.engineRate = description.engineSampleRate();
     if (submitted_ != nullptr && submitted_->sameAs(description, set)) {
         if (synchronous) engine_->applyPendingParamsNow();

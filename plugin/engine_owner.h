@@ -29,6 +29,7 @@
 #pragma once
 
 #include "params/sync/all_user_params_record.h"
+#include "plugin/render_tail.h"
 
 #include <atomic>
 #include <cstdint>
@@ -125,6 +126,11 @@ public:
     ParamSync* paramSync() const { return paramSync_.get(); }
 
     // Set by prepareToPlay: 1 / host rate in single precision, 0 for rate 0.
+    // The tail of the description given to the engine last
+    // (plugin/render_tail.h); the longest before the first, 0 while
+    // disabled.
+    double tailSeconds() const { return tailSeconds_.load(std::memory_order_relaxed); }
+
     void setSecondsPerSample(double seconds) { secondsPerSample_.store(seconds, std::memory_order_relaxed); }
     double secondsPerSample() const { return secondsPerSample_.load(std::memory_order_relaxed); }
 
@@ -160,6 +166,7 @@ private:
     struct SubmittedDescription;
     std::unique_ptr<SubmittedDescription> submitted_;
     std::atomic<double> secondsPerSample_{0.0};
+    std::atomic<double> tailSeconds_{kLongestTailSeconds};
     std::atomic<bool> renderingOffline_{false};
     bool usable_ = false;
     std::string startFailure_;

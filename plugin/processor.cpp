@@ -32,6 +32,7 @@
 #include "plugin/midi_action_targets.h"
 #include "plugin/midi_actions.h"
 #include "plugin/midi_blackboard.h"
+#include "plugin/render_tail.h"
 #include "plugin/store_resource_source.h"
 #include "plugin/plugin_identity.h"
 #include "plugin/plugin_presenter.h"
@@ -152,6 +153,11 @@ SonavireJucePlugin::~SonavireJucePlugin() {
 // ----- identity -----
 
 const juce::String SonavireJucePlugin::getName() const { return pluginDisplayName(); }
+
+double SonavireJucePlugin::getTailLengthSeconds() const {
+    if (!isStarted()) return kLongestTailSeconds;
+    return digestFailed() ? 0.0 : owner_->tailSeconds();
+}
 
 bool SonavireJucePlugin::isBusesLayoutSupported(const BusesLayout& layouts) const {
     if (layouts.inputBuses.size() > 1 || layouts.outputBuses.size() != 1) return false;
@@ -478,7 +484,12 @@ std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(U
 
 juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
     ensureStarted();
-    if (!juce::MessageManager::existsAndIsCurrentThread()) {
+    // JUCE's VST3 wrapper on Linux makes the editor in the view's
+    // constructor, on the host's thread, before the host's run loop makes
+    // that thread JUCE's message thread: the thread that made the
+    // processor is the host's message thread too.
+    if (!juce::MessageManager::existsAndIsCurrentThread() &&
+        juce::Thread::getCurrentThreadId() != instantiatingThread_) {
         warningNotice("Internal error -- it looks like your host application is showing up the %s GUI on the thread "
                       "that is not the one used to instanciate the plugin",
                       "Sonavire LUMO");

@@ -88,7 +88,11 @@ public:
     bool acceptsMidi() const override { return true; }
     bool producesMidi() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
+    // The release and room of the preset the engine plays
+    // (plugin/render_tail.h): known from the first preparation on, the
+    // longest tail before it, 0 in a disabled instance (no presets, or a
+    // damaged store).
+    double getTailLengthSeconds() const override;
     bool isBusesLayoutSupported(const BusesLayout& layouts) const override;
     bool supportsDoublePrecisionProcessing() const override { return false; }
     const juce::String getInputChannelName(int channelIndex) const override;
@@ -110,9 +114,9 @@ public:
     // The lazy start, then the editor (owned by the host, deleted before
     // the processor): the real one when the UI manager has its layout
     // (with a notice that stays when the resource store's digest is wrong),
-    // else the fallback editor with the reason. Off the message thread a
-    // warning and none; while one is open a second is refused (none, one
-    // warning). Needs no display.
+    // else the fallback editor with the reason. Off the message thread (and
+    // off the thread that made the processor) a warning and none; while one
+    // is open a second is refused (none, one warning). Needs no display.
     juce::AudioProcessorEditor* createEditor() override;
 
     // ----- programs and state -----
@@ -194,6 +198,8 @@ private:
     ParamTableHolder table_;
     std::vector<HostParameter*> hostParameters_;
     std::unique_ptr<PianoPlugin> owner_;
+    // The host thread that made the processor.
+    const juce::Thread::ThreadID instantiatingThread_ = juce::Thread::getCurrentThreadId();
     juce::CriticalSection startLock_;
     std::atomic<bool> started_{false};
     std::atomic<bool> digestChecked_{false};

@@ -17,6 +17,8 @@ packages=(cmake ninja-build g++ pkg-config ccache
           # GUI toolkit: picture codecs and fonts it links, and a virtual
           # display with the typeface its tests and tools draw in.
           libpng-dev libjpeg-dev libfreetype-dev libx11-dev
+          # The hosted editor tests type and click through the X server.
+          libxtst-dev
           # The Standalone plug-in's audio devices.
           libasound2-dev
           xvfb xauth fonts-dejavu-core

@@ -116,4 +116,6 @@ void SR2DMiniView::paint(juce::Graphics& g) {
     g.drawRect(juce::roundToInt(a.x), juce::roundToInt(a.y), juce::roundToInt(b.x - a.x), juce::roundToInt(b.y - a.y), 1);
 }
 
+juce::String SR2DMiniView::getTooltip() { return "Overview: click or drag to scroll the placement views"; }
+
 }  // namespace qndl

@@ -32,6 +32,7 @@ public:
     void paint(juce::Graphics& g) override;
     void timerCallback() override;
     void scrollBy(float dx, float dy) override;
+    juce::String getTooltip() override;
 
     void fitToModel();
     // The gestures (pixels of the mini view).

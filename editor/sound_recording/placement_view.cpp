@@ -302,6 +302,20 @@ void SR2DView::postPopup(const SR2DMarker& marker) {
     positions->showParamEditPopup(request);
 }
 
+juce::String SR2DView::tooltipFor(const SR2DMarker& marker) const {
+    if (&marker == &headMarker) return "Listener's head: drag to move it, right click for its position";
+    if (&marker == &diameterHandle) return "Head diameter: drag outwards to grow the head, inwards to shrink it";
+    if (&marker == &angleHandle) return "Head angle: drag around the head to turn it";
+    if (&marker == &lidHandle) return "Lid: drag to open or close it";
+    if (&marker == &backgroundMarker) return {};
+    return "Mic#" + juce::String(marker.listIndex + 1) + ": drag to move it, right click for its position";
+}
+
+juce::String SR2DView::getTooltip() {
+    const SR2DMarker* hit = hitMarker(lastMouseX, lastMouseY);
+    return hit != nullptr ? tooltipFor(*hit) : juce::String();
+}
+
 void SR2DView::mouseMove(const juce::MouseEvent& e) { moveTo(e.x, e.y); }
 void SR2DView::mouseExit(const juce::MouseEvent&) { exitView(); }
 void SR2DView::mouseDown(const juce::MouseEvent& e) { pressAt(e.x, e.y, e.mods); }

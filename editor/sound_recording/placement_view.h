@@ -8,6 +8,7 @@
 // and lets the mouse drag them: the model's copy changes during the drag
 // and is committed on release. A right click posts the marker's parameter
 // pop-up; a drag on the background scrolls through the scroll handler.
+// The tooltip names the marker under the mouse and what dragging it does.
 //
 // The gestures are methods taking (x, y, modifiers), so they run without a
 // display; JUCE's mouse calls only forward to them.
@@ -47,7 +48,7 @@ struct SR2DMarker {
     int grabOffsetY = 0;
 };
 
-class SR2DView : public juce::Component, public SR2DPositionsClient {
+class SR2DView : public juce::Component, public juce::TooltipClient, public SR2DPositionsClient {
 public:
     SR2DView(SR2DPositions* positions, GraphicalStuff* graphics, int axis, bool isMini);
     ~SR2DView() override = default;
@@ -60,6 +61,10 @@ public:
     void paint(juce::Graphics& g) override;
     void resized() override;
     void positionsChanged() override;
+    // The text of the marker under the last mouse position; none over the
+    // background.
+    juce::String getTooltip() override;
+    juce::String tooltipFor(const SR2DMarker& marker) const;
 
     // The gestures (pixels of this view).
     void moveTo(int x, int y);

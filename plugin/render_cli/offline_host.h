@@ -24,6 +24,7 @@
 //   renderOffline(processor, events, settings, writeBlock, progress, result, error);
 #pragma once
 
+#include "plugin/render_tail.h"
 #include "plugin/render_cli/midi_file_events.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -37,7 +38,7 @@ namespace qndl {
 struct OfflineHostSettings {
     double sampleRate = 44100.0;
     int blockSize = 256;
-    double maxTailSeconds = 8.0;
+    double maxTailSeconds = kLongestTailSeconds;
 };
 
 // Takes `numSamples` samples of each output channel; false with an error

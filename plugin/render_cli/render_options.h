@@ -24,6 +24,8 @@
 // line, without the program name) and the options as far as they were read.
 #pragma once
 
+#include "plugin/render_tail.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -43,7 +45,7 @@ struct RenderOptions {
     int channels = 2;
     SampleFormat sampleFormat = SampleFormat::kInt24;
     AudioFileKind fileKind = AudioFileKind::kWav;
-    double maxTailSeconds = 8.0;
+    double maxTailSeconds = kLongestTailSeconds;
     bool listPresets = false;
     bool quiet = false;
     bool help = false;
@@ -67,3 +69,4 @@ int bitsPerSample(SampleFormat format);
 std::string sampleFormatText(SampleFormat format);
 
 }  // namespace qndl
+

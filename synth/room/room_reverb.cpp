@@ -26,6 +26,17 @@ constexpr float kMinDistance = 0.01f;
 
 }  // namespace
 
+float ReverbRenderer::reverbTimeOf(const Param& set) {
+    const UserValues& user = set.userValues();
+    const InstrumentExtras& extras = set.instrumentData()->instrumentExtras;
+    const float room = heldInRange(user.roomDimensions, 0.01f, kMaxGeometry, 21.0f);
+    const double x = heldInRange(extras.reverbTimeExponent, -100.0f, 100.0f, 0.0f);
+    const double duration = std::max(heldInRange(user.reverbDuration, 0.0f, 1.0e6f, 0.0f), 0.000001f);
+    const float time =
+        static_cast<float>(std::min(duration * std::pow(room / 21.0, x), static_cast<double>(kMaxReverbTime)));
+    return time >= 0.000001f ? time : 0.000001f;
+}
+
 void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomFactors) {
     const size_t n = set.outputSources().size();  // "marap" 1072 when not prepared
     const InstrumentData* data = set.instrumentData();
@@ -40,11 +51,7 @@ void ReverbRenderer::configure(const Param& set, const std::vector<float>& roomF
     const float c = heldInRange(user.soundSpeed, 20.0f, 4000.0f, 340.0f);
     const float q = heldInRange(extras.reverbSpreadBase, -kMaxGeometry, kMaxGeometry, 0.0f);
     const float k = static_cast<float>(extras.reverbLevelConstant);
-    const double x = heldInRange(extras.reverbTimeExponent, -100.0f, 100.0f, 0.0f);
-    const double duration = std::max(heldInRange(user.reverbDuration, 0.0f, 1.0e6f, 0.0f), 0.000001f);
-    reverbTime_ =
-        static_cast<float>(std::min(duration * std::pow(room / 21.0, x), static_cast<double>(kMaxReverbTime)));
-    if (!(reverbTime_ >= 0.000001f)) reverbTime_ = 0.000001f;
+    reverbTime_ = reverbTimeOf(set);
 
     float weight = user.reverbWeight > -49.999f ? std::pow(10.0f, 0.05f * std::min(user.reverbWeight, 100.0f)) : 0.0f;
     if (user.reverbSwitch == 0) weight = 0.0f;

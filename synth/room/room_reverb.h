@@ -42,6 +42,9 @@ class SampleChunk;
 class ReverbRenderer {
 public:
     void configure(const Param& set, const std::vector<float>& roomFactors);
+    // The reverberation time configure() gives the set, whether the switch
+    // is on or not (seconds).
+    static float reverbTimeOf(const Param& set);
     void render(SampleChunk& bus) noexcept;
     void reset() noexcept;
 

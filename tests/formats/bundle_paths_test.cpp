@@ -32,6 +32,27 @@ TEST(BundlePathsTest, FoundFromAnAddressInTheObject) {
     EXPECT_EQ(getBundlePath(address, kBundleResourcesRelativePath), "Contents/Resources");
 }
 
+// Each place a product lives: its bundle folder and its Resources folder.
+TEST(BundlePathsTest, EachProductsLayoutFindsItsResources) {
+    struct Case {
+        const char* object;
+        const char* folder;
+        const char* resources;
+    };
+    const Case cases[] = {
+        {"/usr/lib/vst3/Sonavire LUMO.vst3/Contents/x86_64-linux/Sonavire LUMO.so", "/usr/lib/vst3/Sonavire LUMO.vst3/",
+         "Contents/Resources"},
+        {"/home/a/.lv2/Sonavire LUMO.lv2/Sonavire LUMO.so", "/home/a/.lv2/Sonavire LUMO.lv2/", "Contents/Resources"},
+        {"/home/a/.local/bin/lumo-render", "/home/a/.local/", "share/sonavire-lumo"},
+        {"/usr/local/bin/sonavire-lumo", "/usr/local/", "share/sonavire-lumo"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(bundlePathOfObject(c.object, kBundleExecutablePath), c.object);
+        EXPECT_EQ(bundlePathOfObject(c.object, kBundleFolderPath), c.folder) << c.object;
+        EXPECT_EQ(bundlePathOfObject(c.object, kBundleResourcesRelativePath), c.resources) << c.object;
+    }
+}
+
 TEST(BundlePathsTest, FailuresKeepTheirTexts) {
     const void* address = reinterpret_cast<const void*>(&symbolOfThisProgram);
     EXPECT_EQ(getBundlePath(nullptr, kBundleFolderPath), "/tmp/");

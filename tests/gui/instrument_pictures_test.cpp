@@ -15,7 +15,8 @@ namespace {
 
 TEST(InstrumentPictures, EveryInstrumentsPictureMatchesItsGolden) {
     test::GuiTestWorld world;
-    ASSERT_EQ(art::instrumentPictureNames(), (std::vector<std::string>{"clavinet", "fortepiano", "grand", "upright"}));
+    ASSERT_EQ(art::instrumentPictureNames(),
+              (std::vector<std::string>{"celesta", "clavinet", "fortepiano", "grand", "upright", "vibraphone"}));
     for (const std::string& name : art::instrumentPictureNames()) {
         SCOPED_TRACE(name);
         const juce::Image picture = art::drawInstrumentPicture(name);

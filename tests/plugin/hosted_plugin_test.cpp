@@ -4,15 +4,12 @@
 // one instance and restored into a fresh one, parameters automated from
 // another thread while rendering, instances made and destroyed in a loop;
 // and the Standalone started on the display and quit.
-#include "formats/store/resource_store.h"
-#include "presets/preset_library.h"
-#include "tests/support/test_support.h"
+#include "tests/plugin/plugin_host.h"
 
 #include <gtest/gtest.h>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <signal.h>
 #include <unistd.h>
@@ -25,87 +22,13 @@
 namespace qndl {
 namespace {
 
-enum class Format { kVst3, kLv2 };
+using test::builtStoreHasPresets;
+using test::formatName;
+using Format = test::PluginFormat;
+using Host = test::PluginHost;
 
-const char* formatName(Format f) { return f == Format::kVst3 ? "VST3" : "LV2"; }
-
-// Whether the built resource store holds the built-in presets, so that the
-// plug-in has a sound to play (otherwise it loads disabled and silent).
-bool builtStoreHasPresets() {
-    PResources store(std::make_unique<PResourcesFileMapper>(std::string(LUMO_BUILT_VST3) +
-                                                            "/Contents/Resources/presources.dat"));
-    if (!store.isValid()) return false;
-    for (const std::string& name : kBuiltInPresetFiles)
-        if (!store.contains(name)) return false;
-    return true;
-}
-
-// The URI the LV2 product declares.
-constexpr const char* kLv2Uri = "https://www.quendal.example/sonavire/lumo";
-
-// A host with its own home folder: JUCE's LV2 host finds the built bundle
-// in ~/.lv2 (it looks nowhere else), and the plug-in keeps its
-// preferences there.
-class Host {
-public:
-    Host() : home_("HOME", home().c_str()), config_("XDG_CONFIG_HOME", nullptr) {
-        manager_.addFormat(new juce::VST3PluginFormat());
-        manager_.addFormat(new juce::LV2PluginFormat());
-    }
-
-    std::unique_ptr<juce::AudioPluginInstance> load(Format format, double rate, int block) {
-        juce::OwnedArray<juce::PluginDescription> found;
-        juce::AudioPluginFormat* f = manager_.getFormat(format == Format::kVst3 ? 0 : 1);
-        f->findAllTypesForFile(found, format == Format::kVst3 ? juce::String(LUMO_BUILT_VST3) : juce::String(kLv2Uri));
-        if (found.isEmpty()) return nullptr;
-        juce::String error;
-        auto instance = manager_.createPluginInstance(*found[0], rate, block, error);
-        EXPECT_TRUE(instance != nullptr) << error;
-        return instance;
-    }
-
-private:
-    // One home for the whole run: the loaded LV2 module stays loaded from
-    // the path it was first found at.
-    static const std::string& home() {
-        static const test::ScratchDir dir;
-        static const bool linked = [] {
-            const std::string lv2 = dir.path() + "/.lv2";
-            return ::mkdir(lv2.c_str(), 0755) == 0 &&
-                   ::symlink(LUMO_BUILT_LV2, (lv2 + "/Sonavire LUMO.lv2").c_str()) == 0;
-        }();
-        EXPECT_TRUE(linked);
-        return dir.path();
-    }
-
-    test::ScopedEnv home_;
-    test::ScopedEnv config_;
-    juce::ScopedJuceInitialiser_GUI juce_;
-    juce::AudioPluginFormatManager manager_;
-};
-
-// Peak over a take of `seconds`, a note held from the start; NaN when any
-// sample is not finite.
 float playNote(juce::AudioPluginInstance& plugin, double rate, int block, double seconds) {
-    plugin.setPlayConfigDetails(0, 2, rate, block);
-    plugin.prepareToPlay(rate, block);
-    juce::AudioBuffer<float> buffer(2, block);
-    float peak = 0.0f;
-    const int blocks = static_cast<int>(std::ceil(seconds * rate / block));
-    for (int b = 0; b < blocks; ++b) {
-        juce::MidiBuffer midi;
-        if (b == 0) midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(110)), 0);
-        buffer.clear();
-        plugin.processBlock(buffer, midi);
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < block; ++i) {
-                const float v = buffer.getSample(c, i);
-                if (!std::isfinite(v)) return NAN;
-                peak = std::max(peak, std::fabs(v));
-            }
-    }
-    plugin.releaseResources();
-    return peak;
+    return test::playHostedNote(plugin, rate, block, seconds);
 }
 
 struct TakeCase {

@@ -45,6 +45,9 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 const std::vector<std::pair<std::string, int>> kInstruments = {
     {"concertgrand", 0}, {"studioupright", 1},
     {"clavinet", 8},
+    // Chromatic percussion (ranks 500 and 501).
+    {"vibraphone", 4},
+    {"celesta", 10},
     {"fortepiano1820", 6},
 };
 

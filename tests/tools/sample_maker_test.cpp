@@ -95,6 +95,35 @@ TEST(SampleMakerTest, TheListsBodyColoursItsSounds) {
     EXPECT_GT(inUpright, 1.05 * inGrand);
 }
 
+// A mallet on a bar is a clean blow: no key bottoming on a keybed 9 ms
+// later, so its sound is over (20 dB down) well before a hammer's; and the
+// damper bar's sounds follow their exciter, not the piano's trapwork.
+TEST(SampleMakerTest, MalletsAndTheDamperBarHaveTheirOwnSounds) {
+    const auto tenthOfPeakAfter = [](const std::vector<float>& x) {
+        const double peak = test::peakOf(x);
+        size_t last = 0;
+        for (size_t n = 0; n < x.size(); ++n)
+            if (std::abs(x[n]) > 0.1 * peak) last = n;
+        return static_cast<double>(last) / 48000.0;
+    };
+    SampleListEntry hammer{0, 65, 48000, 1, 0.15, ""};
+    hammer.body = "vibraphone";
+    SampleListEntry mallet = hammer;
+    mallet.exciter = "mallet";
+    const double hammerEnd = tenthOfPeakAfter(channelOf(makeSample(hammer), 1, 0));
+    const double malletEnd = tenthOfPeakAfter(channelOf(makeSample(mallet), 1, 0));
+    std::printf("F4 through the vibraphone's frame: -20 dB after %.1f ms (mallet), %.1f ms (hammer and key)\n",
+                1e3 * malletEnd, 1e3 * hammerEnd);
+    EXPECT_LT(malletEnd, 0.7 * hammerEnd);
+    for (int kind = 1; kind <= 3; ++kind) {
+        SampleListEntry piano{kind, 0, 48000, kind >= 2 ? 2 : 1, 0.25, ""};
+        piano.body = "vibraphone";
+        SampleListEntry bar = piano;
+        bar.exciter = "damper-bar";
+        EXPECT_NE(makeSample(piano), makeSample(bar)) << kind;
+    }
+}
+
 // The exciter a list names makes its attack recordings: a clavinet's
 // tangent ticks and stops within a few milliseconds, where the felt
 // hammer's key-bottom thump still sounds; the list's exciter reaches the
@@ -151,6 +180,8 @@ TEST(SampleListTest, RefusedLinesSayWhy) {
         {"body\n", "line 1: \"body\" takes the name of a known body"},
         {"exciter plectrum\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter tangent hammer\n", "line 1: \"exciter\" takes the name of a known exciter"},
+        {"exciter mallet\n1 0 48000 1 0.2 x\n", "line 2: a mallet makes attack recordings only"},
+        {"exciter damper-bar\n0 60 48000 1 0.2 x\n", "line 2: a damper bar makes the fixed samples only"},
     };
     for (const auto& c : cases) {
         std::vector<SampleListEntry> entries;

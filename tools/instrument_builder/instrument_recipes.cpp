@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tools/instrument_builder/instrument_recipes.h"
 
+#include "tools/instrument_builder/celesta/celesta_instrument.h"
 #include "tools/instrument_builder/clavinet/clavinet_instrument.h"
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
+#include "tools/instrument_builder/vibraphone/vibraphone_instrument.h"
 
 namespace qndl::instruments {
 
@@ -14,6 +16,9 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
         {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
         {"clavinet", clavinet::kSampleSetName, "builtin_presets_extras", &clavinet::makeClavinetInstrument},
+        // Chromatic percussion.
+        {"vibraphone", vibraphone::kSampleSetName, "builtin_presets_percussion", &vibraphone::makeVibraphoneInstrument},
+        {"celesta", celesta::kSampleSetName, "builtin_presets_percussion", &celesta::makeCelestaInstrument},
     };
     return recipes;
 }

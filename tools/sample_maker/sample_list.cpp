@@ -59,6 +59,15 @@ bool readName(const std::string& rest, bool (*known)(const std::string&), std::s
     return true;
 }
 
+// Whether the exciter makes sounds of that kind (false with the reason).
+bool exciterMakesKind(const std::string& exciter, int kind, std::string& error) {
+    if (exciter == "mallet" && kind != 0)
+        error = "a mallet makes attack recordings only";
+    else if (exciter == "damper-bar" && kind == 0)
+        error = "a damper bar makes the fixed samples only";
+    return error.empty();
+}
+
 }  // namespace
 
 int32_t SampleListEntry::frames() const { return static_cast<int32_t>(std::lround(seconds * sampleRate)); }
@@ -87,7 +96,7 @@ bool parseSampleList(const std::string& text, std::vector<SampleListEntry>& entr
         SampleListEntry entry;
         entry.body = body;
         entry.exciter = exciter;
-        if (!parseEntry(line, entry, error)) {
+        if (!parseEntry(line, entry, error) || !exciterMakesKind(exciter, entry.kind, error)) {
             error = "line " + std::to_string(number) + ": " + error;
             return false;
         }

@@ -7,9 +7,12 @@
 // noise), index 0. Fields are separated by blanks or tabs; "#" lines and
 // empty lines are ignored. A line "body <name>" makes the samples listed
 // after it sound through that instrument's body (sample_models.h names
-// them; "grand" until one is given); a line "exciter <name>" likewise
-// chooses what strikes the string in the attack recordings after it
-// ("hammer" until one is given).
+// them; "grand" until one is given). A line "exciter <name>" likewise
+// names what sets the sounds after it going: "hammer" (a piano action's
+// hammer, key and dampers, until one is given) for every kind, "tangent"
+// (a clavinet's tangent) in the attack recordings, "mallet" (a mallet
+// striking a bar) for attack recordings only, "damper-bar" (a
+// pedal-lifted felt bar under every bar) for the fixed samples only.
 //
 // Failures: false with the line number and the reason.
 #pragma once
@@ -28,7 +31,7 @@ struct SampleListEntry {
     double seconds = 0.0;
     std::string what;
     std::string body = "grand";  // the body modes the sound passes through
-    std::string exciter = "hammer";  // what makes the attack recordings' sound
+    std::string exciter = "hammer";  // what sets the sound going
 
     // Frames of the stated length at the stated rate (rounded).
     int32_t frames() const;

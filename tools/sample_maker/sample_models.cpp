@@ -100,6 +100,23 @@ constexpr ModeShape kClavinetBodyModes[] = {
     {1130.0, 0.008, 0.45}, {1500.0, 0.007, 0.38}, {1980.0, 0.006, 0.30}, {2600.0, 0.005, 0.22}, {3400.0, 0.004, 0.15},
 };
 
+// A vibraphone's aluminium frame and the open tops of its resonator
+// tubes: few, lightly damped metal modes high up, the tubes' air
+// columns low down, nothing of a board.
+constexpr ModeShape kVibraphoneBodyModes[] = {
+    {175.0, 0.040, 0.35},  {262.0, 0.035, 0.40},  {392.0, 0.030, 0.40},  {587.0, 0.025, 0.35},  {880.0, 0.020, 0.30},
+    {1310.0, 0.030, 0.30}, {1975.0, 0.028, 0.28}, {2640.0, 0.024, 0.25}, {3520.0, 0.020, 0.20}, {4700.0, 0.015, 0.14},
+};
+
+// A celesta's small wooden cabinet with a resonator box under each bar:
+// an upright-like case, smaller, its lowest modes higher, the boxes
+// adding a little in the low treble.
+constexpr ModeShape kCelestaBodyModes[] = {
+    {98.0, 0.060, 0.40},   {165.0, 0.052, 0.70},  {240.0, 0.046, 0.80},  {330.0, 0.040, 0.80},  {440.0, 0.034, 0.75},
+    {580.0, 0.029, 0.70},  {760.0, 0.024, 0.62},  {990.0, 0.019, 0.52},  {1290.0, 0.015, 0.42}, {1680.0, 0.012, 0.34},
+    {2180.0, 0.009, 0.26}, {2840.0, 0.007, 0.19}, {3700.0, 0.005, 0.13},
+};
+
 struct NamedBody {
     const char* name;
     const ModeShape* modes;
@@ -111,6 +128,8 @@ constexpr NamedBody kBodies[] = {
     {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
     {"fortepiano", kFortepianoBodyModes, std::size(kFortepianoBodyModes)},
     {"clavinet", kClavinetBodyModes, std::size(kClavinetBodyModes)},
+    {"vibraphone", kVibraphoneBodyModes, std::size(kVibraphoneBodyModes)},
+    {"celesta", kCelestaBodyModes, std::size(kCelestaBodyModes)},
 };
 
 const NamedBody& bodyNamed(const std::string& name) {
@@ -276,6 +295,60 @@ private:
     OnePole feltLp_;
 };
 
+// A yarn-wound mallet on a bar: a rounded blow of about a millisecond
+// (shorter up the bars, where the mallet meets a smaller, stiffer bar),
+// felt by the frame through the bar's cords; the yarn's faint brush in
+// the air; no key, no keybed.
+class MalletModel {
+public:
+    MalletModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 53) / 48.0, 0.0, 1.0)), noise_(seed), yarnHp_(1500.0, rate), yarnLp_(5000.0, rate) {}
+    Excitation at(double t) {
+        const double contact = 0.0016 * (1.0 - p_) + 0.0007 * p_;
+        const double blow = pulse(t, 0.0002, contact);
+        const double yarn = yarnLp_.lowPass(yarnHp_.highPass(noise_.next())) * swell(t, 0.0002, 0.0004, 0.002);
+        return {blow, yarn * (0.05 + 0.1 * p_)};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole yarnHp_;
+    OnePole yarnLp_;
+};
+
+// The felt damper bar: kind 1, its felt touching a sounding bar as the
+// player lets a key go (a soft, short swish); kind 2, the pedal pressed,
+// the bar leaving every bar at once (the rod's click, the felt's brush);
+// kind 3, the pedal released, the bar springing back onto them (a felt
+// thud and the spring's knock).
+class DamperBarModel {
+public:
+    DamperBarModel(int kind, double rate, uint32_t seed)
+        : kind_(kind), noise_(seed), feltLp_(600.0, rate), clickHp_(2000.0, rate), clickLp_(6000.0, rate) {}
+    Excitation at(double t) {
+        const double felt = feltLp_.lowPass(noise_.next());
+        const double click = clickLp_.lowPass(clickHp_.highPass(noise_.next()));
+        switch (kind_) {
+        case 1:
+            return {felt * swell(t, 0.002, 0.006, 0.030) * 2.5, 0.03 * click * swell(t, 0.002, 0.001, 0.004)};
+        case 2:
+            return {0.6 * pulse(t, 0.0005, 0.006) + felt * swell(t, 0.004, 0.010, 0.060) * 1.5,
+                    0.12 * click * swell(t, 0.0005, 0.0003, 0.002)};
+        default:
+            return {felt * swell(t, 0.003, 0.005, 0.050) * 2.5 + 0.7 * pulse(t, 0.004, 0.008),
+                    0.08 * click * swell(t, 0.004, 0.0003, 0.002)};
+        }
+    }
+
+private:
+    int kind_;
+    Noise noise_;
+    OnePole feltLp_;
+    OnePole clickHp_;
+    OnePole clickLp_;
+};
+
 // Peak level each kind is normalised to (dBFS).
 double peakDb(int kind) {
     switch (kind) {
@@ -310,6 +383,9 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     // modes slightly shifted, the sound a fraction of a millisecond later.
     const double detune = channel == 0 ? 1.0 : 1.013;
     const double delay = channel == 0 ? 0.0 : 0.00035;
+    if (entry.exciter == "mallet") return renderChannel(MalletModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+    if (entry.exciter == "damper-bar")
+        return renderChannel(DamperBarModel(entry.kind, entry.sampleRate, seed), entry, detune, delay);
     switch (entry.kind) {
     case 0:
         if (entry.exciter == "tangent")
@@ -322,7 +398,7 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     }
 }
 
-constexpr const char* kExciters[] = {"hammer", "tangent"};
+constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar"};
 
 }  // namespace
 

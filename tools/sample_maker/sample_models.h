@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Signal models of the mechanical sounds a piano's recordings hold, made
-// without any recording: the hammer's knock and felt thump with the key
+// Signal models of the mechanical sounds a keyboard instrument's
+// recordings hold, made without any recording. A piano action's hammer
+// (exciter "hammer"): the hammer's knock and felt thump with the key
 // bottoming on the keybed (attack recordings, by key), the key's return
 // click with the damper felt landing (the shared recording), the pedal
 // trapwork with the dampers lifting (pedal down) and landing (pedal up).
-// Every sound passes through a small modal model of the soundboard and
-// case (the entry's body), so that it carries the instrument's body.
+// A mallet on a bar ("mallet", attack recordings); a felt damper bar under
+// every bar ("damper-bar": touching a bar as a key is let go, leaving the
+// bars as the pedal goes down, springing back onto them as it comes up).
+// Every sound passes through a small modal model of the soundboard, case
+// or frame (the entry's body), so that it carries the instrument's body.
 //
 // Units: the entry's rate (Hz), channels and length; the result is 16-bit
 // interleaved sound, peak normalised to a level per kind (about -6 to
@@ -30,9 +34,14 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 // "fortepiano" (a small thin board in a light case), "clavinet" (a
 // shallow case without a soundboard).
 bool isKnownBody(const std::string& name);
-// Whether the models know an exciter of the attack recordings of that
-// name: "hammer" (a piano's felt hammer and key bottom), "tangent" (a
-// clavinet's rubber-tipped tangent against its anvil, the key on its rail).
+// "vibraphone" (an aluminium frame and its resonator tubes) and "celesta"
+// (a small wooden cabinet with the bars' resonator boxes) too.
+
+// Whether the models know an exciter of that name (sample_list.h): "hammer"
+// (a piano's felt hammer and key bottom, its dampers and trapwork),
+// "tangent" (a clavinet's rubber-tipped tangent against its anvil, the key
+// on its rail), "mallet" (a mallet on a bar), "damper-bar" (a pedal-lifted
+// felt bar under every bar).
 bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

@@ -17,6 +17,11 @@ const juce::Colour kWalnut(0xff5a3a22);
 const juce::Colour kWalnutLight(0xff8a6040);
 const juce::Colour kEbony(0xff17130f);
 const juce::Colour kBone(0xffe8e0cc);
+const juce::Colour kAluminium(0xffc9ccd2);
+const juce::Colour kAluminiumDark(0xff8a8e96);
+const juce::Colour kTubeGold(0xffb89040);
+const juce::Colour kOak(0xff9a6a3a);
+const juce::Colour kOakLight(0xffc0905a);
 
 // A keyboard strip of `whites` natural keys with the sharps over them, in
 // a modern piano's colours unless given others.
@@ -126,6 +131,54 @@ void drawFortepiano(juce::Graphics& g) {
     drawWing(g, w);
 }
 
+// The vibraphone from above: the naturals' bars in front and the
+// sharps' behind, both rows shortening towards the treble, the gold tube
+// tops under their ends, the frame and the damper bar between the rows.
+void drawVibraphone(juce::Graphics& g) {
+    g.setColour(kCase);
+    g.fillRoundedRectangle(4.0f, 14.0f, 68.0f, 50.0f, 3.0f);
+    const int naturals = 11;
+    const float pitch = 64.0f / naturals;
+    for (int row = 0; row < 2; ++row) {
+        const float top = row == 0 ? 40.0f : 17.0f;
+        for (int i = 0; i < naturals; ++i) {
+            const int inOctave = i % 7;
+            if (row == 1 && (inOctave == 2 || inOctave == 6 || i == naturals - 1)) continue;
+            const float x = 6.0f + (i + (row == 1 ? 0.5f : 0.0f)) * pitch;
+            const float length = 21.0f - 8.0f * static_cast<float>(i) / naturals;
+            const float y = top + (row == 0 ? 0.0f : 21.0f - length);
+            g.setColour(kTubeGold.withAlpha(0.8f));
+            g.fillEllipse(x + 0.6f, y + length * 0.5f - 2.2f, pitch - 2.2f, 4.4f);
+            g.setColour(kAluminium);
+            g.fillRoundedRectangle(x, y, pitch - 1.0f, length, 1.0f);
+            g.setColour(kAluminiumDark);
+            g.drawRoundedRectangle(x, y, pitch - 1.0f, length, 1.0f, 0.6f);
+        }
+    }
+    g.setColour(kCaseLight);
+    g.fillRect(4.0f, 38.5f, 68.0f, 1.2f);
+}
+
+// The celesta from the front: a small light-oak cabinet on its lyre
+// legs, the keyboard across its middle, the music desk above.
+void drawCelesta(juce::Graphics& g) {
+    g.setColour(kOak);
+    g.fillRoundedRectangle(12.0f, 10.0f, 52.0f, 34.0f, 3.0f);
+    g.setColour(kOakLight);
+    g.drawRoundedRectangle(12.0f, 10.0f, 52.0f, 34.0f, 3.0f, 1.2f);
+    g.drawRoundedRectangle(18.0f, 15.0f, 40.0f, 18.0f, 2.0f, 1.0f);
+    keyboard(g, {10.0f, 44.0f, 56.0f, 9.0f}, 14);
+    g.setColour(kOak);
+    g.fillRect(10.0f, 53.0f, 56.0f, 5.0f);
+    g.fillRect(15.0f, 58.0f, 3.0f, 14.0f);
+    g.fillRect(58.0f, 58.0f, 3.0f, 14.0f);
+    g.setColour(kOakLight);
+    g.drawLine(33.0f, 58.0f, 31.0f, 70.0f, 1.2f);
+    g.drawLine(43.0f, 58.0f, 45.0f, 70.0f, 1.2f);
+    g.setColour(kStrings);
+    g.fillRect(35.0f, 69.0f, 6.0f, 2.0f);
+}
+
 // The clavinet from above: a flat, black case with its lid off, the
 // strings running from the keys to the back, the two pickup bars across
 // them at a slant, the row of tone and pickup switches on the left of the
@@ -163,6 +216,9 @@ const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
         {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
         {"upright", drawUpright},
+        // Chromatic percussion.
+        {"celesta", drawCelesta},
+        {"vibraphone", drawVibraphone},
     };
     return all;
 }

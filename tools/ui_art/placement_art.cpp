@@ -142,15 +142,22 @@ const std::vector<PlacementFamily>& placementFamilies() {
         PlacementFamily clavinet = fromBoard("clav", builtInBoard("clavinet"), false, false);
         clavinet.keyboard = false;
         clavinet.caseTop = clavinet.width + 0.03f;
+        // Chromatic percussion: the vibraphone's bars on their frame, no
+        // keys; the celesta's vertical front in a cabinet that rises to its
+        // music desk.
+        PlacementFamily vibra = fromBoard("vibra", builtInBoard("vibraphone"), false, false);
+        vibra.keyboard = false;
+        PlacementFamily celesta = fromBoard("celesta", builtInBoard("celesta"), false, false);
+        celesta.caseTop = 1.05f;
         return std::vector<PlacementFamily>{
             fromBoard("grand", builtInBoard("grand"), true, true),
             upright,
             typical("tinebar", 1.2f, 0.45f, 0.75f, false, true, 0.85f),
-            typical("vibra", 1.4f, 0.7f, 0.85f, false, false, 0.9f),
+            vibra,
             typical("cloches", 1.5f, 0.35f, 1.0f, false, false, 1.9f),
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
             clavinet,
-            typical("celesta", 1.1f, 0.9f, 0.2f, true, true, 1.1f),
+            celesta,
         };
     }();
     return families;

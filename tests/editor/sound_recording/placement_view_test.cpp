@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 namespace qndl {
 namespace {
@@ -28,6 +29,19 @@ protected:
         rig.setMicPosition(n, world);
     }
     std::vector<float> storedMic(int n) { return rig.snapshot().mics[static_cast<std::size_t>(n)].position; }
+    // In the output mode, with microphone 2 (mode 3) or the head (mode 4)
+    // in the top-down view, the marker named ("mic", "head", "diameter",
+    // "angle" or "lid").
+    const SR2DMarker& placedMarker(int mode, const std::string& which) {
+        rig.setMode(mode, {2});
+        if (mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
+        if (mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
+        return which == "mic"        ? top().micMarkers[0]
+               : which == "head"     ? top().headMarker
+               : which == "diameter" ? top().diameterHandle
+               : which == "angle"    ? top().angleHandle
+                                     : top().lidHandle;
+    }
 
     test::PlacementRig rig;
 };
@@ -212,15 +226,7 @@ TEST_F(PlacementViewTest, RightClicksOpenThePopUpsAndARightDragChangesNothing) {
         {1, "lid", "", {{"", ParamRef(54)}}},
     };
     for (const Case& c : cases) {
-        rig.setMode(c.mode, {2});
-        if (c.mode == 3) micAtPixel(top(), 2, {150.0f, 60.0f});
-        if (c.mode == 4) rig.setHead({1.0f, -1.0f, 1.2f}, 0.0f, 20.0f);
-        const std::string which = c.marker;
-        const SR2DMarker& m = which == "mic" ? top().micMarkers[0]
-                              : which == "head" ? top().headMarker
-                              : which == "diameter" ? top().diameterHandle
-                              : which == "angle" ? top().angleHandle
-                                                 : top().lidHandle;
+        const SR2DMarker& m = placedMarker(c.mode, c.marker);
         rig.messages.popups.clear();
         const UserValues before = rig.snapshot();
         const int x = static_cast<int>(m.position.x), y = static_cast<int>(m.position.y);
@@ -249,6 +255,31 @@ TEST_F(PlacementViewTest, RightClicksOpenThePopUpsAndARightDragChangesNothing) {
     top().releaseAt(2, 2, test::kRight);
     rig.deliver();
     EXPECT_TRUE(rig.messages.popups.empty());
+}
+
+// Each marker names itself and its gesture under the mouse; the background
+// stays quiet and the mini view tells how it scrolls.
+TEST_F(PlacementViewTest, EachMarkerReportsItsTooltip) {
+    struct Case {
+        int mode;
+        const char* marker;
+        juce::String text;
+    };
+    const Case cases[] = {
+        {3, "mic", "Mic#3: drag to move it, right click for its position"},
+        {4, "head", "Listener's head: drag to move it, right click for its position"},
+        {4, "diameter", "Head diameter: drag outwards to grow the head, inwards to shrink it"},
+        {4, "angle", "Head angle: drag around the head to turn it"},
+        {1, "lid", "Lid: drag to open or close it"},
+    };
+    for (const Case& c : cases) {
+        const SR2DMarker& m = placedMarker(c.mode, c.marker);
+        top().moveTo(static_cast<int>(m.position.x), static_cast<int>(m.position.y));
+        EXPECT_EQ(top().getTooltip(), c.text) << c.marker;
+    }
+    top().moveTo(2, 2);
+    EXPECT_TRUE(top().getTooltip().isEmpty());
+    EXPECT_EQ(rig.panel->miniView().getTooltip(), "Overview: click or drag to scroll the placement views");
 }
 
 // What the views show is where the engine hears: each marker's centre is

@@ -54,6 +54,33 @@ double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key) 
     return hard / soft;
 }
 
+std::vector<double> heardModeRatios(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                                    const std::vector<double>& expected) {
+    const PlayerTake t = rig.playNote(preset, key, 90, 1.1, 0.1, edit);
+    EXPECT_TRUE(t.rendered) << preset << " " << key << ": " << t.error;
+    std::vector<double> ratios;
+    if (!t.rendered) return ratios;
+    const std::vector<float> x = t.mono();
+    const size_t from = t.onset + t.frames(0.2), to = t.onset + t.frames(1.0);
+    const double f1 = partialPeakHz(x, from, to, t.rate, instruments::equalTemperedFrequency(key));
+    for (double r : expected) ratios.push_back(partialPeakHz(x, from, to, t.rate, r * f1) / f1);
+    std::printf("key %d: f1 %.2f Hz, modes at", key, f1);
+    for (double r : ratios) std::printf(" %.3f", r);
+    std::printf(" x f1\n");
+    return ratios;
+}
+
+double pedalledPartialT60(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                          double toSeconds) {
+    const auto k = static_cast<uint8_t>(key);
+    const std::vector<PlayerEvent> events = {{0.0, {0xB0, 64, 127}}, {0.05, {0x90, k, 80}}, {0.4, {0x80, k, 64}}};
+    const PlayerTake t = rig.play(preset, events, toSeconds + 0.15, edit);
+    EXPECT_TRUE(t.rendered) << preset << " " << key << ": " << t.error;
+    if (!t.rendered) return 0.0;
+    const double onset = static_cast<double>(t.onset) / t.rate;
+    return partialT60(t.mono(), t.rate, instruments::equalTemperedFrequency(key), onset + 0.3, onset + toSeconds);
+}
+
 EveryKeyFigures playEveryKey(PlayerRig& rig, const std::string& preset, int lowest, int highest, int velocity) {
     std::vector<PlayerEvent> events;
     double at = 0.0;

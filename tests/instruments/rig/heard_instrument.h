@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <string>
+#include <vector>
 
 namespace qndl::test {
 
@@ -44,6 +45,18 @@ double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const 
 // The centroid of the first 50 ms at velocity 110 over that at 64 (held
 // 0.7 s through the preset), both printed.
 double hardOverSoftCentroid(PlayerRig& rig, const std::string& preset, int key);
+
+// The peaks of a key's modes 0.2-1 s after the onset of a note (velocity
+// 90, held 1.1 s) as ratios to its fundamental's peak, each searched
+// within 3 % of its expected ratio (the first, 1, is the fundamental's).
+std::vector<double> heardModeRatios(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                                    const std::vector<double>& expected);
+
+// The T60 of partial 1 of a struck key let go at once under the sustain
+// pedal (pedal down first, the key held 0.35 s), over 0.3 s to
+// `toSeconds` after the onset.
+double pedalledPartialT60(PlayerRig& rig, const std::string& preset, const PresetEdit& edit, int key,
+                          double toSeconds);
 
 struct EveryKeyFigures {
     bool rendered = false;

@@ -132,6 +132,33 @@ std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fro
     return out;
 }
 
+std::vector<std::vector<double>> modeT60ByKey(const InstrumentRig& rig) {
+    std::vector<std::vector<double>> out;
+    for (int key = rig.data.noteRange[0]; key <= rig.data.noteRange[1]; ++key) {
+        std::vector<double> row;
+        if (const NoteModel* note = rig.note(key))
+            for (int mode = 0; mode < note->modes.decays.columns; ++mode)
+                row.push_back(6.907755278982137 / note->modes.decays.at(0, mode));
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+KeyDecayFigures keyDecayFigures(const std::vector<std::vector<double>>& rows, size_t upperModes) {
+    KeyDecayFigures f;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        if (rows[i].size() < upperModes + 1) {
+            f.leastUpperRatio = 0.0;
+            continue;
+        }
+        for (size_t m = 1; m <= upperModes; ++m) f.leastUpperRatio = std::min(f.leastUpperRatio, rows[i][0] / rows[i][m]);
+        if (i == 0 || rows[i - 1].empty()) continue;
+        f.falling = f.falling && rows[i][0] <= rows[i - 1][0];
+        f.largestFall = std::max(f.largestFall, 1.0 - rows[i][0] / rows[i - 1][0]);
+    }
+    return f;
+}
+
 std::vector<double> medianOfFive(const std::vector<double>& values) {
     std::vector<double> out(values.size());
     for (size_t i = 0; i < values.size(); ++i) {

@@ -108,6 +108,21 @@ private:
 // velocity, lowest key first.
 std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fromSeconds = 0.3,
                                     double toSeconds = 3.0);
+// The T60 (s) of each mode of every key of the instrument's range, from
+// the model's decay rates alone (nothing is played), lowest key first;
+// a key without a note gives an empty row.
+std::vector<std::vector<double>> modeT60ByKey(const InstrumentRig& rig);
+// Mode 1 along the keys and the upper modes against it, over the rows of
+// modeT60ByKey: whether mode 1's T60 never rises from one key to the
+// next, its largest fall from one key to the next (a fraction of the
+// lower key's), and the least that mode 1 outlasts modes 2 .. upperModes + 1
+// on any key (T60 over T60; 0 when a key lacks them).
+struct KeyDecayFigures {
+    bool falling = true;
+    double largestFall = 0.0;
+    double leastUpperRatio = 1e9;
+};
+KeyDecayFigures keyDecayFigures(const std::vector<std::vector<double>>& rows, size_t upperModes);
 // Each value replaced by the median of it and its two neighbours on
 // either side (fewer at the ends).
 std::vector<double> medianOfFive(const std::vector<double>& values);

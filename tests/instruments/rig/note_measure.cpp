@@ -201,6 +201,64 @@ double partialFrequency(const std::vector<float>& x, size_t from, size_t to, dou
     return guess + slope * rate / (2.0 * M_PI);
 }
 
+double partialPeakHz(const std::vector<float>& x, size_t from, size_t to, double rate, double guessHz, double span) {
+    to = std::min(to, x.size());
+    if (to <= from + 2) return 0.0;
+    // A quarter of the window's bin: the parabola through the best point
+    // and its neighbours then lands within a hundredth of a bin.
+    const double step = rate / static_cast<double>(to - from) / 4.0;
+    const double lo = guessHz * (1.0 - span), hi = guessHz * (1.0 + span);
+    std::vector<double> db;
+    for (double f = lo; f <= hi; f += step) db.push_back(partialLevelDb(x, from, to, rate, f));
+    const size_t best = static_cast<size_t>(std::max_element(db.begin(), db.end()) - db.begin());
+    double offset = 0.0;
+    if (best > 0 && best + 1 < db.size()) {
+        const double a = db[best - 1], b = db[best], c = db[best + 1];
+        const double den = a - 2.0 * b + c;
+        if (den < 0.0) offset = 0.5 * (a - c) / den;
+    }
+    return lo + (static_cast<double>(best) + offset) * step;
+}
+
+std::vector<double> envelopeRatio(const std::vector<float>& x, const std::vector<float>& reference, double rate,
+                                  double frameSeconds) {
+    const size_t frame = std::max<size_t>(1, static_cast<size_t>(frameSeconds * rate));
+    const size_t n = std::min(x.size(), reference.size());
+    std::vector<double> out;
+    for (size_t at = 0; at + frame <= n; at += frame) {
+        double a = 0.0, b = 0.0;
+        for (size_t i = at; i < at + frame; ++i) {
+            a += static_cast<double>(x[i]) * x[i];
+            b += static_cast<double>(reference[i]) * reference[i];
+        }
+        out.push_back(b > 0.0 ? std::sqrt(a / b) : 0.0);
+    }
+    return out;
+}
+
+EnvelopeModulation envelopeModulation(const std::vector<double>& track, double frameSeconds, double fromSeconds,
+                                      double toSeconds) {
+    EnvelopeModulation m;
+    const size_t from = static_cast<size_t>(fromSeconds / frameSeconds);
+    const size_t to = std::min(track.size(), static_cast<size_t>(toSeconds / frameSeconds));
+    if (to <= from + 2) return m;
+    double mean = 0.0, largest = 0.0, smallest = 1e300;
+    for (size_t i = from; i < to; ++i) {
+        mean += track[i];
+        largest = std::max(largest, track[i]);
+        smallest = std::min(smallest, track[i]);
+    }
+    mean /= static_cast<double>(to - from);
+    m.troughDb = 20.0 * std::log10(largest / std::max(smallest, 1e-30));
+    std::vector<double> crossings;  // in frames, interpolated
+    for (size_t i = from + 1; i < to; ++i)
+        if (track[i - 1] < mean && track[i] >= mean)
+            crossings.push_back(static_cast<double>(i - 1) + (mean - track[i - 1]) / (track[i] - track[i - 1]));
+    if (crossings.size() >= 2)
+        m.rate = static_cast<double>(crossings.size() - 1) / ((crossings.back() - crossings.front()) * frameSeconds);
+    return m;
+}
+
 double rmsDb(const std::vector<float>& x, size_t from, size_t to) {
     double s = 0.0;
     to = std::min(to, x.size());

@@ -66,6 +66,28 @@ double partialT60(const std::vector<float>& x, double rate, double frequency, do
 // partial that stands within a few hertz of the guess.
 double partialFrequency(const std::vector<float>& x, size_t from, size_t to, double rate, double guess);
 
+// The frequency of the strongest peak of x[from, to) within `span` (a
+// fraction) either side of guessHz, to a fraction of the window's bin
+// (a fine grid of partialLevelDb, refined by a parabola), Hz.
+double partialPeakHz(const std::vector<float>& x, size_t from, size_t to, double rate, double guessHz,
+                     double span = 0.03);
+
+// The RMS of `x` over that of `reference` in frames of `frameSeconds`
+// (linear): two takes of one note that differ by a gain alone (a tremolo)
+// give that gain, frame by frame, whatever the waveform.
+std::vector<double> envelopeRatio(const std::vector<float>& x, const std::vector<float>& reference, double rate,
+                                  double frameSeconds);
+
+struct EnvelopeModulation {
+    double rate = 0.0;      // Hz, upward crossings of the mean over the time they span (0 with fewer than 2)
+    double troughDb = 0.0;  // the largest over the smallest value, dB
+};
+
+// The modulation of a gain track (frames `frameSeconds` apart) over
+// [fromSeconds, toSeconds).
+EnvelopeModulation envelopeModulation(const std::vector<double>& track, double frameSeconds, double fromSeconds,
+                                      double toSeconds);
+
 // RMS of x[from, to) in dB.
 double rmsDb(const std::vector<float>& x, size_t from, size_t to);
 

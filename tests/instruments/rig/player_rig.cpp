@@ -143,6 +143,8 @@ PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEv
             return true;
         },
         [](double, double) { return true; }, result, take.error);
+    // As a host that bounces asks, once the processor is prepared.
+    take.reportedTail = p2.getTailLengthSeconds();
     take.left.resize(length, 0.0f);
     take.right.resize(length, 0.0f);
     const double threshold = 1e-4 * take.peak();

@@ -47,6 +47,8 @@ struct PlayerTake {
     std::vector<float> left, right;
     // The first frame whose magnitude exceeds 1e-4 of the take's peak.
     size_t onset = 0;
+    // The tail the prepared processor reports to its host, seconds.
+    double reportedTail = 0.0;
 
     // (left + right) / 2.
     std::vector<float> mono() const;

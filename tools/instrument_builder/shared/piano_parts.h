@@ -16,6 +16,10 @@
 namespace qndl::instruments {
 
 void setPianoStrings(InstrumentData& d, const PianoDesign& p);
+// A level profile of the felt (dB at each of the frequencies, for every
+// third key): the spectrum's slope changed by `dbPerOctave` from the
+// fundamental up over three octaves, level above.
+InterpolatedData feltProfile(const PianoDesign& p, const std::vector<float>& frequencies, double dbPerOctave);
 void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p);
 void setPianoBridgeAndDecay(InstrumentData& d, const PianoDesign& p);
 void setPianoDampersAndNoises(InstrumentData& d, const PianoDesign& p);

@@ -26,7 +26,8 @@ constexpr double kSoftFeltDbPerOctave = 9.0;
 double contactTime(const PianoDesign& p, int key) {
     const KeyRange& r = p.scale.keys;
     const double k = r.clamp(key);
-    if (k <= 60) return p.contactBass * std::pow(p.contactMiddle / p.contactBass, (k - r.lowest) / (60.0 - r.lowest));
+    // (A range starting at C4 or above has only the treble's fall.)
+    if (k <= 60 && r.lowest < 60) return p.contactBass * std::pow(p.contactMiddle / p.contactBass, (k - r.lowest) / (60.0 - r.lowest));
     return p.contactMiddle * std::pow(p.contactTopFactor, (k - 60.0) / (r.highest - 60.0));
 }
 
@@ -106,6 +107,8 @@ double tiltHz(int key) {
     return 3000.0 + (key - 72.0) / 12.0 * (1800.0 - 3000.0);
 }
 
+}  // namespace
+
 // A level profile of the felt (dB at each of the frequencies, for every
 // third key): the spectrum's slope changed by `dbPerOctave` from the
 // fundamental up over three octaves (to partial 8), level above.
@@ -119,8 +122,6 @@ InterpolatedData feltProfile(const PianoDesign& p, const std::vector<float>& fre
     }
     return pointCurve(keys, values);
 }
-
-}  // namespace
 
 void setPianoStrings(InstrumentData& d, const PianoDesign& p) {
     // Strings per MIDI note: single wound strings in the lowest bass, wound

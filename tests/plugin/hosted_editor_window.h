@@ -1,0 +1,73 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// A host's editor window for the hosted editor tests: a top-level window
+// on the test's private display that holds the editor JUCE's hosting makes
+// for a loaded plug-in (the plug-in's own X window embedded in it) and
+// follows the editor's size, as a host's window does when the plug-in asks
+// to be resized.
+// Threads: message.
+//
+//     test::HostedEditorWindow window(*plugin);
+//     ASSERT_TRUE(window.waitForFirstPaint(x));
+//     juce::Image shot = x.capture(window.nativeWindow());
+#pragma once
+
+#include "tests/plugin/x11_session.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <set>
+
+namespace qndl::test {
+
+class HostedEditorWindow : public juce::Component, private juce::ComponentListener {
+public:
+    explicit HostedEditorWindow(juce::AudioPluginInstance& plugin) {
+        editor_.reset(plugin.createEditorIfNeeded());
+        if (editor_ == nullptr) return;
+        addAndMakeVisible(*editor_);
+        editor_->addComponentListener(this);
+        setSize(editor_->getWidth(), editor_->getHeight());
+        addToDesktop(juce::ComponentPeer::windowAppearsOnTaskbar);
+        setTopLeftPosition(20, 20);
+        setVisible(true);
+    }
+    ~HostedEditorWindow() override {
+        if (editor_ != nullptr) editor_->removeComponentListener(this);
+        editor_.reset();
+        removeFromDesktop();
+    }
+
+    bool hasEditor() const { return editor_ != nullptr; }
+    juce::AudioProcessorEditor& editor() { return *editor_; }
+    unsigned long nativeWindow() const { return reinterpret_cast<unsigned long>(getWindowHandle()); }
+
+    // Pumps until the server shows the editor painted in the window: most
+    // of it neither the window's black nor one colour; at most `seconds`.
+    bool waitForFirstPaint(const XSession& x, double seconds = 20.0) {
+        return pumpUntil([&] { return looksPainted(x.capture(nativeWindow())); }, seconds);
+    }
+    static bool looksPainted(const juce::Image& shot) {
+        if (!shot.isValid()) return false;
+        int samples = 0, painted = 0;
+        std::set<juce::uint32> colours;
+        for (int y = 0; y < shot.getHeight(); y += 5)
+            for (int x = 0; x < shot.getWidth(); x += 5) {
+                const juce::Colour c = shot.getPixelAt(x, y);
+                ++samples;
+                painted += c != juce::Colours::black ? 1 : 0;
+                if (colours.size() < 16) colours.insert(c.getARGB());
+            }
+        return colours.size() >= 8 && painted * 10 >= samples * 8;
+    }
+
+private:
+    void componentMovedOrResized(juce::Component&, bool, bool wasResized) override {
+        if (wasResized) setSize(editor_->getWidth(), editor_->getHeight());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor_;
+};
+
+}  // namespace qndl::test

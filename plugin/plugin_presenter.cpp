@@ -29,8 +29,9 @@ PluginPresenter& PluginPresenter::instance() {
 }
 
 void PluginPresenter::editorOpened(juce::Component& editor) {
-    editors_.erase(std::remove_if(editors_.begin(), editors_.end(), [](const EditorPointer& e) { return e == nullptr; }),
-                   editors_.end());
+    editors_.erase(
+        std::remove_if(editors_.begin(), editors_.end(), [](const EditorPointer& e) { return e == nullptr; }),
+        editors_.end());
     editors_.emplace_back(&editor);
 }
 
@@ -81,8 +82,8 @@ void PluginPresenter::askText(const juce::String& title, const juce::String& mes
         askTextOver(editor.getComponent(), title, message, fieldName, initial, std::move(guarded));
 }
 
-void PluginPresenter::askQuestion(const juce::String& title, const juce::String& text,
-                                  const juce::StringArray& buttons, std::function<void(int)> callback) {
+void PluginPresenter::askQuestion(const juce::String& title, const juce::String& text, const juce::StringArray& buttons,
+                                  std::function<void(int)> callback) {
     const EditorPointer editor(openEditor());
     if (editor == nullptr) {
         std::fprintf(stderr, "%s: %s (no answer)\n", title.toRawUTF8(), text.toRawUTF8());
@@ -96,8 +97,7 @@ void PluginPresenter::askQuestion(const juce::String& title, const juce::String&
         askQuestionOver(editor.getComponent(), title, text, buttons, std::move(guarded));
 }
 
-void PluginPresenter::chooseFileToOpen(const juce::String& title, const juce::File& start,
-                                       const juce::String& patterns,
+void PluginPresenter::chooseFileToOpen(const juce::String& title, const juce::File& start, const juce::String& patterns,
                                        std::function<void(const juce::File&)> callback) {
     const EditorPointer editor(openEditor());
     if (editor == nullptr) {

@@ -18,6 +18,8 @@ namespace {
 const std::map<std::string, const char*> kThemes = {
     {"concertgrand", "default"}, {"studioupright", "default"}, {"fortepiano1820", "pianoforte"},
     {"clavinet", "clavinet"},
+    // The electric pianos.
+    {"tinepiano", "electric"}, {"reedpiano", "electric"},
     // Chromatic percussion.
     {"vibraphone", "vibra"},
     {"celesta", "celesta"},

@@ -7,6 +7,7 @@
 #include "editor/main_window/piano_keyboard.h"
 #include "editor/notification_panel.h"
 #include "editor/notifications.h"
+#include "gui/animation_timer_manager.h"
 #include "model/engine_front.h"
 #include "plugin/engine_owner.h"
 #include "plugin/fallback_editor.h"
@@ -138,22 +139,42 @@ TEST(PluginEditorLife, AWrongDigestOpensTheEditorWithItsNoticeAndDropsKeyboardNo
     note.value = 0.8f;
     EXPECT_FALSE(rig.p().playUIMidiMessage(note));
     // Played on the editor's keyboard: dropped without a word.
-    test::SyntheticMouse mouse(*gui, gui->getWidth(), gui->getHeight());
-    const juce::Point<int> c4 = test::keyPoint(*gui->keyboard(), 60);
-    mouse.down(*gui->keyboard(), c4);
+    rig.show();
+    AnimationTimerManager::runOneTick();
+    PianoKeyboardComponent& keys = *gui->keyboard();
+    const juce::Point<float> c4 = test::keyPoint(keys, 60).toFloat();
+    keys.mouseDown(test::mouseAt(keys, c4));
     rig.tick(2);
-    mouse.up(*gui->keyboard(), c4);
+    keys.mouseUp(test::mouseAt(keys, c4, juce::ModifierKeys(), c4));
     rig.tick(2);
     EXPECT_EQ(warnings.count("presources.dat"), 1);
+}
+
+TEST(PluginEditorFocus, TheEditorTakesTheKeyboardFocusWhenShownAndOnAClick) {
+    PluginEditorRig rig;
+    SonavireJuceGUI* gui = rig.openGui();
+    ASSERT_NE(gui, nullptr);
+    EXPECT_TRUE(gui->getWantsKeyboardFocus());
+    rig.show();
+    for (int i = 0; i < 200 && !gui->hasKeyboardFocus(true); ++i) {
+        test::runPendingMessages();
+        juce::Thread::sleep(5);
+    }
+    EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "when it shows";
+    gui->giveAwayKeyboardFocus();
+    ASSERT_FALSE(gui->hasKeyboardFocus(true));
+    // A click on a child reaches the editor as a listener of its children.
+    gui->mouseDown(test::mouseAt(*gui->mainWindow(), {300.0f, 100.0f}));
+    EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "after a click";
 }
 
 // The child of the test below, run in a process without a display: a
 // started instance and a failed one each give an editor.
 TEST(PluginEditorHeadless, BothKindsOfInstanceGiveAnEditor) {
     if (std::getenv(kHeadlessChild) == nullptr) GTEST_SKIP() << "run by OpensWithoutADisplay in a child process";
-    ASSERT_EQ(std::getenv("DISPLAY"), nullptr);
     for (const bool failed : {false, true}) {
         PluginEditorRig rig;
+        ASSERT_EQ(juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr);
         if (failed) test::useMissingBuiltInFiles();
         juce::AudioProcessorEditor* editor = rig.open();
         ASSERT_NE(editor, nullptr) << failed;
@@ -165,11 +186,13 @@ TEST(PluginEditorHeadless, BothKindsOfInstanceGiveAnEditor) {
 }
 
 TEST(PluginEditorLife, OpensWithoutADisplay) {
-    const std::string self = juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName()
-                                 .toStdString();
+    const std::string self =
+        juce::File::getSpecialLocation(juce::File::currentExecutableFile).getFullPathName().toStdString();
     std::vector<std::string> environment;
     for (char** e = environ; *e != nullptr; ++e)
         if (std::string(*e).rfind("DISPLAY=", 0) != 0) environment.push_back(*e);
+    // Unset, the toolkit would try ":0": a name no server can have.
+    environment.push_back("DISPLAY=:no-display");
     environment.push_back(std::string(kHeadlessChild) + "=1");
     std::vector<char*> envp;
     for (std::string& e : environment) envp.push_back(e.data());

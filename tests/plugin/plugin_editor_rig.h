@@ -20,9 +20,14 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace qndl::test {
+
+// The host's rate and block size in the editor tests.
+inline constexpr double kHostRate = 44100.0;
+inline constexpr int kHostBlock = 512;
 
 // The library of a failed start: the store lacks the built-in file the
 // library is made from.
@@ -32,16 +37,35 @@ inline void useMissingBuiltInFiles() {
     PresetsManagerSharedData::setSetup(setup);
 }
 
-class PluginEditorRig {
+#ifdef LUMO_BUILT_BUNDLE_FOLDER
+// The shipped instrument, as a player meets it: the build's bundle (its
+// resource store with the presets and the layout) and scratch user folders;
+// processors expect the build's digest.
+class ShippedWorld : private ProcessorToolkit {
 public:
-    explicit PluginEditorRig(const std::vector<BuiltInFileSpec>& files = playableLibrary()) : world(files) {}
-    ~PluginEditorRig() {
+    std::unique_ptr<SonavireJucePlugin> makeProcessor() const { return std::make_unique<SonavireJucePlugin>(); }
+
+private:
+    ScratchDir scratch_;
+    ScopedEnv bundle_{kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER};
+    ScopedEnv config_{"XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()};
+    ScopedEnv userData_{"LUMO_USER_DATA_DIR", (scratch_.path() + "/user").c_str()};
+    ScopedEnv systemData_{"LUMO_SYSTEM_DATA_DIR", (scratch_.path() + "/system").c_str()};
+};
+#endif
+
+template <class World>
+class BasicEditorRig {
+public:
+    template <typename... Args>
+    explicit BasicEditorRig(Args&&... args) : world(std::forward<Args>(args)...) {}
+    ~BasicEditorRig() {
         close();
         runPendingMessages();
         processor.reset();
     }
-    PluginEditorRig(const PluginEditorRig&) = delete;
-    PluginEditorRig& operator=(const PluginEditorRig&) = delete;
+    BasicEditorRig(const BasicEditorRig&) = delete;
+    BasicEditorRig& operator=(const BasicEditorRig&) = delete;
 
     SonavireJucePlugin& p() { return *processor; }
     SonavireUIManager& ui() { return *processor->uiManager(); }
@@ -66,10 +90,12 @@ public:
         for (int i = 0; i < times; ++i) processor->timerCallback();
     }
 
-    ProcessorWorld world;
+    World world;
     std::unique_ptr<SonavireJucePlugin> processor = world.makeProcessor();
     std::unique_ptr<juce::AudioProcessorEditor> editor;
 };
+
+using PluginEditorRig = BasicEditorRig<ProcessorWorld>;
 
 // A point on the key of the note, inside the keyboard.
 inline juce::Point<int> keyPoint(const PianoKeyboardComponent& keys, int note, int y = 30) {

@@ -93,9 +93,24 @@ inline const std::vector<ResourceFile>& layoutResources() {
     return files;
 }
 
-class ProcessorWorld {
+// What every processor world holds first: the X libraries kept, JUCE's
+// GUI started as a program's, boxes kept off the display.
+class ProcessorToolkit {
     static juce::JUCEApplicationBase* noApplication() { return nullptr; }
 
+    // Before JUCE loads them: windows such as the sound recording window's
+    // open the X libraries (see x_library_leaks).
+    bool xLibrariesKept_ = (keepXLibrariesMapped(), true);
+    // The test counts as a program of its own to JUCE, which then sets up
+    // the X connection with error handlers: on a bare virtual display (no
+    // window manager) Xlib's default handler would end the process at the
+    // first window property a window manager would have defined.
+    bool program_ = (juce::JUCEApplicationBase::createInstance = &noApplication, true);
+    juce::ScopedJuceInitialiser_GUI juce_;
+    QuietPresenter presenter_;
+};
+
+class ProcessorWorld : private ProcessorToolkit {
 public:
     explicit ProcessorWorld(const std::vector<BuiltInFileSpec>& files = playableLibrary())
         : config_("XDG_CONFIG_HOME", (scratch_.path() + "/config").c_str()), library_(files, layoutResources()) {}
@@ -115,16 +130,6 @@ public:
     const LibraryWorld& library() const { return library_; }
 
 private:
-    // Before JUCE loads them: windows such as the sound recording window's
-    // open the X libraries (see x_library_leaks).
-    bool xLibrariesKept_ = (keepXLibrariesMapped(), true);
-    // The test counts as a program of its own to JUCE, which then sets up
-    // the X connection with error handlers: on a bare virtual display (no
-    // window manager) Xlib's default handler would end the process at the
-    // first window property a window manager would have defined.
-    bool program_ = (juce::JUCEApplicationBase::createInstance = &noApplication, true);
-    juce::ScopedJuceInitialiser_GUI juce_;
-    QuietPresenter presenter_;
     ScratchDir scratch_;
     ScopedEnv config_;
     LibraryWorld library_;

@@ -44,6 +44,8 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
 // The built-in instruments and their classes, in load order.
 const std::vector<std::pair<std::string, int>> kInstruments = {
     {"concertgrand", 0}, {"studioupright", 1},
+    // The electric pianos.
+    {"tinepiano", 3}, {"reedpiano", 3},
     {"clavinet", 8},
     // Chromatic percussion (ranks 500 and 501).
     {"vibraphone", 4},

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Mouse events synthesised through a window's peer (SyntheticMouse).
+// Synthesised mouse events: one handed to a component (mouseAt), or a
+// pointer driven through a window's peer (SyntheticMouse).
 // Threads: message
 //     test::SyntheticMouse mouse(editor, editor.getWidth(), editor.getHeight());
 //     mouse.click(button, {4, 4});
@@ -9,7 +10,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace qndl::test {
+
+// A mouse event on the component at a point of its own, pressed at `down`
+// (the press point of a drag; the event's own point when not given).
+inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> at,
+                                juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
+                                std::optional<juce::Point<float>> down = std::nullopt) {
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
+                            &component, &component, now, down.value_or(at), now, 1, down.has_value());
+}
 
 // The pointer as the window system drives it: events go through the peer of
 // a window on the (virtual) display, so JUCE finds the component under the

@@ -163,6 +163,29 @@ TEST(SampleMakerTest, AttacksBrightenUpTheKeyboard) {
     EXPECT_LT(centroids[1] * 1.3, centroids[2]);
 }
 
+// A struck tine or reed rings its own higher modes (17.55 and 34.39 times
+// its fundamental) for a few milliseconds: its attack is brighter than a
+// felt hammer's knock at the same key, the tine's hard tip the brightest.
+TEST(SampleMakerTest, ACantileversStrikeRingsItsOwnModes) {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(parseSampleList("0 48 48000 1 0.1 hammer\nexciter reed\n0 49 48000 1 0.1 reed\n"
+                                "exciter tine\n0 50 48000 1 0.1 tine\n",
+                                entries, error))
+        << error;
+    ASSERT_EQ(entries.size(), 3u);
+    std::vector<double> centroids;
+    for (SampleListEntry e : entries) {
+        EXPECT_EQ(e.exciter, e.what);
+        e.index = 48;
+        centroids.push_back(test::energyCentroid(channelOf(makeSample(e), 1, 0), 0, 960, 48000.0, 50.0, 12000.0, 50.0));
+    }
+    std::printf("C3 attack centroids over the first 20 ms: hammer %.0f Hz, reed %.0f Hz, tine %.0f Hz\n", centroids[0],
+                centroids[1], centroids[2]);
+    EXPECT_GT(centroids[1], 1.3 * centroids[0]);
+    EXPECT_GT(centroids[2], centroids[1]);
+}
+
 TEST(SampleListTest, RefusedLinesSayWhy) {
     const struct {
         const char* text;
@@ -179,6 +202,7 @@ TEST(SampleListTest, RefusedLinesSayWhy) {
         {"body spinet\n", "line 1: \"body\" takes the name of a known body"},
         {"body\n", "line 1: \"body\" takes the name of a known body"},
         {"exciter plectrum\n", "line 1: \"exciter\" takes the name of a known exciter"},
+        {"exciter tine reed\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter tangent hammer\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter mallet\n1 0 48000 1 0.2 x\n", "line 2: a mallet makes attack recordings only"},
         {"exciter damper-bar\n0 60 48000 1 0.2 x\n", "line 2: a damper bar makes the fixed samples only"},

@@ -5,6 +5,8 @@
 #include "tools/instrument_builder/clavinet/clavinet_instrument.h"
 #include "tools/instrument_builder/fortepiano/fortepiano_instrument.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/reed/reed_instrument.h"
+#include "tools/instrument_builder/tine/tine_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
 #include "tools/instrument_builder/vibraphone/vibraphone_instrument.h"
 
@@ -19,6 +21,9 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         // Chromatic percussion.
         {"vibraphone", vibraphone::kSampleSetName, "builtin_presets_percussion", &vibraphone::makeVibraphoneInstrument},
         {"celesta", celesta::kSampleSetName, "builtin_presets_percussion", &celesta::makeCelestaInstrument},
+        // The electric pianos.
+        {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
+        {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument},
     };
     return recipes;
 }

@@ -92,6 +92,21 @@ constexpr ModeShape kFortepianoBodyModes[] = {
     {1560.0, 0.009, 0.30}, {2030.0, 0.007, 0.24}, {2650.0, 0.006, 0.18}, {3450.0, 0.004, 0.13}, {4500.0, 0.003, 0.09},
 };
 
+// A tine piano's key frame and the harp rail that carries the tines and
+// their pickups, in its wooden case: a few low case modes and the rail's
+// metallic ring higher up, heard faintly through the pickups.
+constexpr ModeShape kTineBodyModes[] = {
+    {95.0, 0.045, 0.40},   {170.0, 0.040, 0.55},  {260.0, 0.035, 0.55},  {410.0, 0.030, 0.45},  {640.0, 0.025, 0.35},
+    {980.0, 0.030, 0.30},  {1520.0, 0.035, 0.28}, {2350.0, 0.030, 0.22}, {3300.0, 0.020, 0.15}, {4700.0, 0.012, 0.10},
+};
+
+// A reed piano's reed bar and pickup comb in a light case: higher, shorter
+// case modes and a drier rail.
+constexpr ModeShape kReedBodyModes[] = {
+    {140.0, 0.035, 0.40},  {240.0, 0.030, 0.55},  {380.0, 0.026, 0.55},  {590.0, 0.022, 0.45},  {900.0, 0.018, 0.38},
+    {1380.0, 0.018, 0.30}, {2100.0, 0.016, 0.24}, {3200.0, 0.012, 0.18}, {4800.0, 0.008, 0.12},
+};
+
 // A clavinet's shallow wooden case on its legs, the strings' frame and
 // the key bed: no soundboard, a few short, higher modes of the case
 // panels; the pickups hear little of them.
@@ -127,6 +142,8 @@ constexpr NamedBody kBodies[] = {
     {"grand", kGrandBodyModes, std::size(kGrandBodyModes)},
     {"upright", kUprightBodyModes, std::size(kUprightBodyModes)},
     {"fortepiano", kFortepianoBodyModes, std::size(kFortepianoBodyModes)},
+    {"tine", kTineBodyModes, std::size(kTineBodyModes)},
+    {"reed", kReedBodyModes, std::size(kReedBodyModes)},
     {"clavinet", kClavinetBodyModes, std::size(kClavinetBodyModes)},
     {"vibraphone", kVibraphoneBodyModes, std::size(kVibraphoneBodyModes)},
     {"celesta", kCelestaBodyModes, std::size(kCelestaBodyModes)},
@@ -216,6 +233,45 @@ private:
     OnePole clickLp_;
     OnePole bedLp_;
     OnePole bedLp2_;
+};
+
+// A struck cantilever (a tine or a reed) as its pickup hears the blow: the
+// vibrator's own higher modes (a cantilever's 17.55 and 34.39 times its
+// fundamental), rung for a few milliseconds by the short contact, and the
+// key bottoming on its rail. A tine's neoprene tip is hard and short; a
+// reed's felt hammer softer and longer, its reed's modes damped sooner.
+class CantileverStrikeModel {
+public:
+    CantileverStrikeModel(int key, bool tine, double rate, uint32_t seed)
+        : f0_(440.0 * std::pow(2.0, (key - 69) / 12.0)),
+          tine_(tine),
+          rate_(rate),
+          noise_(seed),
+          clickHp_(tine ? 1500.0 : 900.0, rate),
+          bedLp_(260.0, rate) {}
+    Excitation at(double t) {
+        const double contact = tine_ ? 0.0009 : 0.0018;
+        const double ring = tine_ ? 0.012 : 0.006;
+        double modes = 0.0;
+        const double nyquist = 0.45 * rate_;
+        for (double ratio : {17.55, 34.39}) {
+            const double f = ratio * f0_;
+            if (f >= nyquist || t < 0.0) continue;
+            modes += std::sin(2.0 * kPi * f * t) * std::exp(-t / ring) / (ratio / 17.55);
+        }
+        const double strike = pulse(t, 0.0, contact);
+        const double click = clickHp_.highPass(noise_.next()) * swell(t, 0.0, 0.0002, 0.0008);
+        const double bed = bedLp_.lowPass(noise_.next() * swell(t, 0.008, 0.002, 0.010)) * 4.0;
+        return {0.6 * strike + 0.4 * bed, 0.5 * modes * swell(t, 0.0, contact, ring) + 0.15 * click};
+    }
+
+private:
+    double f0_;
+    bool tine_;
+    double rate_;
+    Noise noise_;
+    OnePole clickHp_;
+    OnePole bedLp_;
 };
 
 // A clavinet's tangent: the key drives a rubber-tipped tangent onto the
@@ -388,6 +444,9 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
         return renderChannel(DamperBarModel(entry.kind, entry.sampleRate, seed), entry, detune, delay);
     switch (entry.kind) {
     case 0:
+        if (entry.exciter == "tine" || entry.exciter == "reed")
+            return renderChannel(CantileverStrikeModel(entry.index, entry.exciter == "tine", entry.sampleRate, seed),
+                                 entry, detune, delay);
         if (entry.exciter == "tangent")
             return renderChannel(TangentModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
@@ -398,7 +457,7 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
     }
 }
 
-constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar"};
+constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar", "tine", "reed"};
 
 }  // namespace
 

@@ -32,16 +32,18 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 // Whether the models know an instrument body of that name: "grand" (a
 // 2.7 m grand's board and case), "upright" (a smaller vertical board),
 // "fortepiano" (a small thin board in a light case), "clavinet" (a
-// shallow case without a soundboard).
+// shallow case without a soundboard), "tine" (a tine piano's key frame
+// and harp rail), "reed" (a reed piano's reed bar), "vibraphone" (an
+// aluminium frame and its resonator tubes) and "celesta" (a small wooden
+// cabinet with the bars' resonator boxes).
 bool isKnownBody(const std::string& name);
-// "vibraphone" (an aluminium frame and its resonator tubes) and "celesta"
-// (a small wooden cabinet with the bars' resonator boxes) too.
 
-// Whether the models know an exciter of that name (sample_list.h): "hammer"
-// (a piano's felt hammer and key bottom, its dampers and trapwork),
-// "tangent" (a clavinet's rubber-tipped tangent against its anvil, the key
-// on its rail), "mallet" (a mallet on a bar), "damper-bar" (a pedal-lifted
-// felt bar under every bar).
+// Whether the models know an exciter of the attack recordings of that
+// name: "hammer" (a piano's felt hammer and key bottom, its dampers and
+// trapwork), "tangent" (a clavinet's rubber-tipped tangent against its
+// anvil, the key on its rail), "mallet" (a mallet on a bar), "damper-bar"
+// (a pedal-lifted felt bar under every bar), "tine" (a neoprene tip on a
+// steel tine), "reed" (a felt hammer on a steel reed).
 bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

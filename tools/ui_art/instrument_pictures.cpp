@@ -179,6 +179,51 @@ void drawCelesta(juce::Graphics& g) {
     g.fillRect(35.0f, 69.0f, 6.0f, 2.0f);
 }
 
+const juce::Colour kTolex(0xff222226);
+const juce::Colour kTolexLight(0xff55555c);
+const juce::Colour kChrome(0xffb8bcc4);
+const juce::Colour kReedCase(0xffd8c8a8);
+const juce::Colour kReedCaseDark(0xff8a7656);
+
+// The tine piano from above, as a player sees it: the black case with its
+// rounded ends, the harp cover over the tines (a chrome name rail along
+// it), the 73-key keyboard across the front, and the amplifier's grille
+// just showing beyond the case.
+void drawTine(juce::Graphics& g) {
+    g.setColour(kTolexLight);
+    g.fillRoundedRectangle(14.0f, 10.0f, 48.0f, 8.0f, 2.0f);
+    g.setColour(kTolex.withAlpha(0.6f));
+    for (float x = 17.0f; x < 60.0f; x += 3.0f) g.fillEllipse(x, 12.0f, 1.6f, 1.6f);
+    g.setColour(kTolex);
+    g.fillRoundedRectangle(4.0f, 18.0f, 68.0f, 40.0f, 6.0f);
+    g.setColour(kTolexLight);
+    g.drawRoundedRectangle(4.0f, 18.0f, 68.0f, 40.0f, 6.0f, 1.2f);
+    g.setColour(kChrome);
+    g.fillRect(10.0f, 34.0f, 56.0f, 2.5f);
+    keyboard(g, {8.0f, 38.0f, 60.0f, 14.0f}, 16);
+}
+
+// The reed piano from above: a smaller, tapered case in cream with a
+// darker lid over the reed bar, the 64-key keyboard across the front.
+void drawReed(juce::Graphics& g) {
+    juce::Path body;
+    body.startNewSubPath(8.0f, 58.0f);
+    body.lineTo(12.0f, 20.0f);
+    body.quadraticTo(13.0f, 16.0f, 18.0f, 16.0f);
+    body.lineTo(58.0f, 16.0f);
+    body.quadraticTo(63.0f, 16.0f, 64.0f, 20.0f);
+    body.lineTo(68.0f, 58.0f);
+    body.closeSubPath();
+    g.setColour(kReedCase);
+    g.fillPath(body);
+    g.setColour(kReedCaseDark);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    g.fillRoundedRectangle(16.0f, 20.0f, 44.0f, 14.0f, 2.0f);
+    g.setColour(kChrome.withAlpha(0.8f));
+    g.fillRect(30.0f, 24.0f, 16.0f, 2.0f);
+    keyboard(g, {10.0f, 40.0f, 56.0f, 14.0f}, 14);
+}
+
 // The clavinet from above: a flat, black case with its lid off, the
 // strings running from the keys to the back, the two pickup bars across
 // them at a slant, the row of tone and pickup switches on the left of the
@@ -215,6 +260,8 @@ const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
         {"clavinet", drawClavinet},
         {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
+        {"reed", drawReed},
+        {"tine", drawTine},
         {"upright", drawUpright},
         // Chromatic percussion.
         {"celesta", drawCelesta},

@@ -137,6 +137,10 @@ const std::vector<PlacementFamily>& placementFamilies() {
     static const std::vector<PlacementFamily> families = [] {
         PlacementFamily upright = fromBoard("upright", builtInBoard("upright"), false, false);
         upright.caseTop = upright.width + 0.15f;
+        // The electric pianos: the tine piano's board is the front of its
+        // amplifier, a vertical baffle standing on the floor.
+        PlacementFamily tine = fromBoard("tinebar", builtInBoard("tine"), false, false);
+        tine.caseTop = tine.width + 0.1f;
         // The clavinet radiates through its amplifier (its board): the room
         // microphones are placed about the cabinet, which has no keys.
         PlacementFamily clavinet = fromBoard("clav", builtInBoard("clavinet"), false, false);
@@ -152,7 +156,7 @@ const std::vector<PlacementFamily>& placementFamilies() {
         return std::vector<PlacementFamily>{
             fromBoard("grand", builtInBoard("grand"), true, true),
             upright,
-            typical("tinebar", 1.2f, 0.45f, 0.75f, false, true, 0.85f),
+            tine,
             vibra,
             typical("cloches", 1.5f, 0.35f, 1.0f, false, false, 1.9f),
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),

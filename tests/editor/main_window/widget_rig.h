@@ -204,16 +204,6 @@ public:
     std::unique_ptr<WidgetParentLink> parent;
 };
 
-// A mouse event on the component at a point of its own, pressed at `down`
-// (the press point of a drag; the event's own point when not given).
-inline juce::MouseEvent mouseAt(juce::Component& component, juce::Point<float> at,
-                                juce::ModifierKeys mods = juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier),
-                                std::optional<juce::Point<float>> down = std::nullopt) {
-    const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                            &component, &component, now, down.value_or(at), now, 1, down.has_value());
-}
-
 inline juce::ModifierKeys withLeft(int flags) {
     return juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier | flags);
 }

@@ -105,7 +105,9 @@ private:
 
 // The T60 of partial 1 (fromSeconds-toSeconds of a note held toSeconds;
 // 0.3-3 s unless given) of every key of the instrument's range at the
-// velocity, lowest key first.
+// velocity, lowest key first. A note that dies more than about 90 dB
+// within the span ends there (the engine stops a silent voice): its
+// figure would come out short.
 std::vector<double> partialT60ByKey(InstrumentRig& rig, int velocity, double fromSeconds = 0.3,
                                     double toSeconds = 3.0);
 // The T60 (s) of each mode of every key of the instrument's range, from

@@ -3,11 +3,11 @@
 // a scale over the whole keyboard (keys outside an instrument's range stay
 // silent) and a held chord. Each is finite, audible, peaks under -1 dBFS
 // and holds its chord (the power of both channels) within 3 dB of its
-// instrument's first preset. The grand's presets keep the levels they
-// were given on its left channel: Hall, Binaural and Sustain resonance lie
-// 3-6 dB off Concert in the power of both channels, their images lopsided
-// by up to 8 dB (printed, not held to the rule). One test per built-in
-// data file, so that each stays short in the sanitizer tree.
+// instrument's first preset. (A single held note is no measure of a
+// preset's level: its few partials fall on the peaks and notches of each
+// channel's paths, up to 10 dB apart between the channels of a spaced pair.)
+// One test per built-in data file, so that each stays short in the
+// sanitizer tree.
 #include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_rig.h"
@@ -72,8 +72,7 @@ TEST_P(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLev
         EXPECT_EQ(notFinite, 0u);
         EXPECT_LT(peakDb, -1.0);
         EXPECT_GT(peakDb, -40.0);
-        if (instrument != "concertgrand")
-            EXPECT_NEAR(chord, firstLevel[instrument], 3.0) << "against the first preset of " << instrument;
+        EXPECT_NEAR(chord, firstLevel[instrument], 3.0) << "against the first preset of " << instrument;
     }
 }
 

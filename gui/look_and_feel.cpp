@@ -77,7 +77,10 @@ SnvLookAndFeel* SnvLookAndFeel::getInstance() {
 bool SnvLookAndFeel::hasInstance() { return sharedInstance != nullptr; }
 
 void SnvLookAndFeel::applyTheme(XUIDescription* description) {
-    if (!juce::MessageManager::existsAndIsCurrentThread()) QNDL_SPEC_ASSERT(kAssertSource, 52, 0);
+    // The message thread, or a thread that holds its loop still (a host
+    // that makes the editor before its own loop is JUCE's).
+    if (!juce::MessageManager::existsAndIsCurrentThread() && !juce::MessageManager::existsAndIsLockedByCurrentThread())
+        QNDL_SPEC_ASSERT(kAssertSource, 52, 0);
     const juce::String name = description->getCurrentThemeName();
     if (name == themeName_) return;
     themeName_ = name;

@@ -482,19 +482,39 @@ std::unique_ptr<UIMappingSelection> SonavireJucePlugin::createMappingSelection(U
 
 // ----- editor -----
 
+namespace {
+// How long a host thread waits for JUCE's own message loop to stand still
+// while it makes the editor.
+constexpr int kHeldLoopTimeoutMs = 2000;
+}  // namespace
+
 juce::AudioProcessorEditor* SonavireJucePlugin::createEditor() {
-    ensureStarted();
     // JUCE's VST3 wrapper on Linux makes the editor in the view's
     // constructor, on the host's thread, before the host's run loop makes
     // that thread JUCE's message thread: the thread that made the
-    // processor is the host's message thread too.
-    if (!juce::MessageManager::existsAndIsCurrentThread() &&
-        juce::Thread::getCurrentThreadId() != instantiatingThread_) {
+    // processor is the host's message thread too. Until then JUCE's own
+    // background thread runs the message loop, so the editor is made with
+    // that loop held still.
+    const bool onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+    const bool onHostThread = juce::Thread::getCurrentThreadId() == instantiatingThread_;
+    std::optional<BoundedMessageLock> heldLoop;
+    if (!onMessageThread && onHostThread && !heldLoop.emplace().enter(kHeldLoopTimeoutMs)) {
+        warningNotice("the host asked for the editor while JUCE's message loop did not answer: no editor");
+        return nullptr;
+    }
+    ensureStarted();
+    if (!onMessageThread && !onHostThread) {
         warningNotice("Internal error -- it looks like your host application is showing up the %s GUI on the thread "
                       "that is not the one used to instanciate the plugin",
                       "Sonavire LUMO");
         return nullptr;
     }
+    struct LoopRelease {
+        std::optional<BoundedMessageLock>& lock;
+        ~LoopRelease() {
+            if (lock.has_value()) lock->exit();
+        }
+    } releaseLoop{heldLoop};
     const ScopedThreadRole role(ThreadRole::kMessage);
     if (editorSideDue_.exchange(false, std::memory_order_acq_rel)) startEditorSide();
     // An editor opened before any playback tells at once why it is silent.

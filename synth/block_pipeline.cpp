@@ -146,27 +146,16 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         stages.damperSmoother.setTarget(
             stages.pedalDamper.update(controllers_.sustain, controllers_.harmonic, sustainThreshold_, b, r));
         stages.damperSmoother.process(static_cast<unsigned>(b));
-        // 9. Resonance: the bank rings from the voices' sum. Its sound leaves
-        // each output's mean reference delay later; the boards reflect it
-        // undelayed (outside source groups, the first board reflects the
-        // first output's delayed share).
+        // 9. Resonance: the bank rings from the voices' sum; its answer
+        // joins the sounding keys' string sound (their delays, boards and
+        // body sends), then the keys' delays give out the block.
         stages.resonance.clear();
         if (!stages.resonanceOff) {
             DetailTiming timing(renderProfile().resonancePass);
             stages.harpBank.process(stages.resonance, voiceBus_, stages.damperSmoother.output().at(0, 0));
-            stages.resonanceDelay.write(stages.resonance);
-            stages.resonanceDelay.readTaps(delayedResonanceBus_, false);
-            if (stages.groupMode) {
-                for (int g = 0; g < stages.groups; ++g)
-                    stages.boards[static_cast<size_t>(g)].reflected.addScaled(stages.resonance, stages.meanExcitation);
-            } else if (delayedResonanceBus_.channels() > 0) {
-                vops::addScaled(stages.boards[0].reflected.channel(0), delayedResonanceBus_.channel(0),
-                                stages.meanExcitation, static_cast<size_t>(b));
-            }
-            micSourceBus_.addScaled(stages.resonance, stages.resonanceSendLevel);
-        } else {
-            delayedResonanceBus_.clear();
+            routeResonance();
         }
+        readKeyDelays();
         DetailTiming outputTiming(renderProfile().outputStages);
         mainBus_.setChannelCount(std::min(outputSources_, mainBus_.channelCapacity()));
         mainBus_.clear();
@@ -184,11 +173,9 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
         stages.pedalUp.process(mainBus_, 1.0f - pedal);
         if (outputs > 0) {
             // 12. The body and the pedal noise spread over the outputs, each
-            // after its mean reference delay; the resonance joins with the
-            // per-output level gains.
+            // after its mean reference delay.
             stages.sourceDistribution.process(mainBus_);
             mainBus_.setChannelCount(outputs, true);
-            if (!stages.resonanceOff) mainBus_.addScaledPerChannel(delayedResonanceBus_, stages.levelGains);
             // 13. Each board's reflections and, in source groups, its direct
             // sound after its earliest path.
             for (int g = 0; g < stages.groups; ++g) {

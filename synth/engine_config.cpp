@@ -32,7 +32,6 @@ void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels
     voiceBus_.resize(1, blockSize);
     micSourceBus_.resize(1, blockSize);
     for (SampleChunk& chunk : scratch_) chunk.resize(1, blockSize);
-    delayedResonanceBus_.resize(s, blockSize);
     mainBus_.resize(s, blockSize);
     keyDelayBus_.resize(s, blockSize);
     hostChannels_.resize(hostChannels, blockSize);
@@ -129,6 +128,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         stopAllVoices();
         keys_.resize(model.notes.size());
         keyPasses_.resize(keys_.size());
+        answerRoutes_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -149,7 +149,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         key.bodyDelay.setTaps(b, std::vector<float>(1, keyDelays[0]), r, glide);
     }
 
-    // 13. The resonance, source-distribution and board delays.
+    // 13. The source-distribution and board delays.
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.

@@ -114,7 +114,6 @@ void EngineStages::configure(const Param& set, const SampleSet& samples, const P
     const size_t outputs = set.outputSources().size();
     levelGains = paths.levelGains;
     levelGains.resize(std::max<size_t>(outputs, 1), 1.0f);
-    meanExcitation = paths.meanExcitation;
     const size_t configs = std::min<size_t>(paths.configs.size(), kEngineGroupRecords);
     groupRendering = set.engineSettings().groupRendering != 0;
     std::vector<float> direct;
@@ -157,7 +156,6 @@ void EngineStages::configureDelays(const PianoModel& model, int outputCount, int
     std::vector<int> buffers(outputs);
     for (size_t j = 0; j < outputs; ++j) buffers[j] = static_cast<int>(j) % std::max(spread, 1);
     sourceDistribution.setTapsOnBuffers(blockSize, buffers, delays, r, glide);
-    resonanceDelay.setTaps(blockSize, delays, r, glide);
     // A board without paths to every output plays no direct sound.
     const int configs = static_cast<int>(std::min<size_t>(paths.configs.size(), kEngineGroupRecords));
     for (int g = 0; g < groups; ++g) {
@@ -181,7 +179,6 @@ void EngineStages::reset() noexcept {
     headFilter.reset();
     wah.reset();
     resonance.clear();
-    resonanceDelay.reset();
     sourceDistribution.reset();
     for (SourceGroup& board : boards) {
         board.mic.reset();

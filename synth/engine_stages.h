@@ -48,9 +48,10 @@ inline constexpr int kEngineGroupRecords = 4;
 // send their string sound into `direct` at their normalised weights (the
 // board's direct sound, which reaches each output after the board's earliest
 // path through `delay`, at `gains`) and into `reflected` at their raw
-// weights, joined by the resonance (the board's later paths, rendered by
-// `mic`). Outside source groups only the first record is used: its
-// `reflected` takes the keys' body delays and the delayed resonance.
+// weights (the board's later paths, rendered by `mic`); the resonance's
+// answer joins both at the sounding keys' weights. Outside source groups
+// only the first record is used: its `reflected` takes the keys' body
+// delays.
 struct SourceGroup {
     SampleChunk direct;        // mono
     SampleChunk reflected;     // mono
@@ -69,7 +70,7 @@ struct EngineStages {
     // tremolo and wah from the set, its samples and model.
     void configure(const Param& set, const SampleSet& samples, const PianoModel& model, int blockSize,
                    int hostChannels);
-    // The delays of the resonance, the source distribution and each board
+    // The delays of the source distribution and each board
     // to the set's outputCount outputs from the model's path table (seconds
     // at the engine rate r); taps glide when asked to.
     void configureDelays(const PianoModel& model, int outputCount, int blockSize, float r, bool glide);
@@ -95,14 +96,12 @@ struct EngineStages {
     ReverbRenderer reverb;
     bool reverbOn = false;
     SampleChunk resonance;     // the bank's output, one channel
-    MultiTapDelay resonanceDelay;      // per output, the mean reference delay
     MultiTapDelay sourceDistribution;  // body and pedal noise to every output
     std::vector<float> levelGains{1.0f};  // per output, the path table's level normalisation
-    float meanExcitation = 0.0f;       // the resonance's send into the boards
     SampleChunk hostRate;      // the resampler's output, when the ratio is not 1:1
 
     bool resonanceOff = true;
-    float resonanceSendLevel = 0.0f;
+    float resonanceSendLevel = 0.0f;  // the bank's answer into the sounding keys' paths
     bool groupMode = false;
     int groups = 1;
     int hostPart = 1;

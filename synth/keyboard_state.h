@@ -71,4 +71,18 @@ struct KeyPassState {
     bool delaysFed = false;
 };
 
+// How the resonance bank's answer is heard through a key: the share of the
+// bank's excitation the key's voices gave (smoothed over blocks) and the
+// sends its string sound takes, so the answer follows the very paths of the
+// note that drives it.
+struct KeyAnswerRoute {
+    float blockExcitation = 0.0f;  // this block's mean power into the bank
+    float excitation = 0.0f;       // smoothed
+    float bodySend = 0.0f;         // the voices' send into the body
+    // Per board: the direct share (source groups) and the reflected share
+    // (outside source groups the first board's, through the key's body delay).
+    float direct[engine_limits::kSendWeights] = {};
+    float reflected[engine_limits::kSendWeights] = {};
+};
+
 }  // namespace qndl

@@ -127,6 +127,10 @@ public:
     void advanceTime(float seconds) noexcept;
     void updateKeyDampers(int key, float seconds) noexcept;
     void renderVoices() noexcept;
+    // The bank's answer of the block into the sounding keys' paths
+    // (synth/resonance_route.cpp), then the keys' delays read out.
+    void routeResonance() noexcept;
+    void readKeyDelays() noexcept;
     void stopAllVoices() noexcept;
     void resetProcessingState() noexcept;
     void resetPedalState() noexcept;
@@ -192,6 +196,7 @@ private:
     // Keys
     std::vector<KeyRecord> keys_;
     std::vector<KeyPassState> keyPasses_;  // one per key record
+    std::vector<KeyAnswerRoute> answerRoutes_;  // one per key record
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;
@@ -201,7 +206,6 @@ private:
     // Buses
     SampleChunk voiceBus_;
     SampleChunk micSourceBus_;
-    SampleChunk delayedResonanceBus_;
     SampleChunk mainBus_;
     SampleChunk keyDelayBus_;
     SampleChunk hostChannels_;

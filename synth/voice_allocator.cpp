@@ -197,6 +197,18 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
     vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
                         mix.channel(0), static_cast<size_t>(mix.frames()));
+    // The key's share of the bank's excitation (from the voice's own rms,
+    // which it measures every few blocks) and the sends of its string
+    // sound, which the bank's answer takes back to the outputs.
+    if (stages.resonanceOff) return;
+    KeyAnswerRoute& route = answerRoutes_[static_cast<size_t>(voice.modelIndex())];
+    const float level = voice.resonanceSend() * voice.rms();
+    route.blockExcitation += level * level;
+    route.bodySend = voice.sympatheticSend();
+    for (int g = 0; g < engine_limits::kSendWeights; ++g) {
+        route.direct[g] = voice.sendWeight(g);
+        route.reflected[g] = voice.rawSendWeight(g);
+    }
 }
 
 void SynthManager::renderVoices() noexcept {
@@ -242,8 +254,13 @@ void SynthManager::renderVoices() noexcept {
             retireVoice(voice);
         }
     }
+    // The worker computes the next blocks of the voices still sounding.
+    worker_->wake();
+}
+
+void SynthManager::readKeyDelays() noexcept {
     keyDelayBus_.clear();
-    const auto block32 = static_cast<std::uint32_t>(block);
+    const auto block32 = static_cast<std::uint32_t>(mainBus_.frames());
     // Outside source groups the keys' body delays feed the first board's
     // reflections.
     SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
@@ -259,8 +276,6 @@ void SynthManager::renderVoices() noexcept {
         if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
         pass.delayTail -= std::min(pass.delayTail, block32);
     }
-    // The worker computes the next blocks of the voices still sounding.
-    worker_->wake();
 }
 
 void SynthManager::stopAllVoices() noexcept {
@@ -287,7 +302,7 @@ void SynthManager::resetProcessingState() noexcept {
     output_->clear();
     for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
-    delayedResonanceBus_.clear();
+    for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
     mixer_.reset();
     stages_->reset();
     for (KeyRecord& key : keys_) {

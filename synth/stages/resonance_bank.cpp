@@ -20,6 +20,13 @@ constexpr double kTwoPi = 6.283185307179586;
 // After the sustain pedal drops through the threshold the harmonic pedal
 // waits this long before it holds the strings again.
 constexpr float kHarmonicHoldDelay = 0.3f;
+// Every resonator sits this far above the partials it stands for. A
+// resonator driven a little off its pitch answers partly in phase with the
+// partial, with the sign of the offset: from above, the answer adds to the
+// partial and lengthens it; from below it cancels it. On a bridge the open
+// strings give their energy back to the note whatever their tuning, so the
+// bank answers from above, never from a side chosen by the tuning.
+constexpr double kAnswerAboveCents = 1.0;
 
 }  // namespace
 
@@ -188,6 +195,7 @@ void HarpBank::configure(const Param& set, const PianoModel& model) {
 void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
     // 1. Rate, detune, slew.
     const float r = s.engineRate;
+    const float above = static_cast<float>(std::exp2(kAnswerAboveCents / 1200.0));
     sampleTime_ = 1.0f / r;
     impl_->setMaxFrames(s.blockSize);
     // 2. Notes.
@@ -208,7 +216,7 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];
         const float u = frand();
-        res.frequency = res.baseFrequency * (1.0f + s.detuneSpread + s.detuneSpread * u);
+        res.frequency = res.baseFrequency * (1.0f + s.detuneSpread + s.detuneSpread * u) * above;
         res.dampedDecay = data.resonatorDampedDecays[i];
         res.decaySpan = data.resonatorFreeDecays[i] - res.dampedDecay;
         res.inputGain = data.resonatorInputGains[i];

@@ -3,15 +3,15 @@
 // a scale over the whole keyboard (keys outside an instrument's range stay
 // silent) and a held chord. Each is finite, audible, peaks under -1 dBFS
 // and holds its chord (the power of both channels) within 3 dB of its
-// instrument's first preset. The grand's presets keep the levels they
-// were given on its left channel: Hall, Binaural and Sustain resonance lie
-// 3-6 dB off Concert in the power of both channels, their images lopsided
-// by up to 8 dB (printed, not held to the rule). A muted sound (a
-// harpsichord's buff stop) has no held part, its chord dying more than
-// 20 dB under its first 100 ms: it is levelled on the chord's peak
-// instead (the pluck is as strong, the leather stops it at once), against
-// the peak of its instrument's first preset's chord. One test per
-// built-in data file, so that each stays short in the sanitizer tree.
+// instrument's first preset. (A single held note is no measure of a
+// preset's level: its few partials fall on the peaks and notches of each
+// channel's paths, up to 10 dB apart between the channels of a spaced pair.)
+// A muted sound (a harpsichord's buff stop) has no held part, its chord
+// dying more than 20 dB under its first 100 ms: it is levelled on the
+// chord's peak instead (the pluck is as strong, the leather stops it at
+// once), against the peak of its instrument's first preset's chord.
+// One test per built-in data file, so that each stays short in the
+// sanitizer tree.
 #include "tests/instruments/rig/instrument_rig.h"
 #include "tests/instruments/rig/note_measure.h"
 #include "tests/instruments/rig/player_rig.h"
@@ -86,7 +86,6 @@ TEST_P(BuiltInPresetsAsHeard, EveryPresetPlaysAScaleAndAChordAtItsInstrumentsLev
         EXPECT_EQ(notFinite, 0u);
         EXPECT_LT(peakDb, -1.0);
         EXPECT_GT(peakDb, -40.0);
-        if (instrument == "concertgrand") continue;
         if (chord < pluck - 20.0)
             EXPECT_NEAR(chordPeakDb, firstPeak[instrument], 3.0) << "muted, against the first preset of " << instrument;
         else

@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace qndl {
@@ -72,11 +73,11 @@ TEST_F(GrandPedal, AddsAColourNotALevel) {
 
 // The open strings are driven by the note through the bridge: their halo
 // builds up, so the pedal adds more over 0.5-1 s than over the first
-// 0.1 s, and more again by 3 s.
+// 0.1 s, and more again by 3 s; in the bass, the middle and the treble.
 TEST_F(GrandPedal, TheHaloBuildsUpOverTheFirstSecond) {
-    for (int velocity : {80, 120}) {
-        SCOPED_TRACE(velocity);
-        const PedalFigures f = measure("Concert", 60, velocity);
+    for (const auto& [key, velocity] : {std::pair{36, 80}, std::pair{60, 80}, std::pair{60, 120}, std::pair{84, 80}}) {
+        SCOPED_TRACE("key " + std::to_string(key) + " velocity " + std::to_string(velocity));
+        const PedalFigures f = measure("Concert", key, velocity);
         ASSERT_TRUE(f.rendered);
         EXPECT_GT(f.added(0.5, 1.0), f.added(0.0, 0.1));
         EXPECT_GT(f.added(3.0, 3.5), f.added(0.5, 1.0));
@@ -85,15 +86,17 @@ TEST_F(GrandPedal, TheHaloBuildsUpOverTheFirstSecond) {
 
 // The pedal lengthens the decay of the middle range (the whole note and
 // its first partial over 0.5-3 s) by 5 to 40 %, and leaves the top octave
-// (C7, without dampers) within 10 %. Soft and mezzo-forte C4: a piano
-// note has most of its level in the partials the open strings answer
-// best, so it lengthens most and must not overshoot.
+// (C7, without dampers) within 10 %. C4 from soft to loud: a piano note
+// has most of its level in the partials the open strings answer best, so
+// it lengthens most and must not overshoot; a loud one carries more of
+// its level in the upper partials and must still lengthen.
 TEST_F(GrandPedal, LengthensTheMiddleAndLeavesTheTop) {
     struct Case {
         int key, velocity;
         double low, high;  // ratio of the pedalled T60 to the dry one
     };
-    for (const Case& c : {Case{60, 40, 1.05, 1.40}, Case{60, 80, 1.05, 1.40}, Case{96, 80, 0.90, 1.10}}) {
+    for (const Case& c : {Case{60, 40, 1.05, 1.40}, Case{60, 80, 1.05, 1.40}, Case{60, 120, 1.05, 1.40},
+                         Case{96, 80, 0.90, 1.10}}) {
         SCOPED_TRACE("key " + std::to_string(c.key) + " velocity " + std::to_string(c.velocity));
         const PedalFigures f = measure("Concert", c.key, c.velocity);
         ASSERT_TRUE(f.rendered);

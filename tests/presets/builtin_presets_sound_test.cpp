@@ -3,8 +3,10 @@
 // instrument's data and samples from it, through the program's engine (one
 // core, offline), one note held and released. Every preset sounds, with
 // finite samples, about as loud as its instrument's first preset (Concert
-// for the grand), and Hall's room rings on after
-// the release far longer than Close mic's dry studio. The default preset
+// for the grand) in the power of both channels of a held chord (one note
+// is no measure: its few partials fall on each channel's own peaks and
+// notches), and Hall's room rings on after the release far longer than
+// Close mic's dry studio. The default preset
 // leaves headroom at fortissimo and its attack stands a few dB over the
 // held note; Bright and Mellow voice the whole note brighter and darker.
 // The figures are printed for the closing note.
@@ -116,7 +118,7 @@ protected:
 };
 
 TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndHallRingsOnLongest) {
-    std::map<std::string, double> tail, level, pluck, peakOf;
+    std::map<std::string, double> tail, level, heldOf, pluck, peakOf;
     std::map<std::string, std::string> firstOf;  // instrument -> its first preset
     std::map<std::string, std::string> instrumentOf;
     for (const auto& preset : manager_.presets) {
@@ -131,17 +133,22 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
         const double centroid = test::energyCentroid(take.left, static_cast<size_t>(0.03 * kRate),
                                                      static_cast<size_t>(0.3 * kRate), kRate, 40.0, 12000.0, 20.0);
         const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
-        level[name] = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
+        const double held = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
+        tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - held;
+        heldOf[name] = held;
         pluck[name] = test::toDb(test::rmsOf(take.left, 0, attack));
         peakOf[name] = test::toDb(peak);
-        tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - level[name];
+        const PresetTake chord = play(*preset, {60, 64, 67, 72});
+        const double power = 0.5 * (std::pow(test::rmsOf(chord.left, attack, chord.releaseAt), 2.0) +
+                                     std::pow(test::rmsOf(chord.right, attack, chord.releaseAt), 2.0));
+        level[name] = 10.0 * std::log10(power + 1e-30);
         const std::string instrument = preset->values.instrument.name;
         instrumentOf[name] = instrument;
         firstOf.emplace(instrument, name);
         std::printf(
-            "%-18s peak %5.1f dBFS, held %5.1f dBFS (limiter off), centroid over 30-300 ms %4.0f Hz, "
+            "%-18s peak %5.1f dBFS, held %5.1f dBFS (limiter off; chord %5.1f dB), centroid over 30-300 ms %4.0f Hz, "
             "0.3 s after release %6.1f dB\n",
-            name.c_str(), test::toDb(peak), level[name], centroid, tail[name]);
+            name.c_str(), test::toDb(peak), held, level[name], centroid, tail[name]);
         EXPECT_GT(test::toDb(peak), -40.0);
     }
     ASSERT_GE(tail.size(), 8u);
@@ -152,7 +159,7 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
     // (the pluck is as strong, the leather stops it at once).
     for (const auto& [name, db] : level) {
         const std::string& first = firstOf[instrumentOf[name]];
-        if (db < pluck[name] - 20.0)
+        if (heldOf[name] < pluck[name] - 20.0)
             EXPECT_NEAR(peakOf[name], peakOf[first], 3.0) << name << " (muted) against " << first;
         else
             EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;

@@ -322,6 +322,45 @@ TEST(HarpBank, ResonatorsRunInPairsOfFourLaneGroups) {
     }
 }
 
+// A resonator sits a cent above the partial it stands for. Driven by a
+// decaying partial, a resonator answers partly in phase with it, with the
+// sign of their offset: from above the answer adds to the partial (a
+// positive part in phase with the drive over its first seconds), from
+// below it would cancel it (the partial two cents up, the resonator a
+// cent under it). Pedal down, every string free.
+TEST(HarpBank, AnswersAPartialFromAboveSoThatItAddsToIt) {
+    HarpBank bank;
+    const ResonanceData data = smallData();
+    bank.configure(settings(), data);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(1200.0 * std::log2(bank.frequency(i) / data.resonatorFrequencies[static_cast<size_t>(i)]), 1.0,
+                    1e-3);
+    struct Case {
+        int resonator;
+        double driveCents;  // the partial against the resonator's data frequency
+        bool adds;
+    };
+    for (const Case c : {Case{0, 0.0, true}, Case{1, 0.0, true}, Case{3, 0.0, true}, Case{0, 2.0, false},
+                         Case{3, 2.0, false}}) {
+        SCOPED_TRACE(std::to_string(c.resonator) + " at " + std::to_string(c.driveCents) + " cents");
+        const double f = data.resonatorFrequencies[static_cast<size_t>(c.resonator)] * std::exp2(c.driveCents / 1200.0);
+        bank.reset();
+        SampleChunk in(1, kBlock), out(1, kBlock);
+        double inPhase = 0.0;
+        const double w = 2.0 * 3.141592653589793 * f / kRate;
+        for (int n0 = 0; n0 < static_cast<int>(3.0f * kRate); n0 += kBlock) {
+            for (int j = 0; j < kBlock; ++j) {
+                const double t = (n0 + j) / static_cast<double>(kRate);
+                in.at(0, j) = static_cast<float>(std::exp(-0.7 * t) * std::cos(w * (n0 + j)));
+            }
+            out.clear();
+            bank.process(out, in, 1.0f);
+            for (int j = 0; j < kBlock; ++j) inPhase += out.at(0, j) * in.at(0, j);
+        }
+        EXPECT_EQ(inPhase > 0.0, c.adds) << inPhase;
+    }
+}
+
 TEST(HarpBank, BuildsFromAModelsResonanceData) {
     test::SyntheticInstrument piano;
     piano.param.userValues().sympatheticResonance = 1.0f;
@@ -335,8 +374,9 @@ TEST(HarpBank, BuildsFromAModelsResonanceData) {
     EXPECT_EQ(bank.resonatorCount(), 5);
     for (int i = 0; i < 5; ++i) {
         const float f0 = model.resonanceData.resonatorFrequencies[i];
+        // The detune spread over the cent the bank answers from above.
         EXPECT_GE(bank.frequency(i), f0 * 1.01f);
-        EXPECT_LT(bank.frequency(i), f0 * 1.02f);
+        EXPECT_LT(bank.frequency(i), f0 * 1.0206f);
     }
 }
 

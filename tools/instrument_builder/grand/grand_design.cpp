@@ -59,7 +59,11 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // 2 of the engine's 10 log units per octave (a factor 1.6), 1.5 on
     // the long bass strings; the string losses add the rest of the rise.
     b.rollOff = {1.5f, 1.5f, 1.5f, 1.5f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
-    b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.25f, 0.2f, 0.2f};
+    // How strongly each key drives the open strings: from C5 up it falls,
+    // 8 dB under the older curve by C6 and 6-9 dB by C7-C8. The treble's
+    // partials meet resonators that stand for twenty and more strings; at
+    // the older drive the pedal added 4-5 dB to a held C6 within 1.5 s.
+    b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.1f, 0.1f, 0.071f};
     // Unison mistuning: about 0.6 cents between neighbouring strings,
     // inside the 0.3-2 cents of good aural unisons (Kirk 1959).
     b.unisonDetune = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};

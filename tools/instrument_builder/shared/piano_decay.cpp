@@ -142,23 +142,23 @@ void setPianoSympatheticResonance(InstrumentData& d) {
     e.duplexFrequencyFactor = 2.0f;
     e.duplexDecayFactor = 2.0f;
     e.duplexInputGain = 0.3f;
-    // What the sustain pedal adds. The engine's body (the comb lines of
-    // micRendererSettings of the instrument's output part) sounds only while the
-    // pedal lifts the dampers: it is the open strings' answer. A note must
-    // not feed it directly (the send used to be 1: the whole note through
-    // four feedback combs, 12-16 dB louder from the first millisecond at
-    // every velocity, and the limiter working on every pedalled passage).
-    // It is fed by the resonance bank alone, whose resonators are driven
-    // through the bridge by the sounding partials: their sound builds up
-    // from zero over the first second, at the coinciding partials of the
-    // open strings, and stays under the note. The bank's own direct paths
-    // keep their small gain norm, so an unpedalled note sounds as before.
+    // What the sustain pedal adds. A note must not feed the engine's body
+    // (the comb lines of micRendererSettings of the instrument's output
+    // part; the send used to be 1: the whole note through four feedback
+    // combs, 12-16 dB louder from the first millisecond at every velocity,
+    // and the limiter working on every pedalled passage). The pedal's sound
+    // is the resonance bank's, whose resonators are driven through the
+    // bridge by the sounding partials: it builds up from zero over the
+    // first second, at the coinciding partials of the open strings, stays
+    // under the note and reaches the outputs along the note's own paths.
     e.sympatheticKeys = {21, 60, 108};
     e.sympatheticValues = {0.0f, 0.0f, 0.0f};
     // Limiter shelf 0 dB of order 2; resonance amount by the user's
-    // values; the bank into the pedal's body at 8 (about 18 dB under a
-    // held C4 at 1 s: the pedal adds 0.1-0.3 dB there, 1-3 dB by 3 s as
-    // the open strings ring on); no extra detune (a detuned resonator
+    // values; the bank's answer into the sounding keys' own paths at 112
+    // (a held C4 at v80: the pedal adds 0.8 dB over 0.5-1 s, 2.3 dB by 3 s
+    // as the open strings ring on, and lengthens it by a tenth; at 8 into
+    // the pedal's body, the older route, the answer's phase there made
+    // some partials shorter); no extra detune (a detuned resonator
     // beats against the partial that drives it and dips the note); a
     // damper falling onto the bank's strings stops them within 0.2 s
     // (slew 5: the decay climbs to its damped rate over 1/5 s; 0 left a
@@ -166,7 +166,7 @@ void setPianoSympatheticResonance(InstrumentData& d) {
     // a new one over two older (with one older, the sound a repeated note
     // had fades under the new one: the demo changes by a signal 20 dB
     // under it).
-    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 8.0f, 0.0f, 5.0f, 2.0f};
+    d.sevenValueBlock = {0.0f, 2.0f, 0.0f, 112.0f, 0.0f, 5.0f, 2.0f};
 }
 
 }  // namespace qndl::instruments

@@ -1,0 +1,80 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The resonance bank's answer back to the outputs. The open strings answer
+// a note's partials through the bridge the note drives, so their sound is
+// heard through the same paths as the note itself: each sounding key's
+// delays and boards take the answer in the share of the bank's excitation
+// its voices gave. Along the note's own paths the answer meets the partial
+// that drives it with the resonator's phase alone, which the bank keeps
+// adding to the partial (it answers from a cent above); through a path of
+// its own (the body's combs) the answer's sign would follow that path's
+// phase, lengthening some partials and cancelling others.
+#include "dsp/vector_ops.h"
+#include "synth/engine_stages.h"
+#include "synth/synth_manager.h"
+
+#include <cmath>
+
+namespace qndl {
+
+namespace {
+// The keys' shares follow their excitation over about this time (s), so
+// the answer's routes glide as notes come and go.
+constexpr float kShareSeconds = 0.05f;
+// Below this smoothed energy a key takes no share.
+constexpr float kNoShare = 1e-24f;
+}  // namespace
+
+void SynthManager::routeResonance() noexcept {
+    EngineStages& stages = *stages_;
+    const int b = mainBus_.frames();
+    const float follow = 1.0f - std::exp(-static_cast<float>(b) / (kShareSeconds * engineRate_));
+    bool fed = false;
+    for (const KeyAnswerRoute& route : answerRoutes_) fed = fed || route.blockExcitation > 0.0f;
+    // A block with no voice sounding keeps the last shares: the bank's
+    // ringing fades out along the paths it last took.
+    double total = 0.0;
+    for (KeyAnswerRoute& route : answerRoutes_) {
+        if (fed) {
+            route.excitation += follow * (route.blockExcitation - route.excitation);
+            if (route.excitation < kNoShare) route.excitation = 0.0f;
+        }
+        route.blockExcitation = 0.0f;
+        total += route.excitation;
+    }
+    if (!(total > 0.0)) return;
+    const float level = stages.resonanceSendLevel / static_cast<float>(total);
+    const SampleChunk& answer = stages.resonance;
+    const float directLevel = stages.levelGains.empty() ? 1.0f : stages.levelGains[0];
+    float body = 0.0f;
+    float direct[engine_limits::kSendWeights] = {};
+    float reflected[engine_limits::kSendWeights] = {};
+    for (size_t k = 0; k < answerRoutes_.size(); ++k) {
+        const KeyAnswerRoute& route = answerRoutes_[k];
+        if (route.excitation == 0.0f) continue;
+        const float share = level * route.excitation;
+        body += share * route.bodySend;
+        if (stages.groupMode) {
+            for (int g = 0; g < stages.groups; ++g) {
+                direct[g] += share * route.direct[g];
+                reflected[g] += share * route.reflected[g];
+            }
+        } else {
+            // The string sound's direct share and its reflections, each
+            // after the key's own delay.
+            KeyRecord& key = keys_[k];
+            key.directDelay.addScaled(answer, share * directLevel);
+            key.bodyDelay.addScaled(answer, share * route.reflected[0]);
+            keyPasses_[k].delaysFed = true;
+        }
+    }
+    if (stages.groupMode) {
+        for (int g = 0; g < stages.groups; ++g) {
+            SourceGroup& board = stages.boards[static_cast<size_t>(g)];
+            vops::addScaledPair(board.direct.channel(0), direct[g], board.reflected.channel(0), reflected[g],
+                                answer.channel(0), static_cast<size_t>(b));
+        }
+    }
+    micSourceBus_.addScaled(answer, body);
+}
+
+}  // namespace qndl

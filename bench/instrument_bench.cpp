@@ -112,11 +112,13 @@ void singleNote(benchmark::State& state, const std::string& instrument) {
 }
 
 const bool kRegistered = [] {
-    for (const instruments::InstrumentRecipe& r : instruments::instrumentRecipes()) {
-        benchmark::RegisterBenchmark(("BM_PedalledChord/" + r.name).c_str(), pedalledChord, r.name)
+    // Every record the build writes: the recipes' and their variants' (a
+    // harpsichord's registrations sound different strings).
+    for (const std::string& name : instruments::instrumentRecordNames()) {
+        benchmark::RegisterBenchmark(("BM_PedalledChord/" + name).c_str(), pedalledChord, name)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(3);
-        benchmark::RegisterBenchmark(("BM_SingleNote/" + r.name).c_str(), singleNote, r.name)
+        benchmark::RegisterBenchmark(("BM_SingleNote/" + name).c_str(), singleNote, name)
             ->DenseRange(0, 4)
             ->Unit(benchmark::kMillisecond);
     }

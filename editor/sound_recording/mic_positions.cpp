@@ -57,7 +57,8 @@ int SR2DPositions::outputClassFor(int outputMode, int previous) {
 
 std::string SR2DPositions::familyKeyFor(int instrumentClass, const std::string& previous) {
     switch (instrumentClass) {
-        case 0: case 2: case 5: case 6: case 14: return "grand";
+        case 0: case 2: case 6: case 14: return "grand";
+        case 5: return "harpsichord";
         case 1: return "upright";
         case 3: case 8: return "clav";
         case 4: case 11: case 12: case 13: return "vibra";

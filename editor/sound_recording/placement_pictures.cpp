@@ -26,6 +26,9 @@ constexpr FamilyRow kFamilies[] = {
     {"cimbalom", false, {}, {}, 0.0f},
     {"clav", false, {}, {}, 0.0f},
     {"celesta", false, {}, {}, 0.0f},
+    // The harpsichord's lid: its board 0.82 m high (41 px), its middle
+    // line 0.875 m from the spine (43.75 px), 0.85 m long.
+    {"harpsichord", true, {0.0f, -43.75f}, {0.0f, -41.0f}, 42.5f},
 };
 
 }  // namespace

@@ -2,14 +2,19 @@
 // The editor's theme over the resource store this build packed: loading
 // each built-in instrument's first preset through the preset loader, as
 // the editor loads any preset, sets that instrument's theme of the drawn
-// layout.
+// layout. An instrument's variants (a harpsichord's registrations) each
+// bring it; the theme is another one before each load, so that the load
+// must set it.
 #include "editor/preset_loading.h"
 #include "formats/bundle_paths.h"
+#include "gui/xui_description.h"
 #include "tests/editor/ui_manager_rig.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
+#include <set>
 
 namespace qndl {
 namespace {
@@ -23,6 +28,8 @@ const std::map<std::string, const char*> kThemes = {
     // Chromatic percussion.
     {"vibraphone", "vibra"},
     {"celesta", "celesta"},
+    // The harpsichord, whose three registrations are variants.
+    {"harpsichord", "default"},
 };
 
 class BuiltStoreTheme : public ::testing::Test {
@@ -43,17 +50,21 @@ TEST_F(BuiltStoreTheme, EachInstrumentsFirstPresetSetsItsTheme) {
     auto ui = std::make_unique<SonavireUIManager>(processor_);
     ui->initialise();
     PresetsManager& library = processor_.presets;
-    ASSERT_EQ(library.instruments.size(), kThemes.size());
+    std::set<std::string> names;
+    for (const InstrumentEntry& entry : library.instruments) names.insert(entry.id.name);
+    ASSERT_EQ(names.size(), kThemes.size());
     PresetLoader loader(library, *ui, nullptr);
     for (const InstrumentEntry& entry : library.instruments) {
-        SCOPED_TRACE(entry.id.name);
+        SCOPED_TRACE(entry.id.name + " " + entry.id.variant);
         const auto first = std::find_if(library.presets.begin(), library.presets.end(), [&](const auto& p) {
-            return p->values.instrument.name == entry.id.name;
+            return p->values.instrument.name == entry.id.name && p->values.instrument.variant == entry.id.variant;
         });
         ASSERT_NE(first, library.presets.end());
-        ASSERT_TRUE(loader.loadPreset(first->get(), false));
         ASSERT_EQ(kThemes.count(entry.id.name), 1u);
-        EXPECT_EQ(ui->currentThemeName(), kThemes.at(entry.id.name)) << (*first)->info.name;
+        const std::string expected = kThemes.at(entry.id.name);
+        ui->layout()->setTheme(expected == "celesta" ? "electric" : "celesta");
+        ASSERT_TRUE(loader.loadPreset(first->get(), false));
+        EXPECT_EQ(ui->currentThemeName().toStdString(), expected) << (*first)->info.name;
     }
 }
 

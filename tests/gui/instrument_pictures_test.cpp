@@ -16,7 +16,8 @@ namespace {
 TEST(InstrumentPictures, EveryInstrumentsPictureMatchesItsGolden) {
     test::GuiTestWorld world;
     ASSERT_EQ(art::instrumentPictureNames(),
-              (std::vector<std::string>{"celesta", "clavinet", "fortepiano", "grand", "reed", "tine", "upright", "vibraphone"}));
+              (std::vector<std::string>{"celesta", "clavinet", "fortepiano", "grand", "harpsichord", "reed", "tine",
+                                        "upright", "vibraphone"}));
     for (const std::string& name : art::instrumentPictureNames()) {
         SCOPED_TRACE(name);
         const juce::Image picture = art::drawInstrumentPicture(name);

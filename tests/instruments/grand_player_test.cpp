@@ -97,8 +97,11 @@ TEST_F(GrandAsHeard, LoudnessAndPeakFollowTheVelocity) {
     EXPECT_GT(range, 15.0);
     EXPECT_LT(range, 26.0);
     // Whatever sound the preset gives, a fortissimo C4 peaks at least 10 dB
-    // over a soft one: the loudest instant is the tone, not a noise.
+    // over a soft one: the loudest instant is the tone, not a noise. (A
+    // harpsichord's quill plucks alike at every velocity: its own test
+    // holds its peaks within 3 dB instead.)
     for (const std::string& preset : rig().presetNames()) {
+        if (rig().instrumentOf(preset) == "harpsichord") continue;
         const double rise = strike(preset, 60, 127).peakDb - strike(preset, 60, 30).peakDb;
         std::printf("%s: C4 peak v127 over v30 %.1f dB\n", preset.c_str(), rise);
         EXPECT_GE(rise, 10.0) << preset;

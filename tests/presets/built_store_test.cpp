@@ -41,16 +41,25 @@ std::vector<SampleListEntry> sampleListOf(const std::string& set) {
     return entries;
 }
 
-// The built-in instruments and their classes, in load order.
-const std::vector<std::pair<std::string, int>> kInstruments = {
-    {"concertgrand", 0}, {"studioupright", 1},
+// The built-in instruments, their variants and classes, in load order.
+struct BuiltInInstrument {
+    std::string name, variant;
+    int instrumentClass;
+};
+const std::vector<BuiltInInstrument> kInstruments = {
+    {"concertgrand", "", 0}, {"studioupright", "", 1},
     // The electric pianos.
-    {"tinepiano", 3}, {"reedpiano", 3},
-    {"clavinet", 8},
+    {"tinepiano", "", 3}, {"reedpiano", "", 3},
+    {"clavinet", "", 8},
     // Chromatic percussion (ranks 500 and 501).
-    {"vibraphone", 4},
-    {"celesta", 10},
-    {"fortepiano1820", 6},
+    {"vibraphone", "", 4},
+    {"celesta", "", 10},
+    // The harpsichord's registrations (rank 600): one instrument, its
+    // strings per variant.
+    {"harpsichord", "8'+8'", 5},
+    {"harpsichord", "8'+4'", 5},
+    {"harpsichord", "8'", 5},
+    {"fortepiano1820", "", 6},
 };
 
 // Every sample the set names is listed with its rate, channels and length,
@@ -169,9 +178,10 @@ TEST_F(BuiltStoreTest, EveryInstrumentsDataAndEverySampleItNamesRead) {
     ASSERT_EQ(manager.instruments.size(), kInstruments.size());
     for (size_t i = 0; i < kInstruments.size(); ++i) {
         const InstrumentEntry& entry = manager.instruments[i];
-        SCOPED_TRACE(entry.id.name);
-        EXPECT_EQ(entry.id.name, kInstruments[i].first);
-        EXPECT_EQ(entry.instrumentClass, kInstruments[i].second);
+        SCOPED_TRACE(entry.id.name + " " + entry.id.variant);
+        EXPECT_EQ(entry.id.name, kInstruments[i].name);
+        EXPECT_EQ(entry.id.variant, kInstruments[i].variant);
+        EXPECT_EQ(entry.instrumentClass, kInstruments[i].instrumentClass);
         const StoredInstrumentData* data = nullptr;
         std::vector<SampleReference> references;
         ASSERT_TRUE(manager.getInstrumentData(entry.id, data, references));

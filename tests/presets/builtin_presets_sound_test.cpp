@@ -118,7 +118,7 @@ protected:
 };
 
 TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndHallRingsOnLongest) {
-    std::map<std::string, double> tail, level;
+    std::map<std::string, double> tail, level, heldOf, pluck, peakOf;
     std::map<std::string, std::string> firstOf;  // instrument -> its first preset
     std::map<std::string, std::string> instrumentOf;
     for (const auto& preset : manager_.presets) {
@@ -135,6 +135,9 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
         const size_t from = take.releaseAt + static_cast<size_t>(0.3 * kRate);
         const double held = test::toDb(test::rmsOf(take.left, attack, take.releaseAt));
         tail[name] = test::toDb(test::rmsOf(take.left, from, take.left.size())) - held;
+        heldOf[name] = held;
+        pluck[name] = test::toDb(test::rmsOf(take.left, 0, attack));
+        peakOf[name] = test::toDb(peak);
         const PresetTake chord = play(*preset, {60, 64, 67, 72});
         const double power = 0.5 * (std::pow(test::rmsOf(chord.left, attack, chord.releaseAt), 2.0) +
                                      std::pow(test::rmsOf(chord.right, attack, chord.releaseAt), 2.0));
@@ -150,10 +153,16 @@ TEST_F(BuiltInPresetsSoundTest, EveryPresetSoundsAsLoudAsItsInstrumentsFirstAndH
     }
     ASSERT_GE(tail.size(), 8u);
     EXPECT_GT(tail["Hall"], tail["Close mic"] + 10.0);
-    // Stepping through an instrument's presets keeps the loudness.
+    // Stepping through an instrument's presets keeps the loudness. A
+    // muted sound (a harpsichord's buff stop) has no held part, its held
+    // level more than 20 dB under its first 100 ms: its peak is compared
+    // (the pluck is as strong, the leather stops it at once).
     for (const auto& [name, db] : level) {
         const std::string& first = firstOf[instrumentOf[name]];
-        EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;
+        if (heldOf[name] < pluck[name] - 20.0)
+            EXPECT_NEAR(peakOf[name], peakOf[first], 3.0) << name << " (muted) against " << first;
+        else
+            EXPECT_NEAR(db, level[first], 3.0) << name << " against " << first;
     }
 }
 

@@ -95,6 +95,32 @@ TEST(SampleMakerTest, TheListsBodyColoursItsSounds) {
     EXPECT_GT(inUpright, 1.05 * inGrand);
 }
 
+// The list's exciter makes the sound: a harpsichord's quill ticks as it
+// slips off the string, far brighter than a felt hammer's knock through
+// the same body, and its jack falls back with a thump.
+TEST(SampleMakerTest, TheListsExciterMakesItsSounds) {
+    std::vector<SampleListEntry> entries;
+    std::string error;
+    ASSERT_TRUE(parseSampleList("body harpsichord\n0 60 48000 1 0.2 hammer\nexciter plectrum\n0 61 48000 1 0.2 quill\n"
+                                "1 0 48000 1 0.2 jack falling\n",
+                                entries, error))
+        << error;
+    ASSERT_EQ(entries.size(), 3u);
+    EXPECT_EQ(entries[0].exciter, "hammer");
+    EXPECT_EQ(entries[1].exciter, "plectrum");
+    SampleListEntry hammer = entries[1];
+    hammer.exciter = "hammer";
+    const auto centroid = [](const SampleListEntry& e) {
+        return test::energyCentroid(channelOf(makeSample(e), 1, 0), 0, 960, 48000.0, 50.0, 12000.0, 50.0);
+    };
+    std::printf("C#4 through the harpsichord's body, first 20 ms: hammer %.0f Hz, quill %.0f Hz\n", centroid(hammer),
+                centroid(entries[1]));
+    EXPECT_GT(centroid(entries[1]), 1.3 * centroid(hammer));
+    SampleListEntry damper = entries[2];
+    damper.exciter = "hammer";
+    EXPECT_NE(makeSample(entries[2]), makeSample(damper));
+}
+
 // A mallet on a bar is a clean blow: no key bottoming on a keybed 9 ms
 // later, so its sound is over (20 dB down) well before a hammer's; and the
 // damper bar's sounds follow their exciter, not the piano's trapwork.
@@ -201,7 +227,7 @@ TEST(SampleListTest, RefusedLinesSayWhy) {
         {"0 60 44100 1 1 a\n\n0 60 48000 1 1 b\n", "line 3: sample listed twice"},
         {"body spinet\n", "line 1: \"body\" takes the name of a known body"},
         {"body\n", "line 1: \"body\" takes the name of a known body"},
-        {"exciter plectrum\n", "line 1: \"exciter\" takes the name of a known exciter"},
+        {"exciter quill\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter tine reed\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter tangent hammer\n", "line 1: \"exciter\" takes the name of a known exciter"},
         {"exciter mallet\n1 0 48000 1 0.2 x\n", "line 2: a mallet makes attack recordings only"},

@@ -7,6 +7,7 @@
 #include "tools/instrument_builder/grand/grand_instrument.h"
 #include "tools/instrument_builder/reed/reed_instrument.h"
 #include "tools/instrument_builder/tine/tine_instrument.h"
+#include "tools/instrument_builder/harpsichord/harpsichord_instrument.h"
 #include "tools/instrument_builder/upright/upright_instrument.h"
 #include "tools/instrument_builder/vibraphone/vibraphone_instrument.h"
 
@@ -24,6 +25,8 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
         // The electric pianos.
         {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
         {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument},
+        {"harpsichord", harpsichord::kSampleSetName, "builtin_presets_harpsichords", &harpsichord::makeHarpsichordEight,
+         {{"two_eights", &harpsichord::makeHarpsichordTwoEights}, {"eight_four", &harpsichord::makeHarpsichordEightFour}}},
     };
     return recipes;
 }
@@ -31,6 +34,33 @@ const std::vector<InstrumentRecipe>& instrumentRecipes() {
 const InstrumentRecipe* findInstrumentRecipe(const std::string& name) {
     for (const InstrumentRecipe& r : instrumentRecipes())
         if (r.name == name) return &r;
+    return nullptr;
+}
+
+std::vector<std::string> instrumentRecordNames() {
+    std::vector<std::string> names;
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        names.push_back(r.name);
+        for (const InstrumentVariantRecipe& v : r.variants) names.push_back(r.name + "_" + v.name);
+    }
+    return names;
+}
+
+const InstrumentRecipe* findRecipeOfRecord(const std::string& recordName) {
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        if (r.name == recordName) return &r;
+        for (const InstrumentVariantRecipe& v : r.variants)
+            if (r.name + "_" + v.name == recordName) return &r;
+    }
+    return nullptr;
+}
+
+InstrumentMaker findInstrumentMaker(const std::string& recordName) {
+    for (const InstrumentRecipe& r : instrumentRecipes()) {
+        if (r.name == recordName) return r.make;
+        for (const InstrumentVariantRecipe& v : r.variants)
+            if (r.name + "_" + v.name == recordName) return v.make;
+    }
     return nullptr;
 }
 

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // instrument_builder: writes a built-in instrument's instrument-data record.
 //   instrument_builder <name> <output file>
-//   instrument_builder --list          (the recipe names, one a line)
+//   instrument_builder --list          (the record names, one a line:
+//                                       each recipe's, then its variants')
 #include "bas/archive.h"
 #include "bas/mem_ustream.h"
 #include "bas/replacing_file_writer.h"
@@ -14,21 +15,20 @@
 int main(int argc, char** argv) {
     using namespace qndl;
     if (argc == 2 && std::string(argv[1]) == "--list") {
-        for (const instruments::InstrumentRecipe& r : instruments::instrumentRecipes())
-            std::printf("%s\n", r.name.c_str());
+        for (const std::string& name : instruments::instrumentRecordNames()) std::printf("%s\n", name.c_str());
         return 0;
     }
     if (argc != 3) {
         std::fprintf(stderr, "usage: instrument_builder <name> <output file> | --list\n");
         return 2;
     }
-    const instruments::InstrumentRecipe* recipe = instruments::findInstrumentRecipe(argv[1]);
-    if (recipe == nullptr) {
+    const instruments::InstrumentMaker make = instruments::findInstrumentMaker(argv[1]);
+    if (make == nullptr) {
         std::fprintf(stderr, "instrument_builder: no instrument named \"%s\" (--list lists them)\n", argv[1]);
         return 2;
     }
-    const InstrumentData data = recipe->make();
-    DynamicMemUStream stream(recipe->name);
+    const InstrumentData data = make();
+    DynamicMemUStream stream(argv[1]);
     Archive ar(stream, false);
     writeInstrumentData(data, ar);
     if (ar.hasError()) {

@@ -12,7 +12,9 @@
 // hammer, key and dampers, until one is given) for every kind, "tangent"
 // (a clavinet's tangent) in the attack recordings, "mallet" (a mallet
 // striking a bar) for attack recordings only, "damper-bar" (a
-// pedal-lifted felt bar under every bar) for the fixed samples only.
+// pedal-lifted felt bar under every bar) for the fixed samples only,
+// "plectrum" (a harpsichord's jack and quill) for the attack recordings
+// and the key release.
 //
 // Failures: false with the line number and the reason.
 #pragma once

@@ -132,6 +132,16 @@ constexpr ModeShape kCelestaBodyModes[] = {
     {2180.0, 0.009, 0.26}, {2840.0, 0.007, 0.19}, {3700.0, 0.005, 0.13},
 };
 
+// A harpsichord's long, thin (3 mm) board in its light case: many weak
+// modes and a nearly flat response from 50 Hz to 2 kHz (Savage et al.
+// 1992), the case's air resonance near 40 Hz, the short modes reaching
+// far up (the quill's tick is bright).
+constexpr ModeShape kHarpsichordBodyModes[] = {
+    {40.0, 0.080, 0.30},   {98.0, 0.055, 0.60},   {142.0, 0.050, 0.65},  {196.0, 0.045, 0.65},  {262.0, 0.040, 0.62},
+    {340.0, 0.035, 0.60},  {440.0, 0.030, 0.58},  {570.0, 0.025, 0.55},  {740.0, 0.020, 0.52},  {960.0, 0.016, 0.48},
+    {1250.0, 0.012, 0.44}, {1620.0, 0.010, 0.40}, {2100.0, 0.008, 0.34}, {2750.0, 0.006, 0.26}, {3600.0, 0.004, 0.18},
+};
+
 struct NamedBody {
     const char* name;
     const ModeShape* modes;
@@ -147,6 +157,7 @@ constexpr NamedBody kBodies[] = {
     {"clavinet", kClavinetBodyModes, std::size(kClavinetBodyModes)},
     {"vibraphone", kVibraphoneBodyModes, std::size(kVibraphoneBodyModes)},
     {"celesta", kCelestaBodyModes, std::size(kCelestaBodyModes)},
+    {"harpsichord", kHarpsichordBodyModes, std::size(kHarpsichordBodyModes)},
 };
 
 const NamedBody& bodyNamed(const std::string& name) {
@@ -405,6 +416,66 @@ private:
     OnePole clickLp_;
 };
 
+// A harpsichord's jack rising: the quill meets the string and bends it
+// (a faint scrape), slips off with a bright tick (the pluck itself is the
+// string's), the jack's top strikes the felt of the jack rail and the
+// key lands on its cloth. Shorter strings up the compass have lighter
+// jacks and stiffer, shorter quills: a quicker, brighter tick and less
+// thump.
+class PlectrumAttackModel {
+public:
+    PlectrumAttackModel(int key, double rate, uint32_t seed)
+        : p_(std::clamp((key - 29) / 60.0, 0.0, 1.0)),
+          noise_(seed),
+          scrapeHp_(1500.0, rate),
+          tickHp_(2000.0 + 1500.0 * p_, rate),
+          tickLp_(7000.0, rate),
+          railLp_(450.0, rate),
+          keyLp_(350.0, rate) {}
+    Excitation at(double t) {
+        const double release = 0.004 - 0.0015 * p_;  // the quill slips off, s
+        const double scrape = scrapeHp_.highPass(noise_.next()) * (t >= 0.0 && t < release ? t / release : 0.0);
+        const double tickNoise = tickLp_.lowPass(tickHp_.highPass(noise_.next()));
+        const double tick = tickNoise * swell(t, release, 0.0001, 0.0006) + 0.6 * pulse(t, release, 0.0004);
+        const double rail = railLp_.lowPass(noise_.next() * swell(t, release + 0.006, 0.001, 0.008)) * 4.0 +
+                            0.25 * pulse(t, release + 0.006, 0.003);
+        const double keyDown = keyLp_.lowPass(noise_.next() * swell(t, release + 0.012, 0.002, 0.010)) * 3.0;
+        return {0.5 * tick + 0.15 * scrape + (rail + keyDown) * (0.6 - 0.3 * p_), 0.25 * tick + 0.05 * scrape};
+    }
+
+private:
+    double p_;
+    Noise noise_;
+    OnePole scrapeHp_;
+    OnePole tickHp_;
+    OnePole tickLp_;
+    OnePole railLp_;
+    OnePole keyLp_;
+};
+
+// The jack falling back: the quill's tongue tips as it passes the string
+// (a soft brush), the felt flag lands on the string and the jack on the
+// key: the harpsichord's plainly heard release thump.
+class PlectrumReleaseModel {
+public:
+    PlectrumReleaseModel(double rate, uint32_t seed)
+        : noise_(seed), brushHp_(1800.0, rate), brushLp_(5000.0, rate), flagLp_(400.0, rate), jackLp_(600.0, rate) {}
+    Excitation at(double t) {
+        const double brush = brushLp_.lowPass(brushHp_.highPass(noise_.next())) * swell(t, 0.002, 0.001, 0.003);
+        const double flag = flagLp_.lowPass(noise_.next()) * swell(t, 0.010, 0.003, 0.015) * 3.0;
+        const double jack = jackLp_.lowPass(noise_.next() * swell(t, 0.016, 0.001, 0.006)) * 3.0 +
+                            0.3 * pulse(t, 0.016, 0.003);
+        return {flag + jack + 0.3 * brush, 0.15 * brush};
+    }
+
+private:
+    Noise noise_;
+    OnePole brushHp_;
+    OnePole brushLp_;
+    OnePole flagLp_;
+    OnePole jackLp_;
+};
+
 // Peak level each kind is normalised to (dBFS).
 double peakDb(int kind) {
     switch (kind) {
@@ -449,15 +520,19 @@ std::vector<double> renderChannel(const SampleListEntry& entry, int channel) {
                                  entry, detune, delay);
         if (entry.exciter == "tangent")
             return renderChannel(TangentModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
+        if (entry.exciter == "plectrum")
+            return renderChannel(PlectrumAttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(AttackModel(entry.index, entry.sampleRate, seed), entry, detune, delay);
     case 1:
+        if (entry.exciter == "plectrum")
+            return renderChannel(PlectrumReleaseModel(entry.sampleRate, seed), entry, detune, delay);
         return renderChannel(KeyReleaseModel(entry.sampleRate, seed), entry, detune, delay);
     default:
         return renderChannel(PedalModel(entry.kind == 2, entry.sampleRate, seed), entry, detune, delay);
     }
 }
 
-constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar", "tine", "reed"};
+constexpr const char* kExciters[] = {"hammer", "tangent", "mallet", "damper-bar", "tine", "reed", "plectrum"};
 
 }  // namespace
 

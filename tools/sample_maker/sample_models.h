@@ -34,8 +34,9 @@ std::vector<int16_t> makeSample(const SampleListEntry& entry);
 // "fortepiano" (a small thin board in a light case), "clavinet" (a
 // shallow case without a soundboard), "tine" (a tine piano's key frame
 // and harp rail), "reed" (a reed piano's reed bar), "vibraphone" (an
-// aluminium frame and its resonator tubes) and "celesta" (a small wooden
-// cabinet with the bars' resonator boxes).
+// aluminium frame and its resonator tubes) "celesta" (a small wooden
+// cabinet with the bars' resonator boxes) and "harpsichord" (a long, thin,
+// nearly flat board in a light case).
 bool isKnownBody(const std::string& name);
 
 // Whether the models know an exciter of the attack recordings of that
@@ -43,7 +44,9 @@ bool isKnownBody(const std::string& name);
 // trapwork), "tangent" (a clavinet's rubber-tipped tangent against its
 // anvil, the key on its rail), "mallet" (a mallet on a bar), "damper-bar"
 // (a pedal-lifted felt bar under every bar), "tine" (a neoprene tip on a
-// steel tine), "reed" (a felt hammer on a steel reed).
+// steel tine), "reed" (a felt hammer on a steel reed), "plectrum" (a
+// harpsichord's jack: the quill plucking and passing back, the jack rail,
+// the felt flag).
 bool isKnownExciter(const std::string& name);
 
 }  // namespace qndl

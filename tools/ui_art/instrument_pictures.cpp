@@ -131,6 +131,47 @@ void drawFortepiano(juce::Graphics& g) {
     drawWing(g, w);
 }
 
+// The Flemish double harpsichord from above: a long, narrow case painted
+// green, the lid open over a pale spruce board with its rose, the long
+// strings running straight back along the spine, the short bent side and
+// the angled tail, and two manuals of bone naturals and black sharps.
+void drawHarpsichord(juce::Graphics& g) {
+    const juce::Colour paint(0xff2f4a3c), paintLight(0xff5c7a62), spruce(0xffd8c48e), rose(0xffb08a3a);
+    juce::Path body;
+    body.startNewSubPath(20.0f, 54.0f);
+    body.lineTo(20.0f, 2.0f);
+    body.lineTo(27.0f, 2.0f);
+    body.lineTo(33.0f, 8.0f);
+    body.cubicTo(36.0f, 20.0f, 44.0f, 30.0f, 52.0f, 36.0f);
+    body.quadraticTo(56.0f, 40.0f, 56.0f, 46.0f);
+    body.lineTo(56.0f, 54.0f);
+    body.closeSubPath();
+    g.setColour(paint);
+    g.fillPath(body);
+    g.setColour(paintLight);
+    g.strokePath(body, juce::PathStrokeType(1.2f));
+    // The board inside the case walls.
+    juce::Path board = body;
+    board.applyTransform(juce::AffineTransform::scale(0.86f, 0.94f, 38.0f, 30.0f));
+    g.setColour(spruce);
+    g.fillPath(board);
+    g.setColour(rose);
+    g.drawEllipse(40.0f, 38.0f, 5.0f, 5.0f, 1.0f);
+    // The strings, nearly parallel to the spine.
+    g.setColour(kStrings.withAlpha(0.9f));
+    for (int i = 0; i < 6; ++i) {
+        const float at = 24.0f + i * 5.0f;
+        g.drawLine(at, 51.0f, at + 0.3f * i, 6.0f + i * 6.0f, 0.6f);
+    }
+    // Two manuals, the upper one set back.
+    keyboard(g, {18.0f, 54.0f, 40.0f, 7.0f}, 12, kBone, kEbony);
+    keyboard(g, {18.0f, 61.0f, 40.0f, 7.0f}, 12, kBone, kEbony);
+    g.setColour(paint);
+    g.fillRect(16.0f, 68.0f, 44.0f, 3.0f);
+    g.fillRect(16.0f, 54.0f, 2.0f, 14.0f);
+    g.fillRect(58.0f, 54.0f, 2.0f, 14.0f);
+}
+
 // The vibraphone from above: the naturals' bars in front and the
 // sharps' behind, both rows shortening towards the treble, the gold tube
 // tops under their ends, the frame and the damper bar between the rows.
@@ -260,6 +301,7 @@ const std::map<std::string, std::function<void(juce::Graphics&)>>& drawings() {
         {"clavinet", drawClavinet},
         {"fortepiano", drawFortepiano},
         {"grand", drawGrand},
+        {"harpsichord", drawHarpsichord},
         {"reed", drawReed},
         {"tine", drawTine},
         {"upright", drawUpright},

@@ -162,6 +162,8 @@ const std::vector<PlacementFamily>& placementFamilies() {
             typical("cimbalom", 1.4f, 0.9f, 0.8f, false, false, 0.88f),
             clavinet,
             celesta,
+            // The harpsichord's long, narrow board under its lid.
+            fromBoard("harpsichord", builtInBoard("harpsichord"), true, true),
         };
     }();
     return families;

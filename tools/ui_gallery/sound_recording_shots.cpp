@@ -22,7 +22,8 @@ struct FamilyScene {
 };
 constexpr FamilyScene kFamilies[] = {{"grand", "default"},     {"upright", "default"}, {"tinebar", "electric"},
                                      {"vibra", "vibra"},       {"cloches", "celesta"}, {"cimbalom", "pianoforte"},
-                                     {"clav", "clavinet"},     {"celesta", "celesta"}};
+                                     {"clav", "clavinet"},     {"celesta", "celesta"},
+                                     {"harpsichord", "default"}};
 
 SoundRecordingComponent* liveWindow(SonavireUIManager& ui) {
     DetachableWindowManager* windows = ui.windowManager();

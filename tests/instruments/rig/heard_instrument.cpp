@@ -13,8 +13,8 @@
 namespace qndl::test {
 
 InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept,
-                             double upperHz) {
-    PlayerTake t = rig.playNote(instrument.preset, key, 80, 3.0, 0.0, instrument.edit);
+                             double upperHz, double heldSeconds) {
+    PlayerTake t = rig.playNote(instrument.preset, key, 80, std::max(1.2, heldSeconds), 0.0, instrument.edit);
     EXPECT_TRUE(t.rendered) << instrument.preset << " " << key << ": " << t.error;
     const std::vector<float> x = t.mono();
     const double f0 = instruments::equalTemperedFrequency(key);
@@ -36,6 +36,39 @@ double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, in
     }
     std::nth_element(t60.begin(), t60.begin() + 2, t60.end());
     return t60[2];
+}
+
+std::vector<double> heldPartialT60ByKey(PlayerRig& rig, const HeardInstrument& instrument, int lowest, int highest,
+                                        double fallDb, double heldSeconds) {
+    // One take: each key held in turn, then 0.3 s of its damping (90 dB
+    // in a harpsichord's bass) before the next: one model build.
+    const double held = std::max(1.2, heldSeconds), step = held + 0.3;
+    std::vector<PlayerEvent> events;
+    for (int key = lowest; key <= highest; ++key) {
+        const auto k = static_cast<uint8_t>(key);
+        const double at = (key - lowest) * step;
+        events.push_back({at, {0x90, k, 80}});
+        events.push_back({at + held, {0x80, k, 64}});
+    }
+    const PlayerTake t = rig.play(instrument.preset, events, (highest - lowest + 1) * step, instrument.edit);
+    EXPECT_TRUE(t.rendered) << instrument.preset << ": " << t.error;
+    std::vector<double> t60;
+    if (!t.rendered) return t60;
+    const std::vector<float> x = t.mono();
+    for (int key = lowest; key <= highest; ++key) {
+        const size_t from = std::min(x.size(), t.frames((key - lowest) * step));
+        const size_t to = std::min(x.size(), from + t.frames(held));
+        std::vector<float> note(x.begin() + static_cast<std::ptrdiff_t>(from), x.begin() + static_cast<std::ptrdiff_t>(to));
+        const size_t onset = std::min(note.size(), firstSoundingFrame(note));
+        note.erase(note.begin(), note.begin() + static_cast<std::ptrdiff_t>(onset));
+        const double f0 = instruments::equalTemperedFrequency(key);
+        const InharmonicityFit f = fitInharmonicity(note, t.frames(0.2), t.frames(1.2), t.rate, f0, instrument.designB(key),
+                                                    std::max(4, std::min(40, static_cast<int>(8000.0 / f0))));
+        const double first = partialT60(note, t.rate, f.fundamental(), 0.1, 1.0);
+        const double end = std::clamp(0.1 + first * fallDb / 60.0, 0.8, std::max(0.8, held - 0.05));
+        t60.push_back(partialT60(note, t.rate, f.fundamental(), 0.1, end));
+    }
+    return t60;
 }
 
 double partialT60Ratio(PlayerRig& rig, const HeardInstrument& instrument, const HeardInstrument& reference, int key) {

@@ -27,16 +27,26 @@ struct HeardInstrument {
     double (*designB)(int key) = nullptr;
 };
 
-// A mezzo-forte note held three seconds, its inharmonicity fitted from the
-// partials of 0.2-1.2 s after the onset up to `upperHz` (at most 40); the
-// take kept when asked.
+// A mezzo-forte note held `heldSeconds` (three unless given, at least the
+// fit's 1.2), its inharmonicity fitted from the partials of 0.2-1.2 s
+// after the onset up to `upperHz` (at most 40); the take kept when asked.
 InharmonicityFit fitHeldNote(PlayerRig& rig, const HeardInstrument& instrument, int key, PlayerTake* kept = nullptr,
-                             double upperHz = 8000.0);
+                             double upperHz = 8000.0, double heldSeconds = 3.0);
 
 // The T60 of partial 1 over 0.3-3 s, the median over the key and its two
 // neighbours either side: one key's figure swings with the beats of its
 // unison, whose period is of the window's length.
 double partialT60AroundKey(PlayerRig& rig, const HeardInstrument& instrument, int key);
+
+// The T60 of partial 1 of every key from lowest to highest, each held
+// `heldSeconds` in turn in one take (0.3 s apart, its damper
+// down), fitted over its first `fallDb` of decay from 0.1 s on, at most to
+// its release: the window a first estimate over 0.1-1 s gives. A short
+// note (a plucked or struck treble) falls under the engine's floor, 68 dB
+// under its start, within a second or two, and a fixed window reaching
+// past that would fit the cliff.
+std::vector<double> heldPartialT60ByKey(PlayerRig& rig, const HeardInstrument& instrument, int lowest, int highest,
+                                        double fallDb = 24.0, double heldSeconds = 1.5);
 
 // The smoothed T60 of partial 1 (partialT60AroundKey) of the instrument
 // over that of the reference at the key, both printed.

@@ -18,10 +18,16 @@
 namespace qndl::test {
 namespace {
 
+// The recipe of a record name (a recipe's, or one of its variants').
 const instruments::InstrumentRecipe& recipe(const std::string& name) {
-    const instruments::InstrumentRecipe* r = instruments::findInstrumentRecipe(name);
+    const instruments::InstrumentRecipe* r = instruments::findRecipeOfRecord(name);
     assert(r != nullptr && "no instrument recipe of that name");
     return *r;
+}
+
+InstrumentData makeRecord(const std::string& name) {
+    (void)recipe(name);  // a name of no recipe is a broken invariant
+    return instruments::findInstrumentMaker(name)();
 }
 
 std::string dataFilePath(const std::string& instrument) {
@@ -31,7 +37,7 @@ std::string dataFilePath(const std::string& instrument) {
 }  // namespace
 
 InstrumentRig::InstrumentRig(RigSetup setup, const std::function<void(InstrumentData&)>& edit)
-    : data(recipe(setup.instrument).make()) {
+    : data(makeRecord(setup.instrument)) {
     if (edit) edit(data);
     param_.setInstrumentData(&data);
     UserValues& user = param_.userValues();

@@ -40,7 +40,8 @@ struct RigSetup {
     // sound of the strings.
     static RigSetup programDefaults() { return {"grand", true, true}; }
 
-    // The instrument recipe's name (tools/instrument_builder).
+    // The instrument recipe's name (tools/instrument_builder), or one of
+    // its variants' records ("<recipe>_<variant>").
     std::string instrument = "grand";
     bool reverb = false;    // the room reverb (on by default in the program)
     bool resonance = true;  // the sympathetic resonance at its default

@@ -15,16 +15,16 @@ namespace qndl::instruments {
 
 const std::vector<InstrumentRecipe>& instrumentRecipes() {
     static const std::vector<InstrumentRecipe> recipes = {
-        {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument},
-        {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument},
-        {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument},
-        {"clavinet", clavinet::kSampleSetName, "builtin_presets_extras", &clavinet::makeClavinetInstrument},
+        {"grand", grand::kSampleSetName, "builtin_presets_grands", &grand::makeGrandInstrument, {}},
+        {"upright", upright::kSampleSetName, "builtin_presets_uprights", &upright::makeUprightInstrument, {}},
+        {"fortepiano", fortepiano::kSampleSetName, "builtin_presets_historic", &fortepiano::makeFortepianoInstrument, {}},
+        {"clavinet", clavinet::kSampleSetName, "builtin_presets_extras", &clavinet::makeClavinetInstrument, {}},
         // Chromatic percussion.
-        {"vibraphone", vibraphone::kSampleSetName, "builtin_presets_percussion", &vibraphone::makeVibraphoneInstrument},
-        {"celesta", celesta::kSampleSetName, "builtin_presets_percussion", &celesta::makeCelestaInstrument},
+        {"vibraphone", vibraphone::kSampleSetName, "builtin_presets_percussion", &vibraphone::makeVibraphoneInstrument, {}},
+        {"celesta", celesta::kSampleSetName, "builtin_presets_percussion", &celesta::makeCelestaInstrument, {}},
         // The electric pianos.
-        {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument},
-        {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument},
+        {"tine", tine::kSampleSetName, "builtin_presets_electric", &tine::makeTineInstrument, {}},
+        {"reed", reed::kSampleSetName, "builtin_presets_electric", &reed::makeReedInstrument, {}},
         {"harpsichord", harpsichord::kSampleSetName, "builtin_presets_harpsichords", &harpsichord::makeHarpsichordEight,
          {{"two_eights", &harpsichord::makeHarpsichordTwoEights}, {"eight_four", &harpsichord::makeHarpsichordEightFour}}},
     };

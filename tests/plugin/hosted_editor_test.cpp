@@ -346,11 +346,15 @@ TEST(HostedStandaloneEditor, ShowsOurEditorAndAnswersItsCommandKeys) {
         toggled = test::pumpUntil([&] { return x.screenBounds(window).getHeight() != before.getHeight(); }, 5.0);
     }
     EXPECT_TRUE(toggled);
-    // Keys typed right after the window resized itself can be lost (see the
-    // report): the user clicks into it again.
-    x.click(before.getCentreX(), before.getY() + 40);
-    x.typeKey("l");
-    EXPECT_NE(standalone.waitForWindow(x, "Preset Manager", 10.0), 0u);
+    // Keys typed right after the window resized itself can be lost: as a
+    // user would, click into it and type again.
+    unsigned long manager = 0;
+    for (int attempt = 0; attempt < 3 && manager == 0; ++attempt) {
+        x.click(before.getCentreX(), before.getY() + 40);
+        x.typeKey("l");
+        manager = standalone.waitForWindow(x, "Preset Manager", 5.0);
+    }
+    EXPECT_NE(manager, 0u);
     EXPECT_EQ(standalone.interrupt(), 0);
 }
 

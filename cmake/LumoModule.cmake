@@ -30,6 +30,22 @@ endfunction()
 function(lumo_optimise_for_speed target)
   get_target_property(sources ${target} SOURCES)
   set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+  lumo_sanitize_optimised(${target})
+endfunction()
+
+# lumo_sanitize_optimised(<target>)
+#
+# In the sanitizer tree (LUMO_SANITIZE), the target at -O1 in place of the
+# Debug -O0: every sanitizer check and every assertion stays, but the
+# sample loops, the model builder's linear algebra and the store's digests
+# run several times faster, and the instruments' acceptance tests render
+# minutes of sound through them. Other code (JUCE, the editor, the tests)
+# stays at -O0, which also compiles fastest.
+function(lumo_sanitize_optimised target)
+  if(LUMO_SANITIZE)
+    get_target_property(sources ${target} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
+  endif()
 endfunction()
 
 # lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN] [SUBFOLDERS <dir>...])

@@ -206,6 +206,10 @@ private:
     std::vector<KeyRecord> keys_;
     std::vector<KeyPassState> keyPasses_;  // one per key record
     std::vector<KeyAnswerRoute> answerRoutes_;  // one per key record
+    // The keys whose route has a share, as the block's route found them
+    // (room for every key), and whether a voice fed the bank this block.
+    std::vector<std::uint16_t> answeringKeys_;
+    bool answerFed_ = false;
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;

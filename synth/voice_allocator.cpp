@@ -211,6 +211,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyAnswerRoute& route = answerRoutes_[static_cast<size_t>(voice.modelIndex())];
     const float level = voice.resonanceSend() * voice.rms();
     route.blockExcitation += level * level;
+    answerFed_ = answerFed_ || route.blockExcitation > 0.0f;
     route.bodySend = voice.sympatheticSend();
     for (int g = 0; g < engine_limits::kSendWeights; ++g) {
         route.direct[g] = voice.sendWeight(g);
@@ -367,6 +368,7 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
     for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
+    answerFed_ = false;
     mixer_.reset();
     stages_->reset();
     for (KeyRecord& key : keys_) {

@@ -164,6 +164,8 @@ const std::vector<PlacementFamily>& placementFamilies() {
             celesta,
             // The harpsichord's long, narrow board under its lid.
             fromBoard("harpsichord", builtInBoard("harpsichord"), true, true),
+            // The fortepiano: a small wing-shaped case under its lid.
+            fromBoard("fortepiano", builtInBoard("fortepiano"), true, true),
         };
     }();
     return families;

@@ -199,11 +199,16 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
         keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
     }
-    // Both sends in one pass over the mix (the buses and the mix are mono).
+    // Both sends in one pass over the mix (the buses and the mix are mono);
+    // a voice that sends nothing into the body (the pianos) only feeds the
+    // bank: the same sums, but for the sign of a zero.
     QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
-    vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
-                        mix.channel(0), static_cast<size_t>(mix.frames()));
+    if (voice.sympatheticSend() != 0.0f)
+        vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0),
+                            voice.sympatheticSend(), mix.channel(0), static_cast<size_t>(mix.frames()));
+    else
+        vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), static_cast<size_t>(mix.frames()));
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
     // sound, which the bank's answer takes back to the outputs.

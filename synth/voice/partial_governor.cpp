@@ -49,7 +49,7 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     // part its partials use, a voice that never sounds nothing.
     SimdVector* const rows[] = {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_,
                                 &releaseShape_, &angle_, &totalDecay_, &startAmplitude_, &startPhase_,
-                                &work_, &releaseFree_, &releaseShaped_};
+                                &work_, &releaseFree_, &releaseShaped_, &source_, &foldMap_};
     const unsigned row = groupsFor(u) * 4u, pairs = groupsFor(2u * u + 16u) * 4u;
     const unsigned rowCount = static_cast<unsigned>(std::size(rows));
     ZeroedPages fresh((rowCount * row + pairs) * sizeof(float));
@@ -121,6 +121,9 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     // Keep what can be heard: below 0.485 R and taking more than 64 samples
     // to fall from its amplitude to about 2^-19.
     const unsigned entries = table.frequency.size();
+    // Each kept partial remembers the entry it came from (in the table's
+    // spare row while the rows close up).
+    const bool sourced = table.spare.capacityGroups() * 4u >= entries;
     unsigned kept = 0;
     bool bad = false;
     for (unsigned k = 0; k < entries; ++k) {
@@ -140,6 +143,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
         table.decay[kept] = d;
         table.amplitude[kept] = a;
         table.phase[kept] = ph;
+        if (sourced) table.spare[kept] = static_cast<float>(k);
         ++kept;
     }
     if (bad && !gBadPartialWarned.exchange(true))
@@ -150,7 +154,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     if (n == 0) {
         bank_->count = 0;
         bank_->rampRemaining = 0;
-        for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_})
+        for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &source_})
             v->resize(0);
         fresh_ = false;
         return;
@@ -161,7 +165,9 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     energy_.resize(un);
     blockDecay_.resize(un);
     twoCos_.resize(un);
+    source_.resize(un);
     for (unsigned i = 0; i < un; ++i) {
+        source_[i] = sourced ? table.spare[i] : static_cast<float>(i);
         frequency_[i] = table.frequency[i];
         decayRate_[i] = table.decay[i];
         energy_[i] = table.amplitude[i];
@@ -400,7 +406,6 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
 
 void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
-    const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
     // Every partial's energy advances by the block first (one vector loop),
     // then the ones below the threshold go.
     float* energy = energy_.data();
@@ -428,28 +433,89 @@ void SynthGeneratorGovernor::prune() noexcept {
             ++i;
             continue;
         }
-        const int last = bank_->count - 1;
-        energy_[i] = energy_[last];
-        blockDecay_[i] = blockDecay_[last];
-        frequency_[i] = frequency_[last];
-        decayRate_[i] = decayRate_[last];
-        twoCos_[i] = twoCos_[last];
-        energy_[last] = frequency_[last] = decayRate_[last] = 0.0f;
-        twoCos_[last] = 2.0f;
-        if (shaped) {
-            releaseShape_[i] = releaseShape_[last];
-            releaseShape_[last] = 0.0f;
-        }
-        // The exponentials are taken four at a time, by a form that depends
-        // on all four: new neighbours, new rows.
-        releaseRowsValid_ = false;
         // Slot i now holds the former last partial, advanced already: it
         // is examined next.
-        bank_->removePartial(i);
+        removeSlot(i);
     }
     const unsigned un = static_cast<unsigned>(bank_->count);
-    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_}) v->resize(un);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &source_}) v->resize(un);
     releaseShape_.resize(un);
+}
+
+void SynthGeneratorGovernor::removeSlot(int i) noexcept {
+    const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
+    const int last = bank_->count - 1;
+    energy_[i] = energy_[last];
+    blockDecay_[i] = blockDecay_[last];
+    frequency_[i] = frequency_[last];
+    decayRate_[i] = decayRate_[last];
+    twoCos_[i] = twoCos_[last];
+    source_[i] = source_[last];
+    energy_[last] = frequency_[last] = decayRate_[last] = source_[last] = 0.0f;
+    twoCos_[last] = 2.0f;
+    if (shaped) {
+        releaseShape_[i] = releaseShape_[last];
+        releaseShape_[last] = 0.0f;
+    }
+    // The exponentials are taken four at a time, by a form that depends
+    // on all four: new neighbours, new rows.
+    releaseRowsValid_ = false;
+    bank_->removePartial(i);
+}
+
+int SynthGeneratorGovernor::absorb(SynthGeneratorGovernor& older, float gain) noexcept {
+    const int n = partialCount();
+    if (n == 0 || older.partialCount() == 0 || fresh_ || older.fresh_ || !(std::fabs(gain) < 1e6f)) return 0;
+    if (blockLength_ != older.blockLength_ || bank_->hornerForm != older.bank_->hornerForm) return 0;
+    // A fade-in still running would take the older partials with it.
+    if (bank_->rampRemaining != 0 || older.bank_->rampRemaining != 0) return 0;
+    const unsigned mapSize = foldMap_.capacityGroups() * 4u;
+    float* map = foldMap_.data();
+    for (int j = 0; j < n; ++j) {
+        const auto entry = static_cast<unsigned>(source_[j]);
+        if (entry < mapSize) map[entry] = static_cast<float>(j + 1);
+    }
+    const double k = 2.0 * M_PI * static_cast<double>(pitchRatio_) * sampleTime_;
+    int moved = 0;
+    for (int i = 0; i < older.partialCount();) {
+        const auto entry = static_cast<unsigned>(older.source_[i]);
+        const int j = entry < mapSize ? static_cast<int>(map[entry]) - 1 : -1;
+        float a0, a1, b0, b1;
+        if (j >= 0) {
+            older.bank_->coefficientsAt(i, a0, a1);
+            bank_->coefficientsAt(j, b0, b1);
+        }
+        // The same recurrence, bit for bit: the sum runs as the two would.
+        if (j < 0 || a0 != b0 || a1 != b1 || older.frequency_[i] != frequency_[j]) {
+            ++i;
+            continue;
+        }
+        float x0, x1, y0, y1;
+        older.bank_->stateAt(i, x0, x1);
+        bank_->stateAt(j, y0, y1);
+        y0 += gain * x0;
+        y1 += gain * x1;
+        bank_->setState(j, y0, y1);
+        // The summed partial's squared amplitude, from its state: x0 =
+        // A sin(phi), x1 = r A sin(w + phi).
+        const double w = k * frequency_[j];
+        const double r = std::exp(-(static_cast<double>(decayRate_[j]) + releaseDamping_) * sampleTime_);
+        const double s = std::sin(w);
+        const double c = std::fabs(s) > 1e-9 ? (y1 / r - y0 * std::cos(w)) / s : 0.0;
+        energy_[j] = static_cast<float>(static_cast<double>(y0) * y0 + c * c);
+        older.removeSlot(i);
+        ++moved;
+    }
+    for (int j = 0; j < n; ++j) {
+        const auto entry = static_cast<unsigned>(source_[j]);
+        if (entry < mapSize) map[entry] = 0.0f;
+    }
+    const unsigned left = static_cast<unsigned>(older.partialCount());
+    for (SimdVector* v : {&older.energy_, &older.blockDecay_, &older.frequency_, &older.decayRate_, &older.twoCos_,
+                          &older.source_})
+        v->resize(left);
+    if (older.releaseShape_.size() != 0) older.releaseShape_.resize(left);
+    return moved;
 }
 
 void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats) noexcept {
@@ -471,7 +537,8 @@ void SynthGeneratorGovernor::silence() noexcept {
         bank_->count = 0;
         bank_->rampRemaining = 0;
     }
-    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_}) v->resize(0);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &source_})
+        v->resize(0);
     fresh_ = false;
 }
 

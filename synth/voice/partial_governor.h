@@ -62,6 +62,16 @@ public:
     void render(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).
     void silence() noexcept;
+    // Takes over the partials of an older note of the same string that
+    // sound here with the very same coefficients (frequency, decay and
+    // damping, so the same recurrence): each one's state, times `gain`, is
+    // added to the matching partial's (the string is linear: the two
+    // vibrations superpose), its energy is taken again from the summed
+    // state, and it leaves `older`. Partials of `older` without such a match
+    // stay there. Partials match by the entry of the note's table they came
+    // from. Both banks must be at the same sample of the music. Returns how
+    // many partials moved.
+    int absorb(SynthGeneratorGovernor& older, float gain) noexcept;
     // Brings the rows' and the bank's pages into memory (see populatePages).
     void populateMemory(PopulateMode mode) noexcept;
 
@@ -82,6 +92,8 @@ public:
 
 private:
     void prune() noexcept;
+    // Moves the last partial into slot i (the bank's slot too) and drops one.
+    void removeSlot(int i) noexcept;
     void exponentials(float* out, const float* in, unsigned n) noexcept;
 
     // The pages every row below views (declared first: freed last).
@@ -136,6 +148,9 @@ private:
     // the partials stay).
     SimdVector releaseFree_, releaseShaped_;
     bool releaseRowsValid_ = false;
+    // The table entry each slot's partial came from (moves with it), and
+    // absorb's map from an entry to its slot plus one (zero elsewhere).
+    SimdVector source_, foldMap_;
 };
 
 }  // namespace qndl

@@ -329,10 +329,27 @@ void SynthGeneratorGovernor::writePairs(float* pairs, unsigned n) const noexcept
 // release values): only the energy correction moved.
 void SynthGeneratorGovernor::scaleReleaseRows() noexcept {
     const unsigned un = static_cast<unsigned>(partialCount());
-    double sum1 = 0.0, sum2 = 0.0;
-    for (unsigned i = 0; i < un; ++i) {
-        sum1 += static_cast<double>(energy_[i]) * releaseFree_[i];
-        sum2 += static_cast<double>(energy_[i]) * releaseShaped_[i];
+    const float* energy = energy_.data();
+    const float* unshaped = releaseFree_.data();
+    const float* shaped = releaseShaped_.data();
+    // The two energy sums in double precision, four partials at a time.
+    __m128d s1 = _mm_setzero_pd(), s1h = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s2h = _mm_setzero_pd();
+    unsigned i4 = 0;
+    for (; i4 + 4 <= un; i4 += 4) {
+        const __m128 e = _mm_loadu_ps(energy + i4), f = _mm_loadu_ps(unshaped + i4), sh = _mm_loadu_ps(shaped + i4);
+        const __m128d el = _mm_cvtps_pd(e), eh = _mm_cvtps_pd(_mm_movehl_ps(e, e));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(el, _mm_cvtps_pd(f)));
+        s1h = _mm_add_pd(s1h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(f, f))));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(el, _mm_cvtps_pd(sh)));
+        s2h = _mm_add_pd(s2h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(sh, sh))));
+    }
+    double lanes1[2], lanes2[2];
+    _mm_storeu_pd(lanes1, _mm_add_pd(s1, s1h));
+    _mm_storeu_pd(lanes2, _mm_add_pd(s2, s2h));
+    double sum1 = lanes1[0] + lanes1[1], sum2 = lanes2[0] + lanes2[1];
+    for (; i4 < un; ++i4) {
+        sum1 += static_cast<double>(energy[i4]) * unshaped[i4];
+        sum2 += static_cast<double>(energy[i4]) * shaped[i4];
     }
     // Every partial's decay moves by the same correction c, so its
     // block decay is the shaped one times e^(2 T c) = sum1 / sum2 and
@@ -345,13 +362,15 @@ void SynthGeneratorGovernor::scaleReleaseRows() noexcept {
     const float blockStep = valid ? static_cast<float>((sum1 - sum2) / sum2) : 0.0f;
     const float step = static_cast<float>(std::expm1(perSample));
     const float first = bank_->hornerForm ? step : static_cast<float>(std::expm1(2.0 * perSample));
-    for (unsigned i = 0; i < un; ++i) blockDecay_[i] = releaseShaped_[i] + releaseShaped_[i] * blockStep;
+    for (unsigned i = 0; i < un; ++i) blockDecay_[i] = shaped[i] + shaped[i] * blockStep;
+    // Pairs side by side, two a quad (the rows hold 2 n + 16 floats).
     float* pairs = pairs_.data();
     const float* high = releasePairs_.data();
     const float* low = releasePairsLow_.data();
-    for (unsigned i = 0; i < un; ++i) {
-        pairs[2 * i] = high[2 * i] + (high[2 * i] * first + low[2 * i]);
-        pairs[2 * i + 1] = high[2 * i + 1] + (high[2 * i + 1] * step + low[2 * i + 1]);
+    const __m128 factor = _mm_setr_ps(first, step, first, step);
+    for (unsigned j = 0; j < 2 * un; j += 4) {
+        const __m128 h = _mm_loadu_ps(high + j);
+        _mm_storeu_ps(pairs + j, _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(h, factor), _mm_loadu_ps(low + j))));
     }
     for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
     bank_->setCoefficientPairs(pairs);

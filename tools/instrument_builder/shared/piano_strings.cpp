@@ -213,9 +213,9 @@ void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p) {
     d.curveSetBCurves[0] = feltProfile(p, profileFrequencies, -kSoftFeltDbPerOctave);
     d.curveSetBCurves[1] = feltProfile(p, profileFrequencies, kHardFeltDbPerOctave);
     // No extra partial lists.
-    d.curveSetAValues = {1.0f};
-    d.curveSetACurves[0].setConstantVector({0.0f});
-    d.curveSetACurves[1].setConstantVector({0.0f});
+    d.curveSetAValues.clear();
+    d.curveSetACurves[0].setConstantVector({});
+    d.curveSetACurves[1].setConstantVector({});
     // The character window is neutral: the spectra above are the voicing.
     d.characterCurve = constantCurve(1.0f);
     d.characterCentreFrequencyCurve = constantCurve(1000.0f);

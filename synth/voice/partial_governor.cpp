@@ -37,6 +37,13 @@ int binaryExponent(float a) {
     return static_cast<int>((bits >> 23) & 0xffu) - 127;
 }
 
+// e^x in double precision; a Taylor polynomial for the small exponents of
+// a partial's r (good to 1e-13 below 0.06).
+inline double expSmall(double x) {
+    if (std::fabs(x) > 0.06) return std::exp(x);
+    return 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x / 720.0)))));
+}
+
 }  // namespace
 
 SynthGeneratorGovernor::SynthGeneratorGovernor() = default;
@@ -52,12 +59,14 @@ void SynthGeneratorGovernor::setCapacity(int n) {
                                 &work_, &releaseFree_, &releaseShaped_, &source_, &foldMap_};
     const unsigned row = groupsFor(u) * 4u, pairs = groupsFor(2u * u + 16u) * 4u;
     const unsigned rowCount = static_cast<unsigned>(std::size(rows));
-    ZeroedPages fresh((rowCount * row + pairs) * sizeof(float));
+    ZeroedPages fresh((rowCount * row + 3 * pairs) * sizeof(float));
     for (unsigned i = 0; i < rowCount; ++i) {
         *rows[i] = SimdVector(fresh.floats() + i * row, u);
         rows[i]->resize(0);
     }
     pairs_ = SimdVector(fresh.floats() + rowCount * row, 2u * u + 16u);
+    releasePairs_ = SimdVector(fresh.floats() + rowCount * row + pairs, 2u * u + 16u);
+    releasePairsLow_ = SimdVector(fresh.floats() + rowCount * row + 2 * pairs, 2u * u + 16u);
     rowPages_ = std::move(fresh);
 }
 
@@ -306,9 +315,74 @@ void SynthGeneratorGovernor::exponentials(float* out, const float* in, unsigned 
     }
 }
 
+// The bank's pair of each slot from its r (in work_) and 2 cos w.
+void SynthGeneratorGovernor::writePairs(float* pairs, unsigned n) const noexcept {
+    const bool horner = bank_->hornerForm;
+    for (unsigned i = 0; i < n; ++i) {
+        const float r = work_[i], c = twoCos_[i];
+        pairs[2 * i] = horner ? -r / c : -r * r;
+        pairs[2 * i + 1] = c * r;
+    }
+}
+
+// A damped block whose release rows hold (the same partials, pitch and
+// release values): only the energy correction moved.
+void SynthGeneratorGovernor::scaleReleaseRows() noexcept {
+    const unsigned un = static_cast<unsigned>(partialCount());
+    const float* energy = energy_.data();
+    const float* unshaped = releaseFree_.data();
+    const float* shaped = releaseShaped_.data();
+    // The two energy sums in double precision, four partials at a time.
+    __m128d s1 = _mm_setzero_pd(), s1h = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s2h = _mm_setzero_pd();
+    unsigned i4 = 0;
+    for (; i4 + 4 <= un; i4 += 4) {
+        const __m128 e = _mm_loadu_ps(energy + i4), f = _mm_loadu_ps(unshaped + i4), sh = _mm_loadu_ps(shaped + i4);
+        const __m128d el = _mm_cvtps_pd(e), eh = _mm_cvtps_pd(_mm_movehl_ps(e, e));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(el, _mm_cvtps_pd(f)));
+        s1h = _mm_add_pd(s1h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(f, f))));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(el, _mm_cvtps_pd(sh)));
+        s2h = _mm_add_pd(s2h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(sh, sh))));
+    }
+    double lanes1[2], lanes2[2];
+    _mm_storeu_pd(lanes1, _mm_add_pd(s1, s1h));
+    _mm_storeu_pd(lanes2, _mm_add_pd(s2, s2h));
+    double sum1 = lanes1[0] + lanes1[1], sum2 = lanes2[0] + lanes2[1];
+    for (; i4 < un; ++i4) {
+        sum1 += static_cast<double>(energy[i4]) * unshaped[i4];
+        sum2 += static_cast<double>(energy[i4]) * shaped[i4];
+    }
+    // Every partial's decay moves by the same correction c, so its
+    // block decay is the shaped one times e^(2 T c) = sum1 / sum2 and
+    // its r the shaped one times e^(c / rate): two products a partial
+    // where the plain form takes two exponentials. The factors are
+    // 1 + e with e small, applied as x + x e: a rounded factor would
+    // bias every partial's decay alike, block after block.
+    const bool valid = sum1 > 0.0 && sum2 > 0.0;
+    const double perSample = valid ? std::log(sum1 / sum2) / (2.0 * static_cast<double>(blockLength_)) : 0.0;
+    const float blockStep = valid ? static_cast<float>((sum1 - sum2) / sum2) : 0.0f;
+    const float step = static_cast<float>(std::expm1(perSample));
+    const float first = bank_->hornerForm ? step : static_cast<float>(std::expm1(2.0 * perSample));
+    for (unsigned i = 0; i < un; ++i) blockDecay_[i] = shaped[i] + shaped[i] * blockStep;
+    // Pairs side by side, two a quad (the rows hold 2 n + 16 floats).
+    float* pairs = pairs_.data();
+    const float* high = releasePairs_.data();
+    const float* low = releasePairsLow_.data();
+    const __m128 factor = _mm_setr_ps(first, step, first, step);
+    for (unsigned j = 0; j < 2 * un; j += 4) {
+        const __m128 h = _mm_loadu_ps(high + j);
+        _mm_storeu_ps(pairs + j, _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(h, factor), _mm_loadu_ps(low + j))));
+    }
+    for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
+    bank_->setCoefficientPairs(pairs);
+}
+
 void SynthGeneratorGovernor::computeCoefficients() noexcept {
     const int n = partialCount();
     if (n == 0) return;
+    if (scaledRelease_ && releaseAmount_ != 0.0f && releaseRowsValid_ && !fresh_ && pitchRatio_ == lastRatio_) {
+        scaleReleaseRows();
+        return;
+    }
     const unsigned un = static_cast<unsigned>(n);
     const float T = static_cast<float>(blockLength_) * sampleTime_;
     const float k = 2.0f * static_cast<float>(M_PI) * pitchRatio_ * sampleTime_;
@@ -351,6 +425,22 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
             for (unsigned i = 0; i < un; ++i)
                 releaseShaped_[i] = -2.0f * T * (totalDecay_[i] + releaseAmount_ * releaseShape_[i]);
             exponentials(releaseShaped_.data(), releaseShaped_.data(), un);
+            // The coefficient pairs with the damper's shape and no energy
+            // correction, each as a sum of two floats (a pair rounded once
+            // here would carry its rounding through the whole release):
+            // each block scales them by the correction's factor.
+            const bool horner = bank_->hornerForm;
+            float* high = releasePairs_.data();
+            float* low = releasePairsLow_.data();
+            for (unsigned i = 0; i < un; ++i) {
+                const double x = -(static_cast<double>(totalDecay_[i]) + releaseAmount_ * releaseShape_[i]);
+                const double r = expSmall(x * sampleTime_), c = twoCos_[i];
+                const double pair[2] = {horner ? -r / c : -r * r, c * r};
+                for (unsigned m = 0; m < 2; ++m) {
+                    high[2 * i + m] = static_cast<float>(pair[m]);
+                    low[2 * i + m] = static_cast<float>(pair[m] - high[2 * i + m]);
+                }
+            }
             releaseRowsValid_ = true;
         }
         double sum1 = 0.0, sum2 = 0.0;
@@ -365,12 +455,7 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
     exponentials(work_.data(), work_.data(), un);  // r per slot
 
     float* pairs = pairs_.data();
-    const bool horner = bank_->hornerForm;
-    for (unsigned i = 0; i < un; ++i) {
-        const float r = work_[i], c = twoCos_[i];
-        pairs[2 * i] = horner ? -r / c : -r * r;
-        pairs[2 * i + 1] = c * r;
-    }
+    writePairs(pairs, un);
     for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
     bank_->setCoefficientPairs(pairs);
 
@@ -457,9 +542,19 @@ void SynthGeneratorGovernor::removeSlot(int i) noexcept {
         releaseShape_[i] = releaseShape_[last];
         releaseShape_[last] = 0.0f;
     }
-    // The exponentials are taken four at a time, by a form that depends
-    // on all four: new neighbours, new rows.
-    releaseRowsValid_ = false;
+    if (scaledRelease_ && releaseRowsValid_ && releaseFree_.size() > static_cast<unsigned>(last)) {
+        // The release's rows move with the partial.
+        releaseFree_[i] = releaseFree_[last];
+        releaseShaped_[i] = releaseShaped_[last];
+        for (SimdVector* v : {&releasePairs_, &releasePairsLow_}) {
+            (*v)[2 * i] = (*v)[2 * last];
+            (*v)[2 * i + 1] = (*v)[2 * last + 1];
+        }
+    } else {
+        // The exponentials are taken four at a time, by a form that
+        // depends on all four: new neighbours, new rows.
+        releaseRowsValid_ = false;
+    }
     bank_->removePartial(i);
 }
 

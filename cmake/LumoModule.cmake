@@ -30,17 +30,38 @@ endfunction()
 function(lumo_optimise_for_speed target)
   get_target_property(sources ${target} SOURCES)
   set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Release>:-O3>)
+  lumo_sanitize_optimised(${target})
 endfunction()
 
-# lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN] [SUBFOLDERS <dir>...])
+# lumo_sanitize_optimised(<target>)
+#
+# In the sanitizer tree (LUMO_SANITIZE), the target at -O1 in place of the
+# Debug -O0: every sanitizer check and every assertion stays, but the
+# sample loops, the model builder's linear algebra and the store's digests
+# run several times faster, and the instruments' acceptance tests render
+# minutes of sound through them. Other code (JUCE, the editor, the tests)
+# stays at -O0, which also compiles fastest.
+function(lumo_sanitize_optimised target)
+  if(LUMO_SANITIZE)
+    get_target_property(sources ${target} SOURCES)
+    set_property(SOURCE ${sources} APPEND PROPERTY COMPILE_OPTIONS $<$<CONFIG:Debug>:-O1>)
+  endif()
+endfunction()
+
+# lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN] [SUBFOLDERS <dir>...]
+#                [COST <seconds>])
 #
 # One GoogleTest executable for tests/<folder>; every test is registered
 # with ctest under a name that begins with "<folder>.". With OWN_MAIN the
 # folder brings its main() among DEPS (the GUI tests start JUCE there)
 # instead of GoogleTest's. SUBFOLDERS names the sub-folders of
-# tests/<folder> whose tests join the same executable.
+# tests/<folder> whose tests join the same executable. COST, a rough time
+# of the folder's longest tests under the sanitizers, orders a parallel
+# ctest that has no timings of an earlier run (a fresh tree, as in CI):
+# costlier folders start first, so that no long test is left running
+# alone at the end.
 function(lumo_add_tests folder)
-  cmake_parse_arguments(ARG "OWN_MAIN" "" "DEPS;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "COST" "DEPS;SUBFOLDERS" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   foreach(sub IN LISTS ARG_SUBFOLDERS)
@@ -60,8 +81,13 @@ function(lumo_add_tests folder)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} lumo_test_support
                         GTest::gtest GTest::gmock ${gtest_main_target})
+  set(cost_properties "")
+  if(ARG_COST)
+    set(cost_properties PROPERTIES COST ${ARG_COST})
+  endif()
   gtest_discover_tests(${exe}
     TEST_PREFIX "${folder}."
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    DISCOVERY_TIMEOUT 60)
+    DISCOVERY_TIMEOUT 60
+    ${cost_properties})
 endfunction()

@@ -8,6 +8,8 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config ccache
+          # The linker (CMakeLists.txt takes it where it is installed).
+          lld
           libgtest-dev libgmock-dev libbenchmark-dev
           libgmm-dev libflac-dev juce-modules-source locales
           # Expat checks every outside XML document before JUCE reads it.

@@ -24,7 +24,10 @@ bash scripts/build.sh build/release -DCMAKE_BUILD_TYPE=Release
 (cd build/release && "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 300) || status=1
 
 if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
-  bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON -DLUMO_BUILD_BENCH=OFF
+  # Line tables only (-g1): every sanitizer report still names the file and
+  # line of each frame, and the tree compiles and links faster.
+  bash scripts/build.sh build/sanitize -DCMAKE_BUILD_TYPE=Debug -DLUMO_SANITIZE=ON -DLUMO_BUILD_BENCH=OFF \
+    -DCMAKE_C_FLAGS_DEBUG=-g1 -DCMAKE_CXX_FLAGS_DEBUG=-g1
   (cd build/sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
      "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600) || status=1
 fi

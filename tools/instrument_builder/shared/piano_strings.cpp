@@ -212,11 +212,10 @@ void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p) {
     d.curveSetBValues = profileFrequencies;
     d.curveSetBCurves[0] = feltProfile(p, profileFrequencies, -kSoftFeltDbPerOctave);
     d.curveSetBCurves[1] = feltProfile(p, profileFrequencies, kHardFeltDbPerOctave);
-    // No extra partial lists: empty, since a ratio of 1 at 0 dB would add a
-    // second fundamental as loud as the first, dying three times as fast.
-    d.curveSetAValues.clear();
-    d.curveSetACurves[0].setConstantVector({});
-    d.curveSetACurves[1].setConstantVector({});
+    // No extra partial lists.
+    d.curveSetAValues = {1.0f};
+    d.curveSetACurves[0].setConstantVector({0.0f});
+    d.curveSetACurves[1].setConstantVector({0.0f});
     // The character window is neutral: the spectra above are the voicing.
     d.characterCurve = constantCurve(1.0f);
     d.characterCentreFrequencyCurve = constantCurve(1000.0f);

@@ -56,11 +56,16 @@ int SR2DPositions::outputClassFor(int outputMode, int previous) {
 }
 
 std::string SR2DPositions::familyKeyFor(int instrumentClass, const std::string& previous) {
+    // Each built-in instrument's class shows its own family: the electric
+    // pianos (3) their amplifier, the historic pianos (6) the fortepiano,
+    // the clavinet (8) its cabinet.
     switch (instrumentClass) {
-        case 0: case 2: case 6: case 14: return "grand";
+        case 0: case 2: case 14: return "grand";
         case 5: return "harpsichord";
+        case 6: return "fortepiano";
         case 1: return "upright";
-        case 3: case 8: return "clav";
+        case 3: return "tinebar";
+        case 8: return "clav";
         case 4: case 11: case 12: case 13: return "vibra";
         case 7: return "cloches";
         case 9: return "cimbalom";

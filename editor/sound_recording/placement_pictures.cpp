@@ -29,6 +29,9 @@ constexpr FamilyRow kFamilies[] = {
     // The harpsichord's lid: its board 0.82 m high (41 px), its middle
     // line 0.875 m from the spine (43.75 px), 0.85 m long.
     {"harpsichord", true, {0.0f, -43.75f}, {0.0f, -41.0f}, 42.5f},
+    // The fortepiano's lid: its board 0.78 m high (39 px), its middle line
+    // 0.675 m from the spine (33.75 px), 0.95 m long.
+    {"fortepiano", true, {0.0f, -33.75f}, {0.0f, -39.0f}, 47.5f},
 };
 
 }  // namespace

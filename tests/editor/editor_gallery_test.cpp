@@ -8,11 +8,16 @@
 // pictures in tests/gui/goldens before committing them.
 #include "tests/editor/editor_world.h"
 #include "tests/support/image_compare.h"
+#include "editor/main_window/main_window.h"
+#include "editor/toolbar/big_toolbar.h"
+#include "editor/toolbar/presets_menu_button.h"
+#include "formats/bundle_paths.h"
 #include "editor/effects/curve_page.h"
 #include "editor/effects/velocity_view.h"
 #include "tools/ui_gallery/curve_shots.h"
 #include "tools/ui_gallery/editor_shots.h"
 #include "tools/ui_gallery/effects_shots.h"
+#include "tools/ui_gallery/gallery_processor.h"
 #include "tools/ui_gallery/learn_freeze_shots.h"
 #include "tools/ui_gallery/options_shots.h"
 #include "tools/ui_gallery/sound_recording_shots.h"
@@ -132,6 +137,25 @@ TEST(EditorGallery, TheAboutGeneralAndAddonsPagesMatchTheirGoldensInEveryTheme) 
         ASSERT_TRUE(addons.isValid());
         EXPECT_TRUE(test::matchesGolden(addons, std::string("options_addons_") + theme));
     }
+}
+
+// The gallery's editor over this build's bundle shows what a fresh
+// instance's editor shows: the first program's name on the presets button.
+TEST(EditorGallery, TheGallerysEditorShowsTheFirstProgramsName) {
+    const juce::ScopedJuceInitialiser_GUI juce;
+    test::ScratchDir dir;
+    const test::ScopedEnv bundle(kBundleFolderVariable, LUMO_BUILT_BUNDLE_FOLDER);
+    const test::ScopedEnv userData("LUMO_USER_DATA_DIR", (dir.path() + "/user").c_str());
+    const test::ScopedEnv systemData("LUMO_SYSTEM_DATA_DIR", (dir.path() + "/system").c_str());
+    const test::ScopedEnv config("LUMO_USER_CONFIG_DIR", (dir.path() + "/config").c_str());
+    test::PictureCacheForTest pictures;
+    GalleryProcessor processor(LUMO_UI_BUILD_DIR);
+    SonavireUIManager ui(processor);
+    ui.initialise();
+    ASSERT_TRUE(processor.makeFirstProgramLive(ui));
+    const std::unique_ptr<SonavireJuceGUI> editor(ui.createEditor());
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->mainWindow()->toolbar()->presetsButton()->getButtonText(), "Concert");
 }
 
 }  // namespace

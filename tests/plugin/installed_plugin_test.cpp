@@ -14,6 +14,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -76,6 +77,20 @@ TEST(BuiltLv2Bundle, TheManifestListsTheProgramsByTheirNames) {
     for (int i = 0; i < 32; ++i) {
         EXPECT_EQ(labels[static_cast<size_t>(i)], plugin->getProgramName(i).toStdString()) << i;
         EXPECT_FALSE(labels[static_cast<size_t>(i)].empty()) << i;
+    }
+}
+
+// The shipped library holds more presets than the host's 32 programs, so
+// no program repeats the live preset's name (the slots a smaller library
+// leaves keep copies of it); and the names JUCE writes into the manifest
+// unescaped hold nothing a Turtle string would have to escape.
+TEST(BuiltLv2Bundle, TheManifestsProgramNamesAreDistinctAndNeedNoEscaping) {
+    if (!test::builtStoreHasPresets()) GTEST_SKIP() << "the built resource store holds no built-in presets yet";
+    const std::vector<std::string> labels = presetLabels(test::readTextFile(std::string(LUMO_BUILT_LV2) + "/manifest.ttl"));
+    ASSERT_EQ(labels.size(), 32u);
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        EXPECT_EQ(std::count(labels.begin(), labels.end(), labels[i]), 1) << labels[i];
+        EXPECT_EQ(labels[i].find_first_of("\"\\\n\r"), std::string::npos) << labels[i];
     }
 }
 

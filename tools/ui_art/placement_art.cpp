@@ -121,6 +121,71 @@ void keys(ArtPainter& p, const Mapping& m, float x0, float x1, float front, floa
         g.fillRect(x, r.getY(), 1.0f, r.getHeight() * 0.55f);
 }
 
+// The vibraphone from above: its bars in two rows (the naturals towards
+// the player, the accidentals behind) over the gold tops of their
+// resonator tubes, the felt damper bar between the rows, all on the frame's
+// two rails. The bars keep their proportions (36 cm at F3 to 15 cm at F6)
+// fitted into the frame's depth.
+void vibraphoneTop(ArtPainter& p, const Mapping& m, const PlacementFamily& f) {
+    juce::Graphics& g = p.graphics();
+    constexpr int kLowest = 53, kHighest = 89;  // F3 .. F6
+    constexpr float kRail = 0.04f, kDamperGap = 0.03f;
+    const float l = f.length, w = f.width;
+    const juce::Colour frame = p.colour("art_cheek");
+    g.setColour(frame.darker(0.5f));
+    g.fillRect(juce::Rectangle<float>(m(0.0f, w), m(l, 0.0f)));
+    g.setColour(frame.brighter(0.25f));
+    for (float y : {0.0f, w - kRail}) g.fillRect(juce::Rectangle<float>(m(0.0f, y + kRail), m(l, y)));
+    const float rowDepth = (w - 2.0f * kRail - kDamperGap) / 2.0f;
+    const float rowLine[2] = {kRail + rowDepth / 2.0f, w - kRail - rowDepth / 2.0f};
+    const auto isAccidental = [](int note) { return ((0x54A >> (note % 12)) & 1) != 0; };
+    int naturals = 0;
+    for (int note = kLowest; note <= kHighest; ++note) naturals += isAccidental(note) ? 0 : 1;
+    const float pitch = (l - 0.04f) / static_cast<float>(naturals);
+    struct Bar {
+        float x, y, length;
+    };
+    std::vector<Bar> bars;
+    int natural = 0;
+    for (int note = kLowest; note <= kHighest; ++note) {
+        const bool accidental = isAccidental(note);
+        const float t = static_cast<float>(note - kLowest) / static_cast<float>(kHighest - kLowest);
+        const float length = rowDepth * (1.0f - t * (1.0f - 0.15f / 0.36f));
+        // An accidental lies between the natural below it and the next one.
+        const float x = 0.02f + pitch * (static_cast<float>(natural) + (accidental ? 0.0f : 0.5f));
+        bars.push_back({x, rowLine[accidental ? 1 : 0], length});
+        if (!accidental) ++natural;
+    }
+    const float tube = pitch * 1.1f, bar = pitch * 0.72f;
+    g.setColour(p.colour("art_pedal"));
+    for (const Bar& b : bars)
+        g.fillEllipse(juce::Rectangle<float>(m(b.x - tube / 2.0f, b.y + tube / 2.0f), m(b.x + tube / 2.0f, b.y - tube / 2.0f)));
+    g.setColour(p.colour("art_felt"));
+    const float damper = w / 2.0f;
+    g.fillRect(juce::Rectangle<float>(m(0.02f, damper + kDamperGap / 4.0f), m(l - 0.02f, damper - kDamperGap / 4.0f)));
+    // Each bar on whole pixels, its lit edge towards the bass, so that
+    // neighbours stay apart where the gap between them rounds away.
+    const juce::Colour metal = p.colour("art_knob");
+    for (const Bar& b : bars) {
+        const juce::Rectangle<float> r =
+            juce::Rectangle<float>(m(b.x - bar / 2.0f, b.y + b.length / 2.0f), m(b.x + bar / 2.0f, b.y - b.length / 2.0f))
+                .withLeft(std::round(m(b.x, 0.0f).x - bar * kPxPerMetre / 2.0f))
+                .withWidth(std::max(2.0f, std::round(bar * kPxPerMetre)));
+        const juce::Rectangle<float> snapped(r.getX(), std::round(r.getY()), r.getWidth(), std::round(r.getHeight()));
+        g.setColour(metal.darker(0.2f));
+        g.fillRect(snapped);
+        g.setColour(metal.brighter(0.5f));
+        g.fillRect(snapped.withWidth(1.0f));
+    }
+    // The cords through the bars' nodes.
+    g.setColour(frame.darker(0.2f));
+    for (const float row : rowLine)
+        for (const float node : {-0.28f, 0.28f}) {
+            const float y = row + node * rowDepth;
+            g.drawLine({m(0.0f, y), m(l, y)}, 0.5f);
+        }
+}
+
 // The first board of a built-in instrument's record.
 InstrumentSubModel builtInBoard(const char* recipe) {
     const instruments::InstrumentRecipe* r = instruments::findInstrumentRecipe(recipe);
@@ -164,6 +229,8 @@ const std::vector<PlacementFamily>& placementFamilies() {
             celesta,
             // The harpsichord's long, narrow board under its lid.
             fromBoard("harpsichord", builtInBoard("harpsichord"), true, true),
+            // The fortepiano: a small wing-shaped case under its lid.
+            fromBoard("fortepiano", builtInBoard("fortepiano"), true, true),
         };
     }();
     return families;
@@ -199,6 +266,11 @@ void drawFamilyTop(ArtPainter& p, const PlacementFamily& f, float w, float h) {
     }
     g.setColour(caseColour);
     g.fillPath(polygon(m, boardOutline(f, kRim)));
+    if (f.key == "vibra") {
+        vibraphoneTop(p, m, f);
+        boardEdge(g, m, 0.0f, 0.0f, f.length, f.width, board.darker(0.6f));
+        return;
+    }
     g.setColour(board);
     g.fillPath(polygon(m, boardOutline(f, 0.0f)));
     // The grain of the board, along the keys' direction of the ribs.
@@ -209,7 +281,7 @@ void drawFamilyTop(ArtPainter& p, const PlacementFamily& f, float w, float h) {
         const juce::Point<float> a = m(0.0f, y), b = m(f.length, y + 0.3f);
         g.drawLine({a, b}, 0.6f);
     }
-    if (f.key == "vibra" || f.key == "cimbalom" || f.key == "cloches") {
+    if (f.key == "cimbalom" || f.key == "cloches") {
         g.setColour(p.colour("art_knob"));
         const int count = f.key == "cloches" ? 12 : 24;
         for (int i = 0; i < count; ++i) {
@@ -241,6 +313,20 @@ void drawFamilyFront(ArtPainter& p, const PlacementFamily& f, float w, float h) 
     g.fillRect(juce::Rectangle<float>(m(-kRim, top), m(f.length + kRim, bottom)));
     // Legs (and the pedal lyre of a keyboard instrument).
     for (float x : {0.02f, f.length - 0.1f}) g.fillRect(juce::Rectangle<float>(m(x, bottom), m(x + 0.08f, 0.0f)));
+    // The vibraphone's resonator tubes hang below its bars, shorter
+    // towards the treble.
+    if (f.key == "vibra") {
+        constexpr int kTubes = 22;  // the naturals, F3 .. F6
+        const float pitch = (f.length - 0.04f) / static_cast<float>(kTubes);
+        g.setColour(p.colour("art_pedal").darker(0.15f));
+        for (int i = 0; i < kTubes; ++i) {
+            const float x = 0.02f + pitch * (static_cast<float>(i) + 0.5f);
+            const float length = 0.45f - 0.33f * static_cast<float>(i) / static_cast<float>(kTubes - 1);
+            const float left = std::round(m(x, 0.0f).x - 1.0f);
+            const juce::Point<float> top_ = m(x, bottom), end = m(x, std::max(0.05f, bottom - length));
+            g.fillRect(juce::Rectangle<float>(left, top_.y, 2.0f, std::round(end.y - top_.y)));
+        }
+    }
     if (f.keyboard) {
         g.fillRect(juce::Rectangle<float>(m(f.length / 2.0f - 0.05f, bottom), m(f.length / 2.0f + 0.05f, 0.05f)));
         keys(p, m, 0.0f, f.length, bottom + 0.02f, bottom + 0.06f);

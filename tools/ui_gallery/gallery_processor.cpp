@@ -2,7 +2,13 @@
 #include "tools/ui_gallery/gallery_processor.h"
 
 #include "editor/ui_link.h"
+#include "editor/ui_manager.h"
 #include "gui/folder_resource_source.h"
+#include "params/sync/all_user_params_record.h"
+#include "params/sync/param_group.h"
+#include "presets/preset_order.h"
+
+#include <algorithm>
 
 namespace qndl {
 namespace {
@@ -48,6 +54,22 @@ std::unique_ptr<UIHostAutomation> GalleryProcessor::createHostAutomation(UILink&
 std::unique_ptr<UIMappingSelection> GalleryProcessor::createMappingSelection(UILink& parent,
                                                                              const std::string& name) {
     return std::make_unique<InertMappingSelection>(parent, name);
+}
+
+bool GalleryProcessor::makeFirstProgramLive(SonavireUIManager& ui) const {
+    if (presets_.presets.empty()) return false;
+    const auto first = std::min_element(presets_.presets.begin(), presets_.presets.end(), [this](const auto& a, const auto& b) {
+        return PresetLess(&presets_.instruments, PresetLess::kByInstrument)(a.get(), b.get());
+    });
+    {
+        const AupLock lock(ui.aup(), aup_level::kAll);
+        ui.aup().presetInfo() = (*first)->info;
+        ui.aup().userValues() = (*first)->values;
+    }
+    ParamGroupMask all;
+    all.setGroup(group::kAll);
+    ui.broadcastParamChanges(all);
+    return true;
 }
 
 }  // namespace qndl

@@ -10,6 +10,7 @@
 // without its layout (it says so); no editor opens then.
 //     GalleryProcessor processor("build/release");
 //     SonavireUIManager ui(processor); ui.initialise();
+//     processor.makeFirstProgramLive(ui);
 #pragma once
 
 #include "editor/presets_manager_view.h"
@@ -47,6 +48,8 @@ public:
     void setStateInformation(const void*, int) override {}
 };
 
+class SonavireUIManager;
+
 class GalleryProcessor : public UIProcessor {
 public:
     explicit GalleryProcessor(std::string layoutFolder);
@@ -60,6 +63,12 @@ public:
     std::unique_ptr<ResourceSource> openResourceStore() override;
     std::unique_ptr<UIHostAutomation> createHostAutomation(UILink& parent) override;
     std::unique_ptr<UIMappingSelection> createMappingSelection(UILink& parent, const std::string& name) override;
+
+    // Makes the preset a fresh instance starts with (its first program: the
+    // library's first preset in instrument order) the live one of the UI
+    // manager's record and announces every group, as the processor's
+    // parameter sync does; false, changing nothing, for an empty library.
+    bool makeFirstProgramLive(SonavireUIManager& ui) const;
 
 private:
     ParamTableHolder table_;  // the parameter table, for as long as the instance lives

@@ -23,7 +23,7 @@ struct FamilyScene {
 constexpr FamilyScene kFamilies[] = {{"grand", "default"},     {"upright", "default"}, {"tinebar", "electric"},
                                      {"vibra", "vibra"},       {"cloches", "celesta"}, {"cimbalom", "pianoforte"},
                                      {"clav", "clavinet"},     {"celesta", "celesta"},
-                                     {"harpsichord", "default"}};
+                                     {"harpsichord", "default"}, {"fortepiano", "pianoforte"}};
 
 SoundRecordingComponent* liveWindow(SonavireUIManager& ui) {
     DetachableWindowManager* windows = ui.windowManager();

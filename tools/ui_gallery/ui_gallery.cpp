@@ -172,6 +172,7 @@ private:
         qndl::GalleryProcessor processor(layout);
         qndl::SonavireUIManager ui(processor);
         ui.initialise();
+        (void)processor.makeFirstProgramLive(ui);
         std::unique_ptr<qndl::SonavireJuceGUI> editor(ui.createEditor());
         if (editor == nullptr) {
             error = "the editor did not open (no layout in " + layout + "?)";

@@ -14,8 +14,8 @@ namespace {
 
 TEST(PlacementModel, ClassesAndModesMapToFamiliesAndOutputClasses) {
     const std::pair<int, const char*> families[] = {
-        {0, "grand"}, {1, "upright"}, {2, "grand"},   {3, "clav"},     {4, "vibra"},   {5, "harpsichord"},
-        {6, "grand"}, {7, "cloches"}, {8, "clav"},    {9, "cimbalom"}, {10, "celesta"}, {11, "vibra"},
+        {0, "grand"}, {1, "upright"}, {2, "grand"},   {3, "tinebar"},  {4, "vibra"},   {5, "harpsichord"},
+        {6, "fortepiano"}, {7, "cloches"}, {8, "clav"},    {9, "cimbalom"}, {10, "celesta"}, {11, "vibra"},
         {12, "vibra"}, {13, "vibra"}, {14, "grand"}, {15, "before"},  {-1, "before"}};
     for (const auto& [cls, key] : families) EXPECT_EQ(SR2DPositions::familyKeyFor(cls, "before"), key) << cls;
     const std::pair<int, int> classes[] = {{1, 0}, {2, 0}, {3, 1}, {4, 2}, {0, 7}, {5, 7}};

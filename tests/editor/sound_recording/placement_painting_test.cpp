@@ -7,10 +7,12 @@
 #include "params/records/instrument_data.h"
 #include "tests/editor/sound_recording/placement_rig.h"
 #include "tools/instrument_builder/grand/grand_instrument.h"
+#include "tools/instrument_builder/instrument_recipes.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
 
 namespace qndl {
 namespace {
@@ -167,6 +169,36 @@ TEST_F(PlacementPaintingTest, FamiliesAreFoundInOrderAndUnknownKeysReadAsGrand) 
     EXPECT_EQ(&pictures().findInstrumentPictures("tinebar"), &pictures().families[2]);
     EXPECT_EQ(pictures().findInstrumentPictures("").familyKey, "grand");
     EXPECT_EQ(pictures().findInstrumentPictures("harp").familyKey, "grand");
+}
+
+// Every record the build writes shows its own family's pictures, by the
+// class its data carries; a family with a lid has the lid of that
+// instrument's board at 50 px per metre.
+TEST_F(PlacementPaintingTest, EveryBuiltInInstrumentShowsItsOwnFamily) {
+    const std::map<std::string, std::string> familyOfRecipe = {
+        {"grand", "grand"},           {"upright", "upright"},   {"fortepiano", "fortepiano"},
+        {"clavinet", "clav"},         {"vibraphone", "vibra"},  {"celesta", "celesta"},
+        {"tine", "tinebar"},          {"reed", "tinebar"},      {"harpsichord", "harpsichord"}};
+    for (const std::string& record : instruments::instrumentRecordNames()) {
+        SCOPED_TRACE(record);
+        const instruments::InstrumentRecipe* recipe = instruments::findRecipeOfRecord(record);
+        ASSERT_NE(recipe, nullptr);
+        ASSERT_EQ(familyOfRecipe.count(recipe->name), 1u) << "a new instrument needs its family here";
+        const std::string& key = familyOfRecipe.at(recipe->name);
+        const InstrumentData data = instruments::findInstrumentMaker(record)();
+        EXPECT_EQ(SR2DPositions::familyKeyFor(data.info.category, "before"), key);
+        const InstrumentPictures& family = pictures().findInstrumentPictures(key);
+        EXPECT_EQ(family.familyKey, key);
+        EXPECT_TRUE(family.top.hasPicture());
+        EXPECT_TRUE(family.front.hasPicture());
+        if (family.lidLength == 0.0f) continue;
+        ASSERT_FALSE(data.subModels.empty());
+        const InstrumentSubModel& b = data.subModels.front();
+        EXPECT_TRUE(family.lid.hasPicture());
+        EXPECT_FLOAT_EQ(family.topLidHinge.y, -50.0f * b.scalar1 / 2.0f);
+        EXPECT_FLOAT_EQ(family.frontLidHinge.y, -50.0f * b.scalar3);
+        EXPECT_FLOAT_EQ(family.lidLength, 50.0f * b.scalar2);
+    }
 }
 
 // The grand's lid record is the grand's board at 50 px per metre: the

@@ -106,6 +106,7 @@ void SonavireJuceGUI::focusLost(FocusChangeType) {
 
 SonavireJuceGUI::~SonavireJuceGUI() {
     checkGuard();
+    retakingFocus_ = true;  // whatever takes the focus now keeps it
     removeMouseListener(this);
     DetachableWindowManager* windows = manager() != nullptr ? manager()->windowManager() : nullptr;
     if (windows != nullptr) windows->hideAllWindows();

@@ -107,7 +107,7 @@ private:
     std::unique_ptr<PianoKeyboardComponent> keyboard_;
     ComponentRegistry registry_;
     bool keysAttached_ = false;
-    bool retakingFocus_ = false;
+    bool retakingFocus_ = false;                             // also set while the editor goes
     juce::Component::SafePointer<juce::Component> keyHost_;  // hears the keys too
 };
 

@@ -151,6 +151,10 @@ TEST_P(HostedEditor, KeepsItsSizeAndPaintsWhateverSizeTheHostSets) {
         window.setSize(size.x, size.y);
         test::pumpFor(0.5);
         if (size.x == 1) continue;
+        // A slow machine (the thread-checking build) may show the picture
+        // later; the same wait as at opening.
+        ASSERT_TRUE(window.waitForFirstPaint(*x_, 20.0, own)) << size.x;
+        test::pumpFor(0.3);
         const juce::Image shot = x_->capture(window.nativeWindow());
         ASSERT_TRUE(shot.isValid());
         ASSERT_GE(shot.getWidth(), own.getWidth());

@@ -54,11 +54,13 @@ public:
     // editor, painting all along, never shows. Each half second without a
     // picture the test nudges a window clipped that way, as a user's
     // desktop would configure it.
-    bool waitForFirstPaint(XSession& x, double seconds = 20.0) {
+    // With an `area`, only that rectangle of the window has to look painted.
+    bool waitForFirstPaint(XSession& x, double seconds = 20.0, juce::Rectangle<int> area = {}) {
         double nextNudge = juce::Time::getMillisecondCounterHiRes() + 500.0;
         return pumpUntil(
             [&] {
-                if (looksPainted(x.capture(nativeWindow()))) return true;
+                const juce::Image shot = x.capture(nativeWindow());
+                if (looksPainted(area.isEmpty() || !shot.isValid() ? shot : shot.getClippedImage(area))) return true;
                 if (juce::Time::getMillisecondCounterHiRes() > nextNudge) {
                     x.nudgeClippedChildren(nativeWindow());
                     nextNudge += 500.0;

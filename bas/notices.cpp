@@ -16,6 +16,7 @@ namespace {
 
 std::atomic<NoticeSink*> gSink{nullptr};
 std::atomic<int> gWarnings{0};
+std::atomic<int> gShown{0};
 constexpr int kWarningsShown = 8;
 
 }  // namespace
@@ -23,6 +24,8 @@ constexpr int kWarningsShown = 8;
 NoticeSink* setNoticeSink(NoticeSink* sink) { return gSink.exchange(sink); }
 
 int warningCount() { return gWarnings.load(); }
+
+void rearmWarningNotices() { gShown.store(0); }
 
 std::string noticeTitle(const char* suffix) {
     std::string title = product::kName;  // the edition is part of the name
@@ -60,8 +63,8 @@ void warningNotice(const char* format, ...) {
     const std::string text = vformatText(format, args);
     va_end(args);
     std::fprintf(stderr, "WARNING: %s\n", text.c_str());
-    const int n = gWarnings.fetch_add(1);
-    if (n < kWarningsShown) {
+    gWarnings.fetch_add(1);
+    if (gShown.fetch_add(1) < kWarningsShown) {
         if (NoticeSink* sink = gSink.load()) sink->showNotice(noticeTitle(" Warning"), text);
     }
 }

@@ -26,12 +26,14 @@ namespace qndl {
 // the host or MIDI can cause may reach it.
 [[noreturn]] void fatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Prints "WARNING: <text>" on standard error; the first eight warnings of
-// the process are also handed to the notice sink (a dialog in the editor).
+// Prints "WARNING: <text>" on standard error, every one of them; the first
+// eight warnings of the process are also handed to the notice sink, so a
+// sink that opens a box never floods the screen.
 void warningNotice(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Where notices go besides standard error. The editor installs a sink that
-// opens a dialog; tests install one that records. The sink must not throw.
+// Where notices go besides standard error. The plug-in installs none (its
+// warnings stay on standard error, its boxes go through the message
+// presenter); tests install one that records. The sink must not throw.
 class NoticeSink {
 public:
     virtual ~NoticeSink() = default;
@@ -46,6 +48,10 @@ std::string noticeTitle(const char* suffix);
 
 // Number of warnings issued so far in this process.
 int warningCount();
+
+// Lets the next eight warnings reach the sink again: for tests that record
+// warnings in a process where others warned before.
+void rearmWarningNotices();
 
 }  // namespace qndl
 

@@ -30,10 +30,13 @@
 // shipped concert grand ("Concert"), 48 kHz, 64-frame host blocks, real
 // time (the processor's defaults, the synthesis worker with them): the
 // 50th and 99th percentile and the worst block time, in microseconds and
-// as a share of the block's duration (1333 us).
+// as a share of the block's duration (1333 us). Argument: restrike folding
+// (0: the plain form, both voices of a key struck again kept; 1: folded,
+// the program's way).
 #include "bas/thread_role.h"
 #include "bench/block_times.h"
 #include "bench/shipped_grand.h"
+#include "plugin/engine_owner.h"
 #include "plugin/processor.h"
 #include "model/engine_front.h"
 #include "model/piano_model.h"
@@ -244,6 +247,9 @@ void BM_LivePedalledPiece(benchmark::State& state) {
     std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
     processor->setNonRealtime(false);
     processor->prepareToPlay(kLiveRate, kLiveFrames);
+    if (VPiano* engine = static_cast<SonavireJucePlugin&>(*processor).engineOwner().engine())
+        engine->setRestrikeFolding(state.range(0) != 0);
+    state.SetLabel(state.range(0) != 0 ? "folded" : "plain");
     juce::AudioBuffer<float> buffer(2, kLiveFrames);
     juce::MidiBuffer midi;
     const int blocks = static_cast<int>((file.getLastTimestamp() + 2.0) * kLiveRate / kLiveFrames);
@@ -321,7 +327,7 @@ void BM_DensePiece(benchmark::State& state) {
     state.counters["workers"] = static_cast<double>(engine.front->manager().workerThreads());
 }
 
-BENCHMARK(BM_LivePedalledPiece)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LivePedalledPiece)->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EngineRender)
     ->ArgsProduct({{8, 32, 64, 128, 256}, {0, 1}})
     ->Args({88, 1})

@@ -63,6 +63,8 @@ std::unique_ptr<VPiano> makeEngineFront(SampleManager* samples, EngineStatusLink
     return piano;
 }
 
+void VPiano::setRestrikeFolding(bool on) noexcept { manager_->setRestrikeFolding(on); }
+
 void VPiano::shutdown() {
     stopUpdateThread();
     if (update_->samplesHeld && samples_ != nullptr) samples_->releaseSampleSet(update_->appliedSamples);

@@ -129,6 +129,9 @@ public:
     std::uint32_t droppedEvents() const noexcept { return droppedEvents_.load(std::memory_order_relaxed); }
     bool isReadyForUpdate() const noexcept { return readyForUpdate_.load(std::memory_order_relaxed); }
     const SynthManager& manager() const noexcept { return *manager_; }
+    // Restrike folding on or off (see SynthManager::setRestrikeFolding):
+    // tests and benchmarks compare the two forms; before rendering.
+    void setRestrikeFolding(bool on) noexcept;
     Mutex& renderLock() noexcept { return renderLock_; }
     Mutex& engineLock() noexcept { return engineLock_; }
 

@@ -129,6 +129,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         keys_.resize(model.notes.size());
         keyPasses_.resize(keys_.size());
         answerRoutes_.resize(keys_.size());
+        answeringKeys_.assign(keys_.size(), 0);
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;

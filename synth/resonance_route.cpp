@@ -28,18 +28,23 @@ void SynthManager::routeResonance() noexcept {
     EngineStages& stages = *stages_;
     const int b = mainBus_.frames();
     const float follow = 1.0f - std::exp(-static_cast<float>(b) / (kShareSeconds * engineRate_));
-    bool fed = false;
-    for (const KeyAnswerRoute& route : answerRoutes_) fed = fed || route.blockExcitation > 0.0f;
+    const bool fed = answerFed_;
+    answerFed_ = false;
     // A block with no voice sounding keeps the last shares: the bank's
-    // ringing fades out along the paths it last took.
+    // ringing fades out along the paths it last took. The keys with a
+    // share are noted for the pass below (the others add nothing).
     double total = 0.0;
-    for (KeyAnswerRoute& route : answerRoutes_) {
+    size_t answering = 0;
+    for (size_t k = 0; k < answerRoutes_.size(); ++k) {
+        KeyAnswerRoute& route = answerRoutes_[k];
         if (fed) {
             route.excitation += follow * (route.blockExcitation - route.excitation);
             if (route.excitation < kNoShare) route.excitation = 0.0f;
         }
         route.blockExcitation = 0.0f;
+        if (route.excitation == 0.0f) continue;
         total += route.excitation;
+        answeringKeys_[answering++] = static_cast<std::uint16_t>(k);
     }
     if (!(total > 0.0)) return;
     const float level = stages.resonanceSendLevel / static_cast<float>(total);
@@ -48,9 +53,9 @@ void SynthManager::routeResonance() noexcept {
     float body = 0.0f;
     float direct[engine_limits::kSendWeights] = {};
     float reflected[engine_limits::kSendWeights] = {};
-    for (size_t k = 0; k < answerRoutes_.size(); ++k) {
+    for (size_t i = 0; i < answering; ++i) {
+        const size_t k = answeringKeys_[i];
         const KeyAnswerRoute& route = answerRoutes_[k];
-        if (route.excitation == 0.0f) continue;
         const float share = level * route.excitation;
         body += share * route.bodySend;
         if (stages.groupMode) {
@@ -74,7 +79,8 @@ void SynthManager::routeResonance() noexcept {
                                 answer.channel(0), static_cast<size_t>(b));
         }
     }
-    micSourceBus_.addScaled(answer, body);
+    // The pianos send nothing into the body: a pass of zeros is left out.
+    if (body != 0.0f) micSourceBus_.addScaled(answer, body);
 }
 
 }  // namespace qndl

@@ -127,6 +127,10 @@ public:
     void advanceTime(float seconds) noexcept;
     void updateKeyDampers(int key, float seconds) noexcept;
     void renderVoices() noexcept;
+    // Schedules a restrike's fold of `older` into `voice` (voice_allocator.cpp).
+    void planRestrikeFold(GeneratorBase& voice, GeneratorBase& older) noexcept;
+    // Before a block: the folds due at its start (voice_allocator.cpp).
+    void foldRestrikes(GeneratorBase& voice, bool alone) noexcept;
     // The bank's answer of the block into the sounding keys' paths
     // (synth/resonance_route.cpp), then the keys' delays read out.
     void routeResonance() noexcept;
@@ -175,6 +179,11 @@ public:
     float muteScale() const noexcept { return muteScale_; }
     // Worker threads rendering voices ahead (0: the audio thread renders all).
     int workerThreads() const noexcept;
+    // Whether a key struck again while it rings takes its older vibration
+    // into the new voice (on by default; the plain form keeps both voices).
+    // Before rendering, or on the audio thread.
+    void setRestrikeFolding(bool on) noexcept { restrikeFolding_ = on; }
+    bool restrikeFolding() const noexcept { return restrikeFolding_; }
 
 private:
     void handleNoteOff(const EngineEvent& event) noexcept;
@@ -197,6 +206,10 @@ private:
     std::vector<KeyRecord> keys_;
     std::vector<KeyPassState> keyPasses_;  // one per key record
     std::vector<KeyAnswerRoute> answerRoutes_;  // one per key record
+    // The keys whose route has a share, as the block's route found them
+    // (room for every key), and whether a voice fed the bank this block.
+    std::vector<std::uint16_t> answeringKeys_;
+    bool answerFed_ = false;
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;
@@ -283,6 +296,7 @@ private:
     static constexpr std::uint32_t kUnlimitedNoteStarts = 0xffffffffu;
     std::uint32_t noteStartsLeft_ = kNoteStartsPerBlock;
     bool spreadNoteStarts_ = true;
+    bool restrikeFolding_ = true;
 
     // Load statistics
     std::uint32_t loadSamples_ = 0;

@@ -108,6 +108,12 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     // Clamped to [0.001, 0.5]; a value that is not a number takes the low end.
     start.strikePoint = strikePoint > 0.001f ? std::min(strikePoint, 0.5f) : 0.001f;
     start.channel = channel;
+    // The string struck again keeps its tuning (the newest voice on the
+    // channel while it still sounds).
+    GeneratorBase* sounding = previous != nullptr && !previous->finished() ? previous : nullptr;
+    start.sounding = sounding;
+    voice->foldFrom = nullptr;
+    voice->foldAt = voice->foldFromAt = voice->holdAsOlder = 0;
     voice->start(start);
     if (voice->finished()) {
         retireVoice(voice);
@@ -130,6 +136,7 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
         if (candidate == nullptr && older == limits_.sameChannelLimit) candidate = v;
     }
     if (older >= limits_.sameChannelLimit && candidate != nullptr) candidate->beginFinalDecay();
+    if (restrikeFolding_ && sounding != nullptr) planRestrikeFold(*voice, *sounding);
 
     if (pool_.inUseCount() > limits_.voiceCap) stealOneVoice();
     worker_->wake();
@@ -192,11 +199,16 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
         keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
     }
-    // Both sends in one pass over the mix (the buses and the mix are mono).
+    // Both sends in one pass over the mix (the buses and the mix are mono);
+    // a voice that sends nothing into the body (the pianos) only feeds the
+    // bank: the same sums, but for the sign of a zero.
     QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
-    vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0), voice.sympatheticSend(),
-                        mix.channel(0), static_cast<size_t>(mix.frames()));
+    if (voice.sympatheticSend() != 0.0f)
+        vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0),
+                            voice.sympatheticSend(), mix.channel(0), static_cast<size_t>(mix.frames()));
+    else
+        vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), static_cast<size_t>(mix.frames()));
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
     // sound, which the bank's answer takes back to the outputs.
@@ -204,6 +216,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyAnswerRoute& route = answerRoutes_[static_cast<size_t>(voice.modelIndex())];
     const float level = voice.resonanceSend() * voice.rms();
     route.blockExcitation += level * level;
+    answerFed_ = answerFed_ || route.blockExcitation > 0.0f;
     route.bodySend = voice.sympatheticSend();
     for (int g = 0; g < engine_limits::kSendWeights; ++g) {
         route.direct[g] = voice.sendWeight(g);
@@ -211,19 +224,76 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     }
 }
 
+namespace {
+// A restrike folds once the new blow's fade-in and the older voice's
+// re-strike fade (50 ms) are over; at least this long after the strike.
+constexpr float kFoldDelaySeconds = 0.06f;
+// Blocks a voice may have rendered ahead (its ring) and one more.
+constexpr unsigned kFoldDelayBlocks = 9;
+
+// The earlier of the two holds a voice has (0: none).
+unsigned earlierHold(unsigned a, unsigned b) noexcept { return a == 0 ? b : b == 0 ? a : std::min(a, b); }
+}  // namespace
+
+void SynthManager::planRestrikeFold(GeneratorBase& voice, GeneratorBase& older) noexcept {
+    // The fold takes place between blocks at a sample of the music fixed
+    // now, later than any block the worker may already have rendered ahead
+    // of either voice, and the worker renders neither past it: the audio
+    // thread finds both there with nothing ahead, with or without a worker.
+    const unsigned block = static_cast<unsigned>(mainBus_.frames());
+    const auto wanted = static_cast<unsigned>(std::ceil(kFoldDelaySeconds * engineRate_));
+    const unsigned delay = std::max((wanted + block - 1) / block * block, kFoldDelayBlocks * block);
+    voice.foldFrom = &older;
+    voice.foldAt = delay;
+    voice.foldFromAt = older.samplesRendered() + delay;
+    voice.holdAheadAt(delay);
+    older.holdAsOlder = voice.foldFromAt;
+    older.holdAheadAt(earlierHold(older.foldFrom != nullptr ? older.foldAt : 0, older.holdAsOlder));
+}
+
+void SynthManager::foldRestrikes(GeneratorBase& voice, bool alone) noexcept {
+    const unsigned at = voice.samplesRendered();
+    bool changed = false;
+    // A newer voice that was to take this one over is gone.
+    if (voice.holdAsOlder != 0 && at > voice.holdAsOlder) {
+        voice.holdAsOlder = 0;
+        changed = true;
+    }
+    if (voice.foldFrom != nullptr && at >= voice.foldAt) {
+        GeneratorBase* older = voice.foldFrom;
+        // Still the same note: an older voice of this key and channel, at
+        // the sample planned.
+        bool found = false;
+        for (GeneratorBase* v = voice.nextVoice; v != nullptr && !found; v = v->nextVoice) found = v == older;
+        if (found && at == voice.foldAt && older->channel() == voice.channel() &&
+            older->samplesRendered() == voice.foldFromAt && older->holdAsOlder == voice.foldFromAt) {
+            voice.renderAlone = older->renderAlone = alone;
+            (void)voice.absorb(*older);
+            older->holdAsOlder = 0;
+            older->holdAheadAt(older->foldFrom != nullptr ? older->foldAt : 0);
+        }
+        voice.foldFrom = nullptr;
+        voice.foldAt = voice.foldFromAt = 0;
+        changed = true;
+    }
+    if (changed) voice.holdAheadAt(earlierHold(voice.foldFrom != nullptr ? voice.foldAt : 0, voice.holdAsOlder));
+}
+
 void SynthManager::renderVoices() noexcept {
     renderList_.clear();
     const unsigned block = static_cast<unsigned>(mainBus_.frames());
     const unsigned inUse = pool_.inUseCount();
+    const bool alone = workerless_.load(std::memory_order_acquire);
     for (unsigned i = 0; i < inUse; ++i) {
         GeneratorBase* voice = pool_.inUse(i);
-        if (voice->startDelay >= block)
+        if (voice->startDelay >= block) {
             voice->startDelay -= block;
-        else
-            renderList_.push_back(voice);
+            continue;
+        }
+        if (voice->foldFrom != nullptr || voice->holdAsOlder != 0) foldRestrikes(*voice, alone);
+        renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
-    const bool alone = workerless_.load(std::memory_order_acquire);
 
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
@@ -303,6 +373,7 @@ void SynthManager::resetProcessingState() noexcept {
     for (KeyPassState& pass : keyPasses_) pass.awake = true;
     advanceTime(0.0f);
     for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
+    answerFed_ = false;
     mixer_.reset();
     stages_->reset();
     for (KeyRecord& key : keys_) {

@@ -25,6 +25,7 @@
 
 namespace qndl {
 
+class GeneratorBase;
 class SampleChunk;
 struct NoteModel;
 struct TauswortheState;
@@ -41,6 +42,9 @@ struct NoteStart {
     float pitchCents = 0.0f;   // the channel's pitch bend
     float strikePoint = 0.0f;  // [0.001, 0.5]
     int channel = 0;
+    // The key's newest voice on this channel while it still sounds: the
+    // string struck again keeps its tuning.
+    const GeneratorBase* sounding = nullptr;
 };
 
 class GeneratorBase : public AbstractVoice {
@@ -70,6 +74,21 @@ public:
     // and writable (message thread; with kMayWrite while the voice is idle,
     // see populatePages); nothing to do for most voices.
     virtual void populateMemory(PopulateMode) noexcept {}
+    // The random detune factors of the note's table entries (count set),
+    // or null: a voice struck again on the same string takes them over.
+    virtual const float* detuneFactors(unsigned& count) const noexcept {
+        count = 0;
+        return nullptr;
+    }
+    // Takes over the string vibration of an older voice of the same key
+    // and channel where it is exactly the sum of the two (see
+    // NoteGenerator::absorb); whether anything moved. Both voices are at
+    // the same sample of the music, between blocks, on the audio thread.
+    virtual bool absorb(GeneratorBase& /*older*/) noexcept { return false; }
+    // The worker renders no block ahead that would start at or after this
+    // many samples of the voice (0: no limit), so that the audio thread
+    // finds the voice exactly there.
+    virtual void holdAheadAt(unsigned /*samples*/) noexcept {}
 
     // ----- state the manager reads -----
     bool finished() const noexcept { return finished_.load(std::memory_order_relaxed); }
@@ -99,6 +118,14 @@ public:
     // Set by the manager before each render: no worker thread exists, so
     // nothing else renders the voice or fills its ring meanwhile.
     bool renderAlone = false;
+    // A restrike's fold (see SynthManager::foldRestrikes): the older voice
+    // this one takes over at its sample foldAt, and the older voice's own
+    // sample count then; holdAsOlder, the sample at which a newer voice
+    // takes this one over (0: none).
+    GeneratorBase* foldFrom = nullptr;
+    unsigned foldAt = 0;
+    unsigned foldFromAt = 0;
+    unsigned holdAsOlder = 0;
 
 protected:
     void setFinished(bool finished) noexcept { finished_.store(finished, std::memory_order_relaxed); }

@@ -37,6 +37,13 @@ int binaryExponent(float a) {
     return static_cast<int>((bits >> 23) & 0xffu) - 127;
 }
 
+// e^x in double precision; a Taylor polynomial for the small exponents of
+// a partial's r (good to 1e-13 below 0.06).
+inline double expSmall(double x) {
+    if (std::fabs(x) > 0.06) return std::exp(x);
+    return 1.0 + x * (1.0 + x * (0.5 + x * (1.0 / 6.0 + x * (1.0 / 24.0 + x * (1.0 / 120.0 + x / 720.0)))));
+}
+
 }  // namespace
 
 SynthGeneratorGovernor::SynthGeneratorGovernor() = default;
@@ -49,15 +56,17 @@ void SynthGeneratorGovernor::setCapacity(int n) {
     // part its partials use, a voice that never sounds nothing.
     SimdVector* const rows[] = {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_,
                                 &releaseShape_, &angle_, &totalDecay_, &startAmplitude_, &startPhase_,
-                                &work_, &releaseFree_, &releaseShaped_};
+                                &work_, &releaseFree_, &releaseShaped_, &source_, &foldMap_};
     const unsigned row = groupsFor(u) * 4u, pairs = groupsFor(2u * u + 16u) * 4u;
     const unsigned rowCount = static_cast<unsigned>(std::size(rows));
-    ZeroedPages fresh((rowCount * row + pairs) * sizeof(float));
+    ZeroedPages fresh((rowCount * row + 3 * pairs) * sizeof(float));
     for (unsigned i = 0; i < rowCount; ++i) {
         *rows[i] = SimdVector(fresh.floats() + i * row, u);
         rows[i]->resize(0);
     }
     pairs_ = SimdVector(fresh.floats() + rowCount * row, 2u * u + 16u);
+    releasePairs_ = SimdVector(fresh.floats() + rowCount * row + pairs, 2u * u + 16u);
+    releasePairsLow_ = SimdVector(fresh.floats() + rowCount * row + 2 * pairs, 2u * u + 16u);
     rowPages_ = std::move(fresh);
 }
 
@@ -121,6 +130,9 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     // Keep what can be heard: below 0.485 R and taking more than 64 samples
     // to fall from its amplitude to about 2^-19.
     const unsigned entries = table.frequency.size();
+    // Each kept partial remembers the entry it came from (in the table's
+    // spare row while the rows close up).
+    const bool sourced = table.spare.capacityGroups() * 4u >= entries;
     unsigned kept = 0;
     bool bad = false;
     for (unsigned k = 0; k < entries; ++k) {
@@ -140,6 +152,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
         table.decay[kept] = d;
         table.amplitude[kept] = a;
         table.phase[kept] = ph;
+        if (sourced) table.spare[kept] = static_cast<float>(k);
         ++kept;
     }
     if (bad && !gBadPartialWarned.exchange(true))
@@ -150,7 +163,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     if (n == 0) {
         bank_->count = 0;
         bank_->rampRemaining = 0;
-        for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_})
+        for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &source_})
             v->resize(0);
         fresh_ = false;
         return;
@@ -161,7 +174,9 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     energy_.resize(un);
     blockDecay_.resize(un);
     twoCos_.resize(un);
+    source_.resize(un);
     for (unsigned i = 0; i < un; ++i) {
+        source_[i] = sourced ? table.spare[i] : static_cast<float>(i);
         frequency_[i] = table.frequency[i];
         decayRate_[i] = table.decay[i];
         energy_[i] = table.amplitude[i];
@@ -300,9 +315,74 @@ void SynthGeneratorGovernor::exponentials(float* out, const float* in, unsigned 
     }
 }
 
+// The bank's pair of each slot from its r (in work_) and 2 cos w.
+void SynthGeneratorGovernor::writePairs(float* pairs, unsigned n) const noexcept {
+    const bool horner = bank_->hornerForm;
+    for (unsigned i = 0; i < n; ++i) {
+        const float r = work_[i], c = twoCos_[i];
+        pairs[2 * i] = horner ? -r / c : -r * r;
+        pairs[2 * i + 1] = c * r;
+    }
+}
+
+// A damped block whose release rows hold (the same partials, pitch and
+// release values): only the energy correction moved.
+void SynthGeneratorGovernor::scaleReleaseRows() noexcept {
+    const unsigned un = static_cast<unsigned>(partialCount());
+    const float* energy = energy_.data();
+    const float* unshaped = releaseFree_.data();
+    const float* shaped = releaseShaped_.data();
+    // The two energy sums in double precision, four partials at a time.
+    __m128d s1 = _mm_setzero_pd(), s1h = _mm_setzero_pd(), s2 = _mm_setzero_pd(), s2h = _mm_setzero_pd();
+    unsigned i4 = 0;
+    for (; i4 + 4 <= un; i4 += 4) {
+        const __m128 e = _mm_loadu_ps(energy + i4), f = _mm_loadu_ps(unshaped + i4), sh = _mm_loadu_ps(shaped + i4);
+        const __m128d el = _mm_cvtps_pd(e), eh = _mm_cvtps_pd(_mm_movehl_ps(e, e));
+        s1 = _mm_add_pd(s1, _mm_mul_pd(el, _mm_cvtps_pd(f)));
+        s1h = _mm_add_pd(s1h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(f, f))));
+        s2 = _mm_add_pd(s2, _mm_mul_pd(el, _mm_cvtps_pd(sh)));
+        s2h = _mm_add_pd(s2h, _mm_mul_pd(eh, _mm_cvtps_pd(_mm_movehl_ps(sh, sh))));
+    }
+    double lanes1[2], lanes2[2];
+    _mm_storeu_pd(lanes1, _mm_add_pd(s1, s1h));
+    _mm_storeu_pd(lanes2, _mm_add_pd(s2, s2h));
+    double sum1 = lanes1[0] + lanes1[1], sum2 = lanes2[0] + lanes2[1];
+    for (; i4 < un; ++i4) {
+        sum1 += static_cast<double>(energy[i4]) * unshaped[i4];
+        sum2 += static_cast<double>(energy[i4]) * shaped[i4];
+    }
+    // Every partial's decay moves by the same correction c, so its
+    // block decay is the shaped one times e^(2 T c) = sum1 / sum2 and
+    // its r the shaped one times e^(c / rate): two products a partial
+    // where the plain form takes two exponentials. The factors are
+    // 1 + e with e small, applied as x + x e: a rounded factor would
+    // bias every partial's decay alike, block after block.
+    const bool valid = sum1 > 0.0 && sum2 > 0.0;
+    const double perSample = valid ? std::log(sum1 / sum2) / (2.0 * static_cast<double>(blockLength_)) : 0.0;
+    const float blockStep = valid ? static_cast<float>((sum1 - sum2) / sum2) : 0.0f;
+    const float step = static_cast<float>(std::expm1(perSample));
+    const float first = bank_->hornerForm ? step : static_cast<float>(std::expm1(2.0 * perSample));
+    for (unsigned i = 0; i < un; ++i) blockDecay_[i] = shaped[i] + shaped[i] * blockStep;
+    // Pairs side by side, two a quad (the rows hold 2 n + 16 floats).
+    float* pairs = pairs_.data();
+    const float* high = releasePairs_.data();
+    const float* low = releasePairsLow_.data();
+    const __m128 factor = _mm_setr_ps(first, step, first, step);
+    for (unsigned j = 0; j < 2 * un; j += 4) {
+        const __m128 h = _mm_loadu_ps(high + j);
+        _mm_storeu_ps(pairs + j, _mm_add_ps(h, _mm_add_ps(_mm_mul_ps(h, factor), _mm_loadu_ps(low + j))));
+    }
+    for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
+    bank_->setCoefficientPairs(pairs);
+}
+
 void SynthGeneratorGovernor::computeCoefficients() noexcept {
     const int n = partialCount();
     if (n == 0) return;
+    if (scaledRelease_ && releaseAmount_ != 0.0f && releaseRowsValid_ && !fresh_ && pitchRatio_ == lastRatio_) {
+        scaleReleaseRows();
+        return;
+    }
     const unsigned un = static_cast<unsigned>(n);
     const float T = static_cast<float>(blockLength_) * sampleTime_;
     const float k = 2.0f * static_cast<float>(M_PI) * pitchRatio_ * sampleTime_;
@@ -345,6 +425,22 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
             for (unsigned i = 0; i < un; ++i)
                 releaseShaped_[i] = -2.0f * T * (totalDecay_[i] + releaseAmount_ * releaseShape_[i]);
             exponentials(releaseShaped_.data(), releaseShaped_.data(), un);
+            // The coefficient pairs with the damper's shape and no energy
+            // correction, each as a sum of two floats (a pair rounded once
+            // here would carry its rounding through the whole release):
+            // each block scales them by the correction's factor.
+            const bool horner = bank_->hornerForm;
+            float* high = releasePairs_.data();
+            float* low = releasePairsLow_.data();
+            for (unsigned i = 0; i < un; ++i) {
+                const double x = -(static_cast<double>(totalDecay_[i]) + releaseAmount_ * releaseShape_[i]);
+                const double r = expSmall(x * sampleTime_), c = twoCos_[i];
+                const double pair[2] = {horner ? -r / c : -r * r, c * r};
+                for (unsigned m = 0; m < 2; ++m) {
+                    high[2 * i + m] = static_cast<float>(pair[m]);
+                    low[2 * i + m] = static_cast<float>(pair[m] - high[2 * i + m]);
+                }
+            }
             releaseRowsValid_ = true;
         }
         double sum1 = 0.0, sum2 = 0.0;
@@ -359,12 +455,7 @@ void SynthGeneratorGovernor::computeCoefficients() noexcept {
     exponentials(work_.data(), work_.data(), un);  // r per slot
 
     float* pairs = pairs_.data();
-    const bool horner = bank_->hornerForm;
-    for (unsigned i = 0; i < un; ++i) {
-        const float r = work_[i], c = twoCos_[i];
-        pairs[2 * i] = horner ? -r / c : -r * r;
-        pairs[2 * i + 1] = c * r;
-    }
+    writePairs(pairs, un);
     for (unsigned i = 2 * un; i < (2 * un + 7) / 8 * 8; ++i) pairs[i] = 0.0f;
     bank_->setCoefficientPairs(pairs);
 
@@ -400,7 +491,6 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
 
 void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
-    const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
     // Every partial's energy advances by the block first (one vector loop),
     // then the ones below the threshold go.
     float* energy = energy_.data();
@@ -428,28 +518,99 @@ void SynthGeneratorGovernor::prune() noexcept {
             ++i;
             continue;
         }
-        const int last = bank_->count - 1;
-        energy_[i] = energy_[last];
-        blockDecay_[i] = blockDecay_[last];
-        frequency_[i] = frequency_[last];
-        decayRate_[i] = decayRate_[last];
-        twoCos_[i] = twoCos_[last];
-        energy_[last] = frequency_[last] = decayRate_[last] = 0.0f;
-        twoCos_[last] = 2.0f;
-        if (shaped) {
-            releaseShape_[i] = releaseShape_[last];
-            releaseShape_[last] = 0.0f;
-        }
-        // The exponentials are taken four at a time, by a form that depends
-        // on all four: new neighbours, new rows.
-        releaseRowsValid_ = false;
         // Slot i now holds the former last partial, advanced already: it
         // is examined next.
-        bank_->removePartial(i);
+        removeSlot(i);
     }
     const unsigned un = static_cast<unsigned>(bank_->count);
-    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_}) v->resize(un);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &source_}) v->resize(un);
     releaseShape_.resize(un);
+}
+
+void SynthGeneratorGovernor::removeSlot(int i) noexcept {
+    const bool shaped = releaseShape_.size() == static_cast<unsigned>(partialCount());
+    const int last = bank_->count - 1;
+    energy_[i] = energy_[last];
+    blockDecay_[i] = blockDecay_[last];
+    frequency_[i] = frequency_[last];
+    decayRate_[i] = decayRate_[last];
+    twoCos_[i] = twoCos_[last];
+    source_[i] = source_[last];
+    energy_[last] = frequency_[last] = decayRate_[last] = source_[last] = 0.0f;
+    twoCos_[last] = 2.0f;
+    if (shaped) {
+        releaseShape_[i] = releaseShape_[last];
+        releaseShape_[last] = 0.0f;
+    }
+    if (scaledRelease_ && releaseRowsValid_ && releaseFree_.size() > static_cast<unsigned>(last)) {
+        // The release's rows move with the partial.
+        releaseFree_[i] = releaseFree_[last];
+        releaseShaped_[i] = releaseShaped_[last];
+        for (SimdVector* v : {&releasePairs_, &releasePairsLow_}) {
+            (*v)[2 * i] = (*v)[2 * last];
+            (*v)[2 * i + 1] = (*v)[2 * last + 1];
+        }
+    } else {
+        // The exponentials are taken four at a time, by a form that
+        // depends on all four: new neighbours, new rows.
+        releaseRowsValid_ = false;
+    }
+    bank_->removePartial(i);
+}
+
+int SynthGeneratorGovernor::absorb(SynthGeneratorGovernor& older, float gain) noexcept {
+    const int n = partialCount();
+    if (n == 0 || older.partialCount() == 0 || fresh_ || older.fresh_ || !(std::fabs(gain) < 1e6f)) return 0;
+    if (blockLength_ != older.blockLength_ || bank_->hornerForm != older.bank_->hornerForm) return 0;
+    // A fade-in still running would take the older partials with it.
+    if (bank_->rampRemaining != 0 || older.bank_->rampRemaining != 0) return 0;
+    const unsigned mapSize = foldMap_.capacityGroups() * 4u;
+    float* map = foldMap_.data();
+    for (int j = 0; j < n; ++j) {
+        const auto entry = static_cast<unsigned>(source_[j]);
+        if (entry < mapSize) map[entry] = static_cast<float>(j + 1);
+    }
+    const double k = 2.0 * M_PI * static_cast<double>(pitchRatio_) * sampleTime_;
+    int moved = 0;
+    for (int i = 0; i < older.partialCount();) {
+        const auto entry = static_cast<unsigned>(older.source_[i]);
+        const int j = entry < mapSize ? static_cast<int>(map[entry]) - 1 : -1;
+        float a0, a1, b0, b1;
+        if (j >= 0) {
+            older.bank_->coefficientsAt(i, a0, a1);
+            bank_->coefficientsAt(j, b0, b1);
+        }
+        // The same recurrence, bit for bit: the sum runs as the two would.
+        if (j < 0 || a0 != b0 || a1 != b1 || older.frequency_[i] != frequency_[j]) {
+            ++i;
+            continue;
+        }
+        float x0, x1, y0, y1;
+        older.bank_->stateAt(i, x0, x1);
+        bank_->stateAt(j, y0, y1);
+        y0 += gain * x0;
+        y1 += gain * x1;
+        bank_->setState(j, y0, y1);
+        // The summed partial's squared amplitude, from its state: x0 =
+        // A sin(phi), x1 = r A sin(w + phi).
+        const double w = k * frequency_[j];
+        const double r = std::exp(-(static_cast<double>(decayRate_[j]) + releaseDamping_) * sampleTime_);
+        const double s = std::sin(w);
+        const double c = std::fabs(s) > 1e-9 ? (y1 / r - y0 * std::cos(w)) / s : 0.0;
+        energy_[j] = static_cast<float>(static_cast<double>(y0) * y0 + c * c);
+        older.removeSlot(i);
+        ++moved;
+    }
+    for (int j = 0; j < n; ++j) {
+        const auto entry = static_cast<unsigned>(source_[j]);
+        if (entry < mapSize) map[entry] = 0.0f;
+    }
+    const unsigned left = static_cast<unsigned>(older.partialCount());
+    for (SimdVector* v : {&older.energy_, &older.blockDecay_, &older.frequency_, &older.decayRate_, &older.twoCos_,
+                          &older.source_})
+        v->resize(left);
+    if (older.releaseShape_.size() != 0) older.releaseShape_.resize(left);
+    return moved;
 }
 
 void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats) noexcept {
@@ -471,7 +632,8 @@ void SynthGeneratorGovernor::silence() noexcept {
         bank_->count = 0;
         bank_->rampRemaining = 0;
     }
-    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_}) v->resize(0);
+    for (SimdVector* v : {&energy_, &blockDecay_, &frequency_, &decayRate_, &twoCos_, &releaseShape_, &source_})
+        v->resize(0);
     fresh_ = false;
 }
 

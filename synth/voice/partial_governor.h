@@ -62,6 +62,16 @@ public:
     void render(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).
     void silence() noexcept;
+    // Takes over the partials of an older note of the same string that
+    // sound here with the very same coefficients (frequency, decay and
+    // damping, so the same recurrence): each one's state, times `gain`, is
+    // added to the matching partial's (the string is linear: the two
+    // vibrations superpose), its energy is taken again from the summed
+    // state, and it leaves `older`. Partials of `older` without such a match
+    // stay there. Partials match by the entry of the note's table they came
+    // from. Both banks must be at the same sample of the music. Returns how
+    // many partials moved.
+    int absorb(SynthGeneratorGovernor& older, float gain) noexcept;
     // Brings the rows' and the bank's pages into memory (see populatePages).
     void populateMemory(PopulateMode mode) noexcept;
 
@@ -75,14 +85,26 @@ public:
     float decayRate(int i) const noexcept { return decayRate_[i]; }
     float frequency(int i) const noexcept { return frequency_[i]; }
     float energy(int i) const noexcept { return energy_[i]; }
+    float twoCos(int i) const noexcept { return twoCos_[i]; }
     unsigned samplesRendered() const noexcept { return samplesRendered_; }
     SGenImpl_Base* bank() noexcept { return bank_.get(); }
+    float releaseAmount() const noexcept { return releaseAmount_; }
+    float releaseShape(int i) const noexcept { return releaseShape_[i]; }
+    // While the damper acts, each block scales the release's coefficient
+    // rows by the energy correction's factor (on, the default) or takes
+    // every partial's exponentials again (off: the plain form, kept for
+    // tests and the bench).
+    void setScaledRelease(bool on) noexcept { scaledRelease_ = on; }
 
     static constexpr float kUnset = -1e6f;
 
 private:
     void prune() noexcept;
+    // Moves the last partial into slot i (the bank's slot too) and drops one.
+    void removeSlot(int i) noexcept;
     void exponentials(float* out, const float* in, unsigned n) noexcept;
+    void writePairs(float* pairs, unsigned n) const noexcept;
+    void scaleReleaseRows() noexcept;
 
     // The pages every row below views (declared first: freed last).
     ZeroedPages rowPages_;
@@ -134,8 +156,14 @@ private:
     // The damped release's block decays of each partial without and with
     // the damper's shape (kept while the release's values, the pitch and
     // the partials stay).
-    SimdVector releaseFree_, releaseShaped_;
+    // releasePairs_ + releasePairsLow_: the coefficient pairs with the
+    // damper's shape and no correction.
+    SimdVector releaseFree_, releaseShaped_, releasePairs_, releasePairsLow_;
     bool releaseRowsValid_ = false;
+    bool scaledRelease_ = true;
+    // The table entry each slot's partial came from (moves with it), and
+    // absorb's map from an entry to its slot plus one (zero elsewhere).
+    SimdVector source_, foldMap_;
 };
 
 }  // namespace qndl

@@ -100,10 +100,21 @@ float strikeWeight(const std::vector<float>& w, float x, int p, int rows) {
 
 }  // namespace
 
-void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared) noexcept {
+void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, float* factors, const float* reuse,
+                       unsigned reuseCount) noexcept {
     const float amount = shared.randomDetuneAmount * *randomScale();
-    if (amount == 0.0f) return;
-    for (unsigned i = 0; i < table.entries(); ++i) table.frequency[i] *= 1.0f + 0.004f * amount * (frand() - 0.5f);
+    const unsigned entries = table.entries();
+    if (amount == 0.0f) {
+        if (factors) std::fill(factors, factors + entries, 1.0f);
+        return;
+    }
+    const bool keep = reuse != nullptr && reuseCount == entries;
+    for (unsigned i = 0; i < entries; ++i) {
+        const float drawn = 1.0f + 0.004f * amount * (frand() - 0.5f);
+        const float factor = keep ? reuse[i] : drawn;
+        if (factors) factors[i] = factor;
+        table.frequency[i] *= factor;
+    }
 }
 
 HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, const BlowInputs& blow,

@@ -52,6 +52,8 @@ public:
     SimdVector decay;
     SimdVector amplitude;
     SimdVector phase;
+    // Working room: the partial governor's load notes there which entry
+    // each partial it keeps came from.
     SimdVector spare;
 };
 
@@ -80,8 +82,14 @@ struct WaveshaperCoefficients {
 };
 
 // Every frequency times 1 + 0.004 A (frand - 0.5), A the instrument's random
-// detune times the process-wide random scale; nothing when A is 0.
-void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared) noexcept;
+// detune times the process-wide random scale; nothing when A is 0. The
+// factors taken go to `factors` (one per entry, room for every entry) when
+// given. `reuse` (reuseCount factors), when given and of the table's entry
+// count, is taken instead of the draws: a string struck again while it
+// sounds keeps its own tuning. The draws are made all the same, so the
+// notes after it draw what they would have drawn.
+void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, float* factors = nullptr,
+                       const float* reuse = nullptr, unsigned reuseCount = 0) noexcept;
 // Strike point, hammer hardness and slope, random phases, soft pedal, decay
 // scale, the level profile and the extra partials of the model.
 HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, const BlowInputs& blow,

@@ -54,6 +54,8 @@ VoiceFactory noteGeneratorFactory(NoteGeneratorShared& shared) {
 NoteGenerator::NoteGenerator(int voiceIndex, NoteGeneratorShared& shared)
     : voiceIndex_(voiceIndex), shared_(shared) {
     mainGovernor_.setCapacity(engine_limits::kMaxPartials);
+    detunePages_ = ZeroedPages(engine_limits::kMaxPartials * sizeof(float));
+    detune_ = SimdVector(detunePages_.floats(), engine_limits::kMaxPartials);
     releaseTable_.resizeCapacity(kReleaseSoundCapacity);
     releaseGovernor_.setCapacity(kReleaseSoundCapacity);
     releaseBlock_.resize(1, shared.blockFrames);
@@ -102,7 +104,12 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     outputGain_ = volume_ * velocityGain_;
     decayScale_ = 1.0f / (1.0f + shared.decayVelocityFactor * (1.0f - 2.0f * velocityGain_));
     mainBankLevel_ = shared.mainBankLevel;
-    applyRandomDetune(table, shared);
+    unsigned reuseCount = 0;
+    const float* reuse = s.sounding != nullptr && s.sounding->modelIndex() == model.index
+                             ? s.sounding->detuneFactors(reuseCount)
+                             : nullptr;
+    detuneCount_ = std::min(table.entries(), static_cast<unsigned>(engine_limits::kMaxPartials));
+    applyRandomDetune(table, shared, detune_.data(), reuse, reuseCount);
     BlowInputs blow;
     blow.velocity = s.velocity;
     blow.softPedal = s.softPedal;
@@ -168,6 +175,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     rmsCountdown_ = 0;
 
     // 18. Ring.
+    holdAt_.store(0);
     busy_.store(false);
     readIndex_.store(0);
     filled_.store(0);
@@ -271,6 +279,7 @@ void NoteGenerator::populateMemory(PopulateMode mode) noexcept {
     // writes: its rows, its ring, its filters, the release sound's table.
     populatePages(this, sizeof(*this), mode);
     mainGovernor_.populateMemory(mode);
+    detunePages_.populate(mode);
     releaseGovernor_.populateMemory(mode);
     for (const SampleChunk& chunk : ring_) chunk.populate(mode);
     releaseBlock_.populate(mode);
@@ -278,6 +287,45 @@ void NoteGenerator::populateMemory(PopulateMode mode) noexcept {
     shared_.scratch.populate(mode);
     attack_.populate(mode);
     felt_.populate(mode);
+}
+
+const float* NoteGenerator::detuneFactors(unsigned& count) const noexcept {
+    count = detuneCount_;
+    return detune_.data();
+}
+
+bool NoteGenerator::absorb(GeneratorBase& olderBase) noexcept {
+    // A pool's voices all come from one factory: the older voice of the
+    // same key is a note generator too.
+    auto& older = static_cast<NoteGenerator&>(olderBase);
+    if (&older == this || older.model_ != model_ || model_ == nullptr || finished() || older.finished()) return false;
+    auto plain = [](const NoteGenerator& v) {
+        const bool displaced = v.asymptote2_ > 0.0f && v.asymptote2_ != 1.0f;
+        const bool feltSilent = v.felt_.level() == 0.0f || v.felt_.lastContact() == 1.0f;
+        return v.shapeA_ == 0.0f && v.shapeB_ == 0.0f && !displaced && !v.finalDecay_.active &&
+               v.finalDecay_.gain == 1.0f && !v.restrikeFade_.active && feltSilent;
+    };
+    if (!plain(*this) || !plain(older) || !older.restruck_ || mainBankLevel_ != older.mainBankLevel_) return false;
+    // The felt stays off this string in the blocks to come only while the
+    // damper is away (the older voice, struck again, has none of its own).
+    float contact = restruck_ ? 1.0f : damperLevel_;
+    if (keyHeld_.load() && altMode_) contact = 1.0f;
+    if (felt_.level() != 0.0f && contact != 1.0f) return false;
+    const float to = outputGain_ * restrikeFade_.gain, from = older.outputGain_ * older.restrikeFade_.gain;
+    if (!(to > 0.0f) || !(from >= 0.0f)) return false;
+    const bool alone = renderAlone && older.renderAlone;
+    if (!alone) {
+        older.renderLock_.lock();
+        renderLock_.lock();
+    }
+    int moved = 0;
+    if (filled_.load() == 0 && reserved_.load() == 0 && older.filled_.load() == 0 && older.reserved_.load() == 0)
+        moved = mainGovernor_.absorb(older.mainGovernor_, from / to);
+    if (!alone) {
+        renderLock_.unlock();
+        older.renderLock_.unlock();
+    }
+    return moved > 0;
 }
 
 void NoteGenerator::kill() noexcept {
@@ -540,7 +588,9 @@ void NoteGenerator::endOnSilence() noexcept {
 bool NoteGenerator::renderAhead(unsigned frames, int threadIndex) noexcept {
     if (reserved_.load() >= kRingBlocks || busy_.load()) return false;
     if (!renderLock_.tryLock()) return false;
-    if (enabled_.load() && !busy_.load() && !finished()) {
+    const unsigned hold = holdAt_.load(std::memory_order_relaxed);
+    const bool held = hold != 0 && mainGovernor_.samplesRendered() >= hold;
+    if (enabled_.load() && !busy_.load() && !finished() && !held) {
         busy_.store(true);
         ringLock_.lock();
         QNDL_SPEC_ASSERT(kAssertSource, 1045, filled_.load() == reserved_.load());

@@ -89,6 +89,17 @@ public:
     void kill() noexcept override;
     bool isInFinalDecay() const noexcept override { return finalDecay_.active; }
     void populateMemory(PopulateMode mode) noexcept override;
+    const float* detuneFactors(unsigned& count) const noexcept override;
+    // The string is linear: an older voice of the same note whose partials
+    // sound here with the same coefficients adds its partial states (times
+    // the ratio of the two voices' output gains) into this bank and keeps
+    // only what is not a plain sum (its attack, its release sounds, any
+    // partial without an exact match). Only while neither output is bent
+    // or moving: no waveshaper, no displacement gain, no final decay or
+    // re-strike fade running, no felt on the string, no fade-in, no block
+    // rendered ahead.
+    bool absorb(GeneratorBase& older) noexcept override;
+    void holdAheadAt(unsigned samples) noexcept override { holdAt_.store(samples, std::memory_order_relaxed); }
 
     // ----- read by tests and the profile -----
     int voiceIndex() const noexcept { return voiceIndex_; }
@@ -122,6 +133,10 @@ private:
     float hammerSlope_ = 0.0f;
 
     SynthGeneratorGovernor mainGovernor_;
+    // The random detune factor of each table entry (entries at the draw).
+    ZeroedPages detunePages_;
+    SimdVector detune_;
+    unsigned detuneCount_ = 0;
     AttackSignal attack_;
     ExpRamp finalDecay_;
     ExpRamp damperDecay_;
@@ -175,6 +190,7 @@ private:
     PriorityMutex ringLock_{LockRank::kVoiceRing};
     std::atomic<bool> busy_{false};
     std::atomic<bool> enabled_{false};
+    std::atomic<unsigned> holdAt_{0};
 };
 
 // The pool's voice factory: NoteGenerators sharing one scratch table.

@@ -18,15 +18,19 @@ TEST(Report, FatalErrorExitsWithStatusOne) {
 }
 
 TEST(Report, OnlyTheFirstEightWarningsReachTheSink) {
+    warningNotice("before any capture");  // counted, and not held against a capture
     test::NoticeCapture capture;
     const int before = warningCount();
     for (int i = 0; i < 12; ++i) warningNotice("warning %d", i);
-    const int shown = std::max(0, 8 - before);
-    ASSERT_EQ(capture.texts.size(), static_cast<size_t>(std::min(shown, 12)));
-    if (!capture.texts.empty()) {
-        EXPECT_EQ(capture.texts.front(), "warning 0");
-        EXPECT_NE(capture.titles.front().find(" Warning"), std::string::npos);
-        EXPECT_EQ(capture.titles.front().rfind("Sonavire LUMO", 0), 0u);
-    }
+    ASSERT_EQ(capture.texts.size(), 8u);
+    EXPECT_EQ(capture.texts.front(), "warning 0");
+    EXPECT_EQ(capture.texts.back(), "warning 7");
+    EXPECT_NE(capture.titles.front().find(" Warning"), std::string::npos);
+    EXPECT_EQ(capture.titles.front().rfind("Sonavire LUMO", 0), 0u);
     EXPECT_EQ(warningCount(), before + 12);
+    // Rearmed, the sink hears eight more.
+    rearmWarningNotices();
+    for (int i = 0; i < 10; ++i) warningNotice("later %d", i);
+    ASSERT_EQ(capture.texts.size(), 16u);
+    EXPECT_EQ(capture.texts[8], "later 0");
 }

@@ -13,6 +13,7 @@
 #include "synth/samples/sample_manager.h"
 #include "synth/synth_manager.h"
 #include "tests/support/allocation_counter.h"
+#include "tests/support/curves.h"
 #include "tests/support/measure.h"
 #include "tests/support/synthetic_instrument.h"
 
@@ -47,6 +48,10 @@ struct TakeSetup {
     // The room's low shelf on distant outputs (the synthetic instrument's
     // takes a microphone 4 m away down by some 80 dB below 4 kHz).
     bool distanceShelf = true;
+    // When set: the sustain pedal down from the start, and the key let go
+    // and struck again as hard this long after the first strike, held on.
+    double restrikeAt = 0.0;
+    bool restrikeFolding = true;
 };
 
 // One note held, released and rendered to its end, every host channel and
@@ -76,6 +81,8 @@ NoteTake playNote(const TakeSetup& setup) {
     piano.data.impedanceSections = {1000.0f, 1000.0f, 1000.0f};
     piano.param.userValues().sympatheticResonance = 0.0f;
     if (!setup.distanceShelf) piano.data.micDistanceShelf.clear();
+    // A key struck again is folded only where the output is not bent.
+    if (setup.restrikeAt > 0.0) piano.data.quadraticEffectCurve = test::constantCurve(0.0f);
     UserValues& user = piano.param.userValues();
     piano.addRoom();
     user.reverbDuration = 2.0f;
@@ -111,6 +118,7 @@ NoteTake playNote(const TakeSetup& setup) {
     front->submitParams(piano.param, piano.samples);
     front->applyPendingParamsNow();
     EXPECT_EQ(front->updateState().lastGrade.load(), 3);
+    front->setRestrikeFolding(setup.restrikeFolding);
 
     NoteTake take;
     const SynthManager& manager = front->manager();
@@ -172,8 +180,14 @@ NoteTake playNote(const TakeSetup& setup) {
                                                              host.channel(c), host.channel(c) + kBlock);
         }
     };
+    if (setup.restrikeAt > 0.0) post(kEngineEventSustain, 1.0f);
     post(kEngineEventNoteOn, 0.8f);
-    renderFor(kHeldSeconds);
+    if (setup.restrikeAt > 0.0) {
+        renderFor(setup.restrikeAt);
+        post(kEngineEventNoteOff, 0.5f);
+        post(kEngineEventNoteOn, 0.8f);
+    }
+    renderFor(kHeldSeconds - setup.restrikeAt);
     take.releaseAt = take.channels[0].size();
     post(kEngineEventNoteOff, 0.5f);
     renderFor(take.releaseSeconds + setup.tailSeconds);
@@ -242,6 +256,28 @@ TEST(EngineEndToEnd, TheWorkerRendersTheHeldNoteBitForBit) {
     EXPECT_EQ(std::memcmp(single.left.data(), multi.left.data(), single.releaseAt * sizeof(float)), 0);
     const size_t end = multi.releaseAt + static_cast<size_t>(multi.releaseSeconds * kRate) + 2 * kBlock;
     EXPECT_LT(peakDb(multi.left, end, multi.left.size()), -90.0);
+}
+
+// A key struck again under the pedal folds into one voice at the same
+// sample with the worker as without it: the same bytes (the dampers never
+// move, so nothing the worker renders ahead goes stale).
+TEST(EngineEndToEnd, TheWorkerFoldsARestrikeAtTheSameSample) {
+    if (cpuCount() < 2) GTEST_SKIP() << "one processor: the engine starts no worker";
+    TakeSetup single;
+    single.restrikeAt = 0.4;
+    TakeSetup worker = single;
+    worker.multicore = true;
+    TakeSetup plain = single;
+    plain.restrikeFolding = false;
+    const NoteTake a = playNote(single);
+    const NoteTake b = playNote(worker);
+    const NoteTake c = playNote(plain);
+    EXPECT_EQ(b.workerThreads, 1);
+    ASSERT_EQ(a.left.size(), b.left.size());
+    EXPECT_EQ(std::memcmp(a.left.data(), b.left.data(), a.left.size() * sizeof(float)), 0);
+    // The fold took place (the plain form keeps every partial apart).
+    ASSERT_EQ(a.left.size(), c.left.size());
+    EXPECT_NE(std::memcmp(a.left.data(), c.left.data(), a.left.size() * sizeof(float)), 0);
 }
 
 // The last frame of x at or above `level` (0 when none is).

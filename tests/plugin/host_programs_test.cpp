@@ -93,7 +93,7 @@ TEST_F(HostProgramsTest, StateRoundTripAndDamagedStates) {
     EXPECT_FALSE(programs.setStateInformation(damaged.getData(), static_cast<int>(damaged.getSize())));
     EXPECT_FALSE(programs.setStateInformation(state.getData(), -4));
     EXPECT_FALSE(programs.setCurrentProgramStateInformation(damaged.getData(), 8));
-    EXPECT_EQ(notices.texts.size(), 3u);
+    ASSERT_EQ(notices.texts.size(), 3u);
     EXPECT_NE(notices.texts.front().find("invalid stream"), std::string::npos) << notices.texts.front();
     EXPECT_EQ(programs.getProgramName(7), "Kept");
     EXPECT_EQ(liveName(), "Kept");

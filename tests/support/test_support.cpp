@@ -10,7 +10,7 @@
 
 namespace qndl::test {
 
-NoticeCapture::NoticeCapture() : previous_(setNoticeSink(this)) {}
+NoticeCapture::NoticeCapture() : previous_(setNoticeSink(this)) { rearmWarningNotices(); }
 
 NoticeCapture::~NoticeCapture() { setNoticeSink(previous_); }
 

@@ -11,7 +11,8 @@
 
 namespace qndl::test {
 
-// Records every notice while it lives (and restores the previous sink).
+// Records every notice while it lives (and restores the previous sink); the
+// first eight warnings from its start reach it, whatever warned before.
 class NoticeCapture : public NoticeSink {
 public:
     NoticeCapture();

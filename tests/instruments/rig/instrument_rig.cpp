@@ -113,6 +113,10 @@ void InstrumentRig::render(double seconds, NoteTake& take) {
 
 void InstrumentRig::reset() { player_->reset(); }
 
+void InstrumentRig::setRestrikeFolding(bool on) { player_->front().setRestrikeFolding(on); }
+
+unsigned InstrumentRig::voicesInUse() const { return player_->front().manager().pool().inUseCount(); }
+
 NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
     NoteTake take;
     // The note's random detune draws from rand(): each take alike,

@@ -94,6 +94,11 @@ public:
     void render(double seconds, NoteTake& take);
     // Stops every voice and clears the engine's running state.
     void reset();
+    // A restrike's older vibration folded into the new voice (the default)
+    // or kept in its own voice (the plain form).
+    void setRestrikeFolding(bool on);
+    // Voices sounding now.
+    unsigned voicesInUse() const;
 
     InstrumentData data;
 

@@ -231,6 +231,119 @@ TEST(PartialGovernor, DamperDownDecaysTheToneFaster) {
     EXPECT_NEAR(measuredDecay(a, 440.0, 0.05, 0.25), 0.5, 0.02);
 }
 
+// A sounding note's partials at one sample: the bank's state, energy and
+// 2 cos w of every slot (a float's grid of frequencies, shared by both forms).
+struct BankSnapshot {
+    std::vector<double> x0, x1, energy, twoCos, frequency, decay;
+
+    explicit BankSnapshot(SynthGeneratorGovernor& gov) {
+        for (int i = 0; i < gov.partialCount(); ++i) {
+            float a, b;
+            gov.bank()->stateAt(i, a, b);
+            x0.push_back(a);
+            x1.push_back(b);
+            energy.push_back(gov.energy(i));
+            twoCos.push_back(gov.twoCos(i));
+            frequency.push_back(gov.frequency(i));
+            decay.push_back(gov.decayRate(i));
+        }
+    }
+};
+
+// The damped note in double precision from that sample on, with the
+// governor's release values: the decays with the damper's shape and the
+// energy correction, then each partial's recurrence, block by block.
+std::vector<double> dampedReference(BankSnapshot p, const SynthGeneratorGovernor& gov, int blocks) {
+    const double dt = 1.0 / kRate, T = kBlock * dt;
+    const size_t n = p.x0.size();
+    const double k = 2.0 * M_PI * (0.1 / p.frequency[0]);
+    std::vector<double> shape(n), decay(n), out;
+    for (size_t i = 0; i < n; ++i) shape[i] = -std::cos(k * p.frequency[i]) * std::exp(-p.frequency[i] / 5000.0);
+    const double amount = gov.releaseAmount();
+    for (int b = 0; b < blocks; ++b) {
+        double sum1 = 0.0, sum2 = 0.0;
+        for (size_t i = 0; i < n; ++i) {
+            decay[i] = p.decay[i] + gov.releaseDamping();
+            sum1 += p.energy[i] * std::exp(-2.0 * T * decay[i]);
+            sum2 += p.energy[i] * std::exp(-2.0 * T * (decay[i] + amount * shape[i]));
+        }
+        const double correction = std::log(sum1 / sum2) / (2.0 * T);
+        out.resize(out.size() + kBlock, 0.0);
+        double* o = out.data() + out.size() - kBlock;
+        for (size_t i = 0; i < n; ++i) {
+            if (p.energy[i] == 0.0) continue;
+            decay[i] += amount * shape[i] - correction;
+            const double r = std::exp(-decay[i] * dt);
+            for (int s = 0; s < kBlock; ++s) {
+                o[s] += p.x0[i];
+                const double x2 = p.twoCos[i] * r * p.x1[i] - r * r * p.x0[i];
+                p.x0[i] = p.x1[i];
+                p.x1[i] = x2;
+            }
+            // Below the governor's energy floor a partial goes, as there.
+            p.energy[i] *= std::exp(-2.0 * T * decay[i]);
+            if (p.energy[i] < 1e-12) p.energy[i] = 0.0;
+        }
+    }
+    return out;
+}
+
+struct DampedCase {
+    const char* name;
+    float fundamental;
+    int partials;
+    float damperLevel;  // 0 damped, between: half pedal
+};
+
+class DampedReleaseTest : public ::testing::TestWithParam<DampedCase> {};
+
+// The release scales its coefficient rows by the correction's factor each
+// block instead of taking the exponentials again: against the note in
+// double precision it must stay within about twice the plain form's error,
+// and decay as the plain form does.
+TEST_P(DampedReleaseTest, ScaledRowsStayAsCloseToTheExactNoteAsThePlainForm) {
+    const DampedCase& c = GetParam();
+    std::vector<Partial> partials;
+    for (int p = 1; p <= c.partials; ++p) {
+        const float f = c.fundamental * p * std::sqrt(1.0f + 4e-4f * p * p);
+        partials.push_back({f, 0.4f + 2e-3f * f, 0.3f / p, 0.7f * p});
+    }
+    const int freeBlocks = static_cast<int>(0.25f * kRate) / kBlock, blocks = static_cast<int>(1.0f * kRate) / kBlock;
+    std::vector<double> out[2], exact;
+    for (int scaled = 0; scaled < 2; ++scaled) {
+        GovernedNote note(partials);
+        note.model.releaseDampingScale = 30.0f;
+        note.governor.setScaledRelease(scaled == 1);
+        note.governor.setup(note.model, 1.0f, 0.0f, note.table);
+        note.render(freeBlocks);
+        const BankSnapshot atDamper(note.governor);
+        ASSERT_EQ(atDamper.x0.size(), partials.size());
+        note.governor.setDamper(c.damperLevel, true, false);
+        out[scaled] = note.render(blocks);
+        ASSERT_GT(note.governor.releaseAmount(), 0.0f);
+        if (scaled == 0) exact = dampedReference(atDamper, note.governor, blocks);
+    }
+    double error[2] = {0.0, 0.0};
+    for (size_t i = 0; i < exact.size(); ++i)
+        for (int f = 0; f < 2; ++f) error[f] += (out[f][i] - exact[i]) * (out[f][i] - exact[i]);
+    for (double& e : error) e = std::sqrt(e / static_cast<double>(exact.size()));
+    // Below 1e-6 (-120 dBFS, where a voice ends) an error is no matter.
+    EXPECT_LE(error[1], 2.0 * error[0] + 1e-6) << "plain form's RMS error " << error[0];
+    // The fundamental's decay over the first tenth of a second after the
+    // damper falls, within 0.1 dB/s (0.0115 /s) of the plain form's.
+    const double f = partials[0].frequency;
+    EXPECT_NEAR(measuredDecay(out[1], f, 0.0, 0.1), measuredDecay(out[0], f, 0.0, 0.1), 0.0115);
+}
+
+INSTANTIATE_TEST_SUITE_P(Notes, DampedReleaseTest,
+                         ::testing::Values(DampedCase{"bassDamped", 55.0f, 40, 0.0f},
+                                           DampedCase{"bassHalfPedal", 55.0f, 40, 0.5f},
+                                           DampedCase{"middleDamped", 262.0f, 16, 0.0f},
+                                           DampedCase{"middleHalfPedal", 262.0f, 16, 0.5f},
+                                           DampedCase{"trebleDamped", 1760.0f, 5, 0.0f},
+                                           DampedCase{"trebleHalfPedal", 1760.0f, 5, 0.5f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST(PartialGovernor, ReleaseProgressFollowsTheShorterOfReleaseAndFiveDamperTimes) {
     GovernedNote note({{440.0f, 0.5f, 0.5f, 0.0f}});
     // releaseTime = p0 q + T with q = level^4 = 1: 4.5 + 0.5 = 5 s; 5 T = 2.5 s.

@@ -71,12 +71,42 @@ void SonavireJuceGUI::takeKeyboardFocus() {
 
 void SonavireJuceGUI::visibilityChanged() { takeKeyboardFocus(); }
 
-void SonavireJuceGUI::parentHierarchyChanged() { takeKeyboardFocus(); }
+void SonavireJuceGUI::parentHierarchyChanged() {
+    listenToKeysOfTopLevel();
+    takeKeyboardFocus();
+}
+
+void SonavireJuceGUI::listenToKeysOfTopLevel() {
+    // Keys reach the window around the editor when nothing in it has the
+    // focus (an LV2 host's embedding keeps the X focus on its own window,
+    // so JUCE sees the editor's window unfocused while the keys still come
+    // in): the command keys hear them there too. A key the editor handled
+    // stops with the editor.
+    EditorKeys* keys = keysAttached_ && manager() != nullptr ? manager()->editorKeys() : nullptr;
+    juce::Component* top = getTopLevelComponent();
+    juce::Component* wanted = keys != nullptr && top != this ? top : nullptr;
+    if (keyHost_.getComponent() == wanted) return;
+    if (keyHost_ != nullptr && keys != nullptr) keyHost_->removeKeyListener(keys);
+    keyHost_ = wanted;
+    if (wanted != nullptr) wanted->addKeyListener(keys);
+}
 
 void SonavireJuceGUI::mouseDown(const juce::MouseEvent&) { takeKeyboardFocus(); }
 
+void SonavireJuceGUI::focusLost(FocusChangeType) {
+    // A window gaining the focus hands it to itself unless it remembers a
+    // focused child; the window around the editor wants no keys of its own.
+    // Taken back at once, before the next key is delivered. Focus moving to
+    // another window, a child or nowhere is left alone.
+    juce::Component* now = getCurrentlyFocusedComponent();
+    if (retakingFocus_ || now == nullptr || !now->isParentOf(this)) return;
+    const juce::ScopedValueSetter<bool> once(retakingFocus_, true);
+    takeKeyboardFocus();
+}
+
 SonavireJuceGUI::~SonavireJuceGUI() {
     checkGuard();
+    retakingFocus_ = true;  // whatever takes the focus now keeps it
     removeMouseListener(this);
     DetachableWindowManager* windows = manager() != nullptr ? manager()->windowManager() : nullptr;
     if (windows != nullptr) windows->hideAllWindows();
@@ -85,8 +115,10 @@ SonavireJuceGUI::~SonavireJuceGUI() {
         preferences->release();
     }
     registry_.deleteAll();
-    if (keysAttached_ && manager() != nullptr && manager()->editorKeys() != nullptr)
+    if (keysAttached_ && manager() != nullptr && manager()->editorKeys() != nullptr) {
         removeKeyListener(manager()->editorKeys());
+        if (keyHost_ != nullptr) keyHost_->removeKeyListener(manager()->editorKeys());
+    }
     releaseEditor();
     juce::PopupMenu::dismissAllActiveMenus();
     mainWindow_.reset();
@@ -118,6 +150,7 @@ void SonavireJuceGUI::buildPanels() {
         addKeyListener(keys);
         keysAttached_ = true;
         setWantsKeyboardFocus(true);
+        listenToKeysOfTopLevel();
         if (DetachableWindowManager* windows = manager()->windowManager()) windows->setKeyListener(keys);
     }
     manager()->loadKeyMappings();

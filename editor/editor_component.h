@@ -16,7 +16,8 @@
 // The editor is not resizable: its size is the main window's plus the
 // keyboard's, and follows the keyboard toggle. Without a display the work
 // area reads as an ordinary screen. It takes the keyboard focus when it
-// shows and on a click, so the command keys work in every host.
+// shows and on a click, and back from the window around it, so the command
+// keys work in every host.
 //
 // Threads: message
 //
@@ -65,10 +66,14 @@ public:
     void handleMessage(const juce::Message& message) override;
     void paint(juce::Graphics& g) override;
     // The command keys need the keyboard focus: the editor takes it when it
-    // shows and on a click inside that no child took it for itself.
+    // shows and on a click inside that no child took it for itself, and
+    // takes it back when the window around it takes it (a host window or
+    // the Standalone's, given the focus as it becomes active, would
+    // otherwise swallow the next key).
     void visibilityChanged() override;
     void parentHierarchyChanged() override;
     void mouseDown(const juce::MouseEvent& event) override;
+    void focusLost(FocusChangeType cause) override;
     void paramsChanged(const ParamGroupMask&) override {}
 
     MainWindowComponent* mainWindow() const { return mainWindow_.get(); }
@@ -84,6 +89,7 @@ public:
 
 private:
     void takeKeyboardFocus();
+    void listenToKeysOfTopLevel();
     void showMidiLearn(const class MidiLearnMessage& message);
     void showNoteEditWindow(const class ShowFineTuneWindowMsg& message);
     void showSlotPanel(int mode, const juce::String& title, const std::function<juce::Component*()>& build,
@@ -101,6 +107,8 @@ private:
     std::unique_ptr<PianoKeyboardComponent> keyboard_;
     ComponentRegistry registry_;
     bool keysAttached_ = false;
+    bool retakingFocus_ = false;                             // also set while the editor goes
+    juce::Component::SafePointer<juce::Component> keyHost_;  // hears the keys too
 };
 
 // The title of the options window.

@@ -21,6 +21,7 @@
 #include <sys/wait.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -166,6 +167,41 @@ TEST(PluginEditorFocus, TheEditorTakesTheKeyboardFocusWhenShownAndOnAClick) {
     // A click on a child reaches the editor as a listener of its children.
     gui->mouseDown(test::mouseAt(*gui->mainWindow(), {300.0f, 100.0f}));
     EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "after a click";
+}
+
+// The window around the editor (a host's, the Standalone's) takes the
+// focus for itself as it becomes active, or JUCE sees nothing focused
+// while the keys still arrive (an LV2 host's embedding keeps the X focus):
+// the command keys work all the same.
+TEST(PluginEditorFocus, TheCommandKeysWorkWhenTheWindowAroundTheEditorTookTheFocus) {
+    PluginEditorRig rig;
+    SonavireJuceGUI* gui = rig.openGui();
+    ASSERT_NE(gui, nullptr);
+    struct HostWindow : juce::Component {
+        HostWindow() { setWantsKeyboardFocus(true); }
+    } host;
+    host.setSize(gui->getWidth(), gui->getHeight());
+    host.addAndMakeVisible(*gui);
+    host.addToDesktop(0);
+    host.setVisible(true);
+    const auto pumpUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            test::runPendingMessages();
+            juce::Thread::sleep(5);
+        }
+        return done();
+    };
+    ASSERT_TRUE(pumpUntil([&] { return gui->hasKeyboardFocus(true); }));
+    host.grabKeyboardFocus();
+    EXPECT_TRUE(gui->hasKeyboardFocus(true)) << "taken back from the window";
+    for (const bool focusedNowhere : {false, true}) {
+        if (focusedNowhere) juce::Component::unfocusAllComponents();
+        const int height = gui->getHeight();
+        ASSERT_NE(host.getPeer(), nullptr);
+        host.getPeer()->handleKeyPress(juce::KeyPress('k', juce::ModifierKeys(), 'k'));
+        EXPECT_TRUE(pumpUntil([&] { return gui->getHeight() != height; })) << focusedNowhere;
+    }
+    host.removeChildComponent(gui);
 }
 
 // The child of the test below, run in a process without a display: a

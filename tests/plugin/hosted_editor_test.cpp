@@ -55,11 +55,6 @@ protected:
     std::unique_ptr<juce::AudioPluginInstance> load(int block = 256) {
         auto plugin = host_->load(GetParam(), 44100.0, block);
         if (plugin != nullptr && !plugin->hasEditor()) skip_ = "the processor offers no editor yet";
-        // In JUCE's LV2 host the editor's first paint takes 2 s, at times
-        // over 20 s, and a key typed after the editor resized itself can be
-        // lost: not yet a case to hold the build to (see the report).
-        if (GetParam() == PluginFormat::kLv2 && std::getenv("LUMO_HOSTED_LV2_EDITOR") == nullptr)
-            skip_ = "the LV2 editor cases run with LUMO_HOSTED_LV2_EDITOR=1";
         return plugin;
     }
     std::string name() const { return test::formatName(GetParam()); }
@@ -156,6 +151,10 @@ TEST_P(HostedEditor, KeepsItsSizeAndPaintsWhateverSizeTheHostSets) {
         window.setSize(size.x, size.y);
         test::pumpFor(0.5);
         if (size.x == 1) continue;
+        // A slow machine (the thread-checking build) may show the picture
+        // later; the same wait as at opening.
+        ASSERT_TRUE(window.waitForFirstPaint(*x_, 20.0, own)) << size.x;
+        test::pumpFor(0.3);
         const juce::Image shot = x_->capture(window.nativeWindow());
         ASSERT_TRUE(shot.isValid());
         ASSERT_GE(shot.getWidth(), own.getWidth());
@@ -173,6 +172,10 @@ TEST_P(HostedEditor, ShowsTheEditorAsItDrawsItself) {
     auto plugin = load();
     ASSERT_TRUE(plugin != nullptr);
     SKIP_WITHOUT_EDITOR();
+    // Both prepared, as JUCE's LV2 host prepares its instances: the
+    // keyboard shows the keys the instrument has only once it runs.
+    plugin->setPlayConfigDetails(0, 2, 44100.0, 256);
+    plugin->prepareToPlay(44100.0, 256);
     test::HostedEditorWindow window(*plugin);
     ASSERT_TRUE(window.waitForFirstPaint(*x_));
     test::pumpFor(1.0);
@@ -180,6 +183,8 @@ TEST_P(HostedEditor, ShowsTheEditorAsItDrawsItself) {
 
     const test::ScopedEnv bundle("LUMO_BUNDLE_FOLDER", (std::string(LUMO_BUILT_VST3) + "/").c_str());
     std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+    processor->setPlayConfigDetails(0, 2, 44100.0, 256);
+    processor->prepareToPlay(44100.0, 256);
     std::unique_ptr<juce::AudioProcessorEditor> editor(processor->createEditorIfNeeded());
     ASSERT_TRUE(editor != nullptr);
     editor->addToDesktop(0);
@@ -187,7 +192,9 @@ TEST_P(HostedEditor, ShowsTheEditorAsItDrawsItself) {
     test::pumpFor(1.0);
     const juce::Image own = editor->createComponentSnapshot(editor->getLocalBounds());
     editor.reset();
+    processor->releaseResources();
     processor.reset();
+    plugin->releaseResources();
     keepCapture(own, name() + "_in_process");
     ASSERT_EQ(hosted.getBounds(), own.getBounds());
     EXPECT_TRUE(test::imagesMatch(hosted, own, "hosted_" + name() + "_against_in_process"));
@@ -337,23 +344,15 @@ TEST(HostedStandaloneEditor, ShowsOurEditorAndAnswersItsCommandKeys) {
     const unsigned long window = run.window;
     const juce::Rectangle<int> before = settledBounds(x, window);
     keepCapture(x.capture(window), "standalone");
-    // A busy machine may show the window before the editor takes keys: as
-    // a user would, click and type again.
-    bool toggled = false;
-    for (int attempt = 0; attempt < 3 && !toggled; ++attempt) {
-        x.click(before.getCentreX(), before.getY() + 40);
-        x.typeKey("k");
-        toggled = test::pumpUntil([&] { return x.screenBounds(window).getHeight() != before.getHeight(); }, 5.0);
-    }
-    EXPECT_TRUE(toggled);
-    // Keys typed right after the window resized itself can be lost: as a
-    // user would, click into it and type again.
-    unsigned long manager = 0;
-    for (int attempt = 0; attempt < 3 && manager == 0; ++attempt) {
-        x.click(before.getCentreX(), before.getY() + 40);
-        x.typeKey("l");
-        manager = standalone.waitForWindow(x, "Preset Manager", 5.0);
-    }
+    // One click makes the window the desktop's active one (which hands
+    // JUCE's focus to the window itself); the keys still reach the editor.
+    x.click(before.getCentreX(), before.getY() + 40);
+    x.typeKey("k");
+    EXPECT_TRUE(test::pumpUntil([&] { return x.screenBounds(window).getHeight() != before.getHeight(); }, 10.0));
+    // Typed right after the window resized itself, with no click between:
+    // the editor keeps the keys although the window took the focus.
+    x.typeKey("l");
+    const unsigned long manager = standalone.waitForWindow(x, "Preset Manager", 10.0);
     EXPECT_NE(manager, 0u);
     EXPECT_EQ(standalone.interrupt(), 0);
 }

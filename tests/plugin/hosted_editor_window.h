@@ -45,8 +45,29 @@ public:
 
     // Pumps until the server shows the editor painted in the window: most
     // of it neither the window's black nor one colour; at most `seconds`.
-    bool waitForFirstPaint(const XSession& x, double seconds = 20.0) {
-        return pumpUntil([&] { return looksPainted(x.capture(nativeWindow())); }, seconds);
+    //
+    // JUCE 7.0.5's LV2 host embeds the plug-in's window in a window of its
+    // own that starts at 1 x 1 and takes the plug-in window's size only
+    // from that window's configure events, which it hears once it has seen
+    // the window made. When the plug-in's window reached its size first
+    // (the two X connections race), the host's window stays 1 x 1 and the
+    // editor, painting all along, never shows. Each half second without a
+    // picture the test nudges a window clipped that way, as a user's
+    // desktop would configure it.
+    // With an `area`, only that rectangle of the window has to look painted.
+    bool waitForFirstPaint(XSession& x, double seconds = 20.0, juce::Rectangle<int> area = {}) {
+        double nextNudge = juce::Time::getMillisecondCounterHiRes() + 500.0;
+        return pumpUntil(
+            [&] {
+                const juce::Image shot = x.capture(nativeWindow());
+                if (looksPainted(area.isEmpty() || !shot.isValid() ? shot : shot.getClippedImage(area))) return true;
+                if (juce::Time::getMillisecondCounterHiRes() > nextNudge) {
+                    x.nudgeClippedChildren(nativeWindow());
+                    nextNudge += 500.0;
+                }
+                return false;
+            },
+            seconds);
     }
     static bool looksPainted(const juce::Image& shot) {
         if (!shot.isValid()) return false;

@@ -3,3 +3,5 @@
 # process opens at the same time on the shared display would take it.
 set_tests_properties(plugin.PluginEditorFocus.TheEditorTakesTheKeyboardFocusWhenShownAndOnAClick
                      PROPERTIES RUN_SERIAL TRUE)
+set_tests_properties(plugin.PluginEditorFocus.TheCommandKeysWorkWhenTheWindowAroundTheEditorTookTheFocus
+                     PROPERTIES RUN_SERIAL TRUE)

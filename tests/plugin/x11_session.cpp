@@ -271,6 +271,32 @@ void XSession::typeKey(const char* keysymName) {
     sync();
 }
 
+int XSession::nudgeClippedChildren(unsigned long window) {
+    if (display_ == nullptr) return 0;
+    ::Window root = 0, parent = 0;
+    ::Window* children = nullptr;
+    unsigned count = 0;
+    if (XQueryTree(display_, window, &root, &parent, &children, &count) == 0) return 0;
+    XWindowAttributes outer{};
+    const bool known = XGetWindowAttributes(display_, window, &outer) != 0;
+    int nudged = 0;
+    for (unsigned i = 0; i < count; ++i) {
+        XWindowAttributes inner{};
+        if (known && XGetWindowAttributes(display_, children[i], &inner) != 0 && inner.height > 1 &&
+            (inner.width > outer.width || inner.height > outer.height)) {
+            const auto w = static_cast<unsigned>(inner.width), h = static_cast<unsigned>(inner.height);
+            XResizeWindow(display_, children[i], w, h - 1);
+            sync();
+            XResizeWindow(display_, children[i], w, h);
+            sync();
+            ++nudged;
+        }
+        nudged += nudgeClippedChildren(children[i]);
+    }
+    if (children != nullptr) XFree(children);
+    return nudged;
+}
+
 bool pumpUntil(const std::function<bool()>& done, double seconds) {
     const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
     // Without JUCE started in this process (a test of another program) it

@@ -80,6 +80,10 @@ public:
     void click(int x, int y, int button = 1);
     // A key by its keysym name ("k", "Escape"), pressed and released.
     void typeKey(const char* keysymName);
+    // Windows inside `window` larger than their parent get their height
+    // changed by one pixel and back, so that whoever follows their size
+    // hears it again; how many.
+    int nudgeClippedChildren(unsigned long window);
 
 private:
     void sync() const;

@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
+#include <utility>
 #include <emmintrin.h>
 
 namespace qndl {
@@ -314,16 +316,22 @@ bool NoteGenerator::absorb(GeneratorBase& olderBase) noexcept {
     const float to = outputGain_ * restrikeFade_.gain, from = older.outputGain_ * older.restrikeFade_.gain;
     if (!(to > 0.0f) || !(from >= 0.0f)) return false;
     const bool alone = renderAlone && older.renderAlone;
+    // Two voices' locks, always the one at the lower address first: voices
+    // take turns as the newer and the older of a fold, and a fixed order
+    // keeps any two nested takings from ever crossing.
+    PriorityMutex* first = &older.renderLock_;
+    PriorityMutex* second = &renderLock_;
+    if (std::less<PriorityMutex*>()(second, first)) std::swap(first, second);
     if (!alone) {
-        older.renderLock_.lock();
-        renderLock_.lock();
+        first->lock();
+        second->lock();
     }
     int moved = 0;
     if (filled_.load() == 0 && reserved_.load() == 0 && older.filled_.load() == 0 && older.reserved_.load() == 0)
         moved = mainGovernor_.absorb(older.mainGovernor_, from / to);
     if (!alone) {
-        renderLock_.unlock();
-        older.renderLock_.unlock();
+        second->unlock();
+        first->unlock();
     }
     return moved > 0;
 }

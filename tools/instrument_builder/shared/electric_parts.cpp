@@ -12,7 +12,6 @@
 #include "tools/instrument_builder/shared/mode_levels.h"
 #include "tools/instrument_builder/shared/piano_bridge.h"
 #include "tools/instrument_builder/shared/piano_parts.h"
-#include "tools/instrument_builder/shared/unread_curves.h"
 
 #include <algorithm>
 #include <cmath>
@@ -240,16 +239,9 @@ void setSpeakerAndLineOut(InstrumentData& d, const SpeakerBaffle& speaker) {
 
 InstrumentData makeElectricPiano(const ElectricDesign& e, void (*identity)(InstrumentData&),
                                  void (*output)(InstrumentData&)) {
+    // The piano's frame first, its output left for after the vibrator's parts.
     const PianoDesign p = pianoFrame(e);
-    InstrumentData d;
-    setUnreadCurves(d);
-    identity(d);
-    setPianoStrings(d, p);
-    setPianoHammerAndSpectra(d, p);
-    setPianoBridgeAndDecay(d, p);
-    setPianoDampersAndNoises(d, p);
-    setPianoSympatheticResonance(d);
-    setPianoBodyAndRoom(d);
+    InstrumentData d = makePiano(p, identity, [](InstrumentData&) {});
     setVibratorAndPickup(d, e, p);
     setDampersAndThump(d, e);
     setNoSympatheticResonance(d);

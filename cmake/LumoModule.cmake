@@ -48,8 +48,32 @@ function(lumo_sanitize_optimised target)
   endif()
 endfunction()
 
+# lumo_precompile_headers(<target> [TESTS] [JUCE <module>...])
+#
+# Precompiles the heavy outside headers every source of the target parses:
+# the standard containers, with TESTS GoogleTest and GoogleMock, and the
+# named JUCE modules' headers (only modules the target links, so that they
+# see the same module settings as everywhere else). They are given to the
+# compiler before each source; the sources still include what they use, and
+# the layering check reads those includes. LUMO_PRECOMPILED_HEADERS=OFF
+# builds without them.
+function(lumo_precompile_headers target)
+  if(NOT LUMO_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  cmake_parse_arguments(ARG "TESTS" "" "JUCE" ${ARGN})
+  set(headers <algorithm> <functional> <map> <memory> <string> <vector>)
+  if(ARG_TESTS)
+    list(APPEND headers <gtest/gtest.h> <gmock/gmock.h>)
+  endif()
+  foreach(module IN LISTS ARG_JUCE)
+    list(APPEND headers <${module}/${module}.h>)
+  endforeach()
+  target_precompile_headers(${target} PRIVATE ${headers})
+endfunction()
+
 # lumo_add_tests(<folder> DEPS <target>... [OWN_MAIN] [SUBFOLDERS <dir>...]
-#                [COST <seconds>])
+#                [COST <seconds>] [JUCE <module>...])
 #
 # One GoogleTest executable for tests/<folder>; every test is registered
 # with ctest under a name that begins with "<folder>.". With OWN_MAIN the
@@ -59,9 +83,10 @@ endfunction()
 # of the folder's longest tests under the sanitizers, orders a parallel
 # ctest that has no timings of an earlier run (a fresh tree, as in CI):
 # costlier folders start first, so that no long test is left running
-# alone at the end.
+# alone at the end. JUCE names the JUCE modules whose headers are
+# precompiled with GoogleTest's (lumo_precompile_headers).
 function(lumo_add_tests folder)
-  cmake_parse_arguments(ARG "OWN_MAIN" "COST" "DEPS;SUBFOLDERS" ${ARGN})
+  cmake_parse_arguments(ARG "OWN_MAIN" "COST" "DEPS;SUBFOLDERS;JUCE" ${ARGN})
   file(GLOB test_sources CONFIGURE_DEPENDS
        ${PROJECT_SOURCE_DIR}/tests/${folder}/*.cpp)
   foreach(sub IN LISTS ARG_SUBFOLDERS)
@@ -81,6 +106,7 @@ function(lumo_add_tests folder)
   endif()
   target_link_libraries(${exe} PRIVATE ${ARG_DEPS} lumo_test_support
                         GTest::gtest GTest::gmock ${gtest_main_target})
+  lumo_precompile_headers(${exe} TESTS JUCE ${ARG_JUCE})
   set(cost_properties "")
   if(ARG_COST)
     set(cost_properties PROPERTIES COST ${ARG_COST})

@@ -6,7 +6,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 dir="$1"; shift
 mkdir -p "$dir"
-export CCACHE_SLOPPINESS=time_macros
+# Precompiled headers: ccache caches the sources that use them only with
+# these two sloppinesses; the compiler itself refuses a precompiled header
+# built with other settings.
+export CCACHE_SLOPPINESS=pch_defines,time_macros
 export CCACHE_DIR="${CCACHE_DIR:-$root/.ccache}"
 cmake -S "$root" -B "$dir" -G Ninja "$@" > "$dir.configure.log" 2>&1 || { cat "$dir.configure.log"; exit 1; }
 targets=()

@@ -109,4 +109,4 @@ BENCHMARK(BM_HarpSse)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_HarpAvx2)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
-BENCHMARK(BM_BankAvx2)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_BankAvx2)->Arg(40)->Arg(56)->Arg(64)->Arg(72)->Arg(104)->Arg(512)->Arg(2048);

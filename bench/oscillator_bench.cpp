@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the oscillator banks: partial-samples per second on one core for
 // the scalar bank, the SSE path and the AVX2 path, at 64, 512 and 2048
-// partials, rendering 64-frame blocks (the "items_per_second" column; the
+// partials (the AVX2 path also at 40, 56, 72 and 104, a dense piece's
+// voices, whose last pass is short), rendering 64-frame blocks (the
+// "items_per_second" column; the
 // "ns_per_partial_sample" counter is its inverse, in nanoseconds); and the
 // resonance bank's resonator kernels, SSE and AVX2, at 64, 282 (the concert
 // grand) and 1024 resonators ("ns_per_resonator_sample").

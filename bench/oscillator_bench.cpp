@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Speed of the oscillator banks: partial-samples per second on one core for
 // the scalar bank, the SSE path and the AVX2 path, at 64, 512 and 2048
-// partials, rendering 64-frame blocks (the "items_per_second" column; the
+// partials (the AVX2 path also at 40, 56, 72 and 104, a dense piece's
+// voices, whose last pass is short), rendering 64-frame blocks (the
+// "items_per_second" column; the
 // "ns_per_partial_sample" counter is its inverse, in nanoseconds); and the
 // resonance bank's resonator kernels, SSE and AVX2, at 64, 282 (the concert
 // grand) and 1024 resonators ("ns_per_resonator_sample").
@@ -109,4 +111,4 @@ BENCHMARK(BM_HarpSse)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_HarpAvx2)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
-BENCHMARK(BM_BankAvx2)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_BankAvx2)->Arg(40)->Arg(56)->Arg(64)->Arg(72)->Arg(104)->Arg(512)->Arg(2048);

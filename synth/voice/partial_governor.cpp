@@ -15,6 +15,7 @@
 #include <cmath>
 #include <cstring>
 #include <emmintrin.h>
+#include <xmmintrin.h>
 
 namespace qndl {
 namespace {
@@ -481,6 +482,11 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
     if (n == 0) return;
     {
         StageTiming timing(stats);
+        // The rows prune reads come into the cache while the bank renders.
+        for (int i = 0; i < n; i += 16) {
+            _mm_prefetch(reinterpret_cast<const char*>(energy_.data() + i), _MM_HINT_T0);
+            _mm_prefetch(reinterpret_cast<const char*>(blockDecay_.data() + i), _MM_HINT_T0);
+        }
         bank_->render(block);
         bank_->applyFadeIn(block);
         prune();

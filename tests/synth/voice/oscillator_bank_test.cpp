@@ -262,6 +262,62 @@ TEST(VectorBank, Avx2BlocksEqualFlushedFourFrameSteps) {
     }
 }
 
+// The AVX2 routine's passes change with the partial count, its sums must
+// not: every frame's eight lane sums are those of passes of six vectors in
+// order and a last pass of the rest, each pass's lanes summed from its first
+// vector on and added to the row, and the row's lanes folded as
+// ((l0 + l4) + (l1 + l5)) + ((l2 + l6) + (l3 + l7)). Checked bit for bit,
+// output and state, from one vector to fourteen (seven and thirteen take a
+// pass that carries a last vector along with six), padded and full.
+TEST(VectorBank, Avx2SumsAreThoseOfPassesOfSix) {
+    if (!bankAvx2Available()) GTEST_SKIP() << "no AVX2";
+    constexpr int kFrames = 64;
+    std::vector<float> scratch(8 * kBankMaxFrames + 16);
+    for (int vectors = 1; vectors <= 14; ++vectors) {
+        const int partials = 8 * vectors - (vectors % 2 == 1 ? 3 : 0);
+        SCOPED_TRACE(::testing::Message() << partials << " partials");
+        const PartialSet set = pianoLikePartials(partials, 44100.0);
+        GroupLayout layout = groupLayout(set, partials);
+        // The reference steps slot 8 v + l as lane l of vector v.
+        const int slots = 8 * vectors;
+        std::vector<float> c0(slots), c1(slots), x0(slots), x1(slots);
+        for (int i = 0; i < slots; ++i) {
+            const int g = i / 4, l = i % 4;
+            c0[i] = layout.coefs[8 * g + l];
+            c1[i] = layout.coefs[8 * g + 4 + l];
+            x0[i] = layout.state[8 * g + l];
+            x1[i] = layout.state[8 * g + 4 + l];
+        }
+        std::vector<float> expected(kFrames, 0.25f), got(kFrames, 0.25f);
+        for (int n = 0; n < kFrames; ++n) {
+            float row[8];
+            for (int first = 0; first < vectors; first += 6) {
+                for (int l = 0; l < 8; ++l) {
+                    float s = x0[8 * first + l];
+                    for (int v = first + 1; v < std::min(vectors, first + 6); ++v) s += x0[8 * v + l];
+                    row[l] = first == 0 ? 0.0f + s : row[l] + s;
+                }
+            }
+            float a[4];
+            for (int l = 0; l < 4; ++l) a[l] = row[l] + row[l + 4];
+            expected[n] += (a[0] + a[1]) + (a[2] + a[3]);
+            for (int i = 0; i < slots; ++i) {
+                const float y = (c0[i] * x0[i] + x1[i]) * c1[i];
+                x0[i] = x1[i];
+                x1[i] = y;
+            }
+        }
+        bank_kernels::hornerAvx2(layout.state.data(), layout.coefs.data(), layout.groups, got.data(), kFrames,
+                                 scratch.data());
+        EXPECT_EQ(std::memcmp(expected.data(), got.data(), sizeof(float) * kFrames), 0);
+        for (int i = 0; i < slots; ++i) {
+            const int g = i / 4, l = i % 4;
+            EXPECT_EQ(layout.state[8 * g + l], x0[i]) << "slot " << i;
+            EXPECT_EQ(layout.state[8 * g + 4 + l], x1[i]) << "slot " << i;
+        }
+    }
+}
+
 TEST(VectorBank, FivePartialsTakeEightSlots) {
     auto bank = makeBank({"", 3, BankPath::kSse}, 16);
     // Dirty the storage first so that the padding must be written.

@@ -3,6 +3,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "bas/random_stream.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
@@ -27,6 +28,8 @@ constexpr float kHarmonicHoldDelay = 0.3f;
 // strings give their energy back to the note whatever their tuning, so the
 // bank answers from above, never from a side chosen by the tuning.
 constexpr double kAnswerAboveCents = 1.0;
+// The seed of the resonators' detune spread.
+constexpr std::uint64_t kDetuneSeed = 0x6c756d6f62616e6bull;
 
 }  // namespace
 
@@ -212,10 +215,13 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
     touched_.clear();
     touched_.reserve(m);
     everyResonator_ = true;
+    // The detune spread's draws: the same bank from the same data, whatever
+    // else drew before.
+    RandomStream random(kDetuneSeed);
     for (size_t i = 0; i < m; ++i) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];
-        const float u = frand();
+        const float u = random.unit();
         res.frequency = res.baseFrequency * (1.0f + s.detuneSpread + s.detuneSpread * u) * above;
         res.dampedDecay = data.resonatorDampedDecays[i];
         res.decaySpan = data.resonatorFreeDecays[i] - res.dampedDecay;

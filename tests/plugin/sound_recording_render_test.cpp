@@ -53,10 +53,8 @@ HostParameter* hostParameter(SonavireJucePlugin& p, uint16_t id) {
     return at == ids.end() ? nullptr : p.hostParameters()[static_cast<std::size_t>(at - ids.begin())];
 }
 
-// One note rendered offline as the renderer does (its random seed), every
-// channel in turn.
+// One note rendered offline as the renderer does, every channel in turn.
 std::vector<std::vector<float>> renderNote(SonavireJucePlugin& p) {
-    std::srand(1);
     juce::AudioBuffer<float> buffer(2, kFrames);
     std::vector<std::vector<float>> out(2);
     for (int b = 0; b < kBlocks; ++b) {

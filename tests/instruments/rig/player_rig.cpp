@@ -12,13 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace qndl::test {
 namespace {
-
-// lumo-render's seed before every render.
-constexpr unsigned kRenderRandomSeed = 1;
 
 // The chosen program's values changed by `edit`, given back to the
 // processor as its current program (the way an FXP file is loaded).
@@ -101,7 +97,6 @@ PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEv
     PlayerTake take;
     take.rate = kRate;
     // A new processor for every render, as every run of lumo-render has.
-    std::srand(kRenderRandomSeed);
     const std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
     juce::AudioProcessor& p = *processor;
     // As lumo-render chooses: a program, else any preset of the library.
@@ -120,8 +115,7 @@ PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEv
     if (edit) {
         // As lumo-render loads an FXP file: a fresh processor given the
         // edited program as its current one.
-        std::srand(kRenderRandomSeed);
-        edited = createLumoProcessor();
+            edited = createLumoProcessor();
         if (!editCurrentProgram(p, *edited, edit, take.error)) return take;
     }
     juce::AudioProcessor& p2 = edited ? *edited : p;

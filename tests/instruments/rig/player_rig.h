@@ -3,8 +3,7 @@
 // rendered through the plug-in's own processor with the shipped resource
 // store (the build's bundle) and its presets, by MIDI velocity, exactly as
 // lumo-render renders a file (the renderer's offline host, its program
-// choice by name, its rate and block size, its fixed random seed before
-// each render; a preset beyond the host's programs from the library, as
+// choice by name, its rate and block size; a preset beyond the host's programs from the library, as
 // lumo-render takes it). The engine rig (instrument_rig.h) stays for figures of the
 // model alone.
 //

@@ -136,9 +136,10 @@ public:
     void routeResonance() noexcept;
     void readKeyDelays() noexcept;
     void stopAllVoices() noexcept;
-    // Every key's note-start stream and the velocity dither back to their
-    // seeds: at a reset and whenever the engine comes to rest, so the same
-    // music from rest renders the same.
+    // Every key's note-start stream, the velocity dither and the random
+    // ranges' generator back to their seeds: at a reset, at all sounds off
+    // and whenever the engine comes to rest, so the same music from rest
+    // renders the same.
     void restartRandomStreams() noexcept;
     void resetProcessingState() noexcept;
     void resetPedalState() noexcept;

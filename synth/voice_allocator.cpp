@@ -372,6 +372,11 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::restartRandomStreams() noexcept {
     for (KeyRecord& key : keys_) key.noteRandom.reseed(noteStartSeed(key.midiNote));
     velocityDither_.reseed(kVelocityDitherSeed);
+    // The strike point's and the samples' random ranges: the generator's
+    // start state, word by word.
+    random_.s1 = 0x1745d12du;
+    random_.s2 = 0x249248edu;
+    random_.s3 = 0x333332f9u;
 }
 
 void SynthManager::resetProcessingState() noexcept {

@@ -355,6 +355,22 @@ void HarpBank::process(SampleChunk& out, const SampleChunk& excitation, float pe
     impl_->process(out, excitation);
 }
 
-void HarpBank::reset() noexcept { impl_->clearState(); }
+void HarpBank::reset() noexcept {
+    impl_->clearState();
+    // Every resonator's coefficients as a fresh set-up gives them (the
+    // coefficients follow the dampers only beyond a small step, so what the
+    // last music left would stay).
+    for (unsigned i : touched_) listed_[i] = 0;
+    touched_.clear();
+    for (size_t i = 0; i < resonators_.size(); ++i) {
+        Resonator& res = resonators_[i];
+        res.decay = res.dampedDecay;
+        res.applied = -1.0f;
+        res.appliedShare = -1.0f;
+        dirty_[i] = 1;
+    }
+    everyResonator_ = true;
+    needsUpdate_ = true;
+}
 
 }  // namespace qndl

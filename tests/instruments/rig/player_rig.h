@@ -32,6 +32,10 @@
 #include <string>
 #include <vector>
 
+namespace qndl {
+struct MidiFileEvents;
+}
+
 namespace qndl::test {
 
 struct PlayerEvent {
@@ -87,6 +91,12 @@ public:
     // Any events (in time order), rendered for `seconds` in all.
     PlayerTake play(const std::string& preset, const std::vector<PlayerEvent>& events, double seconds,
                     const PresetEdit& edit = {});
+    // A new processor with the preset chosen as lumo-render chooses it;
+    // null with the reason in `error` for a preset it does not have.
+    std::unique_ptr<juce::AudioProcessor> processorWith(const std::string& preset, std::string& error);
+    // One offline render (one bounce) of the file's events through a
+    // processor, `seconds` long in all.
+    PlayerTake render(juce::AudioProcessor& processor, const MidiFileEvents& file, double seconds);
 
 private:
     ScopedThreadRole role_{ThreadRole::kMessage};

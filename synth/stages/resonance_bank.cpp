@@ -320,7 +320,13 @@ void HarpBank::updateResonators() noexcept {
                 std::max(std::min(res.openSum / static_cast<float>(res.notes.size()), 1.0f), pedal_);
             share = open + (1.0f - cv) * (1.0f - open);
         }
-        if (!(std::fabs(cv - res.applied) > 0.001f) && !(std::fabs(share - res.appliedShare) > 0.001f)) continue;
+        // A small step is left out, unless the damper has come to an end
+        // (down or fully lifted): there the coefficients take the exact
+        // value whichever way the dampers came, so the same music from
+        // there rings the same.
+        const bool near = !(std::fabs(cv - res.applied) > 0.001f) && !(std::fabs(share - res.appliedShare) > 0.001f);
+        const bool settled = (cv == 0.0f || cv == 1.0f) && (cv != res.applied || share != res.appliedShare);
+        if (near && !settled) continue;
         res.applied = cv;
         res.appliedShare = share;
         float t = res.dampedDecay + cv * res.decaySpan;

@@ -12,7 +12,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstdlib>
 
 namespace qndl {
 
@@ -40,9 +39,8 @@ public:
     float unit() noexcept { return static_cast<float>(next() >> 8) * (1.0f / 16777216.0f); }
 
     // A seed of its own for each index (a key, a note) under one base seed.
-    static std::uint64_t salt() { static const std::uint64_t s = std::getenv("LUMO_SEED_SALT") ? std::strtoull(std::getenv("LUMO_SEED_SALT"), nullptr, 10) : 0; return s; }
-    static std::uint64_t seedFor(std::uint64_t base, std::uint64_t index) noexcept {
-        return mix(base ^ salt() ^ (index * 0x9E3779B97F4A7C15ull));
+    static constexpr std::uint64_t seedFor(std::uint64_t base, std::uint64_t index) noexcept {
+        return mix(base ^ (index * 0x9E3779B97F4A7C15ull));
     }
 
 private:

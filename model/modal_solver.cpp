@@ -24,7 +24,7 @@ constexpr double kPi = 3.14159265358979323846;
 // this many Hz would make that buffer unreasonably long.
 constexpr double kLowestAlignedFrequency = 0.5;
 // Every note's coupling randomness comes from this seed and its key.
-constexpr std::uint64_t kCouplingSeed = 0x6c756d6f636f7570ull;
+constexpr std::uint64_t kCouplingSeed = 0x6c756d6f636f7573ull;
 
 // A curve read directly: 0 when it is missing or cannot be evaluated (the
 // latter reported once, instrumentCurveAt).

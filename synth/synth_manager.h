@@ -257,7 +257,7 @@ private:
     bool onOffSustain_ = false;
     float muteScale_ = 1.0f;
     TauswortheState random_;
-    static constexpr std::uint64_t kVelocityDitherSeed = 0x6c756d6f76656c6full;
+    static constexpr std::uint64_t kVelocityDitherSeed = 0x6c756d6f76656c6cull;
     RandomStream velocityDither_{kVelocityDitherSeed};
 
     // Stages

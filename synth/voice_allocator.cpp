@@ -371,7 +371,7 @@ void SynthManager::stopAllVoices() noexcept {
 
 void SynthManager::restartRandomStreams() noexcept {
     for (KeyRecord& key : keys_) key.noteRandom.reseed(noteStartSeed(key.midiNote));
-    velocityDither_.reseed(kVelocityDitherSeed ^ RandomStream::salt());
+    velocityDither_.reseed(kVelocityDitherSeed);
     // The strike point's and the samples' random ranges: the generator's
     // start state, word by word.
     random_.s1 = 0x1745d12du;

@@ -29,7 +29,7 @@ constexpr float kHarmonicHoldDelay = 0.3f;
 // bank answers from above, never from a side chosen by the tuning.
 constexpr double kAnswerAboveCents = 1.0;
 // The seed of the resonators' detune spread.
-constexpr std::uint64_t kDetuneSeed = 0x6c756d6f62616e6bull;
+constexpr std::uint64_t kDetuneSeed = 0x6c756d6f62616e68ull;
 
 }  // namespace
 
@@ -217,7 +217,7 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
     everyResonator_ = true;
     // The detune spread's draws: the same bank from the same data, whatever
     // else drew before.
-    RandomStream random(kDetuneSeed ^ RandomStream::salt());
+    RandomStream random(kDetuneSeed);
     for (size_t i = 0; i < m; ++i) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];

@@ -26,8 +26,9 @@ struct RestrikePair {
     NoteGeneratorShared shared{kBlock};
     NoteGenerator first{0, shared}, second{1, shared};
     SampleChunk main{1, kBlock}, secondOut{1, kBlock}, mix{1, kBlock};
-    // The key's note-start stream, as the manager keeps one per key.
-    RandomStream keyRandom{noteStartSeed(0)};
+    // The key's note-start stream (the test note is A3), as the manager
+    // keeps one per key.
+    RandomStream keyRandom{noteStartSeed(57)};
     std::vector<float> out;
 
     RestrikePair(float decayVelocityFactor, float detune) : note(220.5f) {

@@ -3,6 +3,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "bas/random_stream.h"
 #include "model/instrument_checks.h"
 #include "model/modal_kernels.h"
 #include "model/model_matrix.h"
@@ -22,6 +23,8 @@ constexpr double kPi = 3.14159265358979323846;
 // The phase search keeps two periods of the lowest mode; a lowest mode below
 // this many Hz would make that buffer unreasonably long.
 constexpr double kLowestAlignedFrequency = 0.5;
+// Every note's coupling randomness comes from this seed and its key.
+constexpr std::uint64_t kCouplingSeed = 0x6c756d6f636f7573ull;
 
 // A curve read directly: 0 when it is missing or cannot be evaluated (the
 // latter reported once, instrumentCurveAt).
@@ -265,6 +268,7 @@ bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char*
 
     std::vector<double> stringFrequencies(strings);
     std::vector<CoupledMode> coupled;
+    RandomStream random(in.randomSeed);
     size_t computed = 0;
     for (size_t n = 1; n <= maxPartials; ++n) {
         const double nd = static_cast<double>(n);
@@ -278,7 +282,7 @@ bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char*
             *why = "the bridge description cannot be evaluated";
             return false;
         }
-        z *= 1.0 + (frand() - 0.5) * in.couplingRandomDepth * *randomScale();
+        z *= 1.0 + (random.unit() - 0.5) * in.couplingRandomDepth * *randomScale();
         const size_t col = n - 1;
         if (strings == 1) {
             const Complex v = 1.0 / z;
@@ -408,6 +412,7 @@ void ModeleFDP::update(const Param& set, NoteModel& note) {
     in.frequency = note.frequency.value();
     in.inharmonicity = note.inharmonicity.value();
     in.pitch = note.pitch;
+    in.randomSeed = RandomStream::seedFor(kCouplingSeed, static_cast<std::uint64_t>(note.key));
     in.unisonDetune = note.unisonDetune.value();
     in.unisonInharmonicitySpread = note.unisonInharmonicitySpread.value();
     in.decayIncreasePercent = note.decayIncreasePercent.value();

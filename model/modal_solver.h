@@ -27,6 +27,7 @@
 #include "params/records/interpolated_data.h"
 
 #include <complex>
+#include <cstdint>
 #include <cstddef>
 #include <vector>
 
@@ -114,6 +115,7 @@ struct ModalInputs {
     float frequency = 0.0f;        // f0, Hz
     float inharmonicity = 0.0f;    // B
     float pitch = 0.0f;            // where the loss curves are read
+    std::uint64_t randomSeed = 0;  // the coupling randomness' own stream
     std::vector<float> unisonDetune;  // one per string (N = its size, at least 1)
     float unisonInharmonicitySpread = 0.0f;  // percent of B per further string
     float decayIncreasePercent = 0.0f;
@@ -139,7 +141,8 @@ struct ModalInputs {
 // f_n = Y_n fc sqrt(1 + B n^2) up to 0.99 min(R / 2, maxModeFrequency),
 // each split into N coupled modes (or, for one string, shifted and damped
 // by 1 / Z), the decay increase added and every frequency divided by
-// sqrt(1 + B). Draws one frand() per partial for the coupling randomness.
+// sqrt(1 + B). Draws one value per partial for the coupling randomness, from a stream
+// of its own seeded with in.randomSeed (the same inputs give the same modes).
 [[nodiscard]] bool computeModeFrequencies(const ModalInputs& in, ModeTable& modes, const char** why);
 
 // Every step of the note: frequencies and decays, amplitudes and phases,

@@ -24,6 +24,8 @@ constexpr float kLoudOutput = 10000.0f;
 constexpr float kRunawayOutput = 100000.0f;
 constexpr float kRunawayVoiceBus = 301.0f;
 constexpr float kAudible = 1e-6f;
+// Silence this long brings the engine to rest.
+constexpr float kRestSeconds = 0.5f;
 
 // The largest magnitude of a chunk; NaN when a sample is not finite.
 float largestMagnitude(const SampleChunk& chunk) noexcept {
@@ -213,10 +215,14 @@ void SynthManager::renderInternalBlock(const RenderInfo& info) noexcept {
     }
     if (restartFade_.current() != 1.0f || !restartFade_.isSteady()) restartFade_.advance(static_cast<std::uint32_t>(b));
     updateMeter(*output_);
-    if (outputLevel_ >= kAudible)
+    if (outputLevel_ >= kAudible) {
         silentSamples_ = 0;
-    else
+    } else {
+        // Half a second of silence: the engine has come to rest.
+        const auto rest = static_cast<std::uint32_t>(kRestSeconds * engineRate_);
+        if (silentSamples_ <= rest && silentSamples_ + static_cast<std::uint32_t>(b) > rest) restartRandomStreams();
         silentSamples_ += static_cast<std::uint32_t>(b);
+    }
     ++internalBlocks_;
 }
 

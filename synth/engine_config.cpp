@@ -124,7 +124,8 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     mixer_.configure(params, b, r);
 
     // 11. Key records.
-    if (model.notes.size() != keys_.size()) {
+    const bool newKeys = model.notes.size() != keys_.size();
+    if (newKeys) {
         stopAllVoices();
         keys_.resize(model.notes.size());
         keyPasses_.resize(keys_.size());
@@ -149,6 +150,8 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         key.directDelay.setTaps(b, keyDelays, r, glide);
         key.bodyDelay.setTaps(b, std::vector<float>(1, keyDelays[0]), r, glide);
     }
+
+    if (newKeys) restartRandomStreams();
 
     // 13. The source-distribution and board delays.
     stages.configureDelays(model, sources, b, r, !quiet);

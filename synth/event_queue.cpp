@@ -120,7 +120,7 @@ void SynthManager::consumeEvents(std::int32_t limit) noexcept {
         lastNoteOn_ = event;
         lastNoteOnPosition_ = enginePosition_;
         if (duplicate) continue;
-        event.value += frand() * kVelocityDither;
+        event.value += velocityDither_.unit() * kVelocityDither;
         if (noteStartsLeft_ > 0) --noteStartsLeft_;
         dispatchEvent(event);
     }

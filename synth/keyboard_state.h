@@ -11,6 +11,7 @@
 // thread uses them.
 #pragma once
 
+#include "bas/random_stream.h"
 #include "dsp/multi_tap_delay.h"
 #include "synth/engine_limits.h"
 
@@ -44,6 +45,8 @@ struct KeyRecord {
     float muteOffset = 0.0f;
     MultiTapDelay directDelay;
     MultiTapDelay bodyDelay;
+    // The key's note-start stream (detunes, phases), from noteStartSeed.
+    RandomStream noteRandom;
 
     KeyRecord();
     // The lift of a slot at rest: 0 with a damper, 1 without.

@@ -187,10 +187,8 @@ void SynthManager::handleAllSoundsOff(float value) noexcept {
     stopPending_ = true;
     const float seconds = value == 1.0f ? kLongSoundsOffFade : kShortSoundsOffFade;
     updateFade_.setTargetExponential(0.0f, static_cast<std::uint32_t>(std::ceil(engineRate_ * seconds)));
-    // The generator's start state, word by word.
-    random_.s1 = 0x1745d12du;
-    random_.s2 = 0x249248edu;
-    random_.s3 = 0x333332f9u;
+    // The notes after it draw as from rest (the fading voices draw no more).
+    restartRandomStreams();
 }
 
 void SynthManager::handlePitchBend(int channel, float value) noexcept {

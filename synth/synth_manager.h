@@ -136,6 +136,11 @@ public:
     void routeResonance() noexcept;
     void readKeyDelays() noexcept;
     void stopAllVoices() noexcept;
+    // Every key's note-start stream, the velocity dither and the random
+    // ranges' generator back to their seeds: at a reset, at all sounds off
+    // and whenever the engine comes to rest, so the same music from rest
+    // renders the same.
+    void restartRandomStreams() noexcept;
     void resetProcessingState() noexcept;
     void resetPedalState() noexcept;
 
@@ -252,6 +257,8 @@ private:
     bool onOffSustain_ = false;
     float muteScale_ = 1.0f;
     TauswortheState random_;
+    static constexpr std::uint64_t kVelocityDitherSeed = 0x6c756d6f76656c6cull;
+    RandomStream velocityDither_{kVelocityDitherSeed};
 
     // Stages
     std::unique_ptr<SynthWorker> worker_;

@@ -102,6 +102,7 @@ void SynthManager::noteOn(int k, int channel, float velocity, float strikePoint,
     QNDL_SPEC_ASSERT(kNoteListSource, 372, static_cast<size_t>(k) < model->notes.size());
     start.model = &model->notes[static_cast<size_t>(k)];
     start.random = &random_;
+    start.keyRandom = &key.noteRandom;
     start.velocity = velocity;
     start.softPedal = controllers_.soft;
     start.pitchCents = controllers_.pitchBend[static_cast<size_t>(channel)];
@@ -357,6 +358,7 @@ void SynthManager::stopAllVoices() noexcept {
         }
     }
     resetProcessingState();
+    restartRandomStreams();
     // With no voice left the engine is at rest, as a fresh one: no denormal
     // guard feeds the stages until the next event, and the meter forgets
     // the last sound.
@@ -365,6 +367,16 @@ void SynthManager::stopAllVoices() noexcept {
     std::fill(std::begin(meterMin_), std::end(meterMin_), 0.0f);
     meterFrames_ = 0;
     outputLevel_ = 0.0f;
+}
+
+void SynthManager::restartRandomStreams() noexcept {
+    for (KeyRecord& key : keys_) key.noteRandom.reseed(noteStartSeed(key.midiNote));
+    velocityDither_.reseed(kVelocityDitherSeed);
+    // The strike point's and the samples' random ranges: the generator's
+    // start state, word by word.
+    random_.s1 = 0x1745d12du;
+    random_.s2 = 0x249248edu;
+    random_.s3 = 0x333332f9u;
 }
 
 void SynthManager::resetProcessingState() noexcept {

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <exception>
 #include <optional>
 
@@ -21,10 +20,6 @@ namespace qndl {
 namespace {
 
 constexpr const char* kProgramName = "lumo-render";
-// The instrument's small random variations (partial phases, velocity
-// dither) come from the C library's generator: one fixed seed before every
-// render makes two renders alike.
-constexpr unsigned kRenderRandomSeed = 1;
 
 int fail(RenderConsole& console, const std::string& what) {
     console.err << kProgramName << ": " << what << '\n' << std::flush;
@@ -124,7 +119,6 @@ int render(const RenderOptions& o, const ProcessorFactory& factory, RenderConsol
     if (!readMidiFileEvents(o.inputPath, events, error)) {
         return fail(console, error);
     }
-    std::srand(kRenderRandomSeed);
     std::unique_ptr<juce::AudioProcessor> processor = makeProcessor(factory, error);
     if (processor == nullptr) {
         return fail(console, error);

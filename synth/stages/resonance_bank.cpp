@@ -3,6 +3,7 @@
 
 #include "bas/math_utils.h"
 #include "bas/notices.h"
+#include "bas/random_stream.h"
 #include "model/piano_model.h"
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
@@ -27,6 +28,8 @@ constexpr float kHarmonicHoldDelay = 0.3f;
 // strings give their energy back to the note whatever their tuning, so the
 // bank answers from above, never from a side chosen by the tuning.
 constexpr double kAnswerAboveCents = 1.0;
+// The seed of the resonators' detune spread.
+constexpr std::uint64_t kDetuneSeed = 0x6c756d6f62616e68ull;
 
 }  // namespace
 
@@ -212,10 +215,13 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
     touched_.clear();
     touched_.reserve(m);
     everyResonator_ = true;
+    // The detune spread's draws: the same bank from the same data, whatever
+    // else drew before.
+    RandomStream random(kDetuneSeed);
     for (size_t i = 0; i < m; ++i) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];
-        const float u = frand();
+        const float u = random.unit();
         res.frequency = res.baseFrequency * (1.0f + s.detuneSpread + s.detuneSpread * u) * above;
         res.dampedDecay = data.resonatorDampedDecays[i];
         res.decaySpan = data.resonatorFreeDecays[i] - res.dampedDecay;
@@ -314,7 +320,13 @@ void HarpBank::updateResonators() noexcept {
                 std::max(std::min(res.openSum / static_cast<float>(res.notes.size()), 1.0f), pedal_);
             share = open + (1.0f - cv) * (1.0f - open);
         }
-        if (!(std::fabs(cv - res.applied) > 0.001f) && !(std::fabs(share - res.appliedShare) > 0.001f)) continue;
+        // A small step is left out, unless the damper has come to an end
+        // (down or fully lifted): there the coefficients take the exact
+        // value whichever way the dampers came, so the same music from
+        // there rings the same.
+        const bool near = !(std::fabs(cv - res.applied) > 0.001f) && !(std::fabs(share - res.appliedShare) > 0.001f);
+        const bool settled = (cv == 0.0f || cv == 1.0f) && (cv != res.applied || share != res.appliedShare);
+        if (near && !settled) continue;
         res.applied = cv;
         res.appliedShare = share;
         float t = res.dampedDecay + cv * res.decaySpan;
@@ -349,6 +361,22 @@ void HarpBank::process(SampleChunk& out, const SampleChunk& excitation, float pe
     impl_->process(out, excitation);
 }
 
-void HarpBank::reset() noexcept { impl_->clearState(); }
+void HarpBank::reset() noexcept {
+    impl_->clearState();
+    // Every resonator's coefficients as a fresh set-up gives them (the
+    // coefficients follow the dampers only beyond a small step, so what the
+    // last music left would stay).
+    for (unsigned i : touched_) listed_[i] = 0;
+    touched_.clear();
+    for (size_t i = 0; i < resonators_.size(); ++i) {
+        Resonator& res = resonators_[i];
+        res.decay = res.dampedDecay;
+        res.applied = -1.0f;
+        res.appliedShare = -1.0f;
+        dirty_[i] = 1;
+    }
+    everyResonator_ = true;
+    needsUpdate_ = true;
+}
 
 }  // namespace qndl

@@ -152,6 +152,7 @@ public:
 
     void setNoteDamper(int note, float lift) noexcept;
     void process(SampleChunk& out, const SampleChunk& excitation, float pedalDamper) noexcept;
+    // The resonators silent and their coefficients as set up.
     void reset() noexcept;
 
     int resonatorCount() const noexcept { return static_cast<int>(resonators_.size()); }

@@ -17,6 +17,7 @@
 #pragma once
 
 #include "dsp/zeroed_pages.h"
+#include "bas/random_stream.h"
 #include "synth/engine_limits.h"
 #include "synth/voice/voices_bag.h"
 
@@ -30,9 +31,19 @@ class SampleChunk;
 struct NoteModel;
 struct TauswortheState;
 
+// The seed of a key's note-start stream. The engine restarts every key's
+// stream from it when it comes to rest or is reset, so the same music from
+// rest draws the same detunes and phases.
+inline std::uint64_t noteStartSeed(int key) noexcept {
+    return RandomStream::seedFor(0x6c756d6f6e6f7466ull, static_cast<std::uint64_t>(key));
+}
+
 struct NoteStart {
     const NoteModel* model = nullptr;   // its shared parameters are set
     TauswortheState* random = nullptr;  // the manager's random-draw state
+    // The key's own stream for the note start's detunes and phases; null:
+    // a stream fresh from the key's seed.
+    RandomStream* keyRandom = nullptr;
     float velocity = 0.0f;              // 0..1
     float softPedal = 0.0f;             // 0..1
     bool restrike = false;              // the key still sounds on this channel

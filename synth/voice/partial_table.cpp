@@ -100,8 +100,8 @@ float strikeWeight(const std::vector<float>& w, float x, int p, int rows) {
 
 }  // namespace
 
-void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, float* factors, const float* reuse,
-                       unsigned reuseCount) noexcept {
+void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, RandomStream& random, float* factors,
+                       const float* reuse, unsigned reuseCount) noexcept {
     const float amount = shared.randomDetuneAmount * *randomScale();
     const unsigned entries = table.entries();
     if (amount == 0.0f) {
@@ -110,7 +110,7 @@ void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, floa
     }
     const bool keep = reuse != nullptr && reuseCount == entries;
     for (unsigned i = 0; i < entries; ++i) {
-        const float drawn = 1.0f + 0.004f * amount * (frand() - 0.5f);
+        const float drawn = 1.0f + 0.004f * amount * (random.unit() - 0.5f);
         const float factor = keep ? reuse[i] : drawn;
         if (factors) factors[i] = factor;
         table.frequency[i] *= factor;
@@ -118,7 +118,7 @@ void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, floa
 }
 
 HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, const BlowInputs& blow,
-                                 float decayScale) noexcept {
+                                 float decayScale, RandomStream& random) noexcept {
     const SharedNoteParams& shared = *model.sharedParams;
     const int P = table.partials, S = table.strings;
     HammerResult result;
@@ -168,12 +168,12 @@ HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, co
     // 6. Random phases.
     if (shared.randomPhaseAmount > 0.0f) {
         for (int p = 0; p < P; ++p) {
-            const float turn = kTwoPi * shared.randomPhaseAmount * frand();
+            const float turn = kTwoPi * shared.randomPhaseAmount * random.unit();
             for (int s = 0; s < S; ++s) table.at(table.phase, p, s) += turn;
         }
     }
     if (blow.restrike && blow.restrikeAmount > 0.0f)
-        for (unsigned i = 0; i < table.entries(); ++i) table.phase[i] += kTwoPi * blow.restrikeAmount * (frand() - 0.5f);
+        for (unsigned i = 0; i < table.entries(); ++i) table.phase[i] += kTwoPi * blow.restrikeAmount * (random.unit() - 0.5f);
 
     // 7. Soft pedal: a resonance of the shifted hammer, and the third string
     // drawn toward the second.

@@ -15,6 +15,7 @@
 //   governor.setup(note, gain, periods, t);
 #pragma once
 
+#include "bas/random_stream.h"
 #include "dsp/simd_vector.h"
 
 #include <initializer_list>
@@ -81,19 +82,21 @@ struct WaveshaperCoefficients {
     float shapeB = 0.0f;
 };
 
-// Every frequency times 1 + 0.004 A (frand - 0.5), A the instrument's random
+// Every frequency times 1 + 0.004 A (u - 0.5), u a draw of `random` (the
+// key's own stream), A the instrument's random
 // detune times the process-wide random scale; nothing when A is 0. The
 // factors taken go to `factors` (one per entry, room for every entry) when
 // given. `reuse` (reuseCount factors), when given and of the table's entry
 // count, is taken instead of the draws: a string struck again while it
 // sounds keeps its own tuning. The draws are made all the same, so the
 // notes after it draw what they would have drawn.
-void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, float* factors = nullptr,
-                       const float* reuse = nullptr, unsigned reuseCount = 0) noexcept;
-// Strike point, hammer hardness and slope, random phases, soft pedal, decay
-// scale, the level profile and the extra partials of the model.
+void applyRandomDetune(PartialTable& table, const SharedNoteParams& shared, RandomStream& random,
+                       float* factors = nullptr, const float* reuse = nullptr, unsigned reuseCount = 0) noexcept;
+// Strike point, hammer hardness and slope, random phases (drawn from
+// `random`, the key's own stream), soft pedal, decay scale, the level
+// profile and the extra partials of the model.
 HammerResult applyHammerSpectrum(PartialTable& table, const NoteModel& model, const BlowInputs& blow,
-                                 float decayScale) noexcept;
+                                 float decayScale, RandomStream& random) noexcept;
 // Velocity-scaled unison detune, phantom partials, amplitude normalisation
 // and the waveshaper coefficients.
 WaveshaperCoefficients applyUnisonPhantomsAndNorm(PartialTable& table, const NoteModel& model,

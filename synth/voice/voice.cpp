@@ -111,7 +111,9 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
                              ? s.sounding->detuneFactors(reuseCount)
                              : nullptr;
     detuneCount_ = std::min(table.entries(), static_cast<unsigned>(engine_limits::kMaxPartials));
-    applyRandomDetune(table, shared, detune_.data(), reuse, reuseCount);
+    RandomStream fresh(noteStartSeed(model.key));
+    RandomStream& random = s.keyRandom != nullptr ? *s.keyRandom : fresh;
+    applyRandomDetune(table, shared, random, detune_.data(), reuse, reuseCount);
     BlowInputs blow;
     blow.velocity = s.velocity;
     blow.softPedal = s.softPedal;
@@ -120,7 +122,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     blow.timeSincePrevious = s.timeSincePrevious;
     blow.previousVelocity = s.previousVelocity;
     blow.strikePoint = s.strikePoint;
-    const HammerResult hammer = applyHammerSpectrum(table, model, blow, decayScale_);
+    const HammerResult hammer = applyHammerSpectrum(table, model, blow, decayScale_, random);
     hammerSlope_ = hammer.hammerSlope;
     const WaveshaperCoefficients shape = applyUnisonPhantomsAndNorm(table, model, s.velocity);
     shapeA_ = shape.shapeA;

@@ -125,9 +125,8 @@ TEST(GrandPedalAmount, SympatheticResonanceScalesTheHalo) {
         values.sympatheticResonance = amount;
         test::RigSetup setup = test::RigSetup::programDefaults();
         setup.preset = &values;
-        // A new engine for each take, each from the same random seed.
+        // A new engine for each take.
         const auto take = [&setup](bool pedal) {
-            std::srand(1);
             test::InstrumentRig rig(setup);
             test::NoteTake t;
             if (!rig.built()) return t.left;

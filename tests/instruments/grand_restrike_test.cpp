@@ -25,7 +25,6 @@ RestrikeTake playRestrike(test::InstrumentRig& rig, bool fold, int key, int v1, 
     RestrikeTake r;
     rig.reset();
     rig.setRestrikeFolding(fold);
-    std::srand(static_cast<unsigned>(key));
     rig.post(kEngineEventSustain, 0, 1.0f);
     rig.render(0.05, r.take);
     rig.post(kEngineEventNoteOn, key, static_cast<float>(v1) / 127.0f);

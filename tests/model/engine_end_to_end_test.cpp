@@ -110,7 +110,6 @@ NoteTake playNote(const TakeSetup& setup) {
     settings.multicore = multicore ? 1 : 0;
     settings.groupRendering = setup.groupRendering ? 1 : 0;
     piano.refresh();
-    std::srand(1);  // the model's coupling and the notes' detune draw from it: every take alike
 
     SampleManager samples;
     Aup aup{AupCopy::kRealTime};

@@ -50,7 +50,6 @@ struct StressRig {
         settings.polyphony = kPolyphony;
         settings.cpuOverloadDetection = 0;
         piano.refresh();
-        std::srand(7);  // the model's coupling and the notes' detune: every rig alike
         front = makeEngineFront(&samples, aup.engineStatusLink());
         front->submitParams(piano.param, piano.samples);
         front->applyPendingParamsNow();

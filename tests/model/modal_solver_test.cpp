@@ -451,9 +451,7 @@ TEST(NoteModes, ResonanceBumpRaisesThePartialsNearIt) {
 TEST(NoteModes, CouplingRandomnessIsBoundedAndRepeatable) {
     NoteFixture note;
     note.in.couplingRandomDepth = 0.2f;
-    std::srand(7);
     const ModeTable a = note.solve();
-    std::srand(7);
     const ModeTable b = note.solve();
     const double nominal = 2.0 * 220.0 / 1000.0;
     double lowest = 1e9, highest = 0.0;

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <thread>
 
 namespace qndl {
 namespace {
@@ -28,6 +30,19 @@ struct Built {
 };
 
 bool inRange(const Param& p, int key) { return key >= p.lowestNote() && key <= p.highestNote(); }
+
+// Every note's modes, value by value.
+void expectSameModes(const PianoModel& a, const PianoModel& b) {
+    ASSERT_EQ(a.notes.size(), b.notes.size());
+    for (size_t i = 0; i < a.notes.size(); ++i) {
+        const auto& x = a.notes[i].modes;
+        const auto& y = b.notes[i].modes;
+        EXPECT_EQ(x.frequencies.values, y.frequencies.values) << a.notes[i].key;
+        EXPECT_EQ(x.decays.values, y.decays.values) << a.notes[i].key;
+        EXPECT_EQ(x.amplitudes.values, y.amplitudes.values) << a.notes[i].key;
+        EXPECT_EQ(x.phases.values, y.phases.values) << a.notes[i].key;
+    }
+}
 
 TEST(PianoModelBuilder, BuildsACompleteModel) {
     Built b;
@@ -62,6 +77,38 @@ TEST(PianoModelBuilder, BuildsACompleteModel) {
         if (n.key == test::SyntheticInstrument::kAttackKeys[0]) low = &n;
     ASSERT_NE(low, nullptr);
     EXPECT_EQ(low->attackSamples[0], b.set.findBuffer(0, test::SyntheticInstrument::kAttackKeys[0]));
+}
+
+// The strings' coupling randomness is the model's own: a model built again,
+// or two built at once on two threads, comes out the same to the bit
+// whatever else drew random numbers in between.
+TEST(PianoModelBuilder, TheSameSetBuildsTheSameModelOnAnyThread) {
+    Built b;
+    b.piano.data.couplingRandomDepth = 0.2f;
+    b.piano.refresh();
+    b.build(b.model);
+    PianoModel again, left, right;
+    for (int i = 0; i < 100; ++i) (void)std::rand();
+    b.build(again);
+    std::thread one([&] { b.build(left); });
+    std::thread two([&] { b.build(right); });
+    one.join();
+    two.join();
+    expectSameModes(b.model, again);
+    expectSameModes(b.model, left);
+    expectSameModes(b.model, right);
+    // The randomness is there: the strings of one note do not all part
+    // alike from the nominal decay.
+    const NoteModel* note = nullptr;
+    for (const NoteModel& n : b.model.notes)
+        if (n.modes.frequencies.rows > 1) note = &n;
+    ASSERT_NE(note, nullptr);
+    PianoModel plain;
+    b.piano.data.couplingRandomDepth = 0.0f;
+    b.piano.refresh();
+    b.build(plain);
+    EXPECT_NE(plain.notes[static_cast<size_t>(note - b.model.notes.data())].modes.decays.values,
+              note->modes.decays.values);
 }
 
 TEST(PianoModelBuilder, RebuildWithTheSameSetRecomputesNoModes) {

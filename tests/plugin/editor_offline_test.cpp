@@ -20,8 +20,6 @@ namespace {
 
 using test::PluginEditorRig;
 
-constexpr unsigned kSeed = 4711;
-
 // An offline render of that many seconds on a thread of its own (a few
 // notes at the start), both channels one after the other. The first block
 // is rendered before the thread starts.
@@ -29,9 +27,6 @@ class OfflineRender {
 public:
     OfflineRender(SonavireJucePlugin& p, double seconds)
         : p_(p), blocks_(static_cast<int>(seconds * test::kHostRate / test::kHostBlock)) {
-        // A model build draws from the C library's generator: every render
-        // starts from the same draws, as every run of a program does.
-        std::srand(kSeed);
         p_.setNonRealtime(true);
         p_.prepareToPlay(test::kHostRate, test::kHostBlock);
         renderBlock(true);

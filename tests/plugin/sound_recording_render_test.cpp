@@ -53,10 +53,8 @@ HostParameter* hostParameter(SonavireJucePlugin& p, uint16_t id) {
     return at == ids.end() ? nullptr : p.hostParameters()[static_cast<std::size_t>(at - ids.begin())];
 }
 
-// One note rendered offline as the renderer does (its random seed), every
-// channel in turn.
+// One note rendered offline as the renderer does, every channel in turn.
 std::vector<std::vector<float>> renderNote(SonavireJucePlugin& p) {
-    std::srand(1);
     juce::AudioBuffer<float> buffer(2, kFrames);
     std::vector<std::vector<float>> out(2);
     for (int b = 0; b < kBlocks; ++b) {
@@ -224,6 +222,34 @@ double arrivalDifference(SonavireUIManager& ui) {
     return static_cast<double>(model.outputs[1].keyDelays[60]) - model.outputs[0].keyDelays[60];
 }
 
+// Output 1's onset less output 0's (frames).
+int onsetDifference(const std::vector<std::vector<float>>& out) { return onsetOf(out[1]) - onsetOf(out[0]); }
+
+// Output 1's lag behind output 0 (frames): where their cross-correlation
+// over the first 20 ms peaks, within 2 ms either way. Each ear's shelf
+// reshapes the attack's first rise, whose form the note's random phases
+// set, so two ears are compared by the whole attack rather than by the
+// first sample over a threshold.
+int correlationLag(const std::vector<std::vector<float>>& out) {
+    const int start = std::min(onsetOf(out[0]), onsetOf(out[1]));
+    constexpr int kSpan = 882, kMaxLag = 88;
+    double best = -1e300;
+    int lag = 0;
+    for (int d = -kMaxLag; d <= kMaxLag; ++d) {
+        double sum = 0.0;
+        for (int i = start; i < start + kSpan; ++i) {
+            const int j = i + d;
+            if (i < 0 || j < 0 || j >= static_cast<int>(out[1].size()) || i >= static_cast<int>(out[0].size())) continue;
+            sum += static_cast<double>(out[0][static_cast<size_t>(i)]) * out[1][static_cast<size_t>(j)];
+        }
+        if (sum > best) {
+            best = sum;
+            lag = d;
+        }
+    }
+    return lag;
+}
+
 // How far a drag in the top-down view moves output 1's onset against
 // output 0's (frames), and what the ray model says it should (s): one
 // render after `place`, one after `place` and the drag of the marker the
@@ -234,7 +260,7 @@ struct OnsetShift {
 };
 template <typename Place>
 OnsetShift onsetShiftOfDrag(const test::ProcessorWorld& world, Place place, const std::vector<float>& from, int dx,
-                            int dy) {
+                            int dy, int (*between)(const std::vector<std::vector<float>>&) = onsetDifference) {
     OnsetShift shift;
     const BeforeAfter r = rendersAround(world, place, [&](SoundRecordingComponent& window, SonavireUIManager& ui) {
         shift.expected -= arrivalDifference(ui);
@@ -248,7 +274,7 @@ OnsetShift onsetShiftOfDrag(const test::ProcessorWorld& world, Place place, cons
         top.releaseAt(x + dx, y + dy, left);
         shift.expected += arrivalDifference(ui);
     });
-    shift.moved = (onsetOf(r.after[1]) - onsetOf(r.after[0])) - (onsetOf(r.before[1]) - onsetOf(r.before[0]));
+    shift.moved = between(r.after) - between(r.before);
     return shift;
 }
 
@@ -294,11 +320,11 @@ TEST(SoundRecordingRender, AHeadDraggedTowardsTheTrebleChangesTheEarsDifference)
         announceAll(ui);
     };
     // 100 px right: 2 m towards the treble.
-    const OnsetShift shift = onsetShiftOfDrag(world, place, {0.0f, -1.0f, 1.2f}, 100, 0);
+    const OnsetShift shift = onsetShiftOfDrag(world, place, {0.0f, -1.0f, 1.2f}, 100, 0, correlationLag);
     EXPECT_GT(std::fabs(shift.expected), 1e-4);
     // The head filter shapes each ear by its own shelf, and the shelves
-    // change as the head moves: the onsets' rise differs by a few frames
-    // (4 frames: 0.09 ms).
+    // change as the head moves: the ears' attacks part by the arrivals
+    // within a few frames (4 frames: 0.09 ms).
     EXPECT_NEAR(shift.moved, shift.expected * 44100.0, 4.0);
 }
 

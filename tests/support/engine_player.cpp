@@ -10,7 +10,6 @@
 namespace qndl::test {
 
 EnginePlayer::EnginePlayer(const RParam& param, const SampleSet& samples) {
-    std::srand(1);  // the model's coupling and detune draws: every take alike
     front_ = makeEngineFront(&samples_, aup_.engineStatusLink());
     front_->submitParams(param, samples);
     front_->applyPendingParamsNow();

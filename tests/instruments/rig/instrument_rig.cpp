@@ -119,9 +119,6 @@ unsigned InstrumentRig::voicesInUse() const { return player_->front().manager().
 
 NoteTake InstrumentRig::play(int key, int velocity, double heldSeconds, double tailSeconds) {
     NoteTake take;
-    // The note's random detune draws from rand(): each take alike,
-    // whatever was played before.
-    std::srand(static_cast<unsigned>(key));
     post(kEngineEventNoteOn, key, static_cast<float>(velocity) / 127.0f);
     render(heldSeconds, take);
     take.releaseAt = take.left.size();

@@ -12,13 +12,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 
 namespace qndl::test {
 namespace {
-
-// lumo-render's seed before every render.
-constexpr unsigned kRenderRandomSeed = 1;
 
 // The chosen program's values changed by `edit`, given back to the
 // processor as its current program (the way an FXP file is loaded).
@@ -96,39 +92,48 @@ PlayerTake PlayerRig::playNote(const std::string& preset, int key, int velocity,
     return play(preset, events, heldSeconds + tailSeconds, edit);
 }
 
-PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEvent>& events, double seconds,
-                           const PresetEdit& edit) {
-    PlayerTake take;
-    take.rate = kRate;
-    // A new processor for every render, as every run of lumo-render has.
-    std::srand(kRenderRandomSeed);
-    const std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
+std::unique_ptr<juce::AudioProcessor> PlayerRig::processorWith(const std::string& preset, std::string& error) {
+    std::unique_ptr<juce::AudioProcessor> processor = createLumoProcessor();
     juce::AudioProcessor& p = *processor;
     // As lumo-render chooses: a program, else any preset of the library.
     const int program = findProgram(p, preset);
     if (program >= 0) {
         p.setCurrentProgram(program);
-    } else {
-        const Preset* found = findLibraryPreset(p, preset);
-        if (found == nullptr) {
-            take.error = "no preset \"" + preset + "\"";
-            return take;
-        }
-        if (!loadPresetIntoProcessor(p, *found, take.error)) return take;
+        return processor;
     }
+    const Preset* found = findLibraryPreset(p, preset);
+    if (found == nullptr) {
+        error = "no preset \"" + preset + "\"";
+        return nullptr;
+    }
+    if (!loadPresetIntoProcessor(p, *found, error)) return nullptr;
+    return processor;
+}
+
+PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEvent>& events, double seconds,
+                           const PresetEdit& edit) {
+    PlayerTake take;
+    take.rate = kRate;
+    // A new processor for every render, as every run of lumo-render has.
+    const std::unique_ptr<juce::AudioProcessor> processor = processorWith(preset, take.error);
+    if (processor == nullptr) return take;
     std::unique_ptr<juce::AudioProcessor> edited;
     if (edit) {
         // As lumo-render loads an FXP file: a fresh processor given the
         // edited program as its current one.
-        std::srand(kRenderRandomSeed);
         edited = createLumoProcessor();
-        if (!editCurrentProgram(p, *edited, edit, take.error)) return take;
+        if (!editCurrentProgram(*processor, *edited, edit, take.error)) return take;
     }
-    juce::AudioProcessor& p2 = edited ? *edited : p;
-    juce::AudioChannelSet layout;
-    if (!setOutputLayout(p2, 2, layout, take.error)) return take;
     MidiFileEvents file;
     for (const PlayerEvent& e : events) file.events.push_back({e.seconds, e.bytes});
+    return render(edited ? *edited : *processor, file, seconds);
+}
+
+PlayerTake PlayerRig::render(juce::AudioProcessor& p2, const MidiFileEvents& file, double seconds) {
+    PlayerTake take;
+    take.rate = kRate;
+    juce::AudioChannelSet layout;
+    if (!setOutputLayout(p2, 2, layout, take.error)) return take;
     const double lastEvent = file.lastEventSeconds();
     const OfflineHostSettings settings{kRate, kBlock, std::max(0.0, seconds - lastEvent)};
     const size_t length = static_cast<size_t>(seconds * kRate);

@@ -3,8 +3,7 @@
 // rendered through the plug-in's own processor with the shipped resource
 // store (the build's bundle) and its presets, by MIDI velocity, exactly as
 // lumo-render renders a file (the renderer's offline host, its program
-// choice by name, its rate and block size, its fixed random seed before
-// each render; a preset beyond the host's programs from the library, as
+// choice by name, its rate and block size; a preset beyond the host's programs from the library, as
 // lumo-render takes it). The engine rig (instrument_rig.h) stays for figures of the
 // model alone.
 //
@@ -32,6 +31,10 @@
 #include <memory>
 #include <string>
 #include <vector>
+
+namespace qndl {
+struct MidiFileEvents;
+}
 
 namespace qndl::test {
 
@@ -88,6 +91,12 @@ public:
     // Any events (in time order), rendered for `seconds` in all.
     PlayerTake play(const std::string& preset, const std::vector<PlayerEvent>& events, double seconds,
                     const PresetEdit& edit = {});
+    // A new processor with the preset chosen as lumo-render chooses it;
+    // null with the reason in `error` for a preset it does not have.
+    std::unique_ptr<juce::AudioProcessor> processorWith(const std::string& preset, std::string& error);
+    // One offline render (one bounce) of the file's events through a
+    // processor, `seconds` long in all.
+    PlayerTake render(juce::AudioProcessor& processor, const MidiFileEvents& file, double seconds);
 
 private:
     ScopedThreadRole role_{ThreadRole::kMessage};

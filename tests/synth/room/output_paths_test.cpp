@@ -117,7 +117,6 @@ TEST_P(OutputPaths, LeavingOutSilentSecondOutputsKeepsTheOutputBits) {
     for (const int frames : {16, 64, 200}) {
         std::vector<float> out[2];
         for (int pass = 0; pass < 2; ++pass) {
-            std::srand(1);  // the same velocity dither in both passes
             test::EngineRig rig(pathOptions(c));
             setUpPaths(rig, c);
             test::TestVoice::reportSilentSecond = pass == 1;

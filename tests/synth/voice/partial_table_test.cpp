@@ -19,6 +19,7 @@ struct ShapingFixture {
     SharedNoteParams shared;
     NoteModel model;
     PartialTable table;
+    RandomStream random;
     static constexpr int kPartials = 8;
 
     explicit ShapingFixture(int strings = 3) {
@@ -52,7 +53,7 @@ struct ShapingFixture {
 
     HammerResult shape(const BlowInputs& blow) {
         EXPECT_TRUE(table.loadFromModel(model));
-        return applyHammerSpectrum(table, model, blow, 1.0f);
+        return applyHammerSpectrum(table, model, blow, 1.0f, random);
     }
 };
 

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <vector>
 
 namespace qndl {
@@ -27,6 +26,9 @@ struct RestrikePair {
     NoteGeneratorShared shared{kBlock};
     NoteGenerator first{0, shared}, second{1, shared};
     SampleChunk main{1, kBlock}, secondOut{1, kBlock}, mix{1, kBlock};
+    // The key's note-start stream (the test note is A3), as the manager
+    // keeps one per key.
+    RandomStream keyRandom{noteStartSeed(57)};
     std::vector<float> out;
 
     RestrikePair(float decayVelocityFactor, float detune) : note(220.5f) {
@@ -44,6 +46,7 @@ struct RestrikePair {
         s.velocity = velocity;
         s.strikePoint = 0.12f;
         s.sounding = sounding;
+        s.keyRandom = &keyRandom;
         voice.start(s);
     }
     // Both voices' mixes summed, block by block, into out.
@@ -62,7 +65,6 @@ struct RestrikePair {
     // second takes the first over once its fade and the first's re-strike
     // fade are done. Returns what absorb said.
     bool play(float v1, float v2, int gapBlocks, bool fold) {
-        std::srand(7);
         strike(first, v1, nullptr);
         start2_ = static_cast<size_t>(gapBlocks) * kBlock;
         render(gapBlocks);
@@ -86,7 +88,6 @@ double largestDifference(const std::vector<float>& a, const std::vector<float>& 
 
 TEST(RestrikeFold, TheStringStruckAgainKeepsItsTuning) {
     RestrikePair pair(0.0f, 1.0f);
-    std::srand(3);
     pair.strike(pair.first, 0.7f, nullptr);
     pair.strike(pair.second, 0.5f, &pair.first);
     SynthGeneratorGovernor& a = pair.first.mainGovernor();
@@ -96,7 +97,6 @@ TEST(RestrikeFold, TheStringStruckAgainKeepsItsTuning) {
     for (int i = 0; i < a.partialCount(); ++i) EXPECT_EQ(a.frequency(i), b.frequency(i)) << i;
     // A fresh strike draws its own detune.
     RestrikePair fresh(0.0f, 1.0f);
-    std::srand(3);
     fresh.strike(fresh.first, 0.7f, nullptr);
     fresh.strike(fresh.second, 0.5f, nullptr);
     int differing = 0;
@@ -151,7 +151,6 @@ TEST(RestrikeFold, TheFoldedVoiceSoundsAsBothVoices) {
 // voice, the fade-in of the new one.
 TEST(RestrikeFold, NoFoldWhileAFadeRuns) {
     RestrikePair pair(0.0f, 1.0f);
-    std::srand(7);
     pair.strike(pair.first, 0.8f, nullptr);
     for (int b = 0; b < 10; ++b) ASSERT_TRUE(pair.first.render(pair.main, pair.secondOut, pair.mix, false));
     pair.strike(pair.second, 0.5f, &pair.first);

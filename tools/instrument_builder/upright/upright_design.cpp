@@ -53,8 +53,11 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // unison: their bridge holds them as long as the first bichords'
     // after-sound. In the top octaves the impedance climbs faster than the
     // grand's, whose long treble bridge is heavier: a short string on a
-    // small board would otherwise lose its decay within a few keys.
-    b.impedance = {320.0f, 480.0f, 300.0f, 640.0f, 900.0f, 600.0f, 980.0f, 1300.0f, 850.0f, 1700.0f, 4000.0f};
+    // small board would otherwise lose its decay within a few keys. From
+    // C4 to C7 the board is lighter still against the shorter strings, so
+    // its notes there die sooner than the grand's and the decay keeps
+    // falling from octave to octave.
+    b.impedance = {320.0f, 480.0f, 300.0f, 640.0f, 900.0f, 600.0f, 860.0f, 880.0f, 650.0f, 1150.0f, 4000.0f};
     // The board turns spring-like a little higher (a stiffer, smaller
     // plate): 1.4 kHz, and higher still under the short treble strings.
     b.cutoff = {1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1400.0f, 1800.0f, 4000.0f, 8000.0f};
@@ -76,6 +79,10 @@ const PianoDesign& uprightDesign() {
         // Shorter notes than the grand's: 20 s in the bass, 6 s at the top.
         p.longestBass = 20.0f;
         p.longestTop = 6.0f;
+        // Its unisons' after-sound starts further below the prompt sound
+        // from the middle up: the lighter board parts the two stages more.
+        p.directSoundKeys = {21.0f, 48.0f, 60.0f, 72.0f, 108.0f};
+        p.directSoundDb = {14.0f, 15.0f, 7.0f, 17.0f, 22.0f};
         // Smaller, lighter hammers: a little shorter contact in the bass.
         p.contactBass = 3.5e-3;
         // The soft pedal is a half blow: the hammer rail moves the hammers

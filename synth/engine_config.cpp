@@ -154,7 +154,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
-    for (KeyPassState& pass : keyPasses_) pass.awake = true;
+    for (KeyPassState& pass : keyPasses_) pass.wake();
     advanceTime(0.0f);
 
     // 17. Meter: a 10 ms window at the host rate.

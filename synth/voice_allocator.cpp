@@ -43,6 +43,7 @@ void SynthManager::unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept {
     *link = voice->nextVoice;
     voice->nextVoice = nullptr;
     --key.voiceCount;
+    keyPasses_[static_cast<size_t>(&key - keys_.data())].settled = false;
 }
 
 void SynthManager::retireVoice(GeneratorBase* voice) noexcept {
@@ -370,7 +371,7 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
-    for (KeyPassState& pass : keyPasses_) pass.awake = true;
+    for (KeyPassState& pass : keyPasses_) pass.wake();
     advanceTime(0.0f);
     for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
     answerFed_ = false;

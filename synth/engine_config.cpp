@@ -130,6 +130,8 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         keyPasses_.resize(keys_.size());
         answerRoutes_.resize(keys_.size());
         answeringKeys_.assign(keys_.size(), 0);
+        delayingKeys_.resize(keys_.size());
+        routedKeys_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -156,6 +158,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     // 15. Damper state without time passing.
     for (KeyPassState& pass : keyPasses_) pass.wake();
     advanceTime(0.0f);
+    collectLiveKeys();
 
     // 17. Meter: a 10 ms window at the host rate.
     meterWindow_ = static_cast<std::uint32_t>(std::ceil(0.01f * hostRate_));

@@ -95,12 +95,14 @@ struct RampLanes {
 // m = ((main x mainRamp) x mainGain) x bothRamp and s likewise with the
 // second's ramp and gain (a silent second is zeros, not read), each ramp
 // only where its flag is set; whether any m or s lies beyond bound or is not
-// a number; then the shaping into main, second and mix. lastSecond is the
-// last s before the shaping.
-template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp>
-[[gnu::always_inline]] inline bool mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
-                                            float* second, float* mix, unsigned n, float bound,
-                                            float& lastSecond) noexcept {
+// a number (the lanes of the mask given back, set in any lane that saw such
+// a sample); then the shaping into main, second and mix, or with kSends the
+// shaped main and mix added into the sends and nothing written back.
+// lastSecond is the last s before the shaping.
+template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kSends>
+[[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, const VoiceSends* sends,
+                                         float* main, float* second, float* mix, unsigned n, float bound,
+                                         float& lastSecond) noexcept {
     constexpr unsigned kLanes = sizeof(V) / sizeof(float);
     const V direct = splat<V>(v.direct), reflected = splat<V>(1.0f - v.direct);
     const V a = splat<V>(v.shapeA), b = splat<V>(v.shapeB);
@@ -109,6 +111,17 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     const I magnitude = I{} + 0x7fffffff;
     const V silent = splat<V>(0.0f) * gs;
     RampLanes<V, I> mainRamp(r.main), secondRamp(r.second), bothRamp(r.both);
+    V directGains[VoiceSends::kBoards], reflectedGains[VoiceSends::kBoards], busGain{}, sideGain{};
+    int boards = 0;
+    if constexpr (kSends) {
+        boards = sends->boards;
+        for (int g = 0; g < boards; ++g) {
+            directGains[g] = splat<V>(sends->directGain[g]);
+            reflectedGains[g] = splat<V>(sends->reflectedGain[g]);
+        }
+        busGain = splat<V>(sends->busGain);
+        sideGain = splat<V>(sends->sideGain);
+    }
     auto beyond = [&](const V& x) noexcept {
         const V size = reinterpret_cast<V>(reinterpret_cast<I>(x) & magnitude);
         return ~(size <= limit);  // not within the bound, or not a number
@@ -141,24 +154,36 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         if constexpr (!kSilent || kBothRamp) loud = loud | beyond(s);
         V e, d, t;
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
-        storeLanes(main + i, e);
-        storeLanes(second + i, d);
-        storeLanes(mix + i, t);
+        if constexpr (kSends) {
+            for (int g = 0; g < boards; ++g) {
+                storeLanes(sends->direct[g] + i, loadLanes<V>(sends->direct[g] + i) + directGains[g] * e);
+                storeLanes(sends->reflected[g] + i, loadLanes<V>(sends->reflected[g] + i) + reflectedGains[g] * e);
+            }
+            storeLanes(sends->bus + i, loadLanes<V>(sends->bus + i) + busGain * t);
+            if (sends->side != nullptr) storeLanes(sends->side + i, loadLanes<V>(sends->side + i) + sideGain * t);
+        } else {
+            storeLanes(main + i, e);
+            storeLanes(second + i, d);
+            storeLanes(mix + i, t);
+        }
     }
     lastSecond = n > 0 ? s[kLanes - 1] : 0.0f;
-    bool any = false;
-    for (unsigned i = 0; i < kLanes; ++i) any = any || loud[i] != 0;
-    return any;
+    return loud;
 }
 
-// The index of the pass a set of ramps takes among the sixteen forms of
-// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both.
-inline unsigned mixForm(const VoiceOutputRamps& r, bool silent) noexcept {
-    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u);
+// The index of the pass a set of ramps takes among the 32 forms of
+// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both,
+// 4 the sends.
+inline constexpr unsigned kMixForms = 32;
+inline unsigned mixForm(const VoiceOutputRamps& r, bool silent, bool sends = false) noexcept {
+    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u) |
+           (sends ? 16u : 0u);
 }
 
-using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, float*, unsigned, float,
-                         float&) noexcept;
+using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, const VoiceSends*, float*, float*, float*,
+                         unsigned, float, float&) noexcept;
+// The AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
+const MixPass* passesAvx2() noexcept;
 
 }  // namespace qndl::voice_mix_kernels
 

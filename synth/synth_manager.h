@@ -37,7 +37,6 @@
 #include "synth/key_set.h"
 #include "synth/keyboard_state.h"
 #include "synth/stages/mixer.h"
-#include "synth/voice/voice_output_mix.h"
 #include "synth/render_info.h"
 
 #include <array>
@@ -200,10 +199,6 @@ private:
     void unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept;
     void retireVoice(GeneratorBase* voice) noexcept;
     void mixVoice(const GeneratorBase& voice) noexcept;
-    void mixVoiceOutputs(const GeneratorBase& voice) noexcept;
-    // The buses a voice may add its next block into itself, at its gains
-    // (null where the manager mixes it: no source groups, a restart fade).
-    const VoiceSends* sendsFor(const GeneratorBase& voice, bool restarting) noexcept;
     // Rebuilds the delaying and routed key sets from the keys' state.
     void collectLiveKeys() noexcept;
     bool outputIsSound(const SampleChunk& chunk) noexcept;
@@ -223,7 +218,6 @@ private:
     // keys outside have nothing to read or route.
     KeySet delayingKeys_;
     KeySet routedKeys_;
-    VoiceSends voiceSends_;  // the sends of the voice rendering now
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;

@@ -167,7 +167,7 @@ void SynthManager::stealOneVoice() noexcept {
     candidate->beginFastDecay();
 }
 
-void SynthManager::mixVoiceOutputs(const GeneratorBase& voice) noexcept {
+void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
     const SampleChunk& main = scratch_[0];
@@ -212,13 +212,6 @@ void SynthManager::mixVoiceOutputs(const GeneratorBase& voice) noexcept {
                             voice.sympatheticSend(), mix.channel(0), static_cast<size_t>(mix.frames()));
     else
         vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), static_cast<size_t>(mix.frames()));
-}
-
-void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
-    // A voice given this block's sends added its string sound and mix into
-    // the buses itself, with a silent second: only its route is left.
-    if (!voice.sentItself()) mixVoiceOutputs(voice);
-    EngineStages& stages = *stages_;
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
     // sound, which the bank's answer takes back to the outputs.
@@ -290,29 +283,6 @@ void SynthManager::foldRestrikes(GeneratorBase& voice, bool alone) noexcept {
     if (changed) voice.holdAheadAt(earlierHold(voice.foldFrom != nullptr ? voice.foldAt : 0, voice.holdAsOlder));
 }
 
-const VoiceSends* SynthManager::sendsFor(const GeneratorBase& voice, bool restarting) noexcept {
-    // Only source groups take a voice's block as its sends: the main output
-    // to every board and the mix to the bus, nothing through the key's
-    // delays but the second (which a voice adding itself has silent). A
-    // restart fade scales the outputs between render and mix.
-    const EngineStages& stages = *stages_;
-    if (!stages.groupMode || restarting || stages.groups > VoiceSends::kBoards) return nullptr;
-    VoiceSends& s = voiceSends_;
-    s.boards = stages.groups;
-    for (int g = 0; g < stages.groups; ++g) {
-        SourceGroup& board = stages_->boards[static_cast<size_t>(g)];
-        s.direct[g] = board.direct.channel(0);
-        s.reflected[g] = board.reflected.channel(0);
-        s.directGain[g] = voice.sendWeight(g);
-        s.reflectedGain[g] = voice.rawSendWeight(g);
-    }
-    s.bus = voiceBus_.channel(0);
-    s.busGain = voice.resonanceSend();
-    s.side = voice.sympatheticSend() != 0.0f ? micSourceBus_.channel(0) : nullptr;
-    s.sideGain = voice.sympatheticSend();
-    return &s;
-}
-
 void SynthManager::renderVoices() noexcept {
     renderList_.clear();
     const unsigned block = static_cast<unsigned>(mainBus_.frames());
@@ -328,7 +298,6 @@ void SynthManager::renderVoices() noexcept {
         renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
-    const bool restarting = !restartFade_.isSteady() || restartFade_.current() != 1.0f;
 
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
@@ -339,12 +308,11 @@ void SynthManager::renderVoices() noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
         voice->renderAlone = alone;
-        voice->sends = sendsFor(*voice, restarting);
         if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;
         }
-        if (restarting) {
+        if (!restartFade_.isSteady() || restartFade_.current() != 1.0f) {
             // Each output from a copy of the fade, so every voice sees one ramp.
             ParamSmoother mainFade = restartFade_;
             ParamSmoother secondFade = restartFade_;

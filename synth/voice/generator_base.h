@@ -27,7 +27,6 @@ namespace qndl {
 
 class GeneratorBase;
 class SampleChunk;
-struct VoiceSends;
 struct NoteModel;
 struct TauswortheState;
 
@@ -110,9 +109,6 @@ public:
     // The last block rendered left the second output silent (every sample
     // zero): the manager need not mix it anywhere.
     bool secondSilent() const noexcept { return secondSilent_; }
-    // The last block rendered went into `sends` itself (its main output and
-    // mix added there, none of the three outputs written, the second silent).
-    bool sentItself() const noexcept { return sentItself_; }
     // The manager rewrites the pitch bend when its channel's bend changes.
     void setPitchCents(float cents) noexcept { pitchCents_ = cents; }
 
@@ -130,11 +126,6 @@ public:
     unsigned foldAt = 0;
     unsigned foldFromAt = 0;
     unsigned holdAsOlder = 0;
-    // Set by the manager before each render (null: none): the buses the
-    // voice may add its block into itself, at the gains the manager would
-    // give it; a voice that does says so (sentItself), else the manager
-    // mixes the three outputs.
-    const VoiceSends* sends = nullptr;
 
 protected:
     void setFinished(bool finished) noexcept { finished_.store(finished, std::memory_order_relaxed); }
@@ -158,7 +149,6 @@ protected:
     float sendWeights_[engine_limits::kSendWeights] = {};
     float pitchCents_ = 0.0f;
     bool secondSilent_ = false;
-    bool sentItself_ = false;
 };
 
 }  // namespace qndl

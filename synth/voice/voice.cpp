@@ -411,7 +411,6 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     QNDL_SPEC_ASSERT(kAssertSource, 1096, !finished());
     const unsigned ready = filled_.load(std::memory_order_acquire);
     const unsigned n = static_cast<unsigned>(frames);
-    sentItself_ = false;
 
     // 2. The main bank: a block ready from the worker, or computed now.
     // Alone (no worker thread), the ring stays as it is and nobody else
@@ -502,17 +501,6 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         if (finalDecay_.gain < 1e-10f) finalDecay_.gain = 0.0f;
     }
     if (!keyReleaseSounding && !releaseSounding && !displaced && rmsCountdown_ != 0) {
-        // A silent second with finite gains stays zeros and cannot run
-        // away: the block can go straight into the manager's buses.
-        const bool finiteGains = std::isfinite(out.secondGain) &&
-                                 (!ramps.both.on || (std::isfinite(ramps.both.gain) && std::isfinite(ramps.both.step)));
-        if (sends != nullptr && secondFinished_ && finiteGains) {
-            sentItself_ = true;
-            --rmsCountdown_;
-            if (!out.rampGainAndSend(m, n, kSilence, ramps, *sends)) endOnSilence();
-            samplesRendered_ += n;
-            return true;
-        }
         const float lastMain = m[n - 1];
         float lastSecond = 0.0f;
         const bool loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);

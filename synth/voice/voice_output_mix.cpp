@@ -15,11 +15,10 @@ using V4 = float __attribute__((vector_size(16)));
 using I4 = int __attribute__((vector_size(16)));
 
 template <unsigned kForm>
-bool pass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, const VoiceSends* sends, float* main,
-           float* second, float* mix, unsigned n,
+bool pass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix, unsigned n,
            float bound, float& lastSecond) noexcept {
     const I4 loud = voice_mix_kernels::mixLanes<V4, I4, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0,
-                                                (kForm & 8u) != 0, (kForm & 16u) != 0>(v, r, sends, main, second, mix, n, bound, lastSecond);
+                                                (kForm & 8u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
     return _mm_movemask_ps(reinterpret_cast<__m128>(loud)) != 0;
 }
 
@@ -29,7 +28,7 @@ constexpr std::array<voice_mix_kernels::MixPass, sizeof...(kForms)> passes4(
     return {pass4<kForms>...};
 }
 
-constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, voice_mix_kernels::kMixForms>());
+constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, 16>());
 
 // The passes for a block of n samples: the processor is asked once, and a
 // block of whole groups of eight takes the AVX2 passes where it has them.
@@ -44,8 +43,8 @@ const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
 namespace voice_mix_kernels {
 
 void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
-    const V4 direct = splat<V4>(v.direct), reflected = splat<V4>(1.0f - v.direct);
-    const V4 a = splat<V4>(v.shapeA), b = splat<V4>(v.shapeB);
+    const V4 direct = splat<V4, I4>(v.direct), reflected = splat<V4, I4>(1.0f - v.direct);
+    const V4 a = splat<V4, I4>(v.shapeA), b = splat<V4, I4>(v.shapeB);
     for (unsigned i = 0; i < n; i += 4) {
         V4 e, d, t;
         shapeLanes(direct, reflected, a, b, loadLanes<V4>(main + i), loadLanes<V4>(second + i), e, d, t);
@@ -58,18 +57,18 @@ void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, u
 bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                      float bound) noexcept {
     float last;
-    return kPasses4[0](v, VoiceOutputRamps{}, nullptr, main, second, mix, n, bound, last);
+    return kPasses4[0](v, VoiceOutputRamps{}, main, second, mix, n, bound, last);
 }
 
 bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                            float bound) noexcept {
     float last;
-    return kPasses4[1](v, VoiceOutputRamps{}, nullptr, main, second, mix, n, bound, last);
+    return kPasses4[1](v, VoiceOutputRamps{}, main, second, mix, n, bound, last);
 }
 
 bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept {
-    return kPasses4[mixForm(ramps, silentSecond)](v, ramps, nullptr, main, second, mix, n, bound, lastSecond);
+    return kPasses4[mixForm(ramps, silentSecond)](v, ramps, main, second, mix, n, bound, lastSecond);
 }
 
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
@@ -103,15 +102,8 @@ bool VoiceOutputMix::gainAndShapeSilentSecond(float* main, float* second, float*
 bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,
                                       const VoiceOutputRamps& ramps, bool silentSecond,
                                       float& lastSecond) const noexcept {
-    return passesFor(n)[voice_mix_kernels::mixForm(ramps, silentSecond)](*this, ramps, nullptr, main, second, mix, n,
-                                                                   bound, lastSecond);
-}
-
-bool VoiceOutputMix::rampGainAndSend(float* main, unsigned n, float bound, const VoiceOutputRamps& ramps,
-                                     const VoiceSends& sends) const noexcept {
-    float last = 0.0f;
-    return passesFor(n)[voice_mix_kernels::mixForm(ramps, true, true)](*this, ramps, &sends, main, nullptr, nullptr, n,
-                                                                 bound, last);
+    return passesFor(n)[voice_mix_kernels::mixForm(ramps, silentSecond)](*this, ramps, main, second, mix, n, bound,
+                                                                         lastSecond);
 }
 
 }  // namespace qndl

@@ -36,23 +36,6 @@ struct VoiceOutputRamps {
     VoiceRamp both;    // on both, after their gains
 };
 
-// The buses a voice's main output and mix are added into, each at its own
-// gain: per board, the main output's direct and reflected shares; the mix
-// into the bus and, with a side bus, into that too. The buses are mono,
-// do not overlap each other or the voice's outputs, and hold n samples.
-struct VoiceSends {
-    static constexpr int kBoards = 4;
-    int boards = 0;
-    float* direct[kBoards] = {};
-    float* reflected[kBoards] = {};
-    float directGain[kBoards] = {};
-    float reflectedGain[kBoards] = {};
-    float* bus = nullptr;
-    float busGain = 0.0f;
-    float* side = nullptr;  // none: the mix goes to the bus alone
-    float sideGain = 0.0f;
-};
-
 struct VoiceOutputMix {
     float mainGain = 1.0f;
     float secondGain = 1.0f;
@@ -77,11 +60,6 @@ struct VoiceOutputMix {
     // before the shaping.
     bool rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,
                           const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) const noexcept;
-    // rampGainAndShape with a silent second, its main output and mix added
-    // into the sends (bus += gain x sample, as a pass over each output
-    // written out would add them) and none of the three written.
-    bool rampGainAndSend(float* main, unsigned n, float bound, const VoiceOutputRamps& ramps,
-                         const VoiceSends& sends) const noexcept;
 };
 
 // The two forms of each, four samples at a time (SSE) and eight (AVX2, only

@@ -25,11 +25,10 @@ using V8 = float __attribute__((vector_size(32)));
 using I8 = int __attribute__((vector_size(32)));
 
 template <unsigned kForm>
-QNDL_AVX2 bool pass8(const VoiceOutputMix& v, const VoiceOutputRamps& r, const VoiceSends* sends, float* main,
-           float* second, float* mix,
+QNDL_AVX2 bool pass8(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix,
                      unsigned n, float bound, float& lastSecond) noexcept {
-    const I8 loud = mixLanes<V8, I8, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0, (kForm & 8u) != 0, (kForm & 16u) != 0>(
-        v, r, sends, main, second, mix, n, bound, lastSecond);
+    const I8 loud = mixLanes<V8, I8, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0, (kForm & 8u) != 0>(
+        v, r, main, second, mix, n, bound, lastSecond);
     return _mm256_movemask_ps(reinterpret_cast<__m256>(loud)) != 0;
 }
 
@@ -38,14 +37,14 @@ constexpr std::array<MixPass, sizeof...(kForms)> passes8(std::integer_sequence<u
     return {pass8<kForms>...};
 }
 
-constexpr auto kPasses8 = passes8(std::make_integer_sequence<unsigned, kMixForms>());
+constexpr auto kPasses8 = passes8(std::make_integer_sequence<unsigned, 16>());
 
 // An unramped pass over the whole groups of eight, the rest in SSE.
 bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
               float bound) noexcept {
     const unsigned wide = n & ~7u;
     float last;
-    const bool loud = kPasses8[silent ? 1 : 0](v, VoiceOutputRamps{}, nullptr, main, second, mix, wide, bound, last);
+    const bool loud = kPasses8[silent ? 1 : 0](v, VoiceOutputRamps{}, main, second, mix, wide, bound, last);
     bool tailLoud = false;
     if (wide < n)
         tailLoud = (silent ? gainAndShapeSilentSse : gainAndShapeSse)(v, main + wide, second + wide, mix + wide,
@@ -58,8 +57,8 @@ bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, 
 const MixPass* passesAvx2() noexcept { return kPasses8.data(); }
 
 QNDL_AVX2 void shapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
-    const V8 direct = splat<V8>(v.direct), reflected = splat<V8>(1.0f - v.direct);
-    const V8 a = splat<V8>(v.shapeA), b = splat<V8>(v.shapeB);
+    const V8 direct = splat<V8, I8>(v.direct), reflected = splat<V8, I8>(1.0f - v.direct);
+    const V8 a = splat<V8, I8>(v.shapeA), b = splat<V8, I8>(v.shapeB);
     const unsigned wide = n & ~7u;
     for (unsigned i = 0; i < wide; i += 8) {
         V8 e, d, t;
@@ -83,7 +82,7 @@ bool gainAndShapeSilentAvx2(const VoiceOutputMix& v, float* main, float* second,
 
 bool rampGainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
                           const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept {
-    return kPasses8[mixForm(ramps, silentSecond)](v, ramps, nullptr, main, second, mix, n, bound, lastSecond);
+    return kPasses8[mixForm(ramps, silentSecond)](v, ramps, main, second, mix, n, bound, lastSecond);
 }
 
 }  // namespace qndl::voice_mix_kernels

@@ -34,11 +34,11 @@ template <typename V>
     mix = t + b * t * t;
 }
 
-template <typename V>
+// x in every lane: the first lane shuffled into all (I, the integer
+// vector of V's size, indexes the lanes).
+template <typename V, typename I>
 [[gnu::always_inline]] inline V splat(float x) noexcept {
-    V v;
-    for (unsigned i = 0; i < sizeof(V) / sizeof(float); ++i) v[i] = x;
-    return v;
+    return __builtin_shuffle(V{x}, I{});
 }
 
 template <typename V>
@@ -70,7 +70,7 @@ struct RampLanes {
         const float step = r.step < 1e-5f ? 0.0f : r.step;
         const float s2 = step * step, s4 = s2 * s2;
         const float first[4] = {gain, gain * step, gain * s2, gain * s2 * step};
-        step4 = splat<V>(s4);
+        step4 = splat<V, I>(s4);
         for (unsigned i = 0; i < kLanes; ++i) {
             gains[i] = first[i % 4];
             upper[i] = i < 4 ? 1.0f : s4;
@@ -96,32 +96,20 @@ struct RampLanes {
 // second's ramp and gain (a silent second is zeros, not read), each ramp
 // only where its flag is set; whether any m or s lies beyond bound or is not
 // a number (the lanes of the mask given back, set in any lane that saw such
-// a sample); then the shaping into main, second and mix, or with kSends the
-// shaped main and mix added into the sends and nothing written back.
-// lastSecond is the last s before the shaping.
-template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kSends>
-[[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, const VoiceSends* sends,
-                                         float* main, float* second, float* mix, unsigned n, float bound,
-                                         float& lastSecond) noexcept {
+// a sample); then the shaping into main, second and mix. lastSecond is the
+// last s before the shaping.
+template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp>
+[[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
+                                            float* second, float* mix, unsigned n, float bound,
+                                            float& lastSecond) noexcept {
     constexpr unsigned kLanes = sizeof(V) / sizeof(float);
-    const V direct = splat<V>(v.direct), reflected = splat<V>(1.0f - v.direct);
-    const V a = splat<V>(v.shapeA), b = splat<V>(v.shapeB);
-    const V gm = splat<V>(v.mainGain), gs = splat<V>(v.secondGain);
-    const V limit = splat<V>(bound);
+    const V direct = splat<V, I>(v.direct), reflected = splat<V, I>(1.0f - v.direct);
+    const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
+    const V gm = splat<V, I>(v.mainGain), gs = splat<V, I>(v.secondGain);
+    const V limit = splat<V, I>(bound);
     const I magnitude = I{} + 0x7fffffff;
-    const V silent = splat<V>(0.0f) * gs;
+    const V silent = splat<V, I>(0.0f) * gs;
     RampLanes<V, I> mainRamp(r.main), secondRamp(r.second), bothRamp(r.both);
-    V directGains[VoiceSends::kBoards], reflectedGains[VoiceSends::kBoards], busGain{}, sideGain{};
-    int boards = 0;
-    if constexpr (kSends) {
-        boards = sends->boards;
-        for (int g = 0; g < boards; ++g) {
-            directGains[g] = splat<V>(sends->directGain[g]);
-            reflectedGains[g] = splat<V>(sends->reflectedGain[g]);
-        }
-        busGain = splat<V>(sends->busGain);
-        sideGain = splat<V>(sends->sideGain);
-    }
     auto beyond = [&](const V& x) noexcept {
         const V size = reinterpret_cast<V>(reinterpret_cast<I>(x) & magnitude);
         return ~(size <= limit);  // not within the bound, or not a number
@@ -154,35 +142,23 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         if constexpr (!kSilent || kBothRamp) loud = loud | beyond(s);
         V e, d, t;
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
-        if constexpr (kSends) {
-            for (int g = 0; g < boards; ++g) {
-                storeLanes(sends->direct[g] + i, loadLanes<V>(sends->direct[g] + i) + directGains[g] * e);
-                storeLanes(sends->reflected[g] + i, loadLanes<V>(sends->reflected[g] + i) + reflectedGains[g] * e);
-            }
-            storeLanes(sends->bus + i, loadLanes<V>(sends->bus + i) + busGain * t);
-            if (sends->side != nullptr) storeLanes(sends->side + i, loadLanes<V>(sends->side + i) + sideGain * t);
-        } else {
-            storeLanes(main + i, e);
-            storeLanes(second + i, d);
-            storeLanes(mix + i, t);
-        }
+        storeLanes(main + i, e);
+        storeLanes(second + i, d);
+        storeLanes(mix + i, t);
     }
     lastSecond = n > 0 ? s[kLanes - 1] : 0.0f;
     return loud;
 }
 
-// The index of the pass a set of ramps takes among the 32 forms of
-// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both,
-// 4 the sends.
-inline constexpr unsigned kMixForms = 32;
-inline unsigned mixForm(const VoiceOutputRamps& r, bool silent, bool sends = false) noexcept {
-    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u) |
-           (sends ? 16u : 0u);
+// The index of the pass a set of ramps takes among the sixteen forms of
+// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both.
+inline unsigned mixForm(const VoiceOutputRamps& r, bool silent) noexcept {
+    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u);
 }
 
-using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, const VoiceSends*, float*, float*, float*,
-                         unsigned, float, float&) noexcept;
-// The AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
+using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, float*, unsigned, float,
+                         float&) noexcept;
+// The sixteen AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
 const MixPass* passesAvx2() noexcept;
 
 }  // namespace qndl::voice_mix_kernels

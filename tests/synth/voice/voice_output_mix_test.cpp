@@ -232,35 +232,6 @@ TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
             EXPECT_TRUE(sameNumbers(fused.second, reference.second));
             EXPECT_TRUE(sameNumbers(fused.mix, reference.mix));
         }
-        // With a silent second, into the buses: each bus gets its gain times
-        // the shaped output, and the voice's outputs are left unwritten
-        // (blocks of whole eights take the AVX2 form where there is one).
-        if (r.silentSecond) {
-            Outputs sent = start;
-            std::vector<std::vector<float>> buses(6);
-            for (size_t b = 0; b < buses.size(); ++b) buses[b] = randomOutputs(c.frames, 0.5f, 40 + b).main;
-            std::vector<std::vector<float>> expectedBuses = buses;
-            // Two boards' direct and reflected shares, the bus, the side bus.
-            const float gains[6] = {0.5f, 0.3f, 0.75f, 0.2f, 0.8f, 0.6f};
-            VoiceSends sends;
-            sends.boards = 2;
-            for (int g = 0; g < 2; ++g) {
-                sends.direct[g] = buses[2 * g].data();
-                sends.reflected[g] = buses[2 * g + 1].data();
-                sends.directGain[g] = gains[2 * g];
-                sends.reflectedGain[g] = gains[2 * g + 1];
-            }
-            sends.bus = buses[4].data();
-            sends.busGain = gains[4];
-            sends.side = buses[5].data();
-            sends.sideGain = gains[5];
-            for (size_t b = 0; b < 6; ++b)
-                for (size_t i = 0; i < c.frames; ++i)
-                    expectedBuses[b][i] += gains[b] * (b < 4 ? reference.main[i] : reference.mix[i]);
-            EXPECT_EQ(v.rampGainAndSend(sent.main.data(), c.frames, kBound, r.ramps, sends), expectedLoud);
-            for (size_t b = 0; b < 6; ++b) EXPECT_TRUE(sameNumbers(buses[b], expectedBuses[b])) << "bus " << b;
-            EXPECT_TRUE(sameBytes(sent.main, start.main));
-        }
         // The in-place ramp alone.
         std::vector<float> alone = start.main, expected = start.main;
         voice_mix_kernels::applyRamp(alone.data(), c.frames, r.ramps.both.on ? r.ramps.both : VoiceRamp{0.9f, 0.99f, true});

@@ -489,10 +489,13 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const VoiceOutputMix out{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
     float* x = mix.channel(0);
 
-    // 9.-17. With no key release, release sound or displacement gain
-    // sounding and no rms due, the ramps, the output gains, the final decay
-    // and the final mix run in one pass.
+    // 9.-17. With no release sound or displacement gain sounding, the key
+    // release (if any) for the whole block and no rms due, the ramps, the
+    // output gains, the key release, the final decay and the final mix run
+    // in one pass.
     const bool keyReleaseSounding = keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4;
+    const bool keyReleaseWhole =
+        keyReleaseSounding && static_cast<unsigned>(keyReleaseCount_ - keyReleasePosition_) >= n;
     const bool releaseSounding = releaseSoundActive_ && releaseGovernor_.partialCount() > 0;
     const bool displaced = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
     if (finalDecay_.active || finalDecay_.gain != 1.0f) {
@@ -500,7 +503,13 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         if (finalDecay_.active) finalDecay_.gain *= std::pow(finalDecay_.step, static_cast<float>(n));
         if (finalDecay_.gain < 1e-10f) finalDecay_.gain = 0.0f;
     }
-    if (!keyReleaseSounding && !releaseSounding && !displaced && rmsCountdown_ != 0) {
+    if ((!keyReleaseSounding || keyReleaseWhole) && !releaseSounding && !displaced && rmsCountdown_ != 0) {
+        if (keyReleaseSounding) {
+            ramps.secondAdd = keyReleaseSamples_ + keyReleasePosition_;
+            ramps.secondAddGain = keyReleaseGain_ * keyReleaseLevel_;
+            keyReleasePosition_ += static_cast<int>(n);
+            secondSilent_ = false;
+        }
         const float lastMain = m[n - 1];
         float lastSecond = 0.0f;
         const bool loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);

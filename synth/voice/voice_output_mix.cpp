@@ -18,7 +18,8 @@ template <unsigned kForm>
 bool pass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix, unsigned n,
            float bound, float& lastSecond) noexcept {
     const I4 loud = voice_mix_kernels::mixLanes<V4, I4, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0,
-                                                (kForm & 8u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
+                                                (kForm & 8u) != 0,
+                                                (kForm & 16u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
     return _mm_movemask_ps(reinterpret_cast<__m128>(loud)) != 0;
 }
 
@@ -28,7 +29,7 @@ constexpr std::array<voice_mix_kernels::MixPass, sizeof...(kForms)> passes4(
     return {pass4<kForms>...};
 }
 
-constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, 16>());
+constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, voice_mix_kernels::kMixForms>());
 
 // The passes for a block of n samples: the processor is asked once, and a
 // block of whole groups of eight takes the AVX2 passes where it has them.

@@ -34,6 +34,10 @@ struct VoiceOutputRamps {
     VoiceRamp main;    // on the main output, before its gain
     VoiceRamp second;  // on the second output, before its gain
     VoiceRamp both;    // on both, after their gains
+    // Added to the second output after its gain, before the ramp of both:
+    // secondAddGain x secondAdd[i] (null: nothing; a recording, n samples).
+    const float* secondAdd = nullptr;
+    float secondAddGain = 0.0f;
 };
 
 struct VoiceOutputMix {
@@ -54,8 +58,8 @@ struct VoiceOutputMix {
     bool gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n, float bound) const noexcept;
     // The ramps, gains and shaping in one pass: the bytes of ramping each
     // output in place (four lanes at a time, each group the one before times
-    // step^4), the gains, the ramp of both, then shape; a silent second is
-    // zeros and is not read. Whether any sample before the shaping lies
+    // step^4), the gains, the addition to the second, the ramp of both, then
+    // shape; a silent second is zeros and is not read. Whether any sample before the shaping lies
     // beyond bound or is not a number; lastSecond is the second's last sample
     // before the shaping.
     bool rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,

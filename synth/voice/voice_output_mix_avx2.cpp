@@ -27,7 +27,8 @@ using I8 = int __attribute__((vector_size(32)));
 template <unsigned kForm>
 QNDL_AVX2 bool pass8(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix,
                      unsigned n, float bound, float& lastSecond) noexcept {
-    const I8 loud = mixLanes<V8, I8, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0, (kForm & 8u) != 0>(
+    const I8 loud = mixLanes<V8, I8, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0, (kForm & 8u) != 0,
+                             (kForm & 16u) != 0>(
         v, r, main, second, mix, n, bound, lastSecond);
     return _mm256_movemask_ps(reinterpret_cast<__m256>(loud)) != 0;
 }
@@ -37,7 +38,7 @@ constexpr std::array<MixPass, sizeof...(kForms)> passes8(std::integer_sequence<u
     return {pass8<kForms>...};
 }
 
-constexpr auto kPasses8 = passes8(std::make_integer_sequence<unsigned, 16>());
+constexpr auto kPasses8 = passes8(std::make_integer_sequence<unsigned, kMixForms>());
 
 // An unramped pass over the whole groups of eight, the rest in SSE.
 bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,

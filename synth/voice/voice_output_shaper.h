@@ -93,12 +93,12 @@ struct RampLanes {
 
 // The whole pass over n samples (a multiple of the lane count): per sample
 // m = ((main x mainRamp) x mainGain) x bothRamp and s likewise with the
-// second's ramp and gain (a silent second is zeros, not read), each ramp
-// only where its flag is set; whether any m or s lies beyond bound or is not
+// second's ramp and gain (a silent second is zeros, not read) and, with
+// kAdd, the addition after its gain, each ramp only where its flag is set; whether any m or s lies beyond bound or is not
 // a number (the lanes of the mask given back, set in any lane that saw such
 // a sample); then the shaping into main, second and mix. lastSecond is the
 // last s before the shaping.
-template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp>
+template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kAdd>
 [[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
                                             float* second, float* mix, unsigned n, float bound,
                                             float& lastSecond) noexcept {
@@ -114,9 +114,11 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         const V size = reinterpret_cast<V>(reinterpret_cast<I>(x) & magnitude);
         return ~(size <= limit);  // not within the bound, or not a number
     };
-    // A silent second without a ramp after its gain is the same in every
+    const V addGain = splat<V, I>(r.secondAddGain);
+    // A silent second with nothing after its gain is the same in every
     // lane: its check is made once.
-    I loud = kSilent && !kBothRamp && n > 0 ? beyond(silent) : I{};
+    constexpr bool kSteadySecond = kSilent && !kBothRamp && !kAdd;
+    I loud = kSteadySecond && n > 0 ? beyond(silent) : I{};
     V s = silent;
     for (unsigned i = 0; i < n; i += kLanes) {
         V m = loadLanes<V>(main + i);
@@ -133,13 +135,14 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
             }
             s = s * gs;
         }
+        if constexpr (kAdd) s = (kSilent ? silent : s) + addGain * loadLanes<V>(r.secondAdd + i);
         if constexpr (kBothRamp) {
             m = m * bothRamp.gains;
-            s = (kSilent ? silent : s) * bothRamp.gains;
+            s = (kSilent && !kAdd ? silent : s) * bothRamp.gains;
             bothRamp.next();
         }
         loud = loud | beyond(m);
-        if constexpr (!kSilent || kBothRamp) loud = loud | beyond(s);
+        if constexpr (!kSteadySecond) loud = loud | beyond(s);
         V e, d, t;
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
         storeLanes(main + i, e);
@@ -150,15 +153,18 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     return loud;
 }
 
-// The index of the pass a set of ramps takes among the sixteen forms of
-// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both.
+// The index of the pass a set of ramps takes among the 32 forms of
+// mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both,
+// 4 the addition to the second.
+inline constexpr unsigned kMixForms = 32;
 inline unsigned mixForm(const VoiceOutputRamps& r, bool silent) noexcept {
-    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u);
+    return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u) |
+           (r.secondAdd != nullptr ? 16u : 0u);
 }
 
 using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, float*, unsigned, float,
                          float&) noexcept;
-// The sixteen AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
+// The AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
 const MixPass* passesAvx2() noexcept;
 
 }  // namespace qndl::voice_mix_kernels

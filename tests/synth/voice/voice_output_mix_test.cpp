@@ -181,6 +181,7 @@ struct RampCase {
     const char* name;
     VoiceOutputRamps ramps;
     bool silentSecond;
+    bool keyRelease = false;  // a recording added to the second
 };
 
 const RampCase kRampCases[] = {
@@ -193,6 +194,9 @@ const RampCase kRampCases[] = {
     {"all three", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, false},
     {"all, silent", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, true},
     {"floored gain and step", {{5e-11f, 0.5f, true}, {0.5f, 5e-6f, true}, {1e-11f, 1.0f, true}}, false},
+    {"key release", {}, false, true},
+    {"key release, silent", {}, true, true},
+    {"key release, all, silent", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, true, true},
 };
 
 TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
@@ -202,7 +206,12 @@ TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
                             bool, float&) noexcept;
     std::vector<std::pair<const char*, Ramped>> forms{{"SSE", voice_mix_kernels::rampGainAndShapeSse}};
     if (bankAvx2Available() && c.frames % 8 == 0) forms.emplace_back("AVX2", voice_mix_kernels::rampGainAndShapeAvx2);
-    for (const RampCase& r : kRampCases) {
+    const std::vector<float> recording = randomOutputs(c.frames, 2.0f * c.level, c.frames + 3).main;
+    for (RampCase r : kRampCases) {
+        if (r.keyRelease) {
+            r.ramps.secondAdd = recording.data();
+            r.ramps.secondAddGain = 0.45f;
+        }
         Outputs start = randomOutputs(c.frames, c.level, c.frames + 2);
         if (c.oddSample >= 0) start.main[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
         Outputs reference = start;
@@ -213,6 +222,7 @@ TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
         for (size_t i = 0; i < reference.main.size(); ++i) {
             reference.main[i] *= v.mainGain;
             reference.second[i] *= v.secondGain;
+            if (r.keyRelease) reference.second[i] += r.ramps.secondAddGain * recording[i];
         }
         gains.mainGain = gains.secondGain = 1.0f;
         referenceRamp(reference.main, r.ramps.both);

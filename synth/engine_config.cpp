@@ -132,6 +132,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         answeringKeys_.assign(keys_.size(), 0);
         delayingKeys_.resize(keys_.size());
         routedKeys_.resize(keys_.size());
+        awakeKeys_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -156,7 +157,7 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
-    for (KeyPassState& pass : keyPasses_) pass.wake();
+    for (size_t k = 0; k < keyPasses_.size(); ++k) wakeKey(k);
     advanceTime(0.0f);
     collectLiveKeys();
 

@@ -67,7 +67,7 @@ int SynthManager::noteToKey(int note) const noexcept {
 void SynthManager::linkSlot(KeyRecord& key, int channel) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 132, channel >= 0 && channel < kChannels);
     ChannelSlot& slot = key.slots[channel];
-    keyPasses_[static_cast<size_t>(&key - keys_.data())].wake();
+    wakeKey(static_cast<size_t>(&key - keys_.data()));
     if (slot.linked()) {
         if (key.activeHead != channel) {
             int previous = key.activeHead;
@@ -106,8 +106,12 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 void SynthManager::advanceTime(float seconds) noexcept {
     QNDL_ASSERT(keyPasses_.size() == keys_.size());
     DetailTiming timing(renderProfile().keyDampers);
-    for (size_t k = 0; k < keys_.size(); ++k)
-        if (keyPasses_[k].awake) updateKeyDampers(static_cast<int>(k), seconds);
+    // The awake keys, in the order of a walk over every key; a key that
+    // falls asleep leaves the set until something wakes it.
+    awakeKeys_.forEach([&](size_t k) {
+        updateKeyDampers(static_cast<int>(k), seconds);
+        if (!keyPasses_[k].awake) awakeKeys_.erase(k);
+    });
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {

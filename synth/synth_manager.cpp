@@ -161,7 +161,7 @@ void SynthManager::handleSostenuto(float value) noexcept {
             KeyRecord& key = keys_[k];
             key.sostenutoHeld = isDown && key.anyHeld();
             keyPasses_[k].settled = false;
-            if (key.sostenutoHeld) keyPasses_[k].wake();
+            if (key.sostenutoHeld) wakeKey(k);
         }
     }
     controllers_.sostenuto = value;

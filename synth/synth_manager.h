@@ -218,6 +218,12 @@ private:
     // keys outside have nothing to read or route.
     KeySet delayingKeys_;
     KeySet routedKeys_;
+    // The keys whose damper update runs each block (their passes' awake).
+    KeySet awakeKeys_;
+    void wakeKey(size_t k) noexcept {
+        keyPasses_[k].wake();
+        awakeKeys_.insert(k);
+    }
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;

@@ -387,7 +387,7 @@ void SynthManager::stopAllVoices() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
-    for (KeyPassState& pass : keyPasses_) pass.wake();
+    for (size_t k = 0; k < keyPasses_.size(); ++k) wakeKey(k);
     advanceTime(0.0f);
     for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
     answerFed_ = false;

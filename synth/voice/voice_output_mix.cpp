@@ -44,15 +44,7 @@ const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
 namespace voice_mix_kernels {
 
 void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
-    const V4 direct = splat<V4, I4>(v.direct), reflected = splat<V4, I4>(1.0f - v.direct);
-    const V4 a = splat<V4, I4>(v.shapeA), b = splat<V4, I4>(v.shapeB);
-    for (unsigned i = 0; i < n; i += 4) {
-        V4 e, d, t;
-        shapeLanes(direct, reflected, a, b, loadLanes<V4>(main + i), loadLanes<V4>(second + i), e, d, t);
-        storeLanes(main + i, e);
-        storeLanes(second + i, d);
-        storeLanes(mix + i, t);
-    }
+    shapeRun<V4, I4>(v, main, second, mix, n);
 }
 
 bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,

@@ -58,16 +58,8 @@ bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, 
 const MixPass* passesAvx2() noexcept { return kPasses8.data(); }
 
 QNDL_AVX2 void shapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
-    const V8 direct = splat<V8, I8>(v.direct), reflected = splat<V8, I8>(1.0f - v.direct);
-    const V8 a = splat<V8, I8>(v.shapeA), b = splat<V8, I8>(v.shapeB);
     const unsigned wide = n & ~7u;
-    for (unsigned i = 0; i < wide; i += 8) {
-        V8 e, d, t;
-        shapeLanes(direct, reflected, a, b, loadLanes<V8>(main + i), loadLanes<V8>(second + i), e, d, t);
-        storeLanes(main + i, e);
-        storeLanes(second + i, d);
-        storeLanes(mix + i, t);
-    }
+    shapeRun<V8, I8>(v, main, second, mix, wide);
     if (wide < n) shapeSse(v, main + wide, second + wide, mix + wide, n - wide);
 }
 

@@ -53,6 +53,23 @@ template <typename V>
     std::memcpy(p, &v, sizeof(V));
 }
 
+// The shaping alone over n samples (a multiple of the lane count), the
+// gains applied already.
+template <typename V, typename I>
+[[gnu::always_inline]] inline void shapeRun(const VoiceOutputMix& v, float* main, float* second, float* mix,
+                                            unsigned n) noexcept {
+    constexpr unsigned kLanes = sizeof(V) / sizeof(float);
+    const V direct = splat<V, I>(v.direct), reflected = splat<V, I>(1.0f - v.direct);
+    const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
+    for (unsigned i = 0; i < n; i += kLanes) {
+        V e, d, t;
+        shapeLanes(direct, reflected, a, b, loadLanes<V>(main + i), loadLanes<V>(second + i), e, d, t);
+        storeLanes(main + i, e);
+        storeLanes(second + i, d);
+        storeLanes(mix + i, t);
+    }
+}
+
 // The gains of a ramp, a vector of samples at a time: the first four lanes
 // gain, gain step, gain step^2, gain step^2 step, and every further four
 // the four before them times step^4 (so eight lanes hold two such groups

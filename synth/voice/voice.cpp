@@ -489,10 +489,10 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const VoiceOutputMix out{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
     float* x = mix.channel(0);
 
-    // 9.-17. With no release sound or displacement gain sounding, the key
-    // release (if any) for the whole block and no rms due, the ramps, the
-    // output gains, the key release, the final decay and the final mix run
-    // in one pass.
+    // 9.-17. With no release sound or displacement gain sounding and the key
+    // release (if any) for the whole block, the ramps, the output gains, the
+    // key release, the final decay, the rms's sums when due and the final
+    // mix run in one pass.
     const bool keyReleaseSounding = keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4;
     const bool keyReleaseWhole =
         keyReleaseSounding && static_cast<unsigned>(keyReleaseCount_ - keyReleasePosition_) >= n;
@@ -503,7 +503,9 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         if (finalDecay_.active) finalDecay_.gain *= std::pow(finalDecay_.step, static_cast<float>(n));
         if (finalDecay_.gain < 1e-10f) finalDecay_.gain = 0.0f;
     }
-    if ((!keyReleaseSounding || keyReleaseWhole) && !releaseSounding && !displaced && rmsCountdown_ != 0) {
+    if ((!keyReleaseSounding || keyReleaseWhole) && !releaseSounding && !displaced) {
+        double squares = 0.0;
+        if (rmsCountdown_ == 0) ramps.squares = &squares;
         if (keyReleaseSounding) {
             ramps.secondAdd = keyReleaseSamples_ + keyReleasePosition_;
             ramps.secondAddGain = keyReleaseGain_ * keyReleaseLevel_;
@@ -518,7 +520,13 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             runAway(main, second, mix, lastMain, lastSecond);
             return true;
         }
-        --rmsCountdown_;
+        // 14. rms for the voice stealing, every 17th block.
+        if (rmsCountdown_ != 0) {
+            --rmsCountdown_;
+        } else {
+            rmsCountdown_ = 16;
+            rms_ = static_cast<float>(std::sqrt(squares / frames));
+        }
         if (!loud) endOnSilence();
         samplesRendered_ += n;
         return true;

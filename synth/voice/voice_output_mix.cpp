@@ -19,7 +19,7 @@ bool pass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, floa
            float bound, float& lastSecond) noexcept {
     const I4 loud = voice_mix_kernels::mixLanes<V4, I4, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0,
                                                 (kForm & 8u) != 0,
-                                                (kForm & 16u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
+                                                (kForm & 16u) != 0, (kForm & 32u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
     return _mm_movemask_ps(reinterpret_cast<__m128>(loud)) != 0;
 }
 

@@ -38,6 +38,10 @@ struct VoiceOutputRamps {
     // secondAddGain x secondAdd[i] (null: nothing; a recording, n samples).
     const float* secondAdd = nullptr;
     float secondAddGain = 0.0f;
+    // Where set, the pass writes there the sums of squares of both outputs
+    // before the shaping (double lanes, as vops::sumOfSquares sums a span),
+    // the main's plus the second's.
+    double* squares = nullptr;
 };
 
 struct VoiceOutputMix {

@@ -28,7 +28,7 @@ template <unsigned kForm>
 QNDL_AVX2 bool pass8(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix,
                      unsigned n, float bound, float& lastSecond) noexcept {
     const I8 loud = mixLanes<V8, I8, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0, (kForm & 8u) != 0,
-                             (kForm & 16u) != 0>(
+                             (kForm & 16u) != 0, (kForm & 32u) != 0>(
         v, r, main, second, mix, n, bound, lastSecond);
     return _mm256_movemask_ps(reinterpret_cast<__m256>(loud)) != 0;
 }

@@ -108,14 +108,38 @@ struct RampLanes {
     }
 };
 
+// The sums of squares of a span, four samples at a time in double lanes:
+// samples 0 and 1 of each four into `low`, 2 and 3 into `high`, and at the
+// end the four lanes summed as (low + high)[0] + (low + high)[1].
+struct SquareSums {
+    using D2 = double __attribute__((vector_size(16)));
+    D2 low{}, high{};
+
+    template <typename V>
+    [[gnu::always_inline]] void add(const V& x) noexcept {
+        for (unsigned q = 0; q < sizeof(V) / sizeof(float); q += 4) {
+            const D2 a{static_cast<double>(x[q]), static_cast<double>(x[q + 1])};
+            const D2 b{static_cast<double>(x[q + 2]), static_cast<double>(x[q + 3])};
+            low = low + a * a;
+            high = high + b * b;
+        }
+    }
+    [[gnu::always_inline]] double total() const noexcept {
+        const D2 both = low + high;
+        return both[0] + both[1];
+    }
+};
+
 // The whole pass over n samples (a multiple of the lane count): per sample
 // m = ((main x mainRamp) x mainGain) x bothRamp and s likewise with the
 // second's ramp and gain (a silent second is zeros, not read) and, with
-// kAdd, the addition after its gain, each ramp only where its flag is set; whether any m or s lies beyond bound or is not
-// a number (the lanes of the mask given back, set in any lane that saw such
-// a sample); then the shaping into main, second and mix. lastSecond is the
-// last s before the shaping.
-template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kAdd>
+// kAdd, the addition after its gain, each ramp only where its flag is set;
+// whether any m or s lies beyond bound or is not a number (the lanes of the
+// mask given back, set in any lane that saw such a sample); with kSquares
+// the sums of squares of m and of s, added; then the shaping into main,
+// second and mix. lastSecond is the last s before the shaping.
+template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kAdd,
+          bool kSquares>
 [[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
                                             float* second, float* mix, unsigned n, float bound,
                                             float& lastSecond) noexcept {
@@ -137,6 +161,7 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     constexpr bool kSteadySecond = kSilent && !kBothRamp && !kAdd;
     I loud = kSteadySecond && n > 0 ? beyond(silent) : I{};
     V s = silent;
+    SquareSums mainSquares, secondSquares;
     for (unsigned i = 0; i < n; i += kLanes) {
         V m = loadLanes<V>(main + i);
         if constexpr (kMainRamp) {
@@ -160,6 +185,10 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         }
         loud = loud | beyond(m);
         if constexpr (!kSteadySecond) loud = loud | beyond(s);
+        if constexpr (kSquares) {
+            mainSquares.add(m);
+            secondSquares.add(s);
+        }
         V e, d, t;
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
         storeLanes(main + i, e);
@@ -167,16 +196,17 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         storeLanes(mix + i, t);
     }
     lastSecond = n > 0 ? s[kLanes - 1] : 0.0f;
+    if constexpr (kSquares) *r.squares = mainSquares.total() + secondSquares.total();
     return loud;
 }
 
-// The index of the pass a set of ramps takes among the 32 forms of
+// The index of the pass a set of ramps takes among the 64 forms of
 // mixLanes: bit 0 a silent second, 1 the main ramp, 2 the second's, 3 both,
-// 4 the addition to the second.
-inline constexpr unsigned kMixForms = 32;
+// 4 the addition to the second, 5 the sums of squares.
+inline constexpr unsigned kMixForms = 64;
 inline unsigned mixForm(const VoiceOutputRamps& r, bool silent) noexcept {
     return (silent ? 1u : 0u) | (r.main.on ? 2u : 0u) | (r.second.on && !silent ? 4u : 0u) | (r.both.on ? 8u : 0u) |
-           (r.secondAdd != nullptr ? 16u : 0u);
+           (r.secondAdd != nullptr ? 16u : 0u) | (r.squares != nullptr ? 32u : 0u);
 }
 
 using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, float*, unsigned, float,

@@ -5,6 +5,7 @@
 // size, in both forms (SSE, and AVX2 where the processor has it).
 #include "synth/voice/voice_output_mix.h"
 
+#include "dsp/vector_ops.h"
 #include "synth/voice/oscillator_bank.h"
 
 #include <gtest/gtest.h>
@@ -228,16 +229,23 @@ TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
         referenceRamp(reference.main, r.ramps.both);
         referenceRamp(reference.second, r.ramps.both);
         const float expectedLast = reference.second.back();
+        const double expectedSquares = vops::sumOfSquares(reference.main.data(), c.frames) +
+                                       vops::sumOfSquares(reference.second.data(), c.frames);
         const bool expectedLoud = referenceMix(gains, reference);
         for (const auto& [name, ramped] : forms) {
             SCOPED_TRACE(std::string(r.name) + " " + name);
             Outputs fused = start;
             if (r.silentSecond) std::fill(fused.second.begin(), fused.second.end(), 5.0f);  // never read
             float last = -1.0f;
-            EXPECT_EQ(ramped(v, fused.main.data(), fused.second.data(), fused.mix.data(), c.frames, kBound, r.ramps,
+            // Each case once with the sums of squares (the rms's) as well.
+            VoiceOutputRamps ramps = r.ramps;
+            double squares = -1.0;
+            if (c.oddSample < 0) ramps.squares = &squares;
+            EXPECT_EQ(ramped(v, fused.main.data(), fused.second.data(), fused.mix.data(), c.frames, kBound, ramps,
                              r.silentSecond, last),
                       expectedLoud);
             EXPECT_EQ(std::memcmp(&last, &expectedLast, sizeof(float)), 0);
+            if (ramps.squares != nullptr) EXPECT_EQ(squares, expectedSquares);
             EXPECT_TRUE(sameNumbers(fused.main, reference.main));
             EXPECT_TRUE(sameNumbers(fused.second, reference.second));
             EXPECT_TRUE(sameNumbers(fused.mix, reference.mix));

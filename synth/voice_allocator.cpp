@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace qndl {
@@ -222,10 +223,8 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     routedKeys_.insert(static_cast<size_t>(voice.modelIndex()));
     answerFed_ = answerFed_ || route.blockExcitation > 0.0f;
     route.bodySend = voice.sympatheticSend();
-    for (int g = 0; g < engine_limits::kSendWeights; ++g) {
-        route.direct[g] = voice.sendWeight(g);
-        route.reflected[g] = voice.rawSendWeight(g);
-    }
+    std::memcpy(route.direct, voice.sendWeights(), sizeof(route.direct));
+    std::memcpy(route.reflected, voice.rawSendWeights(), sizeof(route.reflected));
 }
 
 namespace {

@@ -40,6 +40,7 @@ bool allWithin(const SampleChunk& c, float bound) {
 
 NoteGeneratorShared::NoteGeneratorShared(int frames) : blockFrames(frames) {
     scratch.resizeCapacity(engine_limits::kMaxPartials);
+    voice_mix_kernels::preparePasses();
 }
 
 void ExpRamp::setup(float rate, float b, float c, float d) noexcept {

@@ -5,6 +5,7 @@
 #include "synth/voice/voice_output_shaper.h"
 
 #include <array>
+#include <atomic>
 #include <emmintrin.h>
 #include <utility>
 
@@ -31,12 +32,15 @@ constexpr std::array<voice_mix_kernels::MixPass, sizeof...(kForms)> passes4(
 
 constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, voice_mix_kernels::kMixForms>());
 
-// The passes for a block of n samples: the processor is asked once, and a
-// block of whole groups of eight takes the AVX2 passes where it has them.
-const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
-    static const voice_mix_kernels::MixPass* const wide =
-        bankAvx2Available() ? voice_mix_kernels::passesAvx2() : kPasses4.data();
-    return n % 8 == 0 ? wide : kPasses4.data();
+// The passes for blocks of whole groups of eight, once preparePasses has
+// asked the processor: the AVX2 passes where it has them. Before, the SSE
+// passes, which give the same bytes.
+std::atomic<const voice_mix_kernels::MixPass*> gWidePasses{nullptr};
+
+// The passes for a block of n samples.
+inline const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
+    const voice_mix_kernels::MixPass* wide = gWidePasses.load(std::memory_order_relaxed);
+    return n % 8 == 0 && wide != nullptr ? wide : kPasses4.data();
 }
 
 }  // namespace
@@ -62,6 +66,10 @@ bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, 
 bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept {
     return kPasses4[mixForm(ramps, silentSecond)](v, ramps, main, second, mix, n, bound, lastSecond);
+}
+
+void preparePasses() noexcept {
+    gWidePasses.store(bankAvx2Available() ? passesAvx2() : kPasses4.data(), std::memory_order_relaxed);
 }
 
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {

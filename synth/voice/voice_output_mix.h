@@ -88,6 +88,9 @@ bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, fl
                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
 bool rampGainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
                           const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
+// Asks the processor once for the ramped passes' widest form (message
+// thread, before the voices render; until then they take the SSE form).
+void preparePasses() noexcept;
 // Sample i times gain step^i in place, as the ramped pass takes its ramps.
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept;
 }  // namespace voice_mix_kernels

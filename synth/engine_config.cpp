@@ -131,6 +131,9 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
         keyPasses_.resize(keys_.size());
         answerRoutes_.resize(keys_.size());
         answeringKeys_.assign(keys_.size(), 0);
+        delayingKeys_.resize(keys_.size());
+        routedKeys_.resize(keys_.size());
+        awakeKeys_.resize(keys_.size());
     }
     std::vector<float> keyDelays;
     float lastDamper = user.lastDamper;
@@ -157,8 +160,9 @@ void SynthManager::updateFromParams(const Param& params, const SampleSet& sample
     stages.configureDelays(model, sources, b, r, !quiet);
 
     // 15. Damper state without time passing.
-    for (KeyPassState& pass : keyPasses_) pass.awake = true;
+    for (size_t k = 0; k < keyPasses_.size(); ++k) wakeKey(k);
     advanceTime(0.0f);
+    collectLiveKeys();
 
     // 17. Meter: a 10 ms window at the host rate.
     meterWindow_ = static_cast<std::uint32_t>(std::ceil(0.01f * hostRate_));

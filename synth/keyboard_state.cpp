@@ -67,7 +67,7 @@ int SynthManager::noteToKey(int note) const noexcept {
 void SynthManager::linkSlot(KeyRecord& key, int channel) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 132, channel >= 0 && channel < kChannels);
     ChannelSlot& slot = key.slots[channel];
-    keyPasses_[static_cast<size_t>(&key - keys_.data())].awake = true;
+    wakeKey(static_cast<size_t>(&key - keys_.data()));
     if (slot.linked()) {
         if (key.activeHead != channel) {
             int previous = key.activeHead;
@@ -106,8 +106,12 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
 void SynthManager::advanceTime(float seconds) noexcept {
     QNDL_ASSERT(keyPasses_.size() == keys_.size());
     DetailTiming timing(renderProfile().keyDampers);
-    for (size_t k = 0; k < keys_.size(); ++k)
-        if (keyPasses_[k].awake) updateKeyDampers(static_cast<int>(k), seconds);
+    // The awake keys, in the order of a walk over every key; a key that
+    // falls asleep leaves the set until something wakes it.
+    awakeKeys_.forEach([&](size_t k) {
+        updateKeyDampers(static_cast<int>(k), seconds);
+        if (!keyPasses_[k].awake) awakeKeys_.erase(k);
+    });
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {
@@ -144,6 +148,9 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
     }
     float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
     if (m < 0.01f) m = 0.0f;
+    KeyPassState& pass = keyPasses_[static_cast<size_t>(k)];
+    if (pass.settled && m == pass.settledMute && controllers_.sustain == pass.settledSustain) return;
+    bool settled = true;
 
     const float rest = key.restLift();
     float maxLift = 0.0f;
@@ -153,6 +160,8 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 164, s >= 0 && s < kChannels && ++steps <= kChannels);
         ChannelSlot& slot = key.slots[s];
         updateSlotDamper(key, dt, m, slot);
+        // A damper still on its way down moves again in the next update.
+        if (key.hasDamper && !slot.held() && !key.sostenutoHeld && slot.lift != 0.0f) settled = false;
         maxLift = std::max(maxLift, slot.lift);
         const int next = slot.next;
         const ChannelSlot& head = key.slots[key.activeHead];
@@ -162,6 +171,7 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
                 if (v->channel() == s) removable = false;
         }
         if (removable) {
+            settled = false;
             key.slots[previous].next = next;
             slot.next = -1;
             slot.flags = static_cast<std::uint8_t>(slot.flags & ~ChannelSlot::kLinked);
@@ -194,6 +204,9 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
             v->beginFinalDecay();
         }
     }
+    pass.settled = settled;
+    pass.settledMute = m;
+    pass.settledSustain = controllers_.sustain;
 }
 
 }  // namespace qndl

@@ -69,6 +69,17 @@ struct KeyPassState {
     // damper update passes it by) until a note links one of its slots, the
     // sostenuto catches it or the engine is configured or reset.
     bool awake = true;
+    // The last damper update left the key as the next would leave it (no
+    // damper on its way down, nothing to unlink) for the mute and sustain
+    // it saw: while those stay and nothing touches the key, the update is
+    // passed by. Whatever changes a slot or the voice list wakes the key.
+    bool settled = false;
+    float settledMute = 0.0f;
+    float settledSustain = 0.0f;
+    void wake() noexcept {
+        awake = true;
+        settled = false;
+    }
     // A voice mixed into its delays this block: the tail is measured once
     // after the last voice (the taps move only when they are read).
     bool delaysFed = false;

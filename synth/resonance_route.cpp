@@ -35,17 +35,22 @@ void SynthManager::routeResonance() noexcept {
     // share are noted for the pass below (the others add nothing).
     double total = 0.0;
     size_t answering = 0;
-    for (size_t k = 0; k < answerRoutes_.size(); ++k) {
+    // Keys outside the routed set have neither excitation nor a block's
+    // input: they would stay at zero.
+    routedKeys_.forEach([&](size_t k) {
         KeyAnswerRoute& route = answerRoutes_[k];
         if (fed) {
             route.excitation += follow * (route.blockExcitation - route.excitation);
             if (route.excitation < kNoShare) route.excitation = 0.0f;
         }
         route.blockExcitation = 0.0f;
-        if (route.excitation == 0.0f) continue;
+        if (route.excitation == 0.0f) {
+            routedKeys_.erase(k);
+            return;
+        }
         total += route.excitation;
         answeringKeys_[answering++] = static_cast<std::uint16_t>(k);
-    }
+    });
     if (!(total > 0.0)) return;
     const float level = stages.resonanceSendLevel / static_cast<float>(total);
     const SampleChunk& answer = stages.resonance;
@@ -70,6 +75,7 @@ void SynthManager::routeResonance() noexcept {
             key.directDelay.addScaled(answer, share * directLevel);
             key.bodyDelay.addScaled(answer, share * route.reflected[0]);
             keyPasses_[k].delaysFed = true;
+            delayingKeys_.insert(k);
         }
     }
     if (stages.groupMode) {

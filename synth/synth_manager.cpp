@@ -144,6 +144,7 @@ void SynthManager::handleNoteOff(const EngineEvent& event) noexcept {
     ChannelSlot& slot = key.slots[event.channel];
     slot.flags = static_cast<std::uint8_t>(slot.flags & ~ChannelSlot::kHeld);
     slot.releaseValue = release;
+    keyPasses_[static_cast<size_t>(k)].settled = false;
     for (GeneratorBase* v = key.voices; v != nullptr; v = v->nextVoice) {
         if (v->channel() == event.channel) {
             v->noteOff(release);
@@ -159,13 +160,15 @@ void SynthManager::handleSostenuto(float value) noexcept {
         for (size_t k = 0; k < keys_.size(); ++k) {
             KeyRecord& key = keys_[k];
             key.sostenutoHeld = isDown && key.anyHeld();
-            if (key.sostenutoHeld) keyPasses_[k].awake = true;
+            keyPasses_[k].settled = false;
+            if (key.sostenutoHeld) wakeKey(k);
         }
     }
     controllers_.sostenuto = value;
 }
 
 void SynthManager::releaseAllNotes() noexcept {
+    for (KeyPassState& pass : keyPasses_) pass.settled = false;
     for (KeyRecord& key : keys_) {
         for (ChannelSlot& slot : key.slots) {
             slot.flags = static_cast<std::uint8_t>(slot.flags & ~ChannelSlot::kHeld);

@@ -34,6 +34,7 @@
 #include "params/records/tausworthe.h"
 #include "params/records/temperaments.h"
 #include "synth/engine_limits.h"
+#include "synth/key_set.h"
 #include "synth/keyboard_state.h"
 #include "synth/stages/mixer.h"
 #include "synth/render_info.h"
@@ -203,6 +204,8 @@ private:
     void unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept;
     void retireVoice(GeneratorBase* voice) noexcept;
     void mixVoice(const GeneratorBase& voice) noexcept;
+    // Rebuilds the delaying and routed key sets from the keys' state.
+    void collectLiveKeys() noexcept;
     bool outputIsSound(const SampleChunk& chunk) noexcept;
     void updateMeter(const SampleChunk& chunk) noexcept;
     void configureBuffers(int blockSize, int sources, int hostChannels);
@@ -215,6 +218,17 @@ private:
     // (room for every key), and whether a voice fed the bank this block.
     std::vector<std::uint16_t> answeringKeys_;
     bool answerFed_ = false;
+    // The keys whose delays may still give out (fed, or a tail left) and
+    // those whose route may have a share (fed, or an excitation left); the
+    // keys outside have nothing to read or route.
+    KeySet delayingKeys_;
+    KeySet routedKeys_;
+    // The keys whose damper update runs each block (their passes' awake).
+    KeySet awakeKeys_;
+    void wakeKey(size_t k) noexcept {
+        keyPasses_[k].wake();
+        awakeKeys_.insert(k);
+    }
     KeyboardMapping mapping_;
     NoteGeneratorPool& pool_;
     std::vector<GeneratorBase*> renderList_;

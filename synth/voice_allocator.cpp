@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <iterator>
 
 namespace qndl {
@@ -43,6 +44,7 @@ void SynthManager::unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept {
     *link = voice->nextVoice;
     voice->nextVoice = nullptr;
     --key.voiceCount;
+    keyPasses_[static_cast<size_t>(&key - keys_.data())].settled = false;
 }
 
 void SynthManager::retireVoice(GeneratorBase* voice) noexcept {
@@ -182,6 +184,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         if (!voice.secondSilent()) {
             key.directDelay.add(second);
             keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
+            delayingKeys_.insert(static_cast<size_t>(voice.modelIndex()));
         }
         // The string sound goes to every board: its direct share at the
         // normalised weight, its reflections at the raw one.
@@ -199,6 +202,7 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         key.directDelay.addSumScaled(second, main, stages.levelGains[0]);
         key.bodyDelay.addScaled(main, voice.rawSendWeight(0));
         keyPasses_[static_cast<size_t>(voice.modelIndex())].delaysFed = true;
+        delayingKeys_.insert(static_cast<size_t>(voice.modelIndex()));
     }
     // Both sends in one pass over the mix (the buses and the mix are mono);
     // a voice that sends nothing into the body (the pianos) only feeds the
@@ -217,12 +221,11 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyAnswerRoute& route = answerRoutes_[static_cast<size_t>(voice.modelIndex())];
     const float level = voice.resonanceSend() * voice.rms();
     route.blockExcitation += level * level;
+    routedKeys_.insert(static_cast<size_t>(voice.modelIndex()));
     answerFed_ = answerFed_ || route.blockExcitation > 0.0f;
     route.bodySend = voice.sympatheticSend();
-    for (int g = 0; g < engine_limits::kSendWeights; ++g) {
-        route.direct[g] = voice.sendWeight(g);
-        route.reflected[g] = voice.rawSendWeight(g);
-    }
+    std::memcpy(route.direct, voice.sendWeights(), sizeof(route.direct));
+    std::memcpy(route.reflected, voice.rawSendWeights(), sizeof(route.reflected));
 }
 
 namespace {
@@ -335,17 +338,30 @@ void SynthManager::readKeyDelays() noexcept {
     // Outside source groups the keys' body delays feed the first board's
     // reflections.
     SampleChunk* reflections = stages_->groupMode ? nullptr : &stages_->boards[0].reflected;
-    for (size_t k = 0; k < keys_.size(); ++k) {
+    // Only keys fed this block or with a tail left have taps to read; a key
+    // whose delays have run dry leaves the set until it is fed again.
+    delayingKeys_.forEach([&](size_t k) {
         KeyPassState& pass = keyPasses_[k];
         KeyRecord& key = keys_[k];
         if (pass.delaysFed) {
             pass.delayTail = key.delayReach();
             pass.delaysFed = false;
         }
-        if (pass.delayTail == 0) continue;
-        if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
-        if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
-        pass.delayTail -= std::min(pass.delayTail, block32);
+        if (pass.delayTail != 0) {
+            if (key.directDelay.hasTaps()) key.directDelay.readTaps(keyDelayBus_, true);
+            if (reflections != nullptr && key.bodyDelay.hasTaps()) key.bodyDelay.readTaps(*reflections, true);
+            pass.delayTail -= std::min(pass.delayTail, block32);
+        }
+        if (pass.delayTail == 0) delayingKeys_.erase(k);
+    });
+}
+
+void SynthManager::collectLiveKeys() noexcept {
+    delayingKeys_.clear();
+    routedKeys_.clear();
+    for (size_t k = 0; k < keyPasses_.size(); ++k) {
+        if (keyPasses_[k].delaysFed || keyPasses_[k].delayTail != 0) delayingKeys_.insert(k);
+        if (answerRoutes_[k].excitation != 0.0f || answerRoutes_[k].blockExcitation != 0.0f) routedKeys_.insert(k);
     }
 }
 
@@ -382,7 +398,7 @@ void SynthManager::restartRandomStreams() noexcept {
 void SynthManager::resetProcessingState() noexcept {
     readPosition_ = 0;
     output_->clear();
-    for (KeyPassState& pass : keyPasses_) pass.awake = true;
+    for (size_t k = 0; k < keyPasses_.size(); ++k) wakeKey(k);
     advanceTime(0.0f);
     for (KeyAnswerRoute& route : answerRoutes_) route = KeyAnswerRoute{};
     answerFed_ = false;
@@ -396,6 +412,7 @@ void SynthManager::resetProcessingState() noexcept {
         pass.delayTail = 0;
         pass.delaysFed = false;
     }
+    collectLiveKeys();
     controllers_.pitchBend.fill(0.0f);
     controllers_.globalPitchBend = 0.0f;
     controllers_.wahPedal = 0.0f;

@@ -116,6 +116,9 @@ public:
     float sympatheticSend() const noexcept { return sympatheticSend_; }
     float rawSendWeight(int i) const noexcept { return rawSendWeights_[i]; }
     float sendWeight(int i) const noexcept { return sendWeights_[i]; }
+    // All kSendWeights of each.
+    const float* rawSendWeights() const noexcept { return rawSendWeights_; }
+    const float* sendWeights() const noexcept { return sendWeights_; }
     float pitchCents() const noexcept { return pitchCents_; }
     // The last block rendered left the second output silent (every sample
     // zero): the manager need not mix it anywhere.

@@ -24,17 +24,23 @@ inline constexpr float kRunawayLevel = 10.0f;
 std::atomic<bool> gRunawayWarned{false};
 std::atomic<bool> gReleaseRowsWarned{false};
 
+// Whether every sample's magnitude is at most bound (a value that is not a
+// number is not); the frames are whole groups of four.
 bool allWithin(const SampleChunk& c, float bound) {
     const float* x = c.channel(0);
-    for (int n = 0; n < c.frames(); ++n)
-        if (!(std::fabs(x[n]) <= bound)) return false;
-    return true;
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const __m128 limit = _mm_set1_ps(bound);
+    __m128 beyond = _mm_setzero_ps();
+    for (int n = 0; n < c.frames(); n += 4)
+        beyond = _mm_or_ps(beyond, _mm_cmpnle_ps(_mm_and_ps(_mm_loadu_ps(x + n), magnitude), limit));
+    return _mm_movemask_ps(beyond) == 0;
 }
 
 }  // namespace
 
 NoteGeneratorShared::NoteGeneratorShared(int frames) : blockFrames(frames) {
     scratch.resizeCapacity(engine_limits::kMaxPartials);
+    voice_mix_kernels::preparePasses();
 }
 
 void ExpRamp::setup(float rate, float b, float c, float d) noexcept {
@@ -378,23 +384,10 @@ bool NoteGenerator::popReadyBlock(SampleChunk& main) noexcept {
     return true;
 }
 
-// Sample n times gain step^n, four lanes at a time.
-void NoteGenerator::ramp(float* x, unsigned n, float gain, float step) noexcept {
-    if (gain < 1e-10f) gain = 0.0f;
-    if (step < 1e-5f) step = 0.0f;
-    const float s2 = step * step;
-    __m128 g = _mm_set_ps(gain * s2 * step, gain * s2, gain * step, gain);
-    const __m128 s4 = _mm_set1_ps(s2 * s2);
-    for (unsigned i = 0; i < n; i += 4) {
-        _mm_storeu_ps(x + i, _mm_mul_ps(_mm_loadu_ps(x + i), g));
-        g = _mm_mul_ps(g, s4);
-    }
-}
-
-void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept {
-    // The warning shows the values that ran away, so they are read before
-    // the outputs are silenced.
-    const double lastMain = main.at(0, main.frames() - 1), lastSecond = second.at(0, second.frames() - 1);
+void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix, double lastMain,
+                            double lastSecond) noexcept {
+    // The warning shows the values that ran away, given before the outputs
+    // are silenced.
     main.clearChannel(0);
     second.clearChannel(0);
     mix.clearChannel(0);
@@ -454,7 +447,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // 3. Out-of-control guard.
     const float last = main.at(0, frames - 1);
     if (!std::isfinite(last) || std::fabs(last) >= kRunawayLevel) {
-        runAway(main, second, mix);
+        runAway(main, second, mix, last, second.at(0, frames - 1));
         return true;
     }
 
@@ -477,21 +470,21 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     if (keyHeld_.load() && altMode_) contact = 1.0f;
     felt_.process(main, contact);
 
-    // 7. Re-strike fade of the main output.
+    // 7. Re-strike fade of the main output and 8. damper decay of the
+    // second: their ramps are taken here and applied with the gains below.
     float* m = main.channel(0);
     float* s = second.channel(0);
+    VoiceOutputRamps ramps;
     if (restrikeFade_.active) {
-        ramp(m, n, restrikeFade_.gain, restrikeFade_.step);
+        ramps.main = {restrikeFade_.gain, restrikeFade_.step, true};
         restrikeFade_.gain *= std::pow(restrikeFade_.step, static_cast<float>(n));
         restrikeFade_.elapsed += n;
         if (restrikeFade_.elapsed > restrikeFade_.length) restrikeFade_.active = false;
     } else if (restrikeFade_.gain != 1.0f) {
-        ramp(m, n, restrikeFade_.gain, 1.0f);
+        ramps.main = {restrikeFade_.gain, 1.0f, true};
     }
-
-    // 8. Damper decay of the second output.
     if (!secondFinished_ && (damperDecay_.active || damperDecay_.gain != 1.0f)) {
-        ramp(s, n, damperDecay_.gain, damperDecay_.step);
+        ramps.second = {damperDecay_.gain, damperDecay_.step, true};
         damperDecay_.gain *= std::pow(damperDecay_.step, static_cast<float>(n));
     }
 
@@ -499,28 +492,51 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const VoiceOutputMix out{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
     float* x = mix.channel(0);
 
-    // 9.-17. With no key release, release sound, displacement gain or final
-    // decay sounding and no rms due, the output gains and the final mix run
-    // in one pass.
+    // 9.-17. With no release sound or displacement gain sounding and the key
+    // release (if any) for the whole block, the ramps, the output gains, the
+    // key release, the final decay, the rms's sums when due and the final
+    // mix run in one pass.
     const bool keyReleaseSounding = keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4;
+    const bool keyReleaseWhole =
+        keyReleaseSounding && static_cast<unsigned>(keyReleaseCount_ - keyReleasePosition_) >= n;
     const bool releaseSounding = releaseSoundActive_ && releaseGovernor_.partialCount() > 0;
     const bool displaced = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
-    const bool decaying = finalDecay_.active || finalDecay_.gain != 1.0f;
-    if (!keyReleaseSounding && !releaseSounding && !displaced && !decaying && rmsCountdown_ != 0) {
-        const float lastSecond = (secondFinished_ ? 0.0f : s[n - 1]) * outputGain_;
+    if (finalDecay_.active || finalDecay_.gain != 1.0f) {
+        ramps.both = {finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f, true};
+        if (finalDecay_.active) finalDecay_.gain *= std::pow(finalDecay_.step, static_cast<float>(n));
+        if (finalDecay_.gain < 1e-10f) finalDecay_.gain = 0.0f;
+    }
+    if ((!keyReleaseSounding || keyReleaseWhole) && !releaseSounding && !displaced) {
+        double squares = 0.0;
+        if (rmsCountdown_ == 0) ramps.squares = &squares;
+        if (keyReleaseSounding) {
+            ramps.secondAdd = keyReleaseSamples_ + keyReleasePosition_;
+            ramps.secondAddGain = keyReleaseGain_ * keyReleaseLevel_;
+            keyReleasePosition_ += static_cast<int>(n);
+            secondSilent_ = false;
+        }
+        const float lastMain = m[n - 1];
+        float lastSecond = 0.0f;
+        const bool loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);
+        // A second output that ran away ends the voice like a main one.
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-            if (secondFinished_) second.clearChannel(0);
-            runAway(main, second, mix);
+            runAway(main, second, mix, lastMain, lastSecond);
             return true;
         }
-        --rmsCountdown_;
-        const bool loud = secondFinished_ ? out.gainAndShapeSilentSecond(m, s, x, n, kSilence)
-                                          : out.gainAndShape(m, s, x, n, kSilence);
+        // 14. rms for the voice stealing, every 17th block.
+        if (rmsCountdown_ != 0) {
+            --rmsCountdown_;
+        } else {
+            rmsCountdown_ = 16;
+            rms_ = static_cast<float>(std::sqrt(squares / frames));
+        }
         if (!loud) endOnSilence();
         samplesRendered_ += n;
         return true;
     }
 
+    if (ramps.main.on) voice_mix_kernels::applyRamp(m, n, ramps.main);
+    if (ramps.second.on) voice_mix_kernels::applyRamp(s, n, ramps.second);
     if (secondFinished_) second.clearChannel(0);
     if (keyReleaseSounding || releaseSounding) secondSilent_ = false;
 
@@ -555,17 +571,15 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     }
 
     // 12.-13. Final decay.
-    if (finalDecay_.active || finalDecay_.gain != 1.0f) {
-        ramp(m, n, finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f);
-        ramp(s, n, finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f);
-        if (finalDecay_.active) finalDecay_.gain *= std::pow(finalDecay_.step, static_cast<float>(n));
-        if (finalDecay_.gain < 1e-10f) finalDecay_.gain = 0.0f;
+    if (ramps.both.on) {
+        voice_mix_kernels::applyRamp(m, n, ramps.both);
+        voice_mix_kernels::applyRamp(s, n, ramps.both);
     }
 
     // A second output that ran away ends the voice like a main one.
     const float lastSecond = s[n - 1];
     if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-        runAway(main, second, mix);
+        runAway(main, second, mix, m[n - 1], lastSecond);
         return true;
     }
 

@@ -117,10 +117,9 @@ private:
     bool popReadyBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     // Clears the three outputs and silences the voice for good (one warning).
-    void runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix) noexcept;
+    void runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix, double lastMain, double lastSecond) noexcept;
     // A block whose main and second outputs are silent: whether the voice is done.
     void endOnSilence() noexcept;
-    static void ramp(float* x, unsigned n, float gain, float step) noexcept;
 
     int voiceIndex_;
     NoteGeneratorShared& shared_;

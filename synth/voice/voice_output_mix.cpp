@@ -4,48 +4,43 @@
 #include "synth/voice/oscillator_bank.h"
 #include "synth/voice/voice_output_shaper.h"
 
+#include <array>
+#include <atomic>
 #include <emmintrin.h>
+#include <utility>
 
 namespace qndl {
 namespace {
 
-struct Shaper {
-    __m128 direct, reflected, a, b;
+using V4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
 
-    explicit Shaper(const VoiceOutputMix& v)
-        : direct(_mm_set1_ps(v.direct)), reflected(_mm_set1_ps(1.0f - v.direct)), a(_mm_set1_ps(v.shapeA)),
-          b(_mm_set1_ps(v.shapeB)) {}
+template <unsigned kForm>
+bool pass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second, float* mix, unsigned n,
+           float bound, float& lastSecond) noexcept {
+    const I4 loud = voice_mix_kernels::mixLanes<V4, I4, (kForm & 1u) != 0, (kForm & 2u) != 0, (kForm & 4u) != 0,
+                                                (kForm & 8u) != 0,
+                                                (kForm & 16u) != 0, (kForm & 32u) != 0>(v, r, main, second, mix, n, bound, lastSecond);
+    return _mm_movemask_ps(reinterpret_cast<__m128>(loud)) != 0;
+}
 
-    void run(float* main, float* second, float* mix, __m128 m, __m128 s) const noexcept {
-        __m128 e, d, t;
-        voice_mix_kernels::shapeLanes(direct, reflected, a, b, m, s, e, d, t);
-        _mm_storeu_ps(main, e);
-        _mm_storeu_ps(second, d);
-        _mm_storeu_ps(mix, t);
-    }
-};
+template <unsigned... kForms>
+constexpr std::array<voice_mix_kernels::MixPass, sizeof...(kForms)> passes4(
+    std::integer_sequence<unsigned, kForms...>) {
+    return {pass4<kForms>...};
+}
 
-// The fused pass; a silent second is taken as zeros times its gain, the
-// lanes a zeroed second would give, without reading it.
-template <bool kSilentSecond>
-bool gainAndShapeLoop(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
-                      float bound) noexcept {
-    const Shaper shaper(v);
-    const __m128 gm = _mm_set1_ps(v.mainGain), gs = _mm_set1_ps(v.secondGain);
-    const __m128 limit = _mm_set1_ps(bound);
-    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 silent = _mm_mul_ps(_mm_setzero_ps(), gs);
-    // A silent second is the same in every lane: its check is made once.
-    __m128 loud = kSilentSecond && n > 0 ? _mm_cmpnle_ps(_mm_and_ps(silent, magnitude), limit) : _mm_setzero_ps();
-    for (unsigned i = 0; i < n; i += 4) {
-        const __m128 m = _mm_mul_ps(_mm_loadu_ps(main + i), gm);
-        const __m128 s = kSilentSecond ? silent : _mm_mul_ps(_mm_loadu_ps(second + i), gs);
-        // Not within the bound, or not a number.
-        loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(m, magnitude), limit));
-        if (!kSilentSecond) loud = _mm_or_ps(loud, _mm_cmpnle_ps(_mm_and_ps(s, magnitude), limit));
-        shaper.run(main + i, second + i, mix + i, m, s);
-    }
-    return _mm_movemask_ps(loud) != 0;
+constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, voice_mix_kernels::kMixForms>());
+
+// The passes for blocks of whole groups of eight, once preparePasses has
+// asked the processor: the AVX2 passes where it has them. Before, the SSE
+// passes, which give the same bytes.
+std::atomic<const voice_mix_kernels::MixPass*> gWidePasses{nullptr};
+
+// The passes for a block of n samples.
+inline const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
+    const voice_mix_kernels::MixPass* wide = gWidePasses.load(std::memory_order_relaxed);
+    return n % 8 == 0 && wide != nullptr ? wide : kPasses4.data();
 }
 
 }  // namespace
@@ -53,19 +48,36 @@ bool gainAndShapeLoop(const VoiceOutputMix& v, float* main, float* second, float
 namespace voice_mix_kernels {
 
 void shapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
-    const Shaper shaper(v);
-    for (unsigned i = 0; i < n; i += 4)
-        shaper.run(main + i, second + i, mix + i, _mm_loadu_ps(main + i), _mm_loadu_ps(second + i));
+    shapeRun<V4, I4>(v, main, second, mix, n);
 }
 
 bool gainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                      float bound) noexcept {
-    return gainAndShapeLoop<false>(v, main, second, mix, n, bound);
+    float last;
+    return kPasses4[0](v, VoiceOutputRamps{}, main, second, mix, n, bound, last);
 }
 
 bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                            float bound) noexcept {
-    return gainAndShapeLoop<true>(v, main, second, mix, n, bound);
+    float last;
+    return kPasses4[1](v, VoiceOutputRamps{}, main, second, mix, n, bound, last);
+}
+
+bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
+                         const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept {
+    return kPasses4[mixForm(ramps, silentSecond)](v, ramps, main, second, mix, n, bound, lastSecond);
+}
+
+void preparePasses() noexcept {
+    gWidePasses.store(bankAvx2Available() ? passesAvx2() : kPasses4.data(), std::memory_order_relaxed);
+}
+
+void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
+    RampLanes<V4, I4> gains(ramp);
+    for (unsigned i = 0; i < n; i += 4) {
+        storeLanes(x + i, loadLanes<V4>(x + i) * gains.gains);
+        gains.next();
+    }
 }
 
 }  // namespace voice_mix_kernels
@@ -86,6 +98,13 @@ bool VoiceOutputMix::gainAndShapeSilentSecond(float* main, float* second, float*
                                               float bound) const noexcept {
     if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeSilentAvx2(*this, main, second, mix, n, bound);
     return voice_mix_kernels::gainAndShapeSilentSse(*this, main, second, mix, n, bound);
+}
+
+bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,
+                                      const VoiceOutputRamps& ramps, bool silentSecond,
+                                      float& lastSecond) const noexcept {
+    return passesFor(n)[voice_mix_kernels::mixForm(ramps, silentSecond)](*this, ramps, main, second, mix, n, bound,
+                                                                         lastSecond);
 }
 
 }  // namespace qndl

@@ -2,7 +2,9 @@
 // Last per-sample stage of a note voice (`VoiceOutputMix`): the main and
 // second outputs split into their direct and reflected shares, summed into
 // the mix, and each of the three bent by a quadratic waveshaper; in its
-// fused form the output gains come first, in the same pass.
+// fused form the output gains come first, in the same pass, and in its
+// ramped form gain ramps before and after them too (the re-strike fade of
+// the main output, the damper decay of the second, the final decay of both).
 //
 // Units: linear gains; `direct` is the share 0..1 of the second output that
 // joins the main one. n is a multiple of 4; the arrays may not overlap.
@@ -14,9 +16,33 @@
 //   VoiceOutputMix mix{mainGain, secondGain, direct, shapeA, shapeB};
 //   const bool loud = mix.gainAndShape(m, s, x, n, 1e-6f);  // or, gains applied:
 //   mix.shape(m, s, x, n);
+//   VoiceOutputRamps ramps; ramps.both = {gain, step, true};
+//   float last; loud = mix.rampGainAndShape(m, s, x, n, 1e-6f, ramps, false, last);
 #pragma once
 
 namespace qndl {
+
+// A gain that falls by `step` each sample, from `gain` at the block's first;
+// off, it is left out (not multiplied by 1).
+struct VoiceRamp {
+    float gain = 1.0f;
+    float step = 1.0f;
+    bool on = false;
+};
+
+struct VoiceOutputRamps {
+    VoiceRamp main;    // on the main output, before its gain
+    VoiceRamp second;  // on the second output, before its gain
+    VoiceRamp both;    // on both, after their gains
+    // Added to the second output after its gain, before the ramp of both:
+    // secondAddGain x secondAdd[i] (null: nothing; a recording, n samples).
+    const float* secondAdd = nullptr;
+    float secondAddGain = 0.0f;
+    // Where set, the pass writes there the sums of squares of both outputs
+    // before the shaping (double lanes, as vops::sumOfSquares sums a span),
+    // the main's plus the second's.
+    double* squares = nullptr;
+};
 
 struct VoiceOutputMix {
     float mainGain = 1.0f;
@@ -34,6 +60,14 @@ struct VoiceOutputMix {
     // the same result as gainAndShape on a zeroed second, and the same bytes
     // in all three where they are numbers.
     bool gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n, float bound) const noexcept;
+    // The ramps, gains and shaping in one pass: the bytes of ramping each
+    // output in place (four lanes at a time, each group the one before times
+    // step^4), the gains, the addition to the second, the ramp of both, then
+    // shape; a silent second is zeros and is not read. Whether any sample before the shaping lies
+    // beyond bound or is not a number; lastSecond is the second's last sample
+    // before the shaping.
+    bool rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,
+                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) const noexcept;
 };
 
 // The two forms of each, four samples at a time (SSE) and eight (AVX2, only
@@ -49,6 +83,16 @@ bool gainAndShapeSilentSse(const VoiceOutputMix& v, float* main, float* second, 
                            float bound) noexcept;
 bool gainAndShapeSilentAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
                             float bound) noexcept;
+// The ramped pass; the AVX2 form takes n a multiple of 8.
+bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
+                         const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
+bool rampGainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
+                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
+// Asks the processor once for the ramped passes' widest form (message
+// thread, before the voices render; until then they take the SSE form).
+void preparePasses() noexcept;
+// Sample i times gain step^i in place, as the ramped pass takes its ramps.
+void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept;
 }  // namespace voice_mix_kernels
 
 }  // namespace qndl

@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The voice's output mix: the one-pass gains and waveshaper give the bytes
-// of a gain pass followed by the per-sample shaping, at every block size,
-// in both forms (SSE, and AVX2 where the processor has it).
+// of a gain pass followed by the per-sample shaping, and the ramped pass
+// those of the ramps in place, the gains and the shaping, at every block
+// size, in both forms (SSE, and AVX2 where the processor has it).
 #include "synth/voice/voice_output_mix.h"
 
+#include "dsp/vector_ops.h"
 #include "synth/voice/oscillator_bank.h"
 
 #include <gtest/gtest.h>
@@ -159,6 +161,100 @@ TEST_P(VoiceOutputMixTest, ASilentSecondGivesTheBytesOfAZeroedOne) {
                                              kBound),
                   expectedLoud);
         EXPECT_TRUE(sameNumbers(picked.mix, zeroed.mix));
+    }
+}
+
+// A ramp written out: four lanes from gain, gain step, gain step^2 and
+// gain step^2 step, each group of four the one before times step^4.
+void referenceRamp(std::vector<float>& x, const VoiceRamp& r) {
+    if (!r.on) return;
+    const float gain = r.gain < 1e-10f ? 0.0f : r.gain, step = r.step < 1e-5f ? 0.0f : r.step;
+    const float s2 = step * step, s4 = s2 * s2;
+    float g[4] = {gain, gain * step, gain * s2, gain * s2 * step};
+    for (size_t i = 0; i < x.size(); i += 4)
+        for (size_t j = 0; j < 4; ++j) {
+            x[i + j] *= g[j];
+            g[j] *= s4;
+        }
+}
+
+struct RampCase {
+    const char* name;
+    VoiceOutputRamps ramps;
+    bool silentSecond;
+    bool keyRelease = false;  // a recording added to the second
+};
+
+const RampCase kRampCases[] = {
+    {"none", {}, false},
+    {"restrike fade", {{0.9f, 0.9995f, true}, {}, {}}, false},
+    {"held fade", {{0.25f, 1.0f, true}, {}, {}}, false},
+    {"damper", {{}, {1.0f, 0.998f, true}, {}}, false},
+    {"final decay", {{}, {}, {0.7f, 0.9999f, true}}, false},
+    {"final decay, silent", {{}, {}, {0.7f, 0.9999f, true}}, true},
+    {"all three", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, false},
+    {"all, silent", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, true},
+    {"floored gain and step", {{5e-11f, 0.5f, true}, {0.5f, 5e-6f, true}, {1e-11f, 1.0f, true}}, false},
+    {"key release", {}, false, true},
+    {"key release, silent", {}, true, true},
+    {"key release, all, silent", {{0.8f, 0.9993f, true}, {0.6f, 0.997f, true}, {0.5f, 0.9998f, true}}, true, true},
+};
+
+TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
+    const MixCase c = GetParam();
+    const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
+    using Ramped = bool (*)(const VoiceOutputMix&, float*, float*, float*, unsigned, float, const VoiceOutputRamps&,
+                            bool, float&) noexcept;
+    std::vector<std::pair<const char*, Ramped>> forms{{"SSE", voice_mix_kernels::rampGainAndShapeSse}};
+    if (bankAvx2Available() && c.frames % 8 == 0) forms.emplace_back("AVX2", voice_mix_kernels::rampGainAndShapeAvx2);
+    const std::vector<float> recording = randomOutputs(c.frames, 2.0f * c.level, c.frames + 3).main;
+    for (RampCase r : kRampCases) {
+        if (r.keyRelease) {
+            r.ramps.secondAdd = recording.data();
+            r.ramps.secondAddGain = 0.45f;
+        }
+        Outputs start = randomOutputs(c.frames, c.level, c.frames + 2);
+        if (c.oddSample >= 0) start.main[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
+        Outputs reference = start;
+        if (r.silentSecond) std::fill(reference.second.begin(), reference.second.end(), 0.0f);
+        referenceRamp(reference.main, r.ramps.main);
+        if (!r.silentSecond) referenceRamp(reference.second, r.ramps.second);
+        VoiceOutputMix gains = v;
+        for (size_t i = 0; i < reference.main.size(); ++i) {
+            reference.main[i] *= v.mainGain;
+            reference.second[i] *= v.secondGain;
+            if (r.keyRelease) reference.second[i] += r.ramps.secondAddGain * recording[i];
+        }
+        gains.mainGain = gains.secondGain = 1.0f;
+        referenceRamp(reference.main, r.ramps.both);
+        referenceRamp(reference.second, r.ramps.both);
+        const float expectedLast = reference.second.back();
+        const double expectedSquares = vops::sumOfSquares(reference.main.data(), c.frames) +
+                                       vops::sumOfSquares(reference.second.data(), c.frames);
+        const bool expectedLoud = referenceMix(gains, reference);
+        for (const auto& [name, ramped] : forms) {
+            SCOPED_TRACE(std::string(r.name) + " " + name);
+            Outputs fused = start;
+            if (r.silentSecond) std::fill(fused.second.begin(), fused.second.end(), 5.0f);  // never read
+            float last = -1.0f;
+            // Each case once with the sums of squares (the rms's) as well.
+            VoiceOutputRamps ramps = r.ramps;
+            double squares = -1.0;
+            if (c.oddSample < 0) ramps.squares = &squares;
+            EXPECT_EQ(ramped(v, fused.main.data(), fused.second.data(), fused.mix.data(), c.frames, kBound, ramps,
+                             r.silentSecond, last),
+                      expectedLoud);
+            EXPECT_EQ(std::memcmp(&last, &expectedLast, sizeof(float)), 0);
+            if (ramps.squares != nullptr) EXPECT_EQ(squares, expectedSquares);
+            EXPECT_TRUE(sameNumbers(fused.main, reference.main));
+            EXPECT_TRUE(sameNumbers(fused.second, reference.second));
+            EXPECT_TRUE(sameNumbers(fused.mix, reference.mix));
+        }
+        // The in-place ramp alone.
+        std::vector<float> alone = start.main, expected = start.main;
+        voice_mix_kernels::applyRamp(alone.data(), c.frames, r.ramps.both.on ? r.ramps.both : VoiceRamp{0.9f, 0.99f, true});
+        referenceRamp(expected, r.ramps.both.on ? r.ramps.both : VoiceRamp{0.9f, 0.99f, true});
+        EXPECT_TRUE(sameNumbers(alone, expected));
     }
 }
 

@@ -109,7 +109,43 @@ void MicLine::configure(const MicLineSettings& s) {
         st.negGain = -st.gain;
     }
     outputDelay_ = delaySamples(s.outputDelay, rate);
+    findSharedCombs();
     updateDelayRanges();
+}
+
+void MicLine::findSharedCombs() {
+    // A tap keeps its leader's index from the last configuration until
+    // its own turn here; taps added since lead themselves.
+    for (size_t i = 0; i < taps_.size(); ++i) {
+        Tap& t = taps_[i];
+        const size_t before = t.leader < i ? t.leader : i;
+        const bool follows = i > 0 && t.delay == taps_[i - 1].delay && t.echo == taps_[i - 1].echo;
+        t.followers = 0;
+        if (follows) {
+            t.leader = taps_[i - 1].leader;
+            ++taps_[t.leader].followers;
+        } else {
+            // Its own line from now on: while it followed, its leader's
+            // line held the comb it stood for.
+            if (before != i) t.line = taps_[before].line;
+            t.leader = i;
+        }
+    }
+}
+
+void MicLine::addFollowers(size_t leader, const float* y, float* sum) noexcept {
+    constexpr size_t kPass = 8;
+    const float* sources[kPass];
+    float gains[kPass];
+    const size_t end = leader + 1 + taps_[leader].followers;
+    for (size_t i = leader + 1; i < end; i += kPass) {
+        const size_t count = std::min(kPass, end - i);
+        for (size_t k = 0; k < count; ++k) {
+            sources[k] = y;
+            gains[k] = taps_[i + k].gain;
+        }
+        vops::addScaledSources(sum, sources, gains, count, static_cast<size_t>(blockSize_));
+    }
 }
 
 void MicLine::updateDelayRanges() {
@@ -162,7 +198,8 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     const int b = blockSize_;
     frameCount_ += static_cast<std::uint64_t>(b);
     float* sum = tapSum_.nextWriteBlock(true);
-    for (Tap& t : taps_) {
+    for (size_t i = 0; i < taps_.size(); i += 1 + taps_[i].followers) {
+        Tap& t = taps_[i];
         QNDL_SPEC_ASSERT(kAssertSource, 165, t.delay > 0);
         float* y = t.line.nextWriteBlock(false);
         if (modulation && t.delay < static_cast<unsigned>(b)) {
@@ -178,6 +215,7 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             // of the sum in one pass over the lines in place. (A short tap
             // without feedback is a copy and a scaled add: cheaper as it is.)
             renderTapInOnePass(t, modulation, y, sum);
+            if (t.followers > 0) addFollowers(i, y, sum);
             continue;
         } else {
             input_.readDelayed(t.delay, y);
@@ -185,6 +223,7 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             if (modulation) modulation->multiplyByDelayed(t.delay, y);
         }
         vops::addScaled(sum, y, t.gain, static_cast<size_t>(b));
+        if (t.followers > 0) addFollowers(i, y, sum);
     }
     if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
 }

@@ -113,10 +113,14 @@ public:
 
 private:
     struct Tap {
-        DelayBuffer line;  // the comb's output
+        DelayBuffer line;  // the comb's output (a follower's stays unused)
         float echo = 0.0f;
         float gain = 0.0f;
         unsigned delay = 1;
+        // The taps after this one with its delay and echo: the same comb,
+        // so they only add their gains' shares of its output.
+        unsigned followers = 0;
+        size_t leader = SIZE_MAX;  // the run's first tap (itself when it leads)
     };
     struct Stage {
         DelayBuffer line;
@@ -126,6 +130,11 @@ private:
     };
 
     void updateDelayRanges();
+    // Marks the runs of neighbouring taps of one delay and echo; a tap
+    // leaving a run takes its leader's line, which is the one it had.
+    void findSharedCombs();
+    // sum += each follower's gain x y, one after the other, in one pass.
+    void addFollowers(size_t leader, const float* y, float* sum) noexcept;
     // y = the tap's comb (and modulation) and sum += its gain x y, in one
     // pass; the comb's delay at least a block, or eight samples with an
     // echo.

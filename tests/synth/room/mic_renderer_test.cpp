@@ -181,7 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"combs and stages inside the block", 64, {7, 8, 9, 23, 57}, {0.8f, -0.6f, 0.5f, 0.4f, -0.3f},
                  {0.5f, 0.6f, -0.4f, 0.0f, 0.7f}, {8, 23, 57, 7}, {0.6f, -0.5f, 0.4f, 0.3f}, 5, false},
         LineCase{"short combs without feedback", 16, {2, 5, 8, 12}, {0.8f, -0.6f, 0.5f, 0.4f},
-                 {0.0f, 0.0f, 0.6f, 0.0f}, {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 0, false}),
+                 {0.0f, 0.0f, 0.6f, 0.0f}, {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 0, false},
+        // Neighbouring taps of one delay and echo run one comb and add
+        // their shares one after the other: runs of every kind, one longer
+        // than a pass of eight, a run broken by another echo.
+        LineCase{"runs of one comb", 64,
+                 {4, 4, 4, 16, 16, 163, 163, 163, 163, 163, 163, 163, 163, 163, 163, 90, 90, 90},
+                 {-0.35f, 0.17f, -0.84f, 0.6f, -0.23f, -0.26f, 0.19f, -0.13f, 0.25f, -0.18f, 0.3f, -0.1f, 0.2f,
+                  -0.4f, 0.15f, 0.5f, -0.5f, 0.25f},
+                 {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.4f,
+                  0.5f, 0.5f},
+                 {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 5, false},
+        LineCase{"runs of one comb modulated", 16, {5, 5, 5, 37, 37, 100, 100},
+                 {1.0f, -0.5f, 0.3f, 0.7f, -0.2f, 0.4f, 0.6f}, {0.4f, 0.4f, 0.4f, 0.8f, 0.8f, 0.0f, 0.0f}, {}, {}, 3,
+                 true}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)

@@ -228,6 +228,17 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
 }
 
+void MicLine::restTaps() noexcept {
+    frameCount_ += static_cast<std::uint64_t>(blockSize_);
+    (void)tapSum_.nextWriteBlock(true);
+}
+
+unsigned MicLine::tapMemory() const noexcept {
+    unsigned longest = 0;
+    for (const Tap& t : taps_) longest = std::max(longest, t.line.capacity());
+    return longest + maxTapDelay_ + (hasLowPass() ? fir_.length() : 0u);
+}
+
 const float* MicLine::renderAllpass() noexcept {
     const size_t b = static_cast<size_t>(blockSize_);
     DelayBuffer* prev = &tapSum_;
@@ -335,12 +346,22 @@ void BodyRenderer::configure(const Param& set) {
         longest = std::max(longest, lines_[i].maxTapDelay());
     }
     modulation_.setDelayRange(s.blockSize, longest);
+    restAfter_ = 0;
+    for (const MicLine& line : lines_)
+        restAfter_ = std::max<std::uint64_t>(restAfter_, line.tapMemory() + static_cast<unsigned>(s.blockSize));
+    silentModulation_ = 0;
 }
 
 void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
                           const SampleChunk& modulationBus) noexcept {
     StageTiming timing(renderProfile().bodyRenderer);
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());
+    const float* given = modulationBus.channel(0);
+    const int frames = modulationBus.frames();
+    bool silent = true;
+    for (int n = 0; n < frames; ++n) silent = silent && given[n] == 0.0f;
+    silentModulation_ = silent ? silentModulation_ + static_cast<std::uint64_t>(frames) : 0u;
+    rested_ = restingOn_ && silentModulation_ > restAfter_;
     float* m = modulation_.writeChannel(modulationBus, 0);
     QNDL_SPEC_ASSERT(kAssertSource, 479, outBus.channels() == static_cast<int>(lines_.size()));
     QNDL_SPEC_ASSERT(kAssertSource, 480, sourceBus.channels() == 1);
@@ -349,7 +370,10 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
         MicLine& line = lines_[i];
         float* in = line.writeInput(sourceBus, 0);
         addDenormalGuard(in, sourceBus.frames());
-        line.renderTaps(&modulation_);
+        if (rested_)
+            line.restTaps();
+        else
+            line.renderTaps(&modulation_);
         const float* out = line.renderAllpass();
         vops::add(outBus.channel(static_cast<int>(i)), out, static_cast<size_t>(outBus.frames()));
     }
@@ -359,6 +383,8 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
 void BodyRenderer::reset() noexcept {
     for (MicLine& l : lines_) l.reset();
     modulation_.reset();
+    silentModulation_ = 0;
+    rested_ = false;
 }
 
 }  // namespace qndl

@@ -92,6 +92,12 @@ public:
     // The taps of the current input block, each modulated by `modulation`
     // (a line holding the modulation, sized for maxTapDelay) when given.
     void renderTaps(DelayBuffer* modulation) noexcept;
+    // A block of taps that carry nothing: the tap sum is silence and the
+    // combs and the low pass keep their state (see BodyRenderer).
+    void restTaps() noexcept;
+    // Samples of a silent modulation after which every tap's line and the
+    // low pass hold only what the modulation's silence let through.
+    unsigned tapMemory() const noexcept;
     // The allpass stages and the output delay; returns the output block,
     // valid until the next renderAllpass (it may lie inside a line).
     const float* renderAllpass() noexcept;
@@ -176,7 +182,10 @@ private:
 };
 
 // The instrument body: min(outputs, 2) lines of decaying comb taps whose
-// taps are modulated by a second mono signal.
+// taps are modulated by a second mono signal (the pedal's damper value).
+// While that signal has been exactly 0 for longer than the taps remember,
+// the taps carry only the denormal guard's trace (far below -120 dBFS) and
+// rest; the allpass stages and output delays go on ringing out.
 class BodyRenderer {
 public:
     void configure(const Param& set);
@@ -188,10 +197,17 @@ public:
 
     size_t lineCount() const { return lines_.size(); }
     const MicLine& line(size_t i) const { return lines_[i]; }
+    // Whether the last block's taps rested; with resting off they always run.
+    bool tapsRested() const noexcept { return rested_; }
+    void setResting(bool on) noexcept { restingOn_ = on; }
 
 private:
     std::vector<MicLine> lines_;
     DelayBuffer modulation_;
+    std::uint64_t silentModulation_ = 0;  // samples of exact 0 in a row
+    std::uint64_t restAfter_ = 0;
+    bool rested_ = false;
+    bool restingOn_ = true;
 };
 
 template <typename F>

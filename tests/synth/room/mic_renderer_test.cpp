@@ -405,5 +405,57 @@ TEST(BodyRenderer, LinesFromTheBodyDataModulatedBySecondSignal) {
     }
 }
 
+// While the pedal's value has been 0 for longer than the taps remember,
+// the body's taps rest: the output stays within -110 dBFS of the taps
+// never resting, through pedal changes, at every block size, and the rest
+// does happen.
+TEST(BodyRenderer, RestingTapsStayWithinMinus110DbOfRunningThem) {
+    test::SyntheticInstrument piano;
+    piano.param.userValues().outputMode = 1;
+    piano.refresh();
+    MicRendererSettings& body = piano.data.micRendererSettings;
+    body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
+    body.integerSetting = 16;
+    body.tables[0] = {0.0011f, 0.004f, 0.0054f};
+    body.tables[1] = {0.0013f, 0.0049f};
+    body.tables[2] = {0.001f, 0.0016f};
+    body.tables[3] = {0.5f, 0.5f};
+    const float bound = std::pow(10.0f, -110.0f / 20.0f);
+    for (int block : {64, 256, 1024}) {
+        piano.param.engineSettings().blockSize = block;
+        BodyRenderer resting, running;
+        resting.configure(piano.param);
+        running.configure(piano.param);
+        running.setResting(false);
+        const int blocks = 6 * 48000 / block;
+        const std::vector<float> x = test::noise(static_cast<size_t>(blocks * block), 3);
+        SampleChunk source(1, static_cast<unsigned>(block)), mod(1, static_cast<unsigned>(block));
+        SampleChunk a(2, static_cast<unsigned>(block)), b(2, static_cast<unsigned>(block));
+        int rested = 0;
+        float worst = 0.0f;
+        for (int k = 0; k < blocks; ++k) {
+            // The pedal: down, up for a second and a half, down half way,
+            // up again, then down.
+            const float t = static_cast<float>(k * block) / 48000.0f;
+            const float pedal = t < 1.0f ? 1.0f : t < 2.5f ? 0.0f : t < 3.5f ? 0.5f : t < 5.0f ? 0.0f : 1.0f;
+            for (int n = 0; n < block; ++n) {
+                source.at(0, n) = x[static_cast<size_t>(k * block + n)];
+                mod.at(0, n) = pedal;
+            }
+            a.clear();
+            b.clear();
+            resting.render(a, source, mod);
+            running.render(b, source, mod);
+            rested += resting.tapsRested() ? 1 : 0;
+            EXPECT_FALSE(running.tapsRested());
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < block; ++n) worst = std::max(worst, std::fabs(a.at(c, n) - b.at(c, n)));
+        }
+        EXPECT_GT(rested, blocks / 4) << block;
+        EXPECT_LE(worst, bound) << block;
+        EXPECT_GT(b.sumOfSquares(), 1e-3) << block;  // the pedal's return rings the body again
+    }
+}
+
 }  // namespace
 }  // namespace qndl

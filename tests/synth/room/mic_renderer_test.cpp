@@ -363,14 +363,25 @@ TEST(MicRenderer, SilenceNeverDecaysIntoDenormalsAndRenderingAllocatesNothing) {
     EXPECT_FALSE(denormal);
 }
 
+// A stereo instrument whose body has a low pass of 16 taps at 8 kHz, a
+// reverberation time of 1.5 s and an output delay of 2 ms; the tables are
+// the test's.
+struct BodyInstrument {
+    test::SyntheticInstrument piano;
+    MicRendererSettings& body = piano.data.micRendererSettings;
+    BodyInstrument() {
+        piano.param.userValues().outputMode = 1;
+        piano.refresh();
+        body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
+        body.integerSetting = 16;
+    }
+};
+
 TEST(BodyRenderer, LinesFromTheBodyDataModulatedBySecondSignal) {
     test::NoticeCapture notices;
-    test::SyntheticInstrument piano;
-    piano.param.userValues().outputMode = 1;
-    piano.refresh();
-    MicRendererSettings& body = piano.data.micRendererSettings;
-    body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
-    body.integerSetting = 16;
+    BodyInstrument instrument;
+    test::SyntheticInstrument& piano = instrument.piano;
+    MicRendererSettings& body = instrument.body;
     body.tables[0] = {0.011f, 0.017f};
     body.tables[1] = {0.013f};
     body.tables[2] = {0.003f, 0.005f};
@@ -410,12 +421,9 @@ TEST(BodyRenderer, LinesFromTheBodyDataModulatedBySecondSignal) {
 // never resting, through pedal changes, at every block size, and the rest
 // does happen.
 TEST(BodyRenderer, RestingTapsStayWithinMinus110DbOfRunningThem) {
-    test::SyntheticInstrument piano;
-    piano.param.userValues().outputMode = 1;
-    piano.refresh();
-    MicRendererSettings& body = piano.data.micRendererSettings;
-    body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
-    body.integerSetting = 16;
+    BodyInstrument instrument;
+    test::SyntheticInstrument& piano = instrument.piano;
+    MicRendererSettings& body = instrument.body;
     body.tables[0] = {0.0011f, 0.004f, 0.0054f};
     body.tables[1] = {0.0013f, 0.0049f};
     body.tables[2] = {0.001f, 0.0016f};

@@ -114,18 +114,6 @@ void MicLine::configure(const MicLineSettings& s) {
 }
 
 void MicLine::findSharedCombs() {
-    tapDelays_.resize(taps_.size());
-    tapGains_.resize(taps_.size());
-    for (size_t i = taps_.size(); i-- > 0;) {
-        Tap& t = taps_[i];
-        tapDelays_[i] = t.delay;
-        tapGains_[i] = t.gain;
-        t.echoless = t.echo != 0.0f ? 0u : 1u + (i + 1 < taps_.size() ? taps_[i + 1].echoless : 0u);
-        // A tap given an echo after rendering without one starts its comb
-        // from silence: its line was not kept meanwhile.
-        if (t.echoless == 0 && t.lineIdle) t.line.reset();
-        t.lineIdle = t.echoless > 0;
-    }
     // A tap keeps its leader's index from the last configuration until
     // its own turn here; taps added since lead themselves.
     for (size_t i = 0; i < taps_.size(); ++i) {
@@ -210,18 +198,9 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     const int b = blockSize_;
     frameCount_ += static_cast<std::uint64_t>(b);
     float* sum = tapSum_.nextWriteBlock(true);
-    for (size_t i = 0, next = 0; i < taps_.size(); i = next) {
+    for (size_t i = 0; i < taps_.size(); i += 1 + taps_[i].followers) {
         Tap& t = taps_[i];
         QNDL_SPEC_ASSERT(kAssertSource, 165, t.delay > 0);
-        if (!modulation && t.echoless > 0) {
-            // Taps without feedback or modulation are the input's delayed
-            // blocks: their shares go onto the sum straight from the input
-            // line, in their order (their own lines are not needed).
-            input_.addDelayedScaledTaps(tapDelays_.data() + i, tapGains_.data() + i, t.echoless, sum);
-            next = i + t.echoless;
-            continue;
-        }
-        next = i + 1 + t.followers;
         float* y = t.line.nextWriteBlock(false);
         if (modulation && t.delay < static_cast<unsigned>(b)) {
             // The comb reads its own modulated output inside this block.

@@ -126,9 +126,6 @@ private:
         // The taps after this one with its delay and echo: the same comb,
         // so they only add their gains' shares of its output.
         unsigned followers = 0;
-        // This tap and those after it without an echo, in a row.
-        unsigned echoless = 0;
-        bool lineIdle = false;  // not written while the line has no modulation
         size_t leader = SIZE_MAX;  // the run's first tap (itself when it leads)
     };
     struct Stage {
@@ -139,9 +136,8 @@ private:
     };
 
     void updateDelayRanges();
-    // Marks the runs of neighbouring taps of one delay and echo (a tap
-    // leaving a run takes its leader's line, which is the one it had) and
-    // the runs of taps without an echo.
+    // Marks the runs of neighbouring taps of one delay and echo; a tap
+    // leaving a run takes its leader's line, which is the one it had.
     void findSharedCombs();
     // sum += each follower's gain x y, one after the other, in one pass.
     void addFollowers(size_t leader, const float* y, float* sum) noexcept;
@@ -151,8 +147,6 @@ private:
     void renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
 
     std::vector<Tap> taps_;
-    std::vector<unsigned> tapDelays_;  // the taps' delays and gains, in order
-    std::vector<float> tapGains_;
     std::vector<Stage> stages_;
     DelayBuffer outputLine_;
     DelayBuffer input_;

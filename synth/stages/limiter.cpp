@@ -204,6 +204,39 @@ struct DetectorRun {
     }
 };
 
+// Two channels' recursions in the lanes of one vector (channel a in lane
+// 0, b in lane 1), each lane the step's operations in their order; spans of
+// at most kPairSpan frames.
+constexpr int kPairSpan = 256;
+
+template <int kOrder>
+void detectPair(const DetectorRun<kOrder>& a, const DetectorRun<kOrder>& b, const float* inA, const float* inB,
+                int frames, float* levelA, float* levelB) noexcept {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const auto both = [](float va, float vb) { return _mm_setr_ps(va, vb, 0.0f, 0.0f); };
+    const __m128 k0 = both(a.k0, b.k0), k1 = both(a.k1, b.k1), k2 = both(a.k2, b.k2);
+    const __m128 k3 = both(a.k3, b.k3), k4 = both(a.k4, b.k4);
+    __m128 x1 = both(a.x1, b.x1), y1 = both(a.y1, b.y1), x2 = both(a.x2, b.x2), y2 = both(a.y2, b.y2);
+    alignas(16) float pairs[2 * kPairSpan];
+    for (int i = 0; i < frames; ++i) {
+        const __m128 in = _mm_unpacklo_ps(_mm_load_ss(inA + i), _mm_load_ss(inB + i));
+        __m128 y = _mm_mul_ps(k0, _mm_and_ps(in, magnitude));
+        y = _mm_add_ps(y, _mm_sub_ps(_mm_mul_ps(k2, _mm_and_ps(x1, magnitude)), _mm_mul_ps(k1, y1)));
+        if constexpr (kOrder == 2) {
+            y = _mm_add_ps(y, _mm_sub_ps(_mm_mul_ps(k4, _mm_and_ps(x2, magnitude)), _mm_mul_ps(k3, y2)));
+            x2 = x1;
+            y2 = y1;
+        }
+        x1 = in;
+        y1 = y;
+        _mm_storel_pi(reinterpret_cast<__m64*>(pairs + 2 * i), y);
+    }
+    for (int i = 0; i < frames; ++i) {
+        levelA[i] = pairs[2 * i];
+        levelB[i] = pairs[2 * i + 1];
+    }
+}
+
 }  // namespace
 
 template <int kOrder>
@@ -217,10 +250,8 @@ void Limiter::detectSpan(Channel* c, int count, float* const* x, int frames, flo
         // Two channels side by side: two recursions in flight.
         DetectorRun<kOrder> b(coefficients_.data(), c[1].ring.data(), c[1].mask, static_cast<unsigned>(c[1].delay),
                               c[1].position);
-        for (int i = 0; i < frames; ++i) {
-            level[0][i] = a.step(x[0][i]);
-            level[1][i] = b.step(x[1][i]);
-        }
+        static_assert(kSpan <= kPairSpan);
+        detectPair(a, b, x[0], x[1], frames, level[0], level[1]);
         b.lookAhead(x[1], frames, outputGain_, delayed[1]);
         b.store(x[1], level[1], frames);
         c[1].position = b.position;

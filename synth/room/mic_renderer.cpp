@@ -118,6 +118,10 @@ void MicLine::findSharedCombs() {
     // its own turn here; taps added since lead themselves.
     for (size_t i = 0; i < taps_.size(); ++i) {
         Tap& t = taps_[i];
+        // A tap given an echo starts its comb from silence: without one its
+        // line was not always written.
+        if (t.echo != 0.0f && t.echoWas == 0.0f) t.line.reset();
+        t.echoWas = t.echo;
         const size_t before = t.leader < i ? t.leader : i;
         const bool follows = i > 0 && t.delay == taps_[i - 1].delay && t.echo == taps_[i - 1].echo;
         t.followers = 0;
@@ -201,6 +205,17 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     for (size_t i = 0; i < taps_.size(); i += 1 + taps_[i].followers) {
         Tap& t = taps_[i];
         QNDL_SPEC_ASSERT(kAssertSource, 165, t.delay > 0);
+        if (!modulation && t.echo == 0.0f) {
+            // Without an echo or modulation the tap is the input's delayed
+            // block: read in place unless it wraps (its own line is not
+            // needed).
+            const DelayBuffer::DelayedSpan in = input_.delayedSpan(t.delay);
+            if (in.contiguous(b)) {
+                vops::addScaled(sum, in.head, t.gain, static_cast<size_t>(b));
+                if (t.followers > 0) addFollowers(i, in.head, sum);
+                continue;
+            }
+        }
         float* y = t.line.nextWriteBlock(false);
         if (modulation && t.delay < static_cast<unsigned>(b)) {
             // The comb reads its own modulated output inside this block.

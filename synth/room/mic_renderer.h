@@ -127,6 +127,7 @@ private:
         // so they only add their gains' shares of its output.
         unsigned followers = 0;
         size_t leader = SIZE_MAX;  // the run's first tap (itself when it leads)
+        float echoWas = 1.0f;      // the echo of the last configuration
     };
     struct Stage {
         DelayBuffer line;

@@ -114,6 +114,7 @@ void MicLine::configure(const MicLineSettings& s) {
 }
 
 void MicLine::findSharedCombs() {
+    sharedTaps_ = false;
     // A tap keeps its leader's index from the last configuration until
     // its own turn here; taps added since lead themselves.
     for (size_t i = 0; i < taps_.size(); ++i) {
@@ -134,6 +135,7 @@ void MicLine::findSharedCombs() {
             if (before != i) t.line = taps_[before].line;
             t.leader = i;
         }
+        if (follows || t.echo == 0.0f) sharedTaps_ = true;
     }
 }
 
@@ -202,18 +204,32 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     const int b = blockSize_;
     frameCount_ += static_cast<std::uint64_t>(b);
     float* sum = tapSum_.nextWriteBlock(true);
-    for (size_t i = 0; i < taps_.size(); i += 1 + taps_[i].followers) {
+    // Lines with neither shared combs nor taps without an echo take the
+    // loop without their checks.
+    if (sharedTaps_)
+        renderTapsOf<true>(modulation, sum);
+    else
+        renderTapsOf<false>(modulation, sum);
+    if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
+}
+
+template <bool kShared>
+void MicLine::renderTapsOf(DelayBuffer* modulation, float* sum) noexcept {
+    const int b = blockSize_;
+    for (size_t i = 0; i < taps_.size(); i += kShared ? 1 + taps_[i].followers : 1) {
         Tap& t = taps_[i];
         QNDL_SPEC_ASSERT(kAssertSource, 165, t.delay > 0);
-        if (!modulation && t.echo == 0.0f) {
-            // Without an echo or modulation the tap is the input's delayed
-            // block: read in place unless it wraps (its own line is not
-            // needed).
-            const DelayBuffer::DelayedSpan in = input_.delayedSpan(t.delay);
-            if (in.contiguous(b)) {
-                vops::addScaled(sum, in.head, t.gain, static_cast<size_t>(b));
-                if (t.followers > 0) addFollowers(i, in.head, sum);
-                continue;
+        if constexpr (kShared) {
+            if (!modulation && t.echo == 0.0f) {
+                // Without an echo or modulation the tap is the input's
+                // delayed block: read in place unless it wraps (its own
+                // line is not needed).
+                const DelayBuffer::DelayedSpan in = input_.delayedSpan(t.delay);
+                if (in.contiguous(b)) {
+                    vops::addScaled(sum, in.head, t.gain, static_cast<size_t>(b));
+                    if (t.followers > 0) addFollowers(i, in.head, sum);
+                    continue;
+                }
             }
         }
         float* y = t.line.nextWriteBlock(false);
@@ -230,7 +246,7 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             // of the sum in one pass over the lines in place. (A short tap
             // without feedback is a copy and a scaled add: cheaper as it is.)
             renderTapInOnePass(t, modulation, y, sum);
-            if (t.followers > 0) addFollowers(i, y, sum);
+            if (kShared && t.followers > 0) addFollowers(i, y, sum);
             continue;
         } else {
             input_.readDelayed(t.delay, y);
@@ -238,9 +254,8 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             if (modulation) modulation->multiplyByDelayed(t.delay, y);
         }
         vops::addScaled(sum, y, t.gain, static_cast<size_t>(b));
-        if (t.followers > 0) addFollowers(i, y, sum);
+        if (kShared && t.followers > 0) addFollowers(i, y, sum);
     }
-    if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
 }
 
 void MicLine::restTaps() noexcept {

@@ -140,6 +140,8 @@ private:
     // Marks the runs of neighbouring taps of one delay and echo; a tap
     // leaving a run takes its leader's line, which is the one it had.
     void findSharedCombs();
+    template <bool kShared>
+    void renderTapsOf(DelayBuffer* modulation, float* sum) noexcept;
     // sum += each follower's gain x y, one after the other, in one pass.
     void addFollowers(size_t leader, const float* y, float* sum) noexcept;
     // y = the tap's comb (and modulation) and sum += its gain x y, in one
@@ -148,6 +150,7 @@ private:
     void renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
 
     std::vector<Tap> taps_;
+    bool sharedTaps_ = false;  // a run of one comb or a tap without an echo
     std::vector<Stage> stages_;
     DelayBuffer outputLine_;
     DelayBuffer input_;

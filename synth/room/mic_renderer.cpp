@@ -388,8 +388,7 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());
     const float* given = modulationBus.channel(0);
     const int frames = modulationBus.frames();
-    bool silent = true;
-    for (int n = 0; n < frames; ++n) silent = silent && given[n] == 0.0f;
+    const bool silent = std::all_of(given, given + frames, [](float v) { return v == 0.0f; });
     silentModulation_ = silent ? silentModulation_ + static_cast<std::uint64_t>(frames) : 0u;
     rested_ = restingOn_ && silentModulation_ > restAfter_;
     float* m = modulation_.writeChannel(modulationBus, 0);

@@ -45,6 +45,8 @@ void Md5::transform(const uint8_t block[64]) {
         m[i] = uint32_t(block[4 * i]) | (uint32_t(block[4 * i + 1]) << 8) | (uint32_t(block[4 * i + 2]) << 16) |
                (uint32_t(block[4 * i + 3]) << 24);
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
+    // Unrolled, every step's function, word and shift become constants.
+#pragma GCC unroll 64
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
         int g;
@@ -79,6 +81,13 @@ void Md5::update(const void* data, size_t length) {
     size_t used = static_cast<size_t>((bitCount_ >> 3) & 63);
     bitCount_ += static_cast<uint64_t>(length) << 3;
     while (length > 0) {
+        // Whole blocks straight from the input while the buffer is empty.
+        if (used == 0 && length >= 64) {
+            transform(bytes);
+            bytes += 64;
+            length -= 64;
+            continue;
+        }
         size_t take = 64 - used;
         if (take > length) take = length;
         std::memcpy(buffer_ + used, bytes, take);

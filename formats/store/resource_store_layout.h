@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace qndl {
 
@@ -30,7 +31,16 @@ inline constexpr size_t kResourceIndexEntryFixedSize = 4 + 4 + 16 + 4;
 inline constexpr uint8_t kResourceScrambleByte = 0xA7;
 
 inline void scrambleResourceBytes(unsigned char* bytes, size_t count) {
-    for (size_t i = 0; i < count; ++i) bytes[i] ^= kResourceScrambleByte;
+    // Eight bytes a step, then the rest one by one.
+    constexpr uint64_t kEight = 0x0101010101010101ull * kResourceScrambleByte;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        word ^= kEight;
+        std::memcpy(bytes + i, &word, 8);
+    }
+    for (; i < count; ++i) bytes[i] ^= kResourceScrambleByte;
 }
 
 }  // namespace qndl

@@ -109,7 +109,49 @@ void MicLine::configure(const MicLineSettings& s) {
         st.negGain = -st.gain;
     }
     outputDelay_ = delaySamples(s.outputDelay, rate);
+    findSharedCombs();
     updateDelayRanges();
+}
+
+void MicLine::findSharedCombs() {
+    sharedTaps_ = false;
+    // A tap keeps its leader's index from the last configuration until
+    // its own turn here; taps added since lead themselves.
+    for (size_t i = 0; i < taps_.size(); ++i) {
+        Tap& t = taps_[i];
+        // A tap given an echo starts its comb from silence: without one its
+        // line was not always written.
+        if (t.echo != 0.0f && t.echoWas == 0.0f) t.line.reset();
+        t.echoWas = t.echo;
+        const size_t before = t.leader < i ? t.leader : i;
+        const bool follows = i > 0 && t.delay == taps_[i - 1].delay && t.echo == taps_[i - 1].echo;
+        t.followers = 0;
+        if (follows) {
+            t.leader = taps_[i - 1].leader;
+            ++taps_[t.leader].followers;
+        } else {
+            // Its own line from now on: while it followed, its leader's
+            // line held the comb it stood for.
+            if (before != i) t.line = taps_[before].line;
+            t.leader = i;
+        }
+        if (follows || t.echo == 0.0f) sharedTaps_ = true;
+    }
+}
+
+void MicLine::addFollowers(size_t leader, const float* y, float* sum) noexcept {
+    constexpr size_t kPass = 8;
+    const float* sources[kPass];
+    float gains[kPass];
+    const size_t end = leader + 1 + taps_[leader].followers;
+    for (size_t i = leader + 1; i < end; i += kPass) {
+        const size_t count = std::min(kPass, end - i);
+        for (size_t k = 0; k < count; ++k) {
+            sources[k] = y;
+            gains[k] = taps_[i + k].gain;
+        }
+        vops::addScaledSources(sum, sources, gains, count, static_cast<size_t>(blockSize_));
+    }
 }
 
 void MicLine::updateDelayRanges() {
@@ -162,8 +204,34 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
     const int b = blockSize_;
     frameCount_ += static_cast<std::uint64_t>(b);
     float* sum = tapSum_.nextWriteBlock(true);
-    for (Tap& t : taps_) {
+    // Lines with neither shared combs nor taps without an echo take the
+    // loop without their checks.
+    if (sharedTaps_)
+        renderTapsOf<true>(modulation, sum);
+    else
+        renderTapsOf<false>(modulation, sum);
+    if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
+}
+
+template <bool kShared>
+void MicLine::renderTapsOf(DelayBuffer* modulation, float* sum) noexcept {
+    const int b = blockSize_;
+    for (size_t i = 0; i < taps_.size(); i += kShared ? 1 + taps_[i].followers : 1) {
+        Tap& t = taps_[i];
         QNDL_SPEC_ASSERT(kAssertSource, 165, t.delay > 0);
+        if constexpr (kShared) {
+            if (!modulation && t.echo == 0.0f) {
+                // Without an echo or modulation the tap is the input's
+                // delayed block: read in place unless it wraps (its own
+                // line is not needed).
+                const DelayBuffer::DelayedSpan in = input_.delayedSpan(t.delay);
+                if (in.contiguous(b)) {
+                    vops::addScaled(sum, in.head, t.gain, static_cast<size_t>(b));
+                    if (t.followers > 0) addFollowers(i, in.head, sum);
+                    continue;
+                }
+            }
+        }
         float* y = t.line.nextWriteBlock(false);
         if (modulation && t.delay < static_cast<unsigned>(b)) {
             // The comb reads its own modulated output inside this block.
@@ -178,6 +246,7 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             // of the sum in one pass over the lines in place. (A short tap
             // without feedback is a copy and a scaled add: cheaper as it is.)
             renderTapInOnePass(t, modulation, y, sum);
+            if (kShared && t.followers > 0) addFollowers(i, y, sum);
             continue;
         } else {
             input_.readDelayed(t.delay, y);
@@ -185,8 +254,19 @@ void MicLine::renderTaps(DelayBuffer* modulation) noexcept {
             if (modulation) modulation->multiplyByDelayed(t.delay, y);
         }
         vops::addScaled(sum, y, t.gain, static_cast<size_t>(b));
+        if (kShared && t.followers > 0) addFollowers(i, y, sum);
     }
-    if (hasLowPass() && b >= 4) fir_.process(sum, static_cast<unsigned>(b & ~3));
+}
+
+void MicLine::restTaps() noexcept {
+    frameCount_ += static_cast<std::uint64_t>(blockSize_);
+    (void)tapSum_.nextWriteBlock(true);
+}
+
+unsigned MicLine::tapMemory() const noexcept {
+    unsigned longest = 0;
+    for (const Tap& t : taps_) longest = std::max(longest, t.line.capacity());
+    return longest + maxTapDelay_ + (hasLowPass() ? fir_.length() : 0u);
 }
 
 const float* MicLine::renderAllpass() noexcept {
@@ -296,12 +376,21 @@ void BodyRenderer::configure(const Param& set) {
         longest = std::max(longest, lines_[i].maxTapDelay());
     }
     modulation_.setDelayRange(s.blockSize, longest);
+    restAfter_ = 0;
+    for (const MicLine& line : lines_)
+        restAfter_ = std::max<std::uint64_t>(restAfter_, line.tapMemory() + static_cast<unsigned>(s.blockSize));
+    silentModulation_ = 0;
 }
 
 void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
                           const SampleChunk& modulationBus) noexcept {
     StageTiming timing(renderProfile().bodyRenderer);
     QNDL_SPEC_ASSERT(kAssertSource, 474, modulationBus.channels() == 1 && modulationBus.frames() == outBus.frames());
+    const float* given = modulationBus.channel(0);
+    const int frames = modulationBus.frames();
+    const bool silent = std::all_of(given, given + frames, [](float v) { return v == 0.0f; });
+    silentModulation_ = silent ? silentModulation_ + static_cast<std::uint64_t>(frames) : 0u;
+    rested_ = restingOn_ && silentModulation_ > restAfter_;
     float* m = modulation_.writeChannel(modulationBus, 0);
     QNDL_SPEC_ASSERT(kAssertSource, 479, outBus.channels() == static_cast<int>(lines_.size()));
     QNDL_SPEC_ASSERT(kAssertSource, 480, sourceBus.channels() == 1);
@@ -310,7 +399,10 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
         MicLine& line = lines_[i];
         float* in = line.writeInput(sourceBus, 0);
         addDenormalGuard(in, sourceBus.frames());
-        line.renderTaps(&modulation_);
+        if (rested_)
+            line.restTaps();
+        else
+            line.renderTaps(&modulation_);
         const float* out = line.renderAllpass();
         vops::add(outBus.channel(static_cast<int>(i)), out, static_cast<size_t>(outBus.frames()));
     }
@@ -320,6 +412,8 @@ void BodyRenderer::render(SampleChunk& outBus, const SampleChunk& sourceBus,
 void BodyRenderer::reset() noexcept {
     for (MicLine& l : lines_) l.reset();
     modulation_.reset();
+    silentModulation_ = 0;
+    rested_ = false;
 }
 
 }  // namespace qndl

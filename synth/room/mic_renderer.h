@@ -92,6 +92,12 @@ public:
     // The taps of the current input block, each modulated by `modulation`
     // (a line holding the modulation, sized for maxTapDelay) when given.
     void renderTaps(DelayBuffer* modulation) noexcept;
+    // A block of taps that carry nothing: the tap sum is silence and the
+    // combs and the low pass keep their state (see BodyRenderer).
+    void restTaps() noexcept;
+    // Samples of a silent modulation after which every tap's line and the
+    // low pass hold only what the modulation's silence let through.
+    unsigned tapMemory() const noexcept;
     // The allpass stages and the output delay; returns the output block,
     // valid until the next renderAllpass (it may lie inside a line).
     const float* renderAllpass() noexcept;
@@ -113,10 +119,15 @@ public:
 
 private:
     struct Tap {
-        DelayBuffer line;  // the comb's output
+        DelayBuffer line;  // the comb's output (a follower's stays unused)
         float echo = 0.0f;
         float gain = 0.0f;
         unsigned delay = 1;
+        // The taps after this one with its delay and echo: the same comb,
+        // so they only add their gains' shares of its output.
+        unsigned followers = 0;
+        size_t leader = SIZE_MAX;  // the run's first tap (itself when it leads)
+        float echoWas = 1.0f;      // the echo of the last configuration
     };
     struct Stage {
         DelayBuffer line;
@@ -126,12 +137,20 @@ private:
     };
 
     void updateDelayRanges();
+    // Marks the runs of neighbouring taps of one delay and echo; a tap
+    // leaving a run takes its leader's line, which is the one it had.
+    void findSharedCombs();
+    template <bool kShared>
+    void renderTapsOf(DelayBuffer* modulation, float* sum) noexcept;
+    // sum += each follower's gain x y, one after the other, in one pass.
+    void addFollowers(size_t leader, const float* y, float* sum) noexcept;
     // y = the tap's comb (and modulation) and sum += its gain x y, in one
     // pass; the comb's delay at least a block, or eight samples with an
     // echo.
     void renderTapInOnePass(Tap& t, const DelayBuffer* modulation, float* y, float* sum) noexcept;
 
     std::vector<Tap> taps_;
+    bool sharedTaps_ = false;  // a run of one comb or a tap without an echo
     std::vector<Stage> stages_;
     DelayBuffer outputLine_;
     DelayBuffer input_;
@@ -167,7 +186,10 @@ private:
 };
 
 // The instrument body: min(outputs, 2) lines of decaying comb taps whose
-// taps are modulated by a second mono signal.
+// taps are modulated by a second mono signal (the pedal's damper value).
+// While that signal has been exactly 0 for longer than the taps remember,
+// the taps carry only the denormal guard's trace (far below -120 dBFS) and
+// rest; the allpass stages and output delays go on ringing out.
 class BodyRenderer {
 public:
     void configure(const Param& set);
@@ -179,10 +201,17 @@ public:
 
     size_t lineCount() const { return lines_.size(); }
     const MicLine& line(size_t i) const { return lines_[i]; }
+    // Whether the last block's taps rested; with resting off they always run.
+    bool tapsRested() const noexcept { return rested_; }
+    void setResting(bool on) noexcept { restingOn_ = on; }
 
 private:
     std::vector<MicLine> lines_;
     DelayBuffer modulation_;
+    std::uint64_t silentModulation_ = 0;  // samples of exact 0 in a row
+    std::uint64_t restAfter_ = 0;
+    bool rested_ = false;
+    bool restingOn_ = true;
 };
 
 template <typename F>

@@ -148,43 +148,94 @@ void Limiter::reset() noexcept {
 
 namespace {
 
-// One channel's detector over a span, its history in registers; every
-// input and level still goes to the ring, whose inputs are the look-ahead
-// delay.
+// One channel's detector over a span, its history in registers. The ring
+// (pairs of input and level, newest at `position`, going down) is read
+// before the span for the recursion's history and for the look-ahead
+// inputs from before it, and gets the span's last entries after it: the
+// same ring a step-by-step write would leave.
 template <int kOrder>
 struct DetectorRun {
-    const float* k;
+    float k0, k1, k2, k3 = 0.0f, k4 = 0.0f;
     float* ring;
     unsigned mask, delay, position;
-    float gain;
     float x1, y1, x2 = 0.0f, y2 = 0.0f;
 
-    DetectorRun(const float* coefficients, float* r, unsigned m, unsigned d, unsigned p, float g)
-        : k(coefficients), ring(r), mask(m), delay(d), position(p), gain(g), x1(r[2 * p]), y1(r[2 * p + 1]) {
+    DetectorRun(const float* k, float* r, unsigned m, unsigned d, unsigned p)
+        : k0(k[0]), k1(k[1]), k2(k[2]), ring(r), mask(m), delay(d), position(p), x1(r[2 * p]), y1(r[2 * p + 1]) {
         if constexpr (kOrder == 2) {
+            k3 = k[3];
+            k4 = k[4];
             const unsigned at = (p + 1u) & m;
             x2 = r[2 * at];
             y2 = r[2 * at + 1];
         }
     }
 
-    void step(float in, float& level, float& delayed) noexcept {
-        float y = k[0] * std::fabs(in);
-        y += k[2] * std::fabs(x1) - k[1] * y1;
+    float step(float in) noexcept {
+        float y = k0 * std::fabs(in);
+        y += k2 * std::fabs(x1) - k1 * y1;
         if constexpr (kOrder == 2) {
-            y += k[4] * std::fabs(x2) - k[3] * y2;
+            y += k4 * std::fabs(x2) - k3 * y2;
             x2 = x1;
             y2 = y1;
         }
         x1 = in;
         y1 = y;
-        position = (position - 1u) & mask;
-        ring[2 * position] = in;
-        ring[2 * position + 1] = y;
-        level = y;
-        delayed = ring[2 * ((position + delay) & mask)] * gain;
+        return y;
+    }
+
+    // delayed[i] = the input `delay` steps before step i, times gain.
+    void lookAhead(const float* in, int frames, float gain, float* delayed) const noexcept {
+        const int early = std::min(frames, static_cast<int>(delay));
+        for (int i = 0; i < early; ++i)
+            delayed[i] = ring[2 * ((position - 1u - static_cast<unsigned>(i) + delay) & mask)] * gain;
+        for (int i = early; i < frames; ++i) delayed[i] = in[i - static_cast<int>(delay)] * gain;
+    }
+
+    // The span's inputs and levels into the ring (the last that fit).
+    void store(const float* in, const float* level, int frames) noexcept {
+        const int first = std::max(0, frames - static_cast<int>(mask + 1u));
+        for (int i = first; i < frames; ++i) {
+            const unsigned at = (position - 1u - static_cast<unsigned>(i)) & mask;
+            ring[2 * at] = in[i];
+            ring[2 * at + 1] = level[i];
+        }
+        position = (position - static_cast<unsigned>(frames)) & mask;
     }
 };
+
+// Two channels' recursions in the lanes of one vector (channel a in lane
+// 0, b in lane 1), each lane the step's operations in their order; spans of
+// at most kPairSpan frames.
+constexpr int kPairSpan = 256;
+
+template <int kOrder>
+void detectPair(const DetectorRun<kOrder>& a, const DetectorRun<kOrder>& b, const float* inA, const float* inB,
+                int frames, float* levelA, float* levelB) noexcept {
+    const __m128 magnitude = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+    const auto both = [](float va, float vb) { return _mm_setr_ps(va, vb, 0.0f, 0.0f); };
+    const __m128 k0 = both(a.k0, b.k0), k1 = both(a.k1, b.k1), k2 = both(a.k2, b.k2);
+    const __m128 k3 = both(a.k3, b.k3), k4 = both(a.k4, b.k4);
+    __m128 x1 = both(a.x1, b.x1), y1 = both(a.y1, b.y1), x2 = both(a.x2, b.x2), y2 = both(a.y2, b.y2);
+    alignas(16) float pairs[2 * kPairSpan];
+    for (int i = 0; i < frames; ++i) {
+        const __m128 in = _mm_unpacklo_ps(_mm_load_ss(inA + i), _mm_load_ss(inB + i));
+        __m128 y = _mm_mul_ps(k0, _mm_and_ps(in, magnitude));
+        y = _mm_add_ps(y, _mm_sub_ps(_mm_mul_ps(k2, _mm_and_ps(x1, magnitude)), _mm_mul_ps(k1, y1)));
+        if constexpr (kOrder == 2) {
+            y = _mm_add_ps(y, _mm_sub_ps(_mm_mul_ps(k4, _mm_and_ps(x2, magnitude)), _mm_mul_ps(k3, y2)));
+            x2 = x1;
+            y2 = y1;
+        }
+        x1 = in;
+        y1 = y;
+        _mm_storel_pi(reinterpret_cast<__m64*>(pairs + 2 * i), y);
+    }
+    for (int i = 0; i < frames; ++i) {
+        levelA[i] = pairs[2 * i];
+        levelB[i] = pairs[2 * i + 1];
+    }
+}
 
 }  // namespace
 
@@ -192,19 +243,21 @@ template <int kOrder>
 void Limiter::detectSpan(Channel* c, int count, float* const* x, int frames, float (*level)[kSpan],
                          float (*delayed)[kSpan]) noexcept {
     DetectorRun<kOrder> a(coefficients_.data(), c[0].ring.data(), c[0].mask, static_cast<unsigned>(c[0].delay),
-                          c[0].position, outputGain_);
+                          c[0].position);
     if (count == 1) {
-        for (int i = 0; i < frames; ++i) a.step(x[0][i], level[0][i], delayed[0][i]);
+        for (int i = 0; i < frames; ++i) level[0][i] = a.step(x[0][i]);
     } else {
         // Two channels side by side: two recursions in flight.
         DetectorRun<kOrder> b(coefficients_.data(), c[1].ring.data(), c[1].mask, static_cast<unsigned>(c[1].delay),
-                              c[1].position, outputGain_);
-        for (int i = 0; i < frames; ++i) {
-            a.step(x[0][i], level[0][i], delayed[0][i]);
-            b.step(x[1][i], level[1][i], delayed[1][i]);
-        }
+                              c[1].position);
+        static_assert(kSpan <= kPairSpan);
+        detectPair(a, b, x[0], x[1], frames, level[0], level[1]);
+        b.lookAhead(x[1], frames, outputGain_, delayed[1]);
+        b.store(x[1], level[1], frames);
         c[1].position = b.position;
     }
+    a.lookAhead(x[0], frames, outputGain_, delayed[0]);
+    a.store(x[0], level[0], frames);
     c[0].position = a.position;
 }
 

@@ -181,7 +181,20 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"combs and stages inside the block", 64, {7, 8, 9, 23, 57}, {0.8f, -0.6f, 0.5f, 0.4f, -0.3f},
                  {0.5f, 0.6f, -0.4f, 0.0f, 0.7f}, {8, 23, 57, 7}, {0.6f, -0.5f, 0.4f, 0.3f}, 5, false},
         LineCase{"short combs without feedback", 16, {2, 5, 8, 12}, {0.8f, -0.6f, 0.5f, 0.4f},
-                 {0.0f, 0.0f, 0.6f, 0.0f}, {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 0, false}),
+                 {0.0f, 0.0f, 0.6f, 0.0f}, {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 0, false},
+        // Neighbouring taps of one delay and echo run one comb and add
+        // their shares one after the other: runs of every kind, one longer
+        // than a pass of eight, a run broken by another echo.
+        LineCase{"runs of one comb", 64,
+                 {4, 4, 4, 16, 16, 163, 163, 163, 163, 163, 163, 163, 163, 163, 163, 90, 90, 90},
+                 {-0.35f, 0.17f, -0.84f, 0.6f, -0.23f, -0.26f, 0.19f, -0.13f, 0.25f, -0.18f, 0.3f, -0.1f, 0.2f,
+                  -0.4f, 0.15f, 0.5f, -0.5f, 0.25f},
+                 {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.4f,
+                  0.5f, 0.5f},
+                 {8, 9, 12}, {0.6f, 0.0f, -0.4f}, 5, false},
+        LineCase{"runs of one comb modulated", 16, {5, 5, 5, 37, 37, 100, 100},
+                 {1.0f, -0.5f, 0.3f, 0.7f, -0.2f, 0.4f, 0.6f}, {0.4f, 0.4f, 0.4f, 0.8f, 0.8f, 0.0f, 0.0f}, {}, {}, 3,
+                 true}),
     [](const testing::TestParamInfo<LineCase>& info) {
         std::string name = info.param.what;
         for (char& ch : name)
@@ -350,14 +363,25 @@ TEST(MicRenderer, SilenceNeverDecaysIntoDenormalsAndRenderingAllocatesNothing) {
     EXPECT_FALSE(denormal);
 }
 
+// A stereo instrument whose body has a low pass of 16 taps at 8 kHz, a
+// reverberation time of 1.5 s and an output delay of 2 ms; the tables are
+// the test's.
+struct BodyInstrument {
+    test::SyntheticInstrument piano;
+    MicRendererSettings& body = piano.data.micRendererSettings;
+    BodyInstrument() {
+        piano.param.userValues().outputMode = 1;
+        piano.refresh();
+        body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
+        body.integerSetting = 16;
+    }
+};
+
 TEST(BodyRenderer, LinesFromTheBodyDataModulatedBySecondSignal) {
     test::NoticeCapture notices;
-    test::SyntheticInstrument piano;
-    piano.param.userValues().outputMode = 1;
-    piano.refresh();
-    MicRendererSettings& body = piano.data.micRendererSettings;
-    body.values = {1.5f, 0.002f, 8000.0f, 0.0f};
-    body.integerSetting = 16;
+    BodyInstrument instrument;
+    test::SyntheticInstrument& piano = instrument.piano;
+    MicRendererSettings& body = instrument.body;
     body.tables[0] = {0.011f, 0.017f};
     body.tables[1] = {0.013f};
     body.tables[2] = {0.003f, 0.005f};
@@ -389,6 +413,55 @@ TEST(BodyRenderer, LinesFromTheBodyDataModulatedBySecondSignal) {
             EXPECT_LT(energy, 1e-20);  // every tap times 0
         else
             EXPECT_GT(energy, 0.1);
+    }
+}
+
+// While the pedal's value has been 0 for longer than the taps remember,
+// the body's taps rest: the output stays within -110 dBFS of the taps
+// never resting, through pedal changes, at every block size, and the rest
+// does happen.
+TEST(BodyRenderer, RestingTapsStayWithinMinus110DbOfRunningThem) {
+    BodyInstrument instrument;
+    test::SyntheticInstrument& piano = instrument.piano;
+    MicRendererSettings& body = instrument.body;
+    body.tables[0] = {0.0011f, 0.004f, 0.0054f};
+    body.tables[1] = {0.0013f, 0.0049f};
+    body.tables[2] = {0.001f, 0.0016f};
+    body.tables[3] = {0.5f, 0.5f};
+    const float bound = std::pow(10.0f, -110.0f / 20.0f);
+    for (int block : {64, 256, 1024}) {
+        piano.param.engineSettings().blockSize = block;
+        BodyRenderer resting, running;
+        resting.configure(piano.param);
+        running.configure(piano.param);
+        running.setResting(false);
+        const int blocks = 6 * 48000 / block;
+        const std::vector<float> x = test::noise(static_cast<size_t>(blocks * block), 3);
+        SampleChunk source(1, static_cast<unsigned>(block)), mod(1, static_cast<unsigned>(block));
+        SampleChunk a(2, static_cast<unsigned>(block)), b(2, static_cast<unsigned>(block));
+        int rested = 0;
+        float worst = 0.0f;
+        for (int k = 0; k < blocks; ++k) {
+            // The pedal: down, up for a second and a half, down half way,
+            // up again, then down.
+            const float t = static_cast<float>(k * block) / 48000.0f;
+            const float pedal = t < 1.0f ? 1.0f : t < 2.5f ? 0.0f : t < 3.5f ? 0.5f : t < 5.0f ? 0.0f : 1.0f;
+            for (int n = 0; n < block; ++n) {
+                source.at(0, n) = x[static_cast<size_t>(k * block + n)];
+                mod.at(0, n) = pedal;
+            }
+            a.clear();
+            b.clear();
+            resting.render(a, source, mod);
+            running.render(b, source, mod);
+            rested += resting.tapsRested() ? 1 : 0;
+            EXPECT_FALSE(running.tapsRested());
+            for (int c = 0; c < 2; ++c)
+                for (int n = 0; n < block; ++n) worst = std::max(worst, std::fabs(a.at(c, n) - b.at(c, n)));
+        }
+        EXPECT_GT(rested, blocks / 4) << block;
+        EXPECT_LE(worst, bound) << block;
+        EXPECT_GT(b.sumOfSquares(), 1e-3) << block;  // the pedal's return rings the body again
     }
 }
 

@@ -6,11 +6,21 @@
 // and adds, unfused and in its order, so both forms give the same bytes.
 #include "synth/voice/voice_output_mix.h"
 
-#include "synth/voice/voice_output_shaper.h"
-
 #include <array>
+#include <cstring>
 #include <immintrin.h>
 #include <utility>
+
+// Clang wants the AVX2 target on the shared lane kernels themselves before
+// it lets them take and give eight-lane vectors; their other users see
+// them without it (they are always inlined, so no copy of theirs is kept).
+#if defined(__clang__)
+#pragma clang attribute push(__attribute__((target("avx2"))), apply_to = function)
+#endif
+#include "synth/voice/voice_output_shaper.h"
+#if defined(__clang__)
+#pragma clang attribute pop
+#endif
 
 #define QNDL_AVX2 __attribute__((target("avx2")))
 

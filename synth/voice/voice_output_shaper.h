@@ -34,11 +34,14 @@ template <typename V>
     mix = t + b * t * t;
 }
 
-// x in every lane: the first lane shuffled into all (I, the integer
-// vector of V's size, indexes the lanes).
+// x in every lane, as it is (a negative zero stays one); the compilers
+// make it one broadcast. I, the integer vector of V's size, is the lanes'
+// index type of the callers.
 template <typename V, typename I>
 [[gnu::always_inline]] inline V splat(float x) noexcept {
-    return __builtin_shuffle(V{x}, I{});
+    V v;
+    for (unsigned lane = 0; lane < sizeof(V) / sizeof(float); ++lane) v[lane] = x;
+    return v;
 }
 
 template <typename V>
@@ -102,7 +105,11 @@ struct RampLanes {
         } else {
             // The last group, stepped once into the first and twice into
             // the second; times 1 leaves a product as it is.
+#if defined(__clang__)
+            const V last = __builtin_shufflevector(gains, gains, 4, 5, 6, 7, 4, 5, 6, 7);
+#else
             const V last = __builtin_shuffle(gains, I{4, 5, 6, 7, 4, 5, 6, 7});
+#endif
             gains = (last * step4) * upper;
         }
     }

@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -49,6 +50,27 @@ void BM_BlockBiquad(benchmark::State& state) {
     auto buf = signal(kBlock);
     for (auto _ : state) {
         f.process(buf.data(), kBlock);
+        benchmark::DoNotOptimize(buf.data());
+    }
+    state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
+}
+
+// The attack's shelf and low pass, one after the other (0) or in one pass (1).
+void BM_BlockBiquadChain(benchmark::State& state) {
+    BlockBiquad f[2];
+    f[0].setLowShelf(-150.0, 0.2);
+    f[1].setLowPass(0.05);
+    const auto source = signal(kBlock);
+    auto buf = source;
+    const bool chain = state.range(0) != 0;
+    for (auto _ : state) {
+        std::copy(source.begin(), source.end(), buf.begin());
+        if (chain) {
+            BlockBiquad::processChain(f, 2, buf.data(), kBlock);
+        } else {
+            f[0].process(buf.data(), kBlock);
+            f[1].process(buf.data(), kBlock);
+        }
         benchmark::DoNotOptimize(buf.data());
     }
     state.counters["ns/sample"] = perItem(double(state.iterations()) * kBlock);
@@ -172,6 +194,7 @@ BENCHMARK(BM_AddScaledBlockSse);
 BENCHMARK(BM_AddScaledBlockAvx2);
 BENCHMARK(BM_AddScaledBlock);
 BENCHMARK(BM_BlockBiquad);
+BENCHMARK(BM_BlockBiquadChain)->Arg(0)->Arg(1);
 BENCHMARK(BM_ScalarBiquad);
 BENCHMARK(BM_PQResamplerStereo)->Arg(48000)->Arg(96000);
 BENCHMARK(BM_SimdFir)->Arg(16)->Arg(64);

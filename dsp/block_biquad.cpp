@@ -107,22 +107,30 @@ void BlockBiquad::process(float* samples, unsigned n) noexcept { run<false>(samp
 
 void BlockBiquad::processFlushingEachGroup(float* samples, unsigned n) noexcept { run<true>(samples, n); }
 
-template <bool kFlushEachGroup>
-void BlockBiquad::run(float* samples, unsigned n) noexcept {
-    QNDL_ASSERT((n & 3u) == 0);
-    const float* r = response_.data();
-    const __m128 r0 = _mm_load_ps(r), r1 = _mm_load_ps(r + 4), r2 = _mm_load_ps(r + 8),
-                 r3 = _mm_load_ps(r + 12), r4 = _mm_load_ps(r + 16), r5 = _mm_load_ps(r + 20),
-                 r6 = _mm_load_ps(r + 24), r7 = _mm_load_ps(r + 28);
-    __m128 s0 = _mm_set1_ps(state_[0]), s1 = _mm_set1_ps(state_[1]);
-    __m128 s2 = _mm_set1_ps(state_[2]), s3 = _mm_set1_ps(state_[3]);
-    const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
-    const __m128 floor = _mm_set1_ps(kSilenceFloor);
-    // flushState on the state in registers: lanes below the floor become 0
-    // (a NaN stays, as the comparison is false).
-    const auto flushed = [&](__m128 v) { return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(v, absMask), floor), v); };
-    for (unsigned i = 0; i < n; i += 4) {
-        const __m128 in = _mm_loadu_ps(samples + i);
+// One filter over a run of groups: the response and the state held in
+// registers, the state written back (and flushed) at the end.
+struct BlockBiquad::Stage {
+    __m128 r0, r1, r2, r3, r4, r5, r6, r7;
+    __m128 s0, s1, s2, s3;  // x[n-1], x[n-2], y[n-1], y[n-2] in every lane
+
+    void load(const BlockBiquad& f) noexcept {
+        const float* r = f.response_.data();
+        r0 = _mm_load_ps(r);
+        r1 = _mm_load_ps(r + 4);
+        r2 = _mm_load_ps(r + 8);
+        r3 = _mm_load_ps(r + 12);
+        r4 = _mm_load_ps(r + 16);
+        r5 = _mm_load_ps(r + 20);
+        r6 = _mm_load_ps(r + 24);
+        r7 = _mm_load_ps(r + 28);
+        s0 = _mm_set1_ps(f.state_[0]);
+        s1 = _mm_set1_ps(f.state_[1]);
+        s2 = _mm_set1_ps(f.state_[2]);
+        s3 = _mm_set1_ps(f.state_[3]);
+    }
+
+    // The four outputs of one group of four inputs.
+    __m128 step(__m128 in) noexcept {
         const __m128 i0 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(0, 0, 0, 0));
         const __m128 i1 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(1, 1, 1, 1));
         const __m128 i2 = _mm_shuffle_ps(in, in, _MM_SHUFFLE(2, 2, 2, 2));
@@ -134,28 +142,68 @@ void BlockBiquad::run(float* samples, unsigned n) noexcept {
         const __m128 past = _mm_add_ps(_mm_mul_ps(s0, r4), _mm_mul_ps(s1, r5));
         const __m128 out = _mm_add_ps(_mm_add_ps(feed, past),
                                       _mm_add_ps(_mm_mul_ps(s2, r6), _mm_mul_ps(s3, r7)));
-        _mm_storeu_ps(samples + i, out);
         s0 = i3;
         s1 = i2;
         s2 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(3, 3, 3, 3));
         s3 = _mm_shuffle_ps(out, out, _MM_SHUFFLE(2, 2, 2, 2));
-        if constexpr (kFlushEachGroup) {
-            s0 = flushed(s0);
-            s1 = flushed(s1);
-            s2 = flushed(s2);
-            s3 = flushed(s3);
-        }
+        return out;
     }
-    (void)flushed;
-    state_[0] = _mm_cvtss_f32(s0);
-    state_[1] = _mm_cvtss_f32(s1);
-    state_[2] = _mm_cvtss_f32(s2);
-    state_[3] = _mm_cvtss_f32(s3);
-    // A decaying recursion would otherwise end in a never-ending cycle of
-    // denormal numbers (each one costs a hundred ordinary operations):
-    // anything below -600 dB leaves the state as silence.
-    flushState(kSilenceFloor);
-    groups_ += n / 4;
+
+    // flushState on the state in registers: lanes below the floor become 0
+    // (a NaN stays, as the comparison is false).
+    void flushInRegisters() noexcept {
+        const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
+        const __m128 floor = _mm_set1_ps(kSilenceFloor);
+        const auto flushed = [&](__m128 v) { return _mm_andnot_ps(_mm_cmplt_ps(_mm_and_ps(v, absMask), floor), v); };
+        s0 = flushed(s0);
+        s1 = flushed(s1);
+        s2 = flushed(s2);
+        s3 = flushed(s3);
+    }
+
+    void finish(BlockBiquad& f, unsigned n) const noexcept {
+        f.state_[0] = _mm_cvtss_f32(s0);
+        f.state_[1] = _mm_cvtss_f32(s1);
+        f.state_[2] = _mm_cvtss_f32(s2);
+        f.state_[3] = _mm_cvtss_f32(s3);
+        // A decaying recursion would otherwise end in a never-ending cycle
+        // of denormal numbers (each one costs a hundred ordinary
+        // operations): anything below -600 dB leaves the state as silence.
+        f.flushState(kSilenceFloor);
+        f.groups_ += n / 4;
+    }
+};
+
+template <bool kFlushEachGroup>
+void BlockBiquad::run(float* samples, unsigned n) noexcept {
+    QNDL_ASSERT((n & 3u) == 0);
+    Stage stage;
+    stage.load(*this);
+    for (unsigned i = 0; i < n; i += 4) {
+        _mm_storeu_ps(samples + i, stage.step(_mm_loadu_ps(samples + i)));
+        if constexpr (kFlushEachGroup) stage.flushInRegisters();
+    }
+    stage.finish(*this, n);
+}
+
+template <int kCount>
+void BlockBiquad::runChain(BlockBiquad* filters, float* samples, unsigned n) noexcept {
+    QNDL_ASSERT((n & 3u) == 0);
+    Stage stages[kCount];
+    for (int k = 0; k < kCount; ++k) stages[k].load(filters[k]);
+    for (unsigned i = 0; i < n; i += 4) {
+        __m128 v = _mm_loadu_ps(samples + i);
+        for (int k = 0; k < kCount; ++k) v = stages[k].step(v);
+        _mm_storeu_ps(samples + i, v);
+    }
+    for (int k = 0; k < kCount; ++k) stages[k].finish(filters[k], n);
+}
+
+void BlockBiquad::processChain(BlockBiquad* filters, int count, float* samples, unsigned n) noexcept {
+    QNDL_ASSERT(count >= 0 && count <= 3);
+    if (count == 1) filters[0].process(samples, n);
+    else if (count == 2) runChain<2>(filters, samples, n);
+    else if (count == 3) runChain<3>(filters, samples, n);
 }
 
 void BlockBiquad::flushState(float threshold) noexcept {

@@ -54,6 +54,11 @@ public:
     // The same as process() on each group of four in turn: the state is
     // flushed after every group, not only at the end.
     void processFlushingEachGroup(float* samples, unsigned n) noexcept;
+    // The same as process() on filters[0], then filters[1], ... (count from
+    // 0 to 3) over the same n samples, in one pass: each group of four goes
+    // through every filter in turn, with each filter's arithmetic, state and
+    // counter exactly as in process().
+    static void processChain(BlockBiquad* filters, int count, float* samples, unsigned n) noexcept;
     // Sets state values smaller than threshold in magnitude to 0.
     void flushState(float threshold) noexcept;
 
@@ -72,6 +77,8 @@ public:
     bool isStable() const noexcept;
 
 private:
+    struct Stage;  // one filter's response and state in registers
+    template <int kCount> static void runChain(BlockBiquad* filters, float* samples, unsigned n) noexcept;
     void computeResponse() noexcept;
     template <bool kFlushEachGroup> void run(float* samples, unsigned n) noexcept;
     template <class Design> void setStable(double corner, Design design) noexcept;

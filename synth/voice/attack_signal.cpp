@@ -83,10 +83,8 @@ void AttackSignal::render(SampleChunk& out, unsigned position) noexcept {
             _mm_storeu_ps(o + i, _mm_add_ps(_mm_mul_ps(ga, _mm_loadu_ps(a + i)), _mm_mul_ps(gb, _mm_loadu_ps(b + i))));
     }
     for (; i < n; i += 4) _mm_storeu_ps(o + i, _mm_mul_ps(ga, _mm_loadu_ps(a + i)));
-    for (int k = 0; k < filterCount_; ++k) {
-        filters_[k].flushState(1e-10f);
-        filters_[k].process(o, n);
-    }
+    for (int k = 0; k < filterCount_; ++k) filters_[k].flushState(1e-10f);
+    BlockBiquad::processChain(filters_, filterCount_, o, n);
 }
 
 }  // namespace qndl

@@ -238,3 +238,41 @@ TEST(BlockBiquad, FlushingEachGroupEqualsGroupByGroup) {
         EXPECT_EQ(whole.groupCount(), groups.groupCount());
     }
 }
+
+// One pass through a chain of filters gives the bits of the filters run one
+// after another over the block: outputs, states and counters, for chains of
+// none to three low passes and shelves, blocks of 4 to 1024 samples, and a
+// sound that decays into the silence floor and meets denormal inputs.
+TEST(BlockBiquad, ChainEqualsTheFiltersInTurn) {
+    struct Design { bool lowPass; double gainDb, corner; };
+    const std::vector<std::vector<Design>> chains = {
+        {},
+        {{true, 0.0, 0.01}},
+        {{false, 12.0, 0.01}, {false, -24.0, 0.3}},
+        {{false, -150.0, 0.2}, {true, 0.0, 0.05}},
+        {{false, -150.0, 0.1}, {true, 0.0, 0.05}, {false, 9.0, 0.02}},
+    };
+    std::vector<float> x = test::noise(1024);
+    x.resize(1024 * 24, 0.0f);
+    for (size_t i = 1024 * 20; i < x.size(); i += 7) x[i] = (i & 8) ? 1e-40f : -3e-39f;
+    for (const auto& chain : chains)
+    for (unsigned block : {4u, 8u, 64u, 252u, 1024u}) {
+        BlockBiquad fused[3], inTurn[3];
+        for (size_t k = 0; k < chain.size(); ++k)
+            for (BlockBiquad* f : {&fused[k], &inTurn[k]}) {
+                if (chain[k].lowPass) f->setLowPass(chain[k].corner);
+                else f->setLowShelf(chain[k].gainDb, chain[k].corner);
+            }
+        const int count = static_cast<int>(chain.size());
+        for (size_t at = 0; at + block <= x.size(); at += block) {
+            std::vector<float> a(x.begin() + at, x.begin() + at + block), b = a;
+            BlockBiquad::processChain(fused, count, a.data(), block);
+            for (int k = 0; k < count; ++k) inTurn[k].process(b.data(), block);
+            ASSERT_EQ(0, std::memcmp(a.data(), b.data(), sizeof(float) * block)) << count << " " << block << " " << at;
+        }
+        for (int k = 0; k < count; ++k) {
+            EXPECT_EQ(0, std::memcmp(fused[k].state().data(), inTurn[k].state().data(), sizeof(float) * 4));
+            EXPECT_EQ(fused[k].groupCount(), inTurn[k].groupCount());
+        }
+    }
+}

@@ -69,14 +69,14 @@ void BM_BankSse(benchmark::State& state) { runBank(state, 3, BankPath::kSse); }
 void BM_BankAvx2(benchmark::State& state) { runBank(state, 3, BankPath::kAvx2); }
 
 // Lightly damped resonators over the band, driven by a steady noise.
-void runHarp(benchmark::State& state, BankPath path) {
-    if (path == BankPath::kAvx2 && !bankAvx2Available()) {
-        state.SkipWithError("no AVX2 on this processor");
-        return;
-    }
+void runHarp(benchmark::State& state, HarpPath path) {
     const int n = static_cast<int>(state.range(0));
     HarpImpl_SIMD impl(kFrames);
     impl.setPath(path);
+    if (impl.path() != path) {
+        state.SkipWithError("the processor lacks this path's instructions");
+        return;
+    }
     impl.setResonatorCount(n);
     for (int i = 0; i < n; ++i) {
         const double w = 0.001 + 2.8 * i / n;
@@ -102,13 +102,15 @@ void runHarp(benchmark::State& state, BankPath path) {
         benchmark::Counter(items * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
-void BM_HarpSse(benchmark::State& state) { runHarp(state, BankPath::kSse); }
-void BM_HarpAvx2(benchmark::State& state) { runHarp(state, BankPath::kAvx2); }
+void BM_HarpSse(benchmark::State& state) { runHarp(state, HarpPath::kSse); }
+void BM_HarpAvx2(benchmark::State& state) { runHarp(state, HarpPath::kAvx2); }
+void BM_HarpAvx2Fma(benchmark::State& state) { runHarp(state, HarpPath::kAvx2Fma); }
 
 }  // namespace
 
 BENCHMARK(BM_HarpSse)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_HarpAvx2)->Arg(64)->Arg(282)->Arg(1024);
+BENCHMARK(BM_HarpAvx2Fma)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankAvx2)->Arg(40)->Arg(56)->Arg(64)->Arg(72)->Arg(104)->Arg(512)->Arg(2048);

@@ -8,9 +8,11 @@
 #include "params/engine/engine_settings.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
+#include "synth/stages/resonance_kernels.h"
 #include "synth/voice/oscillator_bank.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace qndl {
@@ -127,13 +129,23 @@ float PedalDamperTracker::update(float sustain, float harmonic, float threshold,
 
 // ----- HarpImpl_SIMD -----
 
+namespace {
+std::atomic<HarpPath> gDefaultHarpPath{HarpPath::kAvx2Fma};
+}  // namespace
+
+void setDefaultHarpPath(HarpPath path) noexcept { gDefaultHarpPath.store(path, std::memory_order_relaxed); }
+
+HarpPath defaultHarpPath() noexcept { return gDefaultHarpPath.load(std::memory_order_relaxed); }
+
 HarpImpl_SIMD::HarpImpl_SIMD(int maxFrames) {
     setMaxFrames(maxFrames);
-    setPath(BankPath::kAvx2);
+    setPath(defaultHarpPath());
 }
 
-void HarpImpl_SIMD::setPath(BankPath path) noexcept {
-    path_ = path == BankPath::kAvx2 && bankAvx2Available() ? BankPath::kAvx2 : BankPath::kSse;
+void HarpImpl_SIMD::setPath(HarpPath path) noexcept {
+    if (path == HarpPath::kAvx2Fma && !bank_kernels::harpFmaAvailable()) path = HarpPath::kAvx2;
+    if (path == HarpPath::kAvx2 && !bankAvx2Available()) path = HarpPath::kSse;
+    path_ = path;
 }
 
 void HarpImpl_SIMD::setMaxFrames(int maxFrames) {
@@ -147,6 +159,7 @@ void HarpImpl_SIMD::setResonatorCount(int n) {
     groups_ = 2 * ((quads + 1) / 2);
     coefficients_.allocate(static_cast<unsigned>(12 * groups_));
     state_.allocate(static_cast<unsigned>(8 * groups_));
+    exactState_.assign(static_cast<size_t>(8 * groups_), 0.0);
 }
 
 void HarpImpl_SIMD::setCoefficients(int index, float k0, float nk1, float nk2) noexcept {
@@ -157,22 +170,47 @@ void HarpImpl_SIMD::setCoefficients(int index, float k0, float nk1, float nk2) n
     c[8 + lane] = -nk2;
 }
 
-void HarpImpl_SIMD::clearState() noexcept { state_.clear(); }
+void HarpImpl_SIMD::clearState() noexcept {
+    state_.clear();
+    std::fill(exactState_.begin(), exactState_.end(), 0.0);
+}
+
+void HarpImpl_SIMD::processExact(float* out, const float* in, int frames) noexcept {
+    const float* coefs = coefficients_.data();
+    for (int j = 0; j < frames; ++j) {
+        double sum = 0.0;
+        for (int g = 0; g < groups_; ++g) {
+            const float* k = coefs + 12 * g;
+            double* y = exactState_.data() + 8 * g;  // y[n-2] quad, y[n-1] quad
+            for (int l = 0; l < 4; ++l) {
+                const double next = double(k[l]) * in[j] + double(k[4 + l]) * y[4 + l] + double(k[8 + l]) * y[l];
+                y[l] = y[4 + l];
+                y[4 + l] = next;
+                sum += next;
+            }
+        }
+        out[j] += static_cast<float>(sum);
+    }
+}
 
 void HarpImpl_SIMD::process(SampleChunk& out, const SampleChunk& in) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 259,
                      out.channels() == 1 && in.channels() == 1 && out.frames() == in.frames());
     const int frames = in.frames();
     QNDL_ASSERT(frames % 4 == 0 && static_cast<unsigned>(4 * frames) <= scratch_.size());
+    operations_ += 6ull * static_cast<std::uint64_t>(std::max(count_, 0)) * static_cast<std::uint64_t>(frames);
+    if (path_ == HarpPath::kExact) return processExact(out.channel(0), in.channel(0), frames);
     float* state = state_.data();
     for (unsigned i = 0; i < state_.size(); ++i) state[i] = state[i] + 1e-12f - 1e-12f;
     float* scratch = scratch_.data();
     std::fill(scratch, scratch + 4 * frames, 0.0f);
-    if (path_ == BankPath::kAvx2)
-        bank_kernels::harpAvx2(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
+    const float* coefs = coefficients_.data();
+    if (path_ == HarpPath::kAvx2Fma)
+        bank_kernels::harpAvx2Fma(state, coefs, groups_, in.channel(0), out.channel(0), frames, scratch);
+    else if (path_ == HarpPath::kAvx2)
+        bank_kernels::harpAvx2(state, coefs, groups_, in.channel(0), out.channel(0), frames, scratch);
     else
-        do_harp_sse_asm(state, coefficients_.data(), groups_, in.channel(0), out.channel(0), frames, scratch);
-    operations_ += 6ull * static_cast<std::uint64_t>(std::max(count_, 0)) * static_cast<std::uint64_t>(frames);
+        do_harp_sse_asm(state, coefs, groups_, in.channel(0), out.channel(0), frames, scratch);
 }
 
 // ----- HarpBank -----

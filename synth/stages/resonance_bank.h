@@ -99,10 +99,24 @@ public:
     virtual void clearState() noexcept = 0;
 };
 
+// Which resonator kernel a bank runs: the exported SSE routine, its AVX2
+// form (the same output bit for bit), the AVX2 form with fused
+// multiply-adds (its own rounding, at least as close to the exact filter:
+// tests/synth/stages/resonance_kernels_test.cpp), or the exact filter
+// itself, every step and sum in double precision (one resonator at a
+// time, many times slower: the reference the others are measured against).
+enum class HarpPath { kSse, kAvx2, kAvx2Fma, kExact };
+
+// The path new banks take: the fused one by default. A path the processor
+// cannot run gives way to the next plain one, as setPath does. For comparing
+// the kernels through the whole engine; set before the engine is built.
+void setDefaultHarpPath(HarpPath path) noexcept;
+HarpPath defaultHarpPath() noexcept;
+
 // Resonators four to a lane group, two groups per step, in the exported
-// vector routine do_harp_sse_asm (synth/voice/oscillator_bank.h), or in its AVX2
-// form where the processor has it (chosen at construction; both give the
-// same output bit for bit); blocks are a multiple of four frames.
+// vector routine do_harp_sse_asm (synth/voice/oscillator_bank.h), or in an
+// AVX2 form where the processor has it (chosen at construction); blocks are
+// a multiple of four frames.
 class HarpImpl_SIMD : public ObfHImpB {
 public:
     // Scratch for blocks of up to maxFrames frames.
@@ -117,17 +131,21 @@ public:
     int groupCount() const noexcept { return groups_; }
     std::uint64_t operationCount() const noexcept { return operations_; }
 
-    // The kernel in use; kAvx2 is taken only where the processor has it.
-    BankPath path() const noexcept { return path_; }
-    void setPath(BankPath path) noexcept;
+    // The kernel in use; an AVX2 one is taken only where the processor has
+    // its instructions.
+    HarpPath path() const noexcept { return path_; }
+    void setPath(HarpPath path) noexcept;
 
 private:
-    BankPath path_ = BankPath::kSse;
+    void processExact(float* out, const float* in, int frames) noexcept;
+
+    HarpPath path_ = HarpPath::kSse;
     int count_ = -1;
     int groups_ = 0;
     SimdVector coefficients_;  // per group three quads: k0, k1, k2
     SimdVector state_;         // per group two quads: y[n-2], y[n-1]
     SimdVector scratch_;       // one quad per frame
+    std::vector<double> exactState_;  // the exact path's state, laid out as state_
     std::uint64_t operations_ = 0;
 };
 

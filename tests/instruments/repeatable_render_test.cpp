@@ -27,19 +27,11 @@ constexpr double kRenderSeconds = 8.0;
 constexpr double kRingOutSeconds = 30.0;
 
 // The first seconds of the repeated-chords piece (restrikes, the pedal,
-// many keys at once), cut short as a finished piece ends: every pedal up,
-// every key let go.
+// many keys at once), cut short as a finished piece ends.
 MidiFileEvents piece() {
-    MidiFileEvents all, head;
     std::string error;
-    EXPECT_TRUE(readMidiFileEvents(std::string(LUMO_SOURCE_DIR) + "/tests/data/speed_repeated.mid", all, error))
-        << error;
-    for (const TimedMidiEvent& e : all.events)
-        if (e.seconds < kPieceSeconds) head.events.push_back(e);
-    for (uint8_t channel = 0; channel < 16; ++channel) {
-        head.events.push_back({kPieceSeconds, {static_cast<uint8_t>(0xB0 | channel), 64, 0}});
-        head.events.push_back({kPieceSeconds, {static_cast<uint8_t>(0xB0 | channel), 123, 0}});
-    }
+    const MidiFileEvents head = PlayerRig::openingOf("speed_repeated.mid", kPieceSeconds, error);
+    EXPECT_TRUE(error.empty()) << error;
     return head;
 }
 

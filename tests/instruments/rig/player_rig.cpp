@@ -129,13 +129,13 @@ PlayerTake PlayerRig::play(const std::string& preset, const std::vector<PlayerEv
     return render(edited ? *edited : *processor, file, seconds);
 }
 
-PlayerTake PlayerRig::render(juce::AudioProcessor& p2, const MidiFileEvents& file, double seconds) {
+PlayerTake PlayerRig::render(juce::AudioProcessor& p2, const MidiFileEvents& file, double seconds, int block) {
     PlayerTake take;
     take.rate = kRate;
     juce::AudioChannelSet layout;
     if (!setOutputLayout(p2, 2, layout, take.error)) return take;
     const double lastEvent = file.lastEventSeconds();
-    const OfflineHostSettings settings{kRate, kBlock, std::max(0.0, seconds - lastEvent)};
+    const OfflineHostSettings settings{kRate, block, std::max(0.0, seconds - lastEvent)};
     const size_t length = static_cast<size_t>(seconds * kRate);
     OfflineRenderResult result;
     take.rendered = renderOffline(
@@ -157,6 +157,18 @@ PlayerTake PlayerRig::render(juce::AudioProcessor& p2, const MidiFileEvents& fil
            std::fabs(take.right[take.onset]) <= threshold)
         ++take.onset;
     return take;
+}
+
+MidiFileEvents PlayerRig::openingOf(const std::string& piece, double seconds, std::string& error) {
+    MidiFileEvents all, head;
+    if (!readMidiFileEvents(std::string(LUMO_TESTS_DATA_DIR) + "/" + piece, all, error)) return head;
+    for (const TimedMidiEvent& e : all.events)
+        if (e.seconds < seconds) head.events.push_back(e);
+    for (uint8_t channel = 0; channel < 16; ++channel) {
+        head.events.push_back({seconds, {static_cast<uint8_t>(0xB0 | channel), 64, 0}});
+        head.events.push_back({seconds, {static_cast<uint8_t>(0xB0 | channel), 123, 0}});
+    }
+    return head;
 }
 
 }  // namespace qndl::test

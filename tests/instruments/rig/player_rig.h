@@ -95,8 +95,13 @@ public:
     // null with the reason in `error` for a preset it does not have.
     std::unique_ptr<juce::AudioProcessor> processorWith(const std::string& preset, std::string& error);
     // One offline render (one bounce) of the file's events through a
-    // processor, `seconds` long in all.
-    PlayerTake render(juce::AudioProcessor& processor, const MidiFileEvents& file, double seconds);
+    // processor, `seconds` long in all, in host blocks of `block` frames.
+    PlayerTake render(juce::AudioProcessor& processor, const MidiFileEvents& file, double seconds,
+                      int block = kBlock);
+    // The first `seconds` of a piece in the tests' data folder (tests/data),
+    // cut short as a finished piece ends: every pedal up, every key let go.
+    // Empty, with the reason in `error`, for a file that does not read.
+    static MidiFileEvents openingOf(const std::string& piece, double seconds, std::string& error);
 
 private:
     ScopedThreadRole role_{ThreadRole::kMessage};

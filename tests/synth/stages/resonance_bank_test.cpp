@@ -269,11 +269,11 @@ void earlierHarpLoop(std::vector<float>& state, const std::vector<float>& k, int
 // Each kernel at resonator counts that reach every pass width and an odd
 // last pair: 21 (three pairs of groups), 40 (five), 56 (seven), 100
 // (thirteen) and the concert grand's 282 (thirty-six).
-class HarpKernel : public ::testing::TestWithParam<std::tuple<BankPath, int>> {};
+class HarpKernel : public ::testing::TestWithParam<std::tuple<HarpPath, int>> {};
 
 TEST_P(HarpKernel, GivesTheEarlierLoopsOutputBitForBit) {
     const auto [path, resonators] = GetParam();
-    if (path == BankPath::kAvx2 && !bankAvx2Available()) GTEST_SKIP() << "no AVX2 on this processor";
+    if (path == HarpPath::kAvx2 && !bankAvx2Available()) GTEST_SKIP() << "no AVX2 on this processor";
     // Decays from fast to very slow, driven by noise and then left to ring
     // into the range where the state flush acts.
     HarpImpl_SIMD impl;
@@ -308,7 +308,7 @@ TEST_P(HarpKernel, GivesTheEarlierLoopsOutputBitForBit) {
 }
 
 INSTANTIATE_TEST_SUITE_P(BothPaths, HarpKernel,
-                         ::testing::Combine(::testing::Values(BankPath::kSse, BankPath::kAvx2),
+                         ::testing::Combine(::testing::Values(HarpPath::kSse, HarpPath::kAvx2),
                                             ::testing::Values(21, 40, 56, 100, 282)));
 
 TEST(HarpBank, ResonatorsRunInPairsOfFourLaneGroups) {

@@ -26,10 +26,8 @@ void FeltStringNoise::setup(const NoteModel& model) noexcept {
     lastContact_ = 1.0f;
 }
 
-void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
-    if (level_ == 0.0f) return;
+void FeltStringNoise::addNoise(SampleChunk& out, float contact) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 11, out.channels() == 1);
-    if (contact == 1.0f && lastContact_ == 1.0f) return;
     const int n = out.frames();
     const float step = std::fabs(contact - lastContact_) > 1e-5f ? (contact - lastContact_) / n : 0.0f;
     float* x = out.channel(0);

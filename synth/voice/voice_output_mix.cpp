@@ -96,8 +96,11 @@ bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsign
 
 bool VoiceOutputMix::gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n,
                                               float bound) const noexcept {
-    if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeSilentAvx2(*this, main, second, mix, n, bound);
-    return voice_mix_kernels::gainAndShapeSilentSse(*this, main, second, mix, n, bound);
+    // The ramped passes' form without ramps over a silent second: the same
+    // bytes as the unramped kernels, without their split of the block.
+    static constexpr VoiceOutputRamps kNone{};
+    float last;
+    return passesFor(n)[voice_mix_kernels::mixForm(kNone, true)](*this, kNone, main, second, mix, n, bound, last);
 }
 
 bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,

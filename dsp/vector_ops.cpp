@@ -107,9 +107,8 @@ bool detail::multiplyAnyBelowSse(float* dst, const float* src, float floor, size
         _mm_storeu_ps(dst + i, e);
         low = _mm_or_ps(low, _mm_cmpnge_ps(e, f));  // not a number counts as low
     }
-    bool anyLow = _mm_movemask_ps(low) != 0;
-    for (; i < n; ++i) anyLow |= detail::multiplyBelowStep(dst, src, floor, i);
-    return anyLow;
+    if (i < n) low = _mm_or_ps(low, detail::multiplyBelowGroup(dst, src, f, i, n - i));
+    return _mm_movemask_ps(low) != 0;
 }
 
 namespace {

@@ -40,8 +40,10 @@ inline void addScaledPair(float* dstA, float gA, float* dstB, float gB, const fl
 // between any of the spans written and the others.
 inline void addScaledPairs(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
                            float* dstD, float gD, const float* c, size_t n) noexcept;
-// dst *= src per sample, and whether any product lies below `floor` or is
-// not a number. No overlap.
+// dst *= src per sample, and whether any of the first n products lies below
+// `floor` or is not a number. Both spans are whole groups of four: the
+// samples past n up to the end of the last group are multiplied too (zero
+// padding stays zero) but not looked at. No overlap.
 inline bool multiplyAnyBelow(float* dst, const float* src, float floor, size_t n) noexcept;
 // A feedback comb tap and its share of the tap sum in one pass: per sample
 // y = (in + echo fb) x m, rounded, then sum += gain y. A null fb leaves out

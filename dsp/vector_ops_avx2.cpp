@@ -116,9 +116,11 @@ __attribute__((target("avx2"))) bool multiplyAnyBelowAvx2(float* dst, const floa
         _mm256_storeu_ps(dst + i, e);
         low = _mm256_or_ps(low, _mm256_cmp_ps(e, f, _CMP_NGE_UQ));  // not a number counts as low
     }
-    bool anyLow = _mm256_movemask_ps(low) != 0;
-    for (; i < n; ++i) anyLow |= detail::multiplyBelowStep(dst, src, floor, i);
-    return anyLow;
+    // The last group or two of four.
+    __m128 rest = _mm_setzero_ps();
+    const __m128 f4 = _mm_set1_ps(floor);
+    for (; i < n; i += 4) rest = _mm_or_ps(rest, detail::multiplyBelowGroup(dst, src, f4, i, n - i < 4 ? n - i : 4));
+    return (_mm256_movemask_ps(low) | _mm_movemask_ps(rest)) != 0;
 }
 
 namespace {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstddef>
+#include <emmintrin.h>
 
 namespace qndl::vops::detail {
 
@@ -20,10 +21,13 @@ inline void addScaledPairsStep(float* dstA, float gA, float* dstB, float gB, con
     if constexpr (kFourth) dstD[i] += gD * c[i];
 }
 
-// dst *= src; whether the product lies below floor or is not a number.
-inline bool multiplyBelowStep(float* dst, const float* src, float floor, size_t i) noexcept {
-    dst[i] *= src[i];
-    return !(dst[i] >= floor);
+// dst *= src over the four samples from i; the lanes whose product lies
+// below floor or is not a number, among the first `count` (1 to 4).
+inline __m128 multiplyBelowGroup(float* dst, const float* src, __m128 floor, size_t i, size_t count) noexcept {
+    const __m128 e = _mm_mul_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i));
+    _mm_storeu_ps(dst + i, e);
+    const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(static_cast<int>(count)), _mm_set_epi32(3, 2, 1, 0));
+    return _mm_and_ps(_mm_cmpnge_ps(e, floor), _mm_castsi128_ps(lanes));  // not a number counts as low
 }
 
 }  // namespace qndl::vops::detail

@@ -302,25 +302,28 @@ TEST(VectorOps, SendPairsGiveTheSeparateAddsBitForBit) {
     });
 }
 
-// The multiply gives the per-sample products' bytes and flags exactly the
-// spans with a product below the floor or not a number, wherever in the
-// span it lies (vector lanes and the tail alike); a product at the floor
-// is not below it.
+// The multiply gives the per-sample products' bytes over whole groups of
+// four (zero padding stays zero) and flags exactly the spans with one of
+// the first n products below the floor or not a number, wherever it lies
+// (vector lanes and the last group alike); a product at the floor is not
+// below it, nor is one in the padding.
 TEST(VectorOps, MultiplyFlagsAProductBelowTheFloor) {
     const float floor = 1e-12f;
     for (bool avx2 : {false, true}) {
         if (avx2 && !vops::detail::avx2Available()) continue;
         const auto run = avx2 ? vops::detail::multiplyAnyBelowAvx2 : vops::detail::multiplyAnyBelowSse;
-        for (size_t n : {0u, 1u, 4u, 7u, 8u, 13u, 16u, 64u, 67u}) {
+        for (size_t n : {0u, 1u, 4u, 7u, 8u, 13u, 16u, 63u, 64u, 67u}) {
+            const size_t groups = (n + 3) / 4 * 4;
             // Where the odd product goes (none: n), and what it is.
             for (size_t at = 0; at <= n; at += (n > 8 ? 5 : 1)) {
                 for (float odd : {0.5e-12f, std::nanf(""), floor, -1.0f}) {
                     WideValues value(13 + static_cast<unsigned>(n), 4);
-                    std::vector<float> dst(n + 1), src(n + 1);
-                    for (size_t i = 0; i <= n; ++i) {
+                    std::vector<float> dst(groups + 4, 0.0f), src(groups + 4, 0.0f);
+                    for (size_t i = 0; i < n; ++i) {
                         dst[i] = 1.0f + std::fabs(value());
                         src[i] = 0.5f + 0.5f * std::fabs(value()) / 16.0f;
                     }
+                    for (size_t i = groups; i < dst.size(); ++i) dst[i] = src[i] = 2.0f;  // past the groups
                     if (at < n) {
                         dst[at] = odd;
                         src[at] = 1.0f;

@@ -72,43 +72,22 @@ void detail::addScaledPairSse(float* dstA, float gA, float* dstB, float gB, cons
 }
 
 namespace {
-
-template <bool kFourth>
-void addScaledPairsSseOf(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
-                         float* dstD, float gD, const float* c, size_t n) noexcept {
-    const __m128 ga = _mm_set1_ps(gA), gb = _mm_set1_ps(gB), gc = _mm_set1_ps(gC), gd = _mm_set1_ps(gD);
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 x = _mm_loadu_ps(a + i), y = _mm_loadu_ps(c + i);
-        _mm_storeu_ps(dstA + i, _mm_add_ps(_mm_loadu_ps(dstA + i), _mm_mul_ps(ga, x)));
-        _mm_storeu_ps(dstB + i, _mm_add_ps(_mm_loadu_ps(dstB + i), _mm_mul_ps(gb, x)));
-        _mm_storeu_ps(dstC + i, _mm_add_ps(_mm_loadu_ps(dstC + i), _mm_mul_ps(gc, y)));
-        if constexpr (kFourth) _mm_storeu_ps(dstD + i, _mm_add_ps(_mm_loadu_ps(dstD + i), _mm_mul_ps(gd, y)));
-    }
-    for (; i < n; ++i) detail::addScaledPairsStep<kFourth>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, i);
-}
-
+using V4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
 }  // namespace
 
 void detail::addScaledPairsSse(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
                                float* dstD, float gD, const float* c, size_t n) noexcept {
     if (dstD)
-        addScaledPairsSseOf<true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+        addScaledPairsRun<V4, true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
     else
-        addScaledPairsSseOf<false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+        addScaledPairsRun<V4, false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
 }
 
 bool detail::multiplyAnyBelowSse(float* dst, const float* src, float floor, size_t n) noexcept {
-    const __m128 f = _mm_set1_ps(floor);
-    __m128 low = _mm_setzero_ps();
-    size_t i = 0;
-    for (; i + 4 <= n; i += 4) {
-        const __m128 e = _mm_mul_ps(_mm_loadu_ps(dst + i), _mm_loadu_ps(src + i));
-        _mm_storeu_ps(dst + i, e);
-        low = _mm_or_ps(low, _mm_cmpnge_ps(e, f));  // not a number counts as low
-    }
-    if (i < n) low = _mm_or_ps(low, detail::multiplyBelowGroup(dst, src, f, i, n - i));
-    return _mm_movemask_ps(low) != 0;
+    __m128 groups;
+    const I4 low = multiplyAnyBelowRun<V4, I4>(dst, src, floor, n, groups);
+    return (_mm_movemask_ps(reinterpret_cast<__m128>(low)) | _mm_movemask_ps(groups)) != 0;
 }
 
 namespace {

@@ -6,11 +6,17 @@
 #include "dsp/vector_ops.h"
 
 #include "dsp/delay_kernel_steps.h"
+
+#include <immintrin.h>
+
+#define QNDL_VECTOR_OPS_AVX2
 #include "dsp/vector_ops_steps.h"
 
 #include "bas/cpu_info.h"
 
-#include <immintrin.h>
+// The kernels' vectors stay inside this file's inlined runs; no call
+// takes them by value across the ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace qndl::vops::detail {
 
@@ -77,50 +83,24 @@ __attribute__((target("avx2"))) void addScaledPairAvx2(float* dstA, float gA, fl
 }
 
 namespace {
-
-template <bool kFourth>
-__attribute__((target("avx2"))) void addScaledPairsAvx2Of(float* dstA, float gA, float* dstB, float gB,
-                                                          const float* a, float* dstC, float gC, float* dstD,
-                                                          float gD, const float* c, size_t n) noexcept {
-    const __m256 ga = _mm256_set1_ps(gA), gb = _mm256_set1_ps(gB), gc = _mm256_set1_ps(gC), gd = _mm256_set1_ps(gD);
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 x = _mm256_loadu_ps(a + i), y = _mm256_loadu_ps(c + i);
-        _mm256_storeu_ps(dstA + i, _mm256_add_ps(_mm256_loadu_ps(dstA + i), _mm256_mul_ps(ga, x)));
-        _mm256_storeu_ps(dstB + i, _mm256_add_ps(_mm256_loadu_ps(dstB + i), _mm256_mul_ps(gb, x)));
-        _mm256_storeu_ps(dstC + i, _mm256_add_ps(_mm256_loadu_ps(dstC + i), _mm256_mul_ps(gc, y)));
-        if constexpr (kFourth)
-            _mm256_storeu_ps(dstD + i, _mm256_add_ps(_mm256_loadu_ps(dstD + i), _mm256_mul_ps(gd, y)));
-    }
-    for (; i < n; ++i) detail::addScaledPairsStep<kFourth>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, i);
-}
-
+using V8 = float __attribute__((vector_size(32)));
+using I8 = int __attribute__((vector_size(32)));
 }  // namespace
 
 __attribute__((target("avx2"))) void addScaledPairsAvx2(float* dstA, float gA, float* dstB, float gB, const float* a,
                                                         float* dstC, float gC, float* dstD, float gD, const float* c,
                                                         size_t n) noexcept {
     if (dstD)
-        addScaledPairsAvx2Of<true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+        addScaledPairsRun<V8, true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
     else
-        addScaledPairsAvx2Of<false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+        addScaledPairsRun<V8, false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
 }
 
 __attribute__((target("avx2"))) bool multiplyAnyBelowAvx2(float* dst, const float* src, float floor,
                                                           size_t n) noexcept {
-    const __m256 f = _mm256_set1_ps(floor);
-    __m256 low = _mm256_setzero_ps();
-    size_t i = 0;
-    for (; i + 8 <= n; i += 8) {
-        const __m256 e = _mm256_mul_ps(_mm256_loadu_ps(dst + i), _mm256_loadu_ps(src + i));
-        _mm256_storeu_ps(dst + i, e);
-        low = _mm256_or_ps(low, _mm256_cmp_ps(e, f, _CMP_NGE_UQ));  // not a number counts as low
-    }
-    // The last group or two of four.
-    __m128 rest = _mm_setzero_ps();
-    const __m128 f4 = _mm_set1_ps(floor);
-    for (; i < n; i += 4) rest = _mm_or_ps(rest, detail::multiplyBelowGroup(dst, src, f4, i, n - i < 4 ? n - i : 4));
-    return (_mm256_movemask_ps(low) | _mm_movemask_ps(rest)) != 0;
+    __m128 groups;
+    const I8 low = multiplyAnyBelowRun<V8, I8>(dst, src, floor, n, groups);
+    return (_mm256_movemask_ps(reinterpret_cast<__m256>(low)) | _mm_movemask_ps(groups)) != 0;
 }
 
 namespace {

@@ -75,7 +75,7 @@ void preparePasses() noexcept {
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
     RampLanes<V4, I4> gains(ramp);
     for (unsigned i = 0; i < n; i += 4) {
-        storeLanes(x + i, loadLanes<V4>(x + i) * gains.gains);
+        store(x + i, load<V4>(x + i) * gains.gains);
         gains.next();
     }
 }

@@ -60,12 +60,12 @@ template <typename V, typename I>
                                                     __m128& lowGroups) noexcept {
     constexpr size_t kLanes = sizeof(V) / sizeof(float);
     const V f = lanes::splat<V>(floor);
-    I low{};
+    I atFloor = ~I{};  // the lanes whose every product so far was at the floor or above
     size_t i = 0;
     for (; i + kLanes <= n; i += kLanes) {
         const V e = lanes::load<V>(dst + i) * lanes::load<V>(src + i);
         lanes::store(dst + i, e);
-        low = low | ~(e >= f);  // not a number counts as low
+        atFloor = atFloor & (e >= f);  // not a number counts as low
     }
     const __m128 f4 = _mm_set1_ps(floor);
     lowGroups = _mm_setzero_ps();
@@ -76,7 +76,7 @@ template <typename V, typename I>
         const __m128i lanes = _mm_cmpgt_epi32(_mm_set1_epi32(count), _mm_set_epi32(3, 2, 1, 0));
         lowGroups = _mm_or_ps(lowGroups, _mm_and_ps(_mm_cmpnge_ps(e, f4), _mm_castsi128_ps(lanes)));
     }
-    return low;
+    return ~atFloor;
 }
 
 }  // namespace qndl::vops::detail

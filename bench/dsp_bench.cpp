@@ -186,8 +186,35 @@ void BM_AddScaledPairBlock(benchmark::State& state) {
     state.counters["ns_per_sample"] = perItem(static_cast<double>(state.iterations()) * 64);
 }
 
+// A voice's sends of a 64-sample block: its string sound to a board's two
+// shares and its mix to the bank's bus, in one pass (1) or as a pair and a
+// scaled add (0).
+void BM_VoiceSendsBlock(benchmark::State& state) {
+    const bool fused = state.range(0) != 0;
+    const std::vector<float> strings = signal(64), mix = signal(64);
+    std::vector<std::vector<float>> buses(3, std::vector<float>(64, 0.0f));
+    for (auto _ : state) {
+        float* direct = buses[0].data();
+        float* reflected = buses[1].data();
+        float* bank = buses[2].data();
+        if (fused) {
+            vops::addScaledPairs(direct, 0.5f, reflected, 0.25f, strings.data(), bank, 0.125f, nullptr, 0.0f,
+                                 mix.data(), 64);
+        } else {
+            vops::addScaledPair(direct, 0.5f, reflected, 0.25f, strings.data(), 64);
+            vops::addScaled(bank, mix.data(), 0.125f, 64);
+        }
+        for (const auto& bus : buses) benchmark::DoNotOptimize(bus.data());
+        benchmark::ClobberMemory();
+        if (direct[0] > 1e6f)
+            for (auto& bus : buses) bus.assign(bus.size(), 0.0f);
+    }
+    state.counters["ns_per_sample"] = perItem(static_cast<double>(state.iterations()) * 64);
+}
+
 }  // namespace
 
+BENCHMARK(BM_VoiceSendsBlock)->Arg(0)->Arg(1);
 BENCHMARK(BM_AddSumScaledBlock)->Arg(0)->Arg(1);
 BENCHMARK(BM_AddScaledPairBlock)->Arg(0)->Arg(1);
 BENCHMARK(BM_AddScaledBlockSse);

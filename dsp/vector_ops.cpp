@@ -2,6 +2,7 @@
 #include "dsp/vector_ops.h"
 
 #include "dsp/delay_kernel_steps.h"
+#include "dsp/vector_ops_steps.h"
 
 #include <xmmintrin.h>
 #include <emmintrin.h>
@@ -68,6 +69,25 @@ void detail::addScaledPairSse(float* dstA, float gA, float* dstB, float gB, cons
         dstA[i] += gA * src[i];
         dstB[i] += gB * src[i];
     }
+}
+
+namespace {
+using V4 = float __attribute__((vector_size(16)));
+using I4 = int __attribute__((vector_size(16)));
+}  // namespace
+
+void detail::addScaledPairsSse(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
+                               float* dstD, float gD, const float* c, size_t n) noexcept {
+    if (dstD)
+        addScaledPairsRun<V4, true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+    else
+        addScaledPairsRun<V4, false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+}
+
+bool detail::multiplyAnyBelowSse(float* dst, const float* src, float floor, size_t n) noexcept {
+    __m128 groups;
+    const I4 low = multiplyAnyBelowRun<V4, I4>(dst, src, floor, n, groups);
+    return (_mm_movemask_ps(reinterpret_cast<__m128>(low)) | _mm_movemask_ps(groups)) != 0;
 }
 
 namespace {

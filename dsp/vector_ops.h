@@ -4,8 +4,9 @@
 // Every routine takes plain pointers and a sample count; the body runs four
 // samples at a time with SSE (unaligned loads, so any offset is fine) and a
 // scalar tail finishes counts that are not a multiple of four; addScaled,
-// scaledOntoZero, scaledSum, addSumScaled, addScaledPair, combTapSum,
-// allpassStage and addScaledSources run eight at a time with AVX2 where the processor has it, with the same result
+// scaledOntoZero, scaledSum, addSumScaled, addScaledPair, addScaledPairs,
+// combTapSum, allpassStage, addScaledSources and multiplyAnyBelow run eight
+// at a time with AVX2 where the processor has it, with the same result
 // bit for bit. None of them allocates.
 #pragma once
 
@@ -34,6 +35,16 @@ inline void scaledSum(float* dst, const float* a, const float* b, float g, size_
 inline void addSumScaled(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 // dstA += gA src and dstB += gB src in one pass over src. No overlap.
 inline void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+// addScaledPair of a into dstA and dstB and of c into dstC and dstD, in one
+// pass over both sources; a null dstD leaves out the fourth add. No overlap
+// between any of the spans written and the others.
+inline void addScaledPairs(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
+                           float* dstD, float gD, const float* c, size_t n) noexcept;
+// dst *= src per sample, and whether any of the first n products lies below
+// `floor` or is not a number. Both spans are whole groups of four: the
+// samples past n up to the end of the last group are multiplied too (zero
+// padding stays zero) but not looked at. No overlap.
+inline bool multiplyAnyBelow(float* dst, const float* src, float floor, size_t n) noexcept;
 // A feedback comb tap and its share of the tap sum in one pass: per sample
 // y = (in + echo fb) x m, rounded, then sum += gain y. A null fb leaves out
 // the feedback (y = in, not in + 0 fb), a null m the product. No overlap.
@@ -70,6 +81,13 @@ void addSumScaledSse(float* dst, const float* a, const float* b, float g, size_t
 void addSumScaledAvx2(float* dst, const float* a, const float* b, float g, size_t n) noexcept;
 void addScaledPairSse(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
 void addScaledPairAvx2(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept;
+// The two forms of addScaledPairs and of multiplyAnyBelow, likewise.
+void addScaledPairsSse(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
+                       float* dstD, float gD, const float* c, size_t n) noexcept;
+void addScaledPairsAvx2(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
+                        float* dstD, float gD, const float* c, size_t n) noexcept;
+bool multiplyAnyBelowSse(float* dst, const float* src, float floor, size_t n) noexcept;
+bool multiplyAnyBelowAvx2(float* dst, const float* src, float floor, size_t n) noexcept;
 // The two forms of combTapSum and of allpassStage, likewise.
 void combTapSumSse(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,
                    size_t n) noexcept;
@@ -113,6 +131,16 @@ inline void addSumScaled(float* dst, const float* a, const float* b, float g, si
 
 inline void addScaledPair(float* dstA, float gA, float* dstB, float gB, const float* src, size_t n) noexcept {
     (detail::kWideKernels ? detail::addScaledPairAvx2 : detail::addScaledPairSse)(dstA, gA, dstB, gB, src, n);
+}
+
+inline void addScaledPairs(float* dstA, float gA, float* dstB, float gB, const float* a, float* dstC, float gC,
+                           float* dstD, float gD, const float* c, size_t n) noexcept {
+    (detail::kWideKernels ? detail::addScaledPairsAvx2 : detail::addScaledPairsSse)(dstA, gA, dstB, gB, a, dstC, gC,
+                                                                                    dstD, gD, c, n);
+}
+
+inline bool multiplyAnyBelow(float* dst, const float* src, float floor, size_t n) noexcept {
+    return (detail::kWideKernels ? detail::multiplyAnyBelowAvx2 : detail::multiplyAnyBelowSse)(dst, src, floor, n);
 }
 
 inline void combTapSum(float* y, float* sum, const float* in, const float* fb, float echo, const float* m, float gain,

@@ -7,9 +7,16 @@
 
 #include "dsp/delay_kernel_steps.h"
 
+#include <immintrin.h>
+
+#define QNDL_VECTOR_OPS_AVX2
+#include "dsp/vector_ops_steps.h"
+
 #include "bas/cpu_info.h"
 
-#include <immintrin.h>
+// The kernels' vectors stay inside this file's inlined runs; no call
+// takes them by value across the ABI.
+#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace qndl::vops::detail {
 
@@ -73,6 +80,27 @@ __attribute__((target("avx2"))) void addScaledPairAvx2(float* dstA, float gA, fl
         dstA[i] += gA * src[i];
         dstB[i] += gB * src[i];
     }
+}
+
+namespace {
+using V8 = float __attribute__((vector_size(32)));
+using I8 = int __attribute__((vector_size(32)));
+}  // namespace
+
+__attribute__((target("avx2"))) void addScaledPairsAvx2(float* dstA, float gA, float* dstB, float gB, const float* a,
+                                                        float* dstC, float gC, float* dstD, float gD, const float* c,
+                                                        size_t n) noexcept {
+    if (dstD)
+        addScaledPairsRun<V8, true>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+    else
+        addScaledPairsRun<V8, false>(dstA, gA, dstB, gB, a, dstC, gC, dstD, gD, c, n);
+}
+
+__attribute__((target("avx2"))) bool multiplyAnyBelowAvx2(float* dst, const float* src, float floor,
+                                                          size_t n) noexcept {
+    __m128 groups;
+    const I8 low = multiplyAnyBelowRun<V8, I8>(dst, src, floor, n, groups);
+    return (_mm256_movemask_ps(reinterpret_cast<__m256>(low)) | _mm_movemask_ps(groups)) != 0;
 }
 
 namespace {

@@ -187,13 +187,15 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
             delayingKeys_.insert(static_cast<size_t>(voice.modelIndex()));
         }
         // The string sound goes to every board: its direct share at the
-        // normalised weight, its reflections at the raw one.
-        // Both shares of a board in one pass (the sends are mono).
-        QNDL_ASSERT(main.channels() == 1);
+        // normalised weight, its reflections at the raw one. Both shares of
+        // a board in one pass (the sends are mono); the first board's and
+        // the buses' in one pass over the string sound and the mix.
+        QNDL_ASSERT(main.channels() == 1 && stages.groups >= 1);
         for (int g = 0; g < stages.groups; ++g) {
             SourceGroup& board = stages.boards[static_cast<size_t>(g)];
             QNDL_ASSERT(board.direct.channels() == 1 && board.reflected.channels() == 1);
             QNDL_ASSERT(board.direct.frames() == main.frames() && board.reflected.frames() == main.frames());
+            if (g == 0) continue;
             vops::addScaledPair(board.direct.channel(0), voice.sendWeight(g), board.reflected.channel(0),
                                 voice.rawSendWeight(g), main.channel(0), static_cast<size_t>(main.frames()));
         }
@@ -209,11 +211,19 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     // bank: the same sums, but for the sign of a zero.
     QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
     QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
-    if (voice.sympatheticSend() != 0.0f)
-        vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), micSourceBus_.channel(0),
-                            voice.sympatheticSend(), mix.channel(0), static_cast<size_t>(mix.frames()));
-    else
-        vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), static_cast<size_t>(mix.frames()));
+    const size_t frames = static_cast<size_t>(mix.frames());
+    float* const body = voice.sympatheticSend() != 0.0f ? micSourceBus_.channel(0) : nullptr;
+    if (stages.groupMode) {
+        SourceGroup& board = stages.boards[0];
+        vops::addScaledPairs(board.direct.channel(0), voice.sendWeight(0), board.reflected.channel(0),
+                             voice.rawSendWeight(0), main.channel(0), voiceBus_.channel(0), voice.resonanceSend(),
+                             body, voice.sympatheticSend(), mix.channel(0), frames);
+    } else if (body != nullptr) {
+        vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), body, voice.sympatheticSend(),
+                            mix.channel(0), frames);
+    } else {
+        vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), frames);
+    }
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
     // sound, which the bank's answer takes back to the outputs.

@@ -72,8 +72,11 @@ void AttackSignal::render(SampleChunk& out, unsigned position) noexcept {
     unsigned nB = 0;
     if (b_ && position < static_cast<unsigned>(b_->frames))
         nB = std::min(wholeGroups(static_cast<unsigned>(b_->frames) - position), n);
-    for (BlockBiquad& f : filters_) f.flushState(1e-30f);
-    if (n < frames) out.clearChannel(0);
+    // The filters in use lose what state has fallen below 1e-10 (the ones
+    // left out start afresh when a note takes them: their state is reset).
+    for (int k = 0; k < filterCount_; ++k) filters_[k].flushState(1e-10f);
+    // Past the recording's end the block is silence.
+    if (n < frames) std::fill(o + n, o + frames, 0.0f);
     const float* a = a_->samples.data() + position;
     const __m128 ga = _mm_set1_ps(gainA_), gb = _mm_set1_ps(gainB_);
     unsigned i = 0;
@@ -83,7 +86,6 @@ void AttackSignal::render(SampleChunk& out, unsigned position) noexcept {
             _mm_storeu_ps(o + i, _mm_add_ps(_mm_mul_ps(ga, _mm_loadu_ps(a + i)), _mm_mul_ps(gb, _mm_loadu_ps(b + i))));
     }
     for (; i < n; i += 4) _mm_storeu_ps(o + i, _mm_mul_ps(ga, _mm_loadu_ps(a + i)));
-    for (int k = 0; k < filterCount_; ++k) filters_[k].flushState(1e-10f);
     BlockBiquad::processChain(filters_, filterCount_, o, n);
 }
 

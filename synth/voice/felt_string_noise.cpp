@@ -26,10 +26,8 @@ void FeltStringNoise::setup(const NoteModel& model) noexcept {
     lastContact_ = 1.0f;
 }
 
-void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
-    if (level_ == 0.0f) return;
+void FeltStringNoise::addNoise(SampleChunk& out, float contact) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 11, out.channels() == 1);
-    if (contact == 1.0f && lastContact_ == 1.0f) return;
     const int n = out.frames();
     const float step = std::fabs(contact - lastContact_) > 1e-5f ? (contact - lastContact_) / n : 0.0f;
     float* x = out.channel(0);
@@ -43,6 +41,12 @@ void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
     const __m128 absMask = _mm_castsi128_ps(_mm_set1_epi32(0x7fffffff));
     const __m128 lanes = _mm_set_ps(3.0f, 2.0f, 1.0f, 0.0f);
     const __m128 level = _mm_set1_ps(level_), one = _mm_set1_ps(1.0f);
+    const float from0 = lastContact_;
+    // A contact that holds (no step) gives every group the same 1 - c: the
+    // sum from0 + 0 + 0 is from0 (a negative zero becomes a positive one,
+    // which 1 - c does not tell apart).
+    const __m128 held = _mm_sub_ps(one, _mm_set1_ps(from0));
+    const bool holding = step == 0.0f;
     constexpr int kRun = 64;
     alignas(16) float run[kRun];
     for (int from = 0; from < n; from += kRun) {
@@ -53,8 +57,10 @@ void FeltStringNoise::process(SampleChunk& out, float contact) noexcept {
             const __m128 low = _mm_mul_ps(lowSlope, u), high = _mm_add_ps(highOffset, u);
             const __m128 isLow = _mm_cmple_ps(u, half);
             const __m128 y = _mm_or_ps(_mm_and_ps(isLow, low), _mm_andnot_ps(isLow, high));
-            const __m128 c = _mm_add_ps(_mm_set1_ps(lastContact_ + i * step), _mm_mul_ps(lanes, _mm_set1_ps(step)));
-            _mm_store_ps(run + j, _mm_mul_ps(y, _mm_sub_ps(one, c)));
+            __m128 away = held;
+            if (!holding)
+                away = _mm_sub_ps(one, _mm_add_ps(_mm_set1_ps(from0 + i * step), _mm_mul_ps(lanes, _mm_set1_ps(step))));
+            _mm_store_ps(run + j, _mm_mul_ps(y, away));
         }
         shelf_.processFlushingEachGroup(run, static_cast<unsigned>(length));
         for (int j = 0; j < length; j += 4)

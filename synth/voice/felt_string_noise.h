@@ -28,7 +28,12 @@ public:
     void populate(PopulateMode mode) const noexcept { shelf_.populate(mode); }
     // Adds the noise of this block to out (mono, frames a multiple of 4);
     // the contact ramps linearly from the previous block's value.
-    void process(SampleChunk& out, float contact) noexcept;
+    void process(SampleChunk& out, float contact) noexcept {
+        if (!restsAt(contact)) addNoise(out, contact);
+    }
+    // Whether a block at this contact adds nothing: no felt noise, or the
+    // felt away from the string in this block and the one before.
+    bool restsAt(float contact) const noexcept { return level_ == 0.0f || (contact == 1.0f && lastContact_ == 1.0f); }
 
     float level() const noexcept { return level_; }
     float lastContact() const noexcept { return lastContact_; }
@@ -37,6 +42,8 @@ public:
     static float knee(float u, float k) noexcept { return u <= 0.5f * k ? (2.0f / k - 1.0f) * u : (1.0f - k) + u; }
 
 private:
+    void addNoise(SampleChunk& out, float contact) noexcept;
+
     float level_ = 0.0f;
     float knee_ = 1.0f;
     float lastContact_ = 1.0f;

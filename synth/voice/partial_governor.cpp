@@ -5,6 +5,7 @@
 #include "bas/notices.h"
 #include "bas/timing.h"
 #include "dsp/sample_chunk.h"
+#include "dsp/vector_ops.h"
 #include "model/piano_model.h"
 #include "synth/voice/partial_table.h"
 #include "synth/vector_math.h"
@@ -499,22 +500,9 @@ void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
     // Every partial's energy advances by the block first (one vector loop),
     // then the ones below the threshold go.
-    float* energy = energy_.data();
-    const float* blockDecay = blockDecay_.data();
     const int count = bank_->count;
-    const __m128 threshold = _mm_set1_ps(kPruneEnergy);
-    __m128 low = _mm_setzero_ps();
-    int i4 = 0;
-    for (; i4 + 4 <= count; i4 += 4) {
-        const __m128 e = _mm_mul_ps(_mm_load_ps(energy + i4), _mm_load_ps(blockDecay + i4));
-        _mm_store_ps(energy + i4, e);
-        low = _mm_or_ps(low, _mm_cmpnge_ps(e, threshold));  // not a number counts as low
-    }
-    bool anyLow = _mm_movemask_ps(low) != 0;
-    for (; i4 < count; ++i4) {
-        energy[i4] *= blockDecay[i4];
-        anyLow |= !(energy[i4] >= kPruneEnergy);
-    }
+    const bool anyLow =
+        vops::multiplyAnyBelow(energy_.data(), blockDecay_.data(), kPruneEnergy, static_cast<size_t>(count));
     // Nothing to drop, and every row already of the bank's size: the rows
     // stay as they are (their padding is zero, no loop writes past the count).
     const unsigned kept = static_cast<unsigned>(count);

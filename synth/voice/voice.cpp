@@ -179,6 +179,8 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     keyReleaseLevel_ = 0.0f;
     keyReleasePosition_ = -1;
     asymptote2_ = model.pickupDistance * model.pickupDistance;
+    displaced_ = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
+    out_ = VoiceOutputMix{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
     integral_ = 0.0f;
     displacementScale_ = std::sqrt(model.frequency.value()) * shared.pickupNonlinearityScale / rate;
     rms_ = 1.0f;
@@ -310,7 +312,7 @@ bool NoteGenerator::absorb(GeneratorBase& olderBase) noexcept {
     auto& older = static_cast<NoteGenerator&>(olderBase);
     if (&older == this || older.model_ != model_ || model_ == nullptr || finished() || older.finished()) return false;
     auto plain = [](const NoteGenerator& v) {
-        const bool displaced = v.asymptote2_ > 0.0f && v.asymptote2_ != 1.0f;
+        const bool displaced = v.displaced_;
         const bool feltSilent = v.felt_.level() == 0.0f || v.felt_.lastContact() == 1.0f;
         return v.shapeA_ == 0.0f && v.shapeB_ == 0.0f && !displaced && !v.finalDecay_.active &&
                v.finalDecay_.gain == 1.0f && !v.restrikeFade_.active && feltSilent;
@@ -407,6 +409,16 @@ void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk&
     setFinished(true);
 }
 
+inline bool NoteGenerator::quietBlock(float contact) const noexcept {
+    // No attack, re-strike fade, damper decay of the second, final decay,
+    // key release or release sound, displacement gain or felt noise, and no
+    // rms due: each would take a step of the full form.
+    return quietBlocks_ && secondFinished_ && felt_.restsAt(contact) && !restrikeFade_.active &&
+           restrikeFade_.gain == 1.0f && !finalDecay_.active && finalDecay_.gain == 1.0f && rmsCountdown_ != 0 &&
+           !displaced_ && !(keyReleasePosition_ >= 0 && keyReleaseCount_ - keyReleasePosition_ >= 4) &&
+           !(releaseSoundActive_ && releaseGovernor_.partialCount() > 0);
+}
+
 bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool nonBlocking) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1084, main.channels() == 1 && second.channels() == 1);
     const int frames = main.frames();
@@ -451,6 +463,31 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         return true;
     }
 
+    // The felt's contact (step 6) and the final decay a note too long takes
+    // (step 12), which the steps before them leave as they are.
+    float contact = restruck_ ? 1.0f : damperLevel_;
+    if (keyHeld_.load() && altMode_) contact = 1.0f;
+    if (maxDurationSamples_ > 0 && samplesRendered_ > maxDurationSamples_) finalDecay_.active = true;
+    float* m = main.channel(0);
+    float* s = second.channel(0);
+    float* x = mix.channel(0);
+
+    // A quiet block: the steps below come down to the output gains and the
+    // shaping over a silent second, in the one pass they would take there.
+    if (quietBlock(contact)) {
+        secondSilent_ = true;
+        const bool loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
+        const float lastSecond = 0.0f * out_.secondGain;
+        if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
+            runAway(main, second, mix, last, lastSecond);
+            return true;
+        }
+        --rmsCountdown_;
+        if (!loud) endOnSilence();
+        samplesRendered_ += n;
+        return true;
+    }
+
     // 4. Second output: the attack until it is done.
     if (!secondFinished_) {
         attack_.render(second, samplesRendered_);
@@ -466,14 +503,10 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     secondSilent_ = secondFinished_;
 
     // 6. Felt noise.
-    float contact = restruck_ ? 1.0f : damperLevel_;
-    if (keyHeld_.load() && altMode_) contact = 1.0f;
     felt_.process(main, contact);
 
     // 7. Re-strike fade of the main output and 8. damper decay of the
     // second: their ramps are taken here and applied with the gains below.
-    float* m = main.channel(0);
-    float* s = second.channel(0);
     VoiceOutputRamps ramps;
     if (restrikeFade_.active) {
         ramps.main = {restrikeFade_.gain, restrikeFade_.step, true};
@@ -488,9 +521,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         damperDecay_.gain *= std::pow(damperDecay_.step, static_cast<float>(n));
     }
 
-    if (maxDurationSamples_ > 0 && samplesRendered_ > maxDurationSamples_) finalDecay_.active = true;
-    const VoiceOutputMix out{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
-    float* x = mix.channel(0);
+    const VoiceOutputMix& out = out_;
 
     // 9.-17. With no release sound or displacement gain sounding and the key
     // release (if any) for the whole block, the ramps, the output gains, the
@@ -500,7 +531,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     const bool keyReleaseWhole =
         keyReleaseSounding && static_cast<unsigned>(keyReleaseCount_ - keyReleasePosition_) >= n;
     const bool releaseSounding = releaseSoundActive_ && releaseGovernor_.partialCount() > 0;
-    const bool displaced = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
+    const bool displaced = displaced_;
     if (finalDecay_.active || finalDecay_.gain != 1.0f) {
         ramps.both = {finalDecay_.gain, finalDecay_.active ? finalDecay_.step : 1.0f, true};
         if (finalDecay_.active) finalDecay_.gain *= std::pow(finalDecay_.step, static_cast<float>(n));

@@ -32,6 +32,7 @@
 #include "synth/voice/generator_base.h"
 #include "synth/voice/partial_governor.h"
 #include "synth/voice/partial_table.h"
+#include "synth/voice/voice_output_mix.h"
 #include "synth/voice_allocator.h"
 
 #include <array>
@@ -110,6 +111,11 @@ public:
     float hammerSlope() const noexcept { return hammerSlope_; }
     unsigned blocksReady() const noexcept { return filled_.load(std::memory_order_acquire); }
     SynthGeneratorGovernor& mainGovernor() noexcept { return mainGovernor_; }
+    // A quiet late voice's blocks (its attack done, no gain ramp, recording
+    // or release sound, the felt at rest, no rms due) take a short form of
+    // the steps after the bank, with the full form's bytes (on, the
+    // default); off, every block takes the full form (kept for tests).
+    void setQuietBlocks(bool on) noexcept { quietBlocks_ = on; }
 
 private:
     void setupReleaseSound(const NoteModel& model, const HammerResult& hammer) noexcept;
@@ -120,6 +126,9 @@ private:
     void runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix, double lastMain, double lastSecond) noexcept;
     // A block whose main and second outputs are silent: whether the voice is done.
     void endOnSilence() noexcept;
+    // Whether this block takes the short form after the bank (see
+    // setQuietBlocks); the felt's contact as the block takes it.
+    [[gnu::always_inline]] inline bool quietBlock(float contact) const noexcept;
 
     int voiceIndex_;
     NoteGeneratorShared& shared_;
@@ -161,6 +170,12 @@ private:
     bool releaseSoundActive_ = false;
     bool releaseSoundEnabled_ = false;
     int blockLength_ = 0;
+
+    // The output mix's gains and shape (set at note start), and whether the
+    // displacement-dependent gain bends the main output.
+    VoiceOutputMix out_;
+    bool displaced_ = false;
+    bool quietBlocks_ = true;
 
     // Displacement-dependent gain.
     float asymptote2_ = 1.0f;

@@ -75,7 +75,7 @@ void preparePasses() noexcept {
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
     RampLanes<V4, I4> gains(ramp);
     for (unsigned i = 0; i < n; i += 4) {
-        storeLanes(x + i, loadLanes<V4>(x + i) * gains.gains);
+        store(x + i, load<V4>(x + i) * gains.gains);
         gains.next();
     }
 }
@@ -96,8 +96,11 @@ bool VoiceOutputMix::gainAndShape(float* main, float* second, float* mix, unsign
 
 bool VoiceOutputMix::gainAndShapeSilentSecond(float* main, float* second, float* mix, unsigned n,
                                               float bound) const noexcept {
-    if (bankAvx2Available()) return voice_mix_kernels::gainAndShapeSilentAvx2(*this, main, second, mix, n, bound);
-    return voice_mix_kernels::gainAndShapeSilentSse(*this, main, second, mix, n, bound);
+    // The ramped passes' form without ramps over a silent second: the same
+    // bytes as the unramped kernels, without their split of the block.
+    static constexpr VoiceOutputRamps kNone{};
+    float last;
+    return passesFor(n)[voice_mix_kernels::mixForm(kNone, true)](*this, kNone, main, second, mix, n, bound, last);
 }
 
 bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,

@@ -10,9 +10,8 @@
 // Threads: audio (no lock, no allocation); worker (the voice renders ahead)
 #pragma once
 
+#include "dsp/vector_ops_lanes.h"
 #include "synth/voice/voice_output_mix.h"
-
-#include <cstring>
 
 // Vectors pass by value between these always-inlined helpers, so no call
 // ever takes the 32-byte vectors' ABI the compiler warns about.
@@ -34,27 +33,15 @@ template <typename V>
     mix = t + b * t * t;
 }
 
-// x in every lane, as it is (a negative zero stays one); the compilers
-// make it one broadcast. I, the integer vector of V's size, is the lanes'
-// index type of the callers.
+// x in every lane, as it is (a negative zero stays one). I, the integer
+// vector of V's size, is the lanes' index type of the callers.
 template <typename V, typename I>
 [[gnu::always_inline]] inline V splat(float x) noexcept {
-    V v;
-    for (unsigned lane = 0; lane < sizeof(V) / sizeof(float); ++lane) v[lane] = x;
-    return v;
+    return vops::lanes::splat<V>(x);
 }
 
-template <typename V>
-[[gnu::always_inline]] inline V loadLanes(const float* p) noexcept {
-    V v;
-    std::memcpy(&v, p, sizeof(V));
-    return v;
-}
-
-template <typename V>
-[[gnu::always_inline]] inline void storeLanes(float* p, const V& v) noexcept {
-    std::memcpy(p, &v, sizeof(V));
-}
+using vops::lanes::load;
+using vops::lanes::store;
 
 // The shaping alone over n samples (a multiple of the lane count), the
 // gains applied already.
@@ -66,10 +53,10 @@ template <typename V, typename I>
     const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
     for (unsigned i = 0; i < n; i += kLanes) {
         V e, d, t;
-        shapeLanes(direct, reflected, a, b, loadLanes<V>(main + i), loadLanes<V>(second + i), e, d, t);
-        storeLanes(main + i, e);
-        storeLanes(second + i, d);
-        storeLanes(mix + i, t);
+        shapeLanes(direct, reflected, a, b, load<V>(main + i), load<V>(second + i), e, d, t);
+        store(main + i, e);
+        store(second + i, d);
+        store(mix + i, t);
     }
 }
 
@@ -170,21 +157,21 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     V s = silent;
     SquareSums mainSquares, secondSquares;
     for (unsigned i = 0; i < n; i += kLanes) {
-        V m = loadLanes<V>(main + i);
+        V m = load<V>(main + i);
         if constexpr (kMainRamp) {
             m = m * mainRamp.gains;
             mainRamp.next();
         }
         m = m * gm;
         if constexpr (!kSilent) {
-            s = loadLanes<V>(second + i);
+            s = load<V>(second + i);
             if constexpr (kSecondRamp) {
                 s = s * secondRamp.gains;
                 secondRamp.next();
             }
             s = s * gs;
         }
-        if constexpr (kAdd) s = (kSilent ? silent : s) + addGain * loadLanes<V>(r.secondAdd + i);
+        if constexpr (kAdd) s = (kSilent ? silent : s) + addGain * load<V>(r.secondAdd + i);
         if constexpr (kBothRamp) {
             m = m * bothRamp.gains;
             s = (kSilent && !kAdd ? silent : s) * bothRamp.gains;
@@ -198,9 +185,9 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         }
         V e, d, t;
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
-        storeLanes(main + i, e);
-        storeLanes(second + i, d);
-        storeLanes(mix + i, t);
+        store(main + i, e);
+        store(second + i, d);
+        store(mix + i, t);
     }
     lastSecond = n > 0 ? s[kLanes - 1] : 0.0f;
     if constexpr (kSquares) *r.squares = mainSquares.total() + secondSquares.total();

@@ -256,3 +256,87 @@ TEST(VectorOps, ManySourcesGiveTheScaledAddsInTurnBitForBit) {
         }
     }
 }
+
+namespace {
+
+// The send pairs (with and without the fourth add) and the multiply with
+// its flag, in each form.
+struct SendCase {
+    const char* name;
+    bool avx2;
+    bool fourth;
+};
+
+const SendCase kSendPairs[] = {
+    {"addScaledPairs SSE", false, true},
+    {"addScaledPairs SSE, three sends", false, false},
+    {"addScaledPairs AVX2", true, true},
+    {"addScaledPairs AVX2, three sends", true, false},
+};
+
+}  // namespace
+
+// Two pairs of sends from two sources in one pass give the bytes of the
+// separate scaled adds in every span written; without a fourth span its
+// buffer stays as it is, and every sample past the end too.
+TEST(VectorOps, SendPairsGiveTheSeparateAddsBitForBit) {
+    WideValues value(11);
+    forEachSpan(kSendPairs, [&](const SendCase& k, size_t n, size_t o) {
+        std::vector<std::vector<float>> dst(4, std::vector<float>(n + o + 1));
+        std::vector<float> a(n + o + 1), c(n + o + 1);
+        for (size_t i = 0; i < a.size(); ++i) {
+            for (size_t d = 0; d < 4; ++d) dst[d][i] = i % (5 + 2 * d) == 2 ? -0.0f : value();
+            a[i] = i % 7 == 3 ? -0.0f : value();
+            c[i] = i % 9 == 4 ? 0.0f : value();
+        }
+        const float g[4] = {value(), value(), -0.0f, value()};
+        std::vector<std::vector<float>> want = dst;
+        const float* from[4] = {a.data() + o, a.data() + o, c.data() + o, c.data() + o};
+        for (size_t d = 0; d < (k.fourth ? 4u : 3u); ++d) vops::detail::addScaledSse(want[d].data() + o, from[d], g[d], n);
+        const auto run = k.avx2 ? vops::detail::addScaledPairsAvx2 : vops::detail::addScaledPairsSse;
+        run(dst[0].data() + o, g[0], dst[1].data() + o, g[1], a.data() + o, dst[2].data() + o, g[2],
+            k.fourth ? dst[3].data() + o : nullptr, g[3], c.data() + o, n);
+        for (size_t d = 0; d < 4; ++d)
+            EXPECT_EQ(std::memcmp(dst[d].data(), want[d].data(), sizeof(float) * a.size()), 0)
+                << k.name << ", span " << d << ", " << n << " samples from " << o;
+    });
+}
+
+// The multiply gives the per-sample products' bytes over whole groups of
+// four (zero padding stays zero) and flags exactly the spans with one of
+// the first n products below the floor or not a number, wherever it lies
+// (vector lanes and the last group alike); a product at the floor is not
+// below it, nor is one in the padding.
+TEST(VectorOps, MultiplyFlagsAProductBelowTheFloor) {
+    const float floor = 1e-12f;
+    for (bool avx2 : {false, true}) {
+        if (avx2 && !vops::detail::avx2Available()) continue;
+        const auto run = avx2 ? vops::detail::multiplyAnyBelowAvx2 : vops::detail::multiplyAnyBelowSse;
+        for (size_t n : {0u, 1u, 4u, 7u, 8u, 13u, 16u, 63u, 64u, 67u}) {
+            const size_t groups = (n + 3) / 4 * 4;
+            // Where the odd product goes (none: n), and what it is.
+            for (size_t at = 0; at <= n; at += (n > 8 ? 5 : 1)) {
+                for (float odd : {0.5e-12f, std::nanf(""), floor, -1.0f}) {
+                    WideValues value(13 + static_cast<unsigned>(n), 4);
+                    std::vector<float> dst(groups + 4, 0.0f), src(groups + 4, 0.0f);
+                    for (size_t i = 0; i < n; ++i) {
+                        dst[i] = 1.0f + std::fabs(value());
+                        src[i] = 0.5f + 0.5f * std::fabs(value()) / 16.0f;
+                    }
+                    for (size_t i = groups; i < dst.size(); ++i) dst[i] = src[i] = 2.0f;  // past the groups
+                    if (at < n) {
+                        dst[at] = odd;
+                        src[at] = 1.0f;
+                    }
+                    std::vector<float> want = dst;
+                    for (size_t i = 0; i < n; ++i) want[i] = dst[i] * src[i];
+                    const bool low = run(dst.data(), src.data(), floor, n);
+                    EXPECT_EQ(std::memcmp(dst.data(), want.data(), sizeof(float) * dst.size()), 0)
+                        << (avx2 ? "AVX2, " : "SSE, ") << n << " samples";
+                    EXPECT_EQ(low, at < n && !(odd >= floor)) << (avx2 ? "AVX2, " : "SSE, ") << n << " samples, odd at "
+                                                               << at << ": " << odd;
+                }
+            }
+        }
+    }
+}

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace qndl {
 namespace {
@@ -78,6 +81,53 @@ TEST(FeltStringNoise, ShelfShapesTheNoise) {
     }
     const float noise = 0.5f * FeltStringNoise::knee(0.25f, 0.4f);
     EXPECT_NEAR(block.at(0, kFrames - 1) - 0.25f, noise * std::pow(10.0f, 12.0f / 20.0f), 1e-3f);
+}
+
+// The felt's noise as it reads, group by group (the contact of lane k of
+// the group from sample i: (c0 + i step) + k step), with a shelf of its own.
+void plainFelt(const FeltFixture& f, BlockBiquad& shelf, float& last, float* x, int n, float contact) {
+    if (contact == 1.0f && last == 1.0f) return;
+    const float knee = f.model.feltNoiseKnee, level = f.model.damperNoiseGain;
+    const float step = std::fabs(contact - last) > 1e-5f ? (contact - last) / n : 0.0f;
+    for (int from = 0; from < n; from += 64) {
+        const int length = std::min(64, n - from);
+        float run[64];
+        for (int j = 0; j < length; ++j) {
+            const int i = from + j - j % 4;
+            const float u = std::fabs(x[from + j]);
+            const float y = u <= 0.5f * knee ? (2.0f / knee - 1.0f) * u : (1.0f - knee) + u;
+            const float c = (last + static_cast<float>(i) * step) + static_cast<float>(j % 4) * step;
+            run[j] = y * (1.0f - c);
+        }
+        shelf.processFlushingEachGroup(run, static_cast<unsigned>(length));
+        for (int j = 0; j < length; ++j) x[from + j] = x[from + j] + level * run[j];
+    }
+    last += n * step;
+    if (last > 0.9999f) last = 1.0f;
+}
+
+// Blocks of a contact that moves, holds (also by less than the smallest
+// step) and lifts again, of 16, 64 and 128 frames: the felt gives the bytes
+// of its plain form.
+TEST(FeltStringNoise, HeldAndMovingContactsGiveThePlainFormsBytes) {
+    const std::vector<float> contacts = {0.0f, 0.0f, 0.0f, 0.5f, 0.5f, 0.500004f, 0.500004f, 1.0f, 1.0f, 0.2f, 0.2f};
+    for (int frames : {16, 64, 128}) {
+        SCOPED_TRACE(frames);
+        FeltFixture f(6.0f);
+        BlockBiquad shelf;
+        shelf.setLowShelf(6.0f, 1000.0 / 44100.0);
+        float last = 1.0f;
+        SampleChunk block(1, frames), want(1, frames);
+        for (size_t b = 0; b < contacts.size(); ++b) {
+            for (int n = 0; n < frames; ++n)
+                block.at(0, n) = n % 9 == 4 ? -0.0f : 0.6f * std::sin(0.37f * static_cast<float>(n + frames * b));
+            want = block;
+            f.felt.process(block, contacts[b]);
+            plainFelt(f, shelf, last, want.channel(0), frames, contacts[b]);
+            ASSERT_EQ(std::memcmp(block.channel(0), want.channel(0), sizeof(float) * frames), 0) << "block " << b;
+            ASSERT_EQ(f.felt.lastContact(), last) << "block " << b;
+        }
+    }
 }
 
 struct ModelTypeCase {

@@ -253,6 +253,81 @@ TEST(NoteGenerator, TheSecondOutputIsCalledSilentOnlyWhenItIsZero) {
     }
 }
 
+// What happens to a note in the quiet-block cases: at which block (-1:
+// never) the key is released with the damper down and the final decay
+// begun, the re-strike fade begun; a key-release recording of 1000 samples
+// (it ends inside a block); felt noise on the string; a longest duration.
+struct QuietCase {
+    const char* name;
+    int frames;
+    int release, restrike;
+    bool keyRelease, felt;
+    float maxDuration;
+};
+
+const QuietCase kQuietCases[] = {
+    {"held, 64", 64, -1, -1, false, false, 0.0f},
+    {"held, 16", 16, -1, -1, false, false, 0.0f},
+    {"released, 64", 64, 40, -1, false, false, 0.0f},
+    {"released with felt noise, 256", 256, 10, -1, false, true, 0.0f},
+    {"re-struck, 64", 64, -1, 20, false, false, 0.0f},
+    {"key release recording, 16", 16, 50, -1, true, false, 0.0f},
+    {"longest duration, 64", 64, -1, -1, false, false, 0.2f},
+};
+
+// The quiet blocks' short form gives the full form's bytes in all three
+// outputs, block by block, and the same silent second and end of the voice.
+TEST(NoteGenerator, QuietBlocksGiveTheFullFormsBytes) {
+    SampleBuffer recording;
+    recording.channels = 1;
+    recording.frames = 1000;
+    recording.samples = SimdVector(1000 + SampleBuffer::kPaddingSamples);
+    for (unsigned i = 0; i < 1000; ++i) recording.samples[i] = 0.25f * std::sin(0.01f * static_cast<float>(i));
+    for (const QuietCase& k : kQuietCases) {
+        SCOPED_TRACE(k.name);
+        test::TestNoteModel note(kF0, 0.001f, 57, kRate, k.frames);
+        if (k.keyRelease) {
+            note.shared.sharedRecording = &recording;
+            note.model.keyReleaseSampleGain = 0.5f;
+        }
+        if (k.felt) note.model.damperNoiseGain = 0.3f;
+        note.model.maxNoteDuration = k.maxDuration;
+        NoteGeneratorShared pool{k.frames};
+        NoteGenerator quiet(0, pool), full(1, pool);
+        full.setQuietBlocks(false);
+        std::vector<SampleChunk> out(6, SampleChunk(1, k.frames));
+        for (NoteGenerator* v : {&quiet, &full}) {
+            NoteStart s;
+            s.model = &note.model;
+            s.velocity = 0.7f;
+            s.strikePoint = 0.12f;
+            v->start(s);
+        }
+        const int blocks = 48000 / k.frames;
+        int b = 0;
+        for (; b < blocks && !full.finished(); ++b) {
+            for (NoteGenerator* v : {&quiet, &full}) {
+                if (b == k.release) {
+                    v->setDamper(true, false, 0.0f);
+                    v->noteOff(0.8f);
+                    v->beginFinalDecay();
+                }
+                if (b == k.restrike) v->beginRestrikeFade();
+            }
+            ASSERT_TRUE(quiet.render(out[0], out[1], out[2], false));
+            ASSERT_TRUE(full.render(out[3], out[4], out[5], false));
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(std::memcmp(out[c].channel(0), out[c + 3].channel(0), sizeof(float) * k.frames), 0)
+                    << "output " << c << ", block " << b;
+            ASSERT_EQ(quiet.secondSilent(), full.secondSilent()) << "block " << b;
+            ASSERT_EQ(quiet.finished(), full.finished()) << "block " << b;
+        }
+        EXPECT_GT(b, 20);
+        quiet.kill();
+        full.kill();
+    }
+}
+
 TEST(NoteGenerator, StartAndBlocksAllocateNothing) {
     VoiceFixture f;
     const long before = test::allocationCount();

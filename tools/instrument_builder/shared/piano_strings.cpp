@@ -145,7 +145,7 @@ void setPianoStrings(InstrumentData& d, const PianoDesign& p) {
     d.unisonWidthCurve = constantCurve(1.0f);
     // Each string of a unison has its own B, a few percent apart.
     d.unisonSpreadCurve = constantCurve(3.0f);
-    d.randomDetuneAmount = 0.05f;
+    d.randomDetuneAmount = p.strikeDetune;
     d.unisonDetuneVelocityFactor = 1.0f;  // no velocity-dependent unison shift
 
     // Inharmonicity: per key, from the scale (cents = B x 1200 / ln 4).

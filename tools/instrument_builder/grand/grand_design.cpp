@@ -94,6 +94,14 @@ const PianoDesign& grandDesign() {
         // loud C4, whose level sits in the upper partials, lengthens by
         // some 7-10 % with the pedal instead of 4-7 %; a soft one by 20 %.
         p.openStringDecayFactor = 0.7f;
+        // The felt hardens as the hammer speeds up and the level grows less
+        // at the top of the range: 1.5 dB off at velocity 127, none from 64
+        // down. A two-hand fortissimo chord then peaks near -7.5 to -10 dBFS
+        // whichever way its partials' phases fall (its peak moved between
+        // -6.1 and -8.7 dBFS with the bridge's random coupling), and the
+        // output limiter stays in its knee.
+        p.fortissimoFrom = 0.5f;
+        p.fortissimoDb = -1.5f;
         return p;
     }();
     return design;

@@ -5,7 +5,8 @@
 # binaries read LUMO_TEST_SEED_SET, tests/support/test_support.cpp), four
 # at a time, and prints each test's passes and the figures it printed.
 #
-#   scripts/seed-sets.sh [BUILD_DIR] [N] [BINARY:GTEST_FILTER ...]
+#   xvfb-run -a scripts/seed-sets.sh [BUILD_DIR] [N] [BINARY:GTEST_FILTER ...]
+# (the player rig starts JUCE, which wants a display of its own)
 set -euo pipefail
 build=${1:-build/release}
 sets=${2:-16}

@@ -59,14 +59,18 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // 2 of the engine's 10 log units per octave (a factor 1.6), 1.5 on
     // the long bass strings; the string losses add the rest of the rise.
     b.rollOff = {1.5f, 1.5f, 1.5f, 1.5f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
-    // How strongly each key drives the open strings: from C5 up it falls,
+    // How strongly each key drives the open strings: 0.5 in the bass,
+    // whose level lies in partials spread over many strings' resonators
+    // (at 0.3 a held C2's halo grew by as little as 0.02 dB from 0.5-1 s
+    // to 3-3.5 s with some draws, now by 0.15 dB and more), 0.3 from the
+    // first plain strings to C4; from C5 up it falls,
     // 8 dB under the older curve by C6 and 20 dB by C7-C8. The treble's
     // partials meet resonators that stand for twenty and more strings; at
     // the older drive the pedal added 4-5 dB to a held C6 within 1.5 s.
     // The top has no dampers: the pedal only widens its strings' answer to
     // the lower strings they stand for, and at the older 0.1 from C7 that
     // answer's beat made C7 10-20 % longer or shorter by the draw.
-    b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.12f, 0.03f, 0.02f};
+    b.noteResonance = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f, 0.3f, 0.25f, 0.12f, 0.03f, 0.02f};
     // Unison mistuning: about 0.6 cents between neighbouring strings,
     // inside the 0.3-2 cents of good aural unisons (Kirk 1959).
     b.unisonDetune = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};

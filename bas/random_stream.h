@@ -5,12 +5,14 @@
 // randomness keeps its own, seeded from what it builds, so no draw depends
 // on what another part of the process drew before.
 //
-// Threads: any; one stream belongs to one thread at a time.
+// Threads: any; one stream belongs to one thread at a time. The seed set
+// is set by a test before it builds an engine, read by any thread.
 //
-//   RandomStream random(RandomStream::seedFor(kSeed, key));
+//   RandomStream random(RandomStream::seedFor(RandomStream::inSeedSet(kSeed), key));
 //   float u = random.unit();  // [0, 1)
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 namespace qndl {
@@ -43,6 +45,16 @@ public:
         return mix(base ^ (index * 0x9E3779B97F4A7C15ull));
     }
 
+    // A consumer's base seed in the process's seed set. Set 0, the
+    // product's, leaves every base as it is; a test measuring how a sound
+    // depends on the draws picks other sets (before it builds an engine)
+    // and hears the same music with other, equally likely draws.
+    static std::uint64_t inSeedSet(std::uint64_t base) noexcept {
+        return base ^ (seedSet_.load(std::memory_order_relaxed) * 0xD1B54A32D192ED03ull);
+    }
+    static void setSeedSet(std::uint64_t set) noexcept { seedSet_.store(set, std::memory_order_relaxed); }
+    static std::uint64_t seedSet() noexcept { return seedSet_.load(std::memory_order_relaxed); }
+
 private:
     static constexpr std::uint64_t kIncrement = 1442695040888963407ull;
 
@@ -55,6 +67,7 @@ private:
     }
 
     std::uint64_t state_ = 0;
+    static inline std::atomic<std::uint64_t> seedSet_{0};
 };
 
 }  // namespace qndl

@@ -412,7 +412,7 @@ void ModeleFDP::update(const Param& set, NoteModel& note) {
     in.frequency = note.frequency.value();
     in.inharmonicity = note.inharmonicity.value();
     in.pitch = note.pitch;
-    in.randomSeed = RandomStream::seedFor(kCouplingSeed, static_cast<std::uint64_t>(note.key));
+    in.randomSeed = RandomStream::seedFor(RandomStream::inSeedSet(kCouplingSeed), static_cast<std::uint64_t>(note.key));
     in.unisonDetune = note.unisonDetune.value();
     in.unisonInharmonicitySpread = note.unisonInharmonicitySpread.value();
     in.decayIncreasePercent = note.decayIncreasePercent.value();

@@ -255,7 +255,7 @@ void HarpBank::configure(const HarpBankSettings& s, const ResonanceData& data) {
     everyResonator_ = true;
     // The detune spread's draws: the same bank from the same data, whatever
     // else drew before.
-    RandomStream random(kDetuneSeed);
+    RandomStream random(RandomStream::inSeedSet(kDetuneSeed));
     for (size_t i = 0; i < m; ++i) {
         Resonator& res = resonators_[i];
         res.baseFrequency = data.resonatorFrequencies[i];

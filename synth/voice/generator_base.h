@@ -35,7 +35,7 @@ struct TauswortheState;
 // stream from it when it comes to rest or is reset, so the same music from
 // rest draws the same detunes and phases.
 inline std::uint64_t noteStartSeed(int key) noexcept {
-    return RandomStream::seedFor(0x6c756d6f6e6f7466ull, static_cast<std::uint64_t>(key));
+    return RandomStream::seedFor(RandomStream::inSeedSet(0x6c756d6f6e6f7466ull), static_cast<std::uint64_t>(key));
 }
 
 struct NoteStart {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -79,8 +80,11 @@ TEST_F(GrandPedal, TheHaloBuildsUpOverTheFirstSecond) {
         SCOPED_TRACE("key " + std::to_string(key) + " velocity " + std::to_string(velocity));
         const PedalFigures f = measure("Concert", key, velocity);
         ASSERT_TRUE(f.rendered);
-        EXPECT_GT(f.added(0.5, 1.0), f.added(0.0, 0.1));
-        EXPECT_GT(f.added(3.0, 3.5), f.added(0.5, 1.0));
+        const double first = f.added(0.0, 0.1), second = f.added(0.5, 1.0), later = f.added(3.0, 3.5);
+        std::printf("halo key %d v%d: added %.2f dB (0-0.1 s), %.2f dB (0.5-1 s), %.2f dB (3-3.5 s)\n", key, velocity,
+                    first, second, later);
+        EXPECT_GT(second, first);
+        EXPECT_GT(later, second);
     }
 }
 
@@ -103,6 +107,7 @@ TEST_F(GrandPedal, LengthensTheMiddleAndLeavesTheTop) {
         const double note = f.noteT60(true, 0.5, 3.0) / f.noteT60(false, 0.5, 3.0);
         const double f0 = instruments::equalTemperedFrequency(c.key);
         const double partial = f.partialT60(true, f0, 0.5, 3.0) / f.partialT60(false, f0, 0.5, 3.0);
+        std::printf("lengthening key %d v%d: note x%.3f, partial 1 x%.3f\n", c.key, c.velocity, note, partial);
         EXPECT_GE(note, c.low);
         EXPECT_LE(note, c.high);
         EXPECT_GE(partial, c.low);

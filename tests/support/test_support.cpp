@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tests/support/test_support.h"
 
+#include "bas/random_stream.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -9,6 +11,17 @@
 #include <iterator>
 
 namespace qndl::test {
+
+namespace {
+// LUMO_TEST_SEED_SET=n runs a test binary's engines with the draws of seed
+// set n (bas/random_stream.h): how far a sound depends on its draws,
+// measured by running the same tests over several sets
+// (scripts/seed-sets.sh). Unset, the product's set 0.
+[[maybe_unused]] const bool kSeedSetRead = [] {
+    if (const char* set = std::getenv("LUMO_TEST_SEED_SET")) RandomStream::setSeedSet(std::strtoull(set, nullptr, 10));
+    return true;
+}();
+}  // namespace
 
 NoticeCapture::NoticeCapture() : previous_(setNoticeSink(this)) { rearmWarningNotices(); }
 

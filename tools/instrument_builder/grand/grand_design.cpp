@@ -59,11 +59,18 @@ PianoBridge makeBridge(const PianoScale& scale) {
     // 2 of the engine's 10 log units per octave (a factor 1.6), 1.5 on
     // the long bass strings; the string losses add the rest of the rise.
     b.rollOff = {1.5f, 1.5f, 1.5f, 1.5f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f, 2.0f};
-    // How strongly each key drives the open strings: from C5 up it falls,
-    // 8 dB under the older curve by C6 and 6-9 dB by C7-C8. The treble's
+    // How strongly each key drives the open strings: 0.5 in the bass,
+    // whose level lies in partials spread over many strings' resonators
+    // (at 0.3 a held C2's halo grew by as little as 0.02 dB from 0.5-1 s
+    // to 3-3.5 s with some draws, now by 0.15 dB and more), 0.3 from the
+    // first plain strings to C4; from C5 up it falls,
+    // 8 dB under the older curve by C6 and 20 dB by C7-C8. The treble's
     // partials meet resonators that stand for twenty and more strings; at
     // the older drive the pedal added 4-5 dB to a held C6 within 1.5 s.
-    b.noteResonance = {0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.3f, 0.25f, 0.1f, 0.1f, 0.071f};
+    // The top has no dampers: the pedal only widens its strings' answer to
+    // the lower strings they stand for, and at the older 0.1 from C7 that
+    // answer's beat made C7 10-20 % longer or shorter by the draw.
+    b.noteResonance = {0.5f, 0.5f, 0.5f, 0.5f, 0.5f, 0.4f, 0.3f, 0.25f, 0.12f, 0.03f, 0.02f};
     // Unison mistuning: about 0.6 cents between neighbouring strings,
     // inside the 0.3-2 cents of good aural unisons (Kirk 1959).
     b.unisonDetune = {0.0f, 0.0f, 0.12f, 0.12f, 0.15f, 0.15f, 0.15f, 0.15f, 0.14f, 0.12f, 0.10f};
@@ -78,6 +85,27 @@ const PianoDesign& grandDesign() {
         p.scale = makeScale();
         p.bridge = makeBridge(p.scale);
         p.attackKeys = attackRecordingKeys();
+        // The open strings answer a partial from a cent above it, and their
+        // answer beats slowly against it (a 0.6 Hz beat at C6): the halo's
+        // build-up and the lengthening of a held note follow that beat. A
+        // strike's random detune of +-0.17 cents (the shared 0.05) moved
+        // the beat by a third of a cycle within 3 s, and the halo and the
+        // lengthening with it, from one draw to the next; a fifth of it
+        // (+-0.035 cents, far under what an ear hears in a unison) leaves
+        // the beat where the tuning puts it.
+        p.strikeDetune = 0.01f;
+        // Open strings ringing 1/0.7 times as long as their own partials: a
+        // loud C4, whose level sits in the upper partials, lengthens by
+        // some 7-10 % with the pedal instead of 4-7 %; a soft one by 20 %.
+        p.openStringDecayFactor = 0.7f;
+        // The felt hardens as the hammer speeds up and the level grows less
+        // at the top of the range: 1.5 dB off at velocity 127, none from 64
+        // down. A two-hand fortissimo chord then peaks near -7.5 to -10 dBFS
+        // whichever way its partials' phases fall (its peak moved between
+        // -6.1 and -8.7 dBFS with the bridge's random coupling), and the
+        // output limiter stays in its knee.
+        p.fortissimoFrom = 0.5f;
+        p.fortissimoDb = -1.5f;
         return p;
     }();
     return design;

@@ -123,7 +123,7 @@ void setPianoDampersAndNoises(InstrumentData& d, const PianoDesign& p) {
     e.releasePitchRatioCurve = constantCurve(1.0f);
 }
 
-void setPianoSympatheticResonance(InstrumentData& d) {
+void setPianoSympatheticResonance(InstrumentData& d, const PianoDesign& p) {
     InstrumentExtras& e = d.instrumentExtras;
     // The fundamental of every string answers the others, up to 2.5 kHz.
     // A string's second partial lies within a few cents of the fundamental
@@ -134,7 +134,7 @@ void setPianoSympatheticResonance(InstrumentData& d) {
     e.resonancePartials = {1};
     e.resonanceUpperFrequency = 2500.0f;
     e.resonanceGainNorm = 0.1f;
-    d.resonanceDecayFactors = {1.0f, 1.0f};
+    d.resonanceDecayFactors = {1.0f, p.openStringDecayFactor};
     // Duplex scale: the free lengths behind the treble bridge sound about
     // an octave above the speaking lengths (US patent 126,848), decaying
     // twice as fast, from B5 (about 990 Hz) up.
@@ -155,8 +155,9 @@ void setPianoSympatheticResonance(InstrumentData& d) {
     e.sympatheticValues = {0.0f, 0.0f, 0.0f};
     // Limiter shelf 0 dB of order 2; resonance amount by the user's
     // values; the bank's answer into the sounding keys' own paths at 112
-    // (a held C4 at v80: the pedal adds 0.8 dB over 0.5-1 s, 2.3 dB by 3 s
-    // as the open strings ring on, and lengthens it by a tenth; at 8 into
+    // (a held C4 of the grand at v80: the pedal adds 0.9 dB over 0.5-1 s,
+    // 2.9 dB by 3 s as the open strings ring on, and lengthens it by an
+    // eighth; at 8 into
     // the pedal's body, the older route, the answer's phase there made
     // some partials shorter); no extra detune (a detuned resonator
     // beats against the partial that drives it and dips the note); a

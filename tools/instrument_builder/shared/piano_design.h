@@ -68,6 +68,17 @@ struct PianoDesign {
     // The level of the slow modes under the prompt one (dB), by key.
     std::vector<float> directSoundKeys = {21.0f, 48.0f, 60.0f, 72.0f, 108.0f};
     std::vector<float> directSoundDb = {14.0f, 15.0f, 7.0f, 12.0f, 20.0f};
+    // Level added at the top of the velocity range (dB): 0 up to
+    // velocity fortissimoFrom (0..1), falling linearly to fortissimoDb at 1.
+    float fortissimoFrom = 0.8f;
+    float fortissimoDb = 0.0f;
+    // Each strike's random detune of every string partial (the engine's
+    // amount: up to +-0.2 % of it each way).
+    float strikeDetune = 0.05f;
+    // The open strings' decay in the resonance bank against their own
+    // strings' (under 1: they ring on longer than the partials that feed
+    // them, as the many strings of a lifted pedal do).
+    float openStringDecayFactor = 1.0f;
     // The last damped key.
     float lastDamperNote = 88.0f;
     // Time for 90 dB of damping (s): at the lowest key, falling by the

@@ -86,7 +86,7 @@ InstrumentData makePiano(const PianoDesign& p, void (*identity)(InstrumentData&)
     setPianoHammerAndSpectra(d, p);
     setPianoBridgeAndDecay(d, p);
     setPianoDampersAndNoises(d, p);
-    setPianoSympatheticResonance(d);
+    setPianoSympatheticResonance(d, p);
     setPianoBodyAndRoom(d);
     output(d);
     return d;

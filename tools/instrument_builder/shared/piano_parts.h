@@ -23,7 +23,7 @@ InterpolatedData feltProfile(const PianoDesign& p, const std::vector<float>& fre
 void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p);
 void setPianoBridgeAndDecay(InstrumentData& d, const PianoDesign& p);
 void setPianoDampersAndNoises(InstrumentData& d, const PianoDesign& p);
-void setPianoSympatheticResonance(InstrumentData& d);
+void setPianoSympatheticResonance(InstrumentData& d, const PianoDesign& p);
 // The open strings' body, the room, the head filter, the output processor
 // and the tremolo's phases.
 void setPianoBodyAndRoom(InstrumentData& d);

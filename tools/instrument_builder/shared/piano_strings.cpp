@@ -145,7 +145,7 @@ void setPianoStrings(InstrumentData& d, const PianoDesign& p) {
     d.unisonWidthCurve = constantCurve(1.0f);
     // Each string of a unison has its own B, a few percent apart.
     d.unisonSpreadCurve = constantCurve(3.0f);
-    d.randomDetuneAmount = 0.05f;
+    d.randomDetuneAmount = p.strikeDetune;
     d.unisonDetuneVelocityFactor = 1.0f;  // no velocity-dependent unison shift
 
     // Inharmonicity: per key, from the scale (cents = B x 1200 / ln 4).
@@ -256,7 +256,9 @@ void setPianoHammerAndSpectra(InstrumentData& d, const PianoDesign& p) {
     // the peak levels of real grands (15-22 dB, peak level about linear
     // in hammer speed); the curve adds nothing.
     d.dynamicsRatio = 25.0f;
-    d.velocityCurve = pointCurve({0.0f, 1.0f}, {0.0f, 0.0f});
+    d.velocityCurve = p.fortissimoDb == 0.0f
+                          ? pointCurve({0.0f, 1.0f}, {0.0f, 0.0f})
+                          : pointCurve({0.0f, p.fortissimoFrom, 1.0f}, {0.0f, 0.0f, p.fortissimoDb});
     // Phantom partials of the tension modulation: doubles and sums of the
     // partials below 400 Hz, so up to about 800 Hz, where they colour the
     // bass at forte (without those above 400 Hz a forte A0 changes by a

@@ -38,6 +38,7 @@
 #include "synth/keyboard_state.h"
 #include "synth/stages/mixer.h"
 #include "synth/render_info.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <array>
 #include <atomic>
@@ -242,6 +243,10 @@ private:
     SampleChunk keyDelayBus_;
     SampleChunk hostChannels_;
     std::array<SampleChunk, engine_limits::kScratchChunks> scratch_;
+    // Alone: the main blocks of the voices the block renders, their banks
+    // queued together on the batch (one chunk per listed voice).
+    std::vector<SampleChunk> voiceMains_;
+    BankBatch bankBatch_;
     int outputSources_ = 0;
 
     // Output

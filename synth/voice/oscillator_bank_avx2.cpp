@@ -208,41 +208,11 @@ QNDL_AVX2 inline void harpLastPair(float* state, const float* coefs, const float
     storeTwoGroups(state, 8, 0, 1, 4, y1);
 }
 
-}  // namespace
-
-QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
-                        float* scratch) noexcept {
-    int g = 0;
-    // Four vectors per pass keep their state in registers and enough
-    // recurrences in flight (measured faster than six, which spill); the
-    // rest in one smaller pass and a last pair.
-    for (; g + 8 <= groups; g += 8) harpPass<2>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
-    if (g + 4 <= groups) {
-        harpPass<1>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
-        g += 4;
-    }
-    if (g + 2 <= groups) harpLastPair(state + 8 * g, coefs + 12 * g, input, scratch, frames);
-    addLaneSumsInOrder(scratch, out, frames);
-}
-
-QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
-                          bool flushTiny) noexcept {
-    // 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
-    // aligned, so step to the next 32-byte boundary inside its slack.
-    float* rows = reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
-    const int vectors = groups / 2;
-    if (vectors == 0) {
-        const __m256 zero = _mm256_setzero_ps();
-        for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
-    }
-    if (flushTiny)
-        hornerPasses<true>(state, coefs, vectors, rows, frames);
-    else
-        hornerPasses<false>(state, coefs, vectors, rows, frames);
-    // Each frame's eight lane sums: l0 + l4 .. l3 + l7 first, then those
-    // four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at a time, the
-    // first four in the low halves, the next four in the high halves; the
-    // order of the adds is the four-frame form's, so is every sum.
+// Each frame's eight lane sums in rows added to out[k]: l0 + l4 .. l3 + l7
+// first, then those four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at
+// a time, the first four in the low halves, the next four in the high
+// halves; the order of the adds is the four-frame form's, so is every sum.
+QNDL_AVX2 inline void foldRows(const float* rows, float* out, int frames) {
     int k = 0;
     for (; k + 8 <= frames; k += 8) {
         __m256 a[4];
@@ -266,6 +236,222 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
         const __m128 sum = _mm_add_ps(_mm_add_ps(r0, r1), _mm_add_ps(r2, r3));
         _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), sum));
     }
+}
+
+// 32-byte alignment of the scratch rows: the bank's scratch is 16-byte
+// aligned, so step to the next 32-byte boundary inside its slack.
+inline float* alignedRows(float* scratch) {
+    return reinterpret_cast<float*>((reinterpret_cast<uintptr_t>(scratch) + 31u) & ~uintptr_t(31));
+}
+
+// The size of a bank's last pass (1..6, 7 for six and one) of `vectors` > 0.
+constexpr int lastPassOf(int vectors) {
+    return vectors <= kFusedMax ? vectors : lastPassOf(vectors - 6);
+}
+
+// The last pass of up to three banks in one loop over the frames: each
+// bank's A, B, C vectors (the zero sizes last) keep their own sums into
+// their own rows, as hornerPass gives them; only the loop is shared, so
+// that the recurrences of small banks keep the units busy together. A
+// bank whose last pass is its first writes 0 + sum (the rows it reads are
+// masked to zero).
+struct PassSegment {
+    float* state;
+    const float* coefs;
+    float* rows;
+    bool first;
+};
+
+template <int A, int B, int C>
+QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
+    constexpr int N = A + B + C;
+    constexpr int kSegments = 1 + (B > 0) + (C > 0);
+    constexpr int size[3] = {A, B, C};
+    constexpr int start[3] = {0, A, A + B};
+    alignas(32) float c[2 * N * 8];
+    __m256 x0[N], x1[N];
+    __m256 keep[kSegments];
+    float* rows[kSegments];
+    const __m256 tiny = _mm256_set1_ps(1e-12f);
+    for (int s = 0; s < kSegments; ++s) {
+        rows[s] = seg[s].rows;
+        keep[s] = seg[s].first ? _mm256_setzero_ps() : _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+        for (int v = 0; v < size[s]; ++v) {
+            const int i = start[s] + v;
+            _mm256_store_ps(c + 16 * i, loadLanes(seg[s].coefs + 16 * v, 0));
+            _mm256_store_ps(c + 16 * i + 8, loadLanes(seg[s].coefs + 16 * v, 4));
+            x0[i] = loadLanes(seg[s].state + 16 * v, 0);
+            x1[i] = loadLanes(seg[s].state + 16 * v, 4);
+            if (flushTiny) {
+                x0[i] = _mm256_sub_ps(_mm256_add_ps(x0[i], tiny), tiny);
+                x1[i] = _mm256_sub_ps(_mm256_add_ps(x1[i], tiny), tiny);
+            }
+        }
+    }
+    for (int k = 0; k < frames; k += 2) {
+        for (int s = 0; s < kSegments; ++s) {
+            __m256 s0 = x0[start[s]], s1 = x1[start[s]];
+            for (int v = start[s] + 1; v < start[s] + size[s]; ++v) {
+                s0 = _mm256_add_ps(s0, x0[v]);
+                s1 = _mm256_add_ps(s1, x1[v]);
+            }
+            float* r = rows[s] + 8 * k;
+            _mm256_store_ps(r, _mm256_add_ps(_mm256_and_ps(_mm256_load_ps(r), keep[s]), s0));
+            _mm256_store_ps(r + 8, _mm256_add_ps(_mm256_and_ps(_mm256_load_ps(r + 8), keep[s]), s1));
+        }
+        for (int v = 0; v < N; ++v) {
+            const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
+            const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
+            const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
+            x0[v] = x2;
+            x1[v] = x3;
+        }
+    }
+    for (int s = 0; s < kSegments; ++s) {
+        for (int v = 0; v < size[s]; ++v) {
+            storeLanes(seg[s].state + 16 * v, 0, x0[start[s] + v]);
+            storeLanes(seg[s].state + 16 * v, 4, x1[start[s] + v]);
+        }
+    }
+}
+
+using PackedPassFn = void (*)(const PassSegment*, int, bool);
+
+constexpr int packCode(int a, int b, int c) { return 64 * a + 8 * b + c; }
+
+// The shared passes there are: sizes a >= b >= c, a + b + c <= 6 (six
+// vectors fill the registers), b > 0.
+PackedPassFn packedPassFor(int a, int b, int c) {
+    switch (packCode(a, b, c)) {
+        case packCode(1, 1, 0): return packedPass<1, 1, 0>;
+        case packCode(2, 1, 0): return packedPass<2, 1, 0>;
+        case packCode(3, 1, 0): return packedPass<3, 1, 0>;
+        case packCode(4, 1, 0): return packedPass<4, 1, 0>;
+        case packCode(5, 1, 0): return packedPass<5, 1, 0>;
+        case packCode(2, 2, 0): return packedPass<2, 2, 0>;
+        case packCode(3, 2, 0): return packedPass<3, 2, 0>;
+        case packCode(4, 2, 0): return packedPass<4, 2, 0>;
+        case packCode(3, 3, 0): return packedPass<3, 3, 0>;
+        case packCode(1, 1, 1): return packedPass<1, 1, 1>;
+        case packCode(2, 1, 1): return packedPass<2, 1, 1>;
+        case packCode(3, 1, 1): return packedPass<3, 1, 1>;
+        case packCode(4, 1, 1): return packedPass<4, 1, 1>;
+        case packCode(2, 2, 1): return packedPass<2, 2, 1>;
+        case packCode(3, 2, 1): return packedPass<3, 2, 1>;
+        case packCode(2, 2, 2): return packedPass<2, 2, 2>;
+        default: return nullptr;
+    }
+}
+
+// Every pass of a bank before its last one.
+template <bool FlushTiny>
+QNDL_AVX2 inline void leadingPasses(const HornerJob& job, float* rows, int frames) {
+    const int vectors = job.groups / 2;
+    const int lead = vectors - lastPassOf(vectors);
+    for (int v = 0; v < lead; v += 6) {
+        if (v == 0)
+            hornerPass<6, 0, true, FlushTiny>(job.state, job.coefs, rows, frames);
+        else
+            hornerPass<6, 0, false, FlushTiny>(job.state + 16 * v, job.coefs + 16 * v, rows, frames);
+    }
+}
+}  // namespace
+
+QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const float* input, float* out, int frames,
+                        float* scratch) noexcept {
+    int g = 0;
+    // Four vectors per pass keep their state in registers and enough
+    // recurrences in flight (measured faster than six, which spill); the
+    // rest in one smaller pass and a last pair.
+    for (; g + 8 <= groups; g += 8) harpPass<2>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+    if (g + 4 <= groups) {
+        harpPass<1>(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+        g += 4;
+    }
+    if (g + 2 <= groups) harpLastPair(state + 8 * g, coefs + 12 * g, input, scratch, frames);
+    addLaneSumsInOrder(scratch, out, frames);
+}
+
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                          bool flushTiny) noexcept {
+    float* rows = alignedRows(scratch);
+    const int vectors = groups / 2;
+    if (vectors == 0) {
+        const __m256 zero = _mm256_setzero_ps();
+        for (int k = 0; k < frames; ++k) _mm256_store_ps(rows + 8 * k, zero);
+    }
+    if (flushTiny)
+        hornerPasses<true>(state, coefs, vectors, rows, frames);
+    else
+        hornerPasses<false>(state, coefs, vectors, rows, frames);
+    foldRows(rows, out, frames);
+}
+
+namespace {
+
+// Banks by the size of their last pass: those of 1..5 vectors share passes
+// (the largest first, with the largest that still fit, at most three to a
+// pass); the others, and one left without a partner, render alone.
+template <bool FlushTiny>
+QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames) {
+    constexpr int kChunk = 64;
+    for (int from = 0; from < count; from += kChunk) {
+        const int n = std::min(kChunk, count - from);
+        const HornerJob* chunk = jobs + from;
+        std::uint8_t waiting[6][kChunk];
+        int waitingCount[6] = {};
+        for (int j = 0; j < n; ++j) {
+            const int vectors = chunk[j].groups / 2;
+            const int last = vectors == 0 ? 0 : lastPassOf(vectors);
+            if (last >= 1 && last <= 5)
+                waiting[last][waitingCount[last]++] = static_cast<std::uint8_t>(j);
+            else
+                hornerAvx2(chunk[j].state, chunk[j].coefs, chunk[j].groups, chunk[j].out, frames, chunk[j].scratch,
+                           FlushTiny);
+        }
+        for (int a = 5; a >= 1; --a) {
+            while (waitingCount[a] > 0) {
+                int member[3], size[3], m = 0;
+                member[m] = waiting[a][--waitingCount[a]];
+                size[m++] = a;
+                int room = 6 - a;
+                for (int b = std::min(room, a); b >= 1 && m < 3;) {
+                    if (waitingCount[b] == 0) {
+                        --b;
+                        continue;
+                    }
+                    member[m] = waiting[b][--waitingCount[b]];
+                    size[m++] = b;
+                    room -= b;
+                    b = std::min(room, b);
+                }
+                if (m == 1) {
+                    const HornerJob& job = chunk[member[0]];
+                    hornerAvx2(job.state, job.coefs, job.groups, job.out, frames, job.scratch, FlushTiny);
+                    continue;
+                }
+                PassSegment seg[3];
+                for (int i = 0; i < m; ++i) {
+                    const HornerJob& job = chunk[member[i]];
+                    float* rows = alignedRows(job.scratch);
+                    leadingPasses<FlushTiny>(job, rows, frames);
+                    const int lead = job.groups / 2 - size[i];
+                    seg[i] = {job.state + 16 * lead, job.coefs + 16 * lead, rows, lead == 0};
+                }
+                packedPassFor(size[0], size[1], m > 2 ? size[2] : 0)(seg, frames, FlushTiny);
+                for (int i = 0; i < m; ++i) foldRows(seg[i].rows, chunk[member[i]].out, frames);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+QNDL_AVX2 void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, bool flushTiny) noexcept {
+    if (flushTiny)
+        renderPacked<true>(jobs, count, frames);
+    else
+        renderPacked<false>(jobs, count, frames);
 }
 
 }  // namespace qndl::bank_kernels

@@ -59,6 +59,27 @@ struct WorkerRig {
         }
         return out;
     }
+
+    // Renders blocks as the audio thread does without a worker: every
+    // voice's main bank queued first and the batch run, then the renders.
+    std::vector<float> renderQueued(int blocks) {
+        BankBatch batch;
+        batch.reserve(kNotes);
+        std::vector<SampleChunk> mains(kNotes, SampleChunk(1, kBlock));
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < kNotes; ++i) {
+                playing[i]->renderAlone = true;
+                EXPECT_TRUE(playing[i]->queueMainBank(mains[i], batch));
+            }
+            batch.run();
+            for (NoteGenerator* v : playing) {
+                EXPECT_TRUE(v->render(main, second, mix, false));
+                out.insert(out.end(), mix.channel(0), mix.channel(0) + kBlock);
+            }
+        }
+        return out;
+    }
 };
 
 TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
@@ -69,6 +90,17 @@ TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
     const std::vector<float> a = single.render(600, nullptr);
     const std::vector<float> b = multi.render(600, &worker);
     worker.stopAll();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
+
+// Alone, the voices' main banks render together on one batch (their short
+// passes shared) before the voices render: the bytes of each voice's own
+// render, fade-ins and prunes included.
+TEST(SynthWorker, AloneBatchedBanksGiveTheBytesOfEachVoiceAlone) {
+    WorkerRig plain, batched;
+    const std::vector<float> a = plain.render(600, nullptr);
+    const std::vector<float> b = batched.renderQueued(600);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }

@@ -191,20 +191,22 @@ namespace qndl::bank_kernels {
 // is loaded.
 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
                 bool flushTiny = false) noexcept;
-// One bank's hornerAvx2 call (groups even, frames a multiple of 4 and at
-// most kBankMaxFrames, pointers as there).
+// One bank's hornerAvx2 call but its scratch (groups even, frames a
+// multiple of 4 and at most kBankMaxFrames, pointers as there).
 struct HornerJob {
     float* state;
     const float* coefs;
     int groups;
     float* out;
-    float* scratch;
 };
+// Floats of hornerAvx2Packed's scratch for blocks of `frames`.
+constexpr int packedScratchFloats(int frames) { return 3 * (8 * frames + 24) + 8; }
 // Renders every job as hornerAvx2 would, bit for bit, each bank with its
-// own recurrences, sums, rows and output; only the loops over the frames
-// are shared: the last pass of banks whose last pass is short (1..5
-// vectors) runs together with up to two others' (six vectors at most).
-void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, bool flushTiny) noexcept;
+// own recurrences, sums and output; only the loops over the frames are
+// shared: the last pass of banks whose last pass is short (1..5 vectors)
+// runs together with up to two others' (six vectors at most). scratch:
+// packedScratchFloats(frames), 16-byte aligned, overwritten.
+void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, float* scratch, bool flushTiny) noexcept;
 // The AVX2 resonator kernel: the contract of do_harp_sse_asm, and the same
 // value for every resonator and the same sum in the same order (eight
 // resonators per vector, several vectors in flight).
@@ -222,7 +224,8 @@ namespace qndl {
 // Threads: audio (no allocation but reserve); one thread at a time.
 class BankBatch {
 public:
-    // Room for n renders (allocates; before rendering starts).
+    // Room for n renders of at most kBankMaxFrames (allocates; before
+    // rendering starts).
     void reserve(int n);
     // One more render of `frames` (the block's; every job of a run has the
     // same); asserts room.
@@ -233,6 +236,7 @@ public:
 
 private:
     std::vector<bank_kernels::HornerJob> jobs_;
+    SimdVector scratch_;
     int frames_ = 0;
 };
 

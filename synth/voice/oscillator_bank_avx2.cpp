@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 #include <immintrin.h>
 
 #define QNDL_AVX2 __attribute__((target("avx2")))
@@ -253,16 +254,14 @@ constexpr int lastPassOf(int vectors) {
 // bank's A, B, C vectors (the zero sizes last) keep their own sums into
 // their own rows, as hornerPass gives them; only the loop is shared, so
 // that the recurrences of small banks keep the units busy together. A
-// bank whose last pass is its first writes 0 + sum (the rows it reads are
-// masked to zero).
+// bank whose last pass is its first (bit s of First) writes 0 + sum.
 struct PassSegment {
     float* state;
     const float* coefs;
     float* rows;
-    bool first;
 };
 
-template <int A, int B, int C>
+template <int A, int B, int C, unsigned First>
 QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
     constexpr int N = A + B + C;
     constexpr int kSegments = 1 + (B > 0) + (C > 0);
@@ -270,12 +269,12 @@ QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
     constexpr int start[3] = {0, A, A + B};
     alignas(32) float c[2 * N * 8];
     __m256 x0[N], x1[N];
-    __m256 keep[kSegments];
     float* rows[kSegments];
     const __m256 tiny = _mm256_set1_ps(1e-12f);
+#pragma GCC unroll 3
     for (int s = 0; s < kSegments; ++s) {
         rows[s] = seg[s].rows;
-        keep[s] = seg[s].first ? _mm256_setzero_ps() : _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+#pragma GCC unroll 6
         for (int v = 0; v < size[s]; ++v) {
             const int i = start[s] + v;
             _mm256_store_ps(c + 16 * i, loadLanes(seg[s].coefs + 16 * v, 0));
@@ -289,16 +288,23 @@ QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
         }
     }
     for (int k = 0; k < frames; k += 2) {
+        // Unrolled, so that the state stays in registers.
+#pragma GCC unroll 3
         for (int s = 0; s < kSegments; ++s) {
             __m256 s0 = x0[start[s]], s1 = x1[start[s]];
+#pragma GCC unroll 6
             for (int v = start[s] + 1; v < start[s] + size[s]; ++v) {
                 s0 = _mm256_add_ps(s0, x0[v]);
                 s1 = _mm256_add_ps(s1, x1[v]);
             }
             float* r = rows[s] + 8 * k;
-            _mm256_store_ps(r, _mm256_add_ps(_mm256_and_ps(_mm256_load_ps(r), keep[s]), s0));
-            _mm256_store_ps(r + 8, _mm256_add_ps(_mm256_and_ps(_mm256_load_ps(r + 8), keep[s]), s1));
+            const bool first = ((First >> s) & 1u) != 0;
+            const __m256 r0 = first ? _mm256_setzero_ps() : _mm256_load_ps(r);
+            const __m256 r1 = first ? _mm256_setzero_ps() : _mm256_load_ps(r + 8);
+            _mm256_store_ps(r, _mm256_add_ps(r0, s0));
+            _mm256_store_ps(r + 8, _mm256_add_ps(r1, s1));
         }
+#pragma GCC unroll 6
         for (int v = 0; v < N; ++v) {
             const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
             const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
@@ -307,7 +313,9 @@ QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
             x1[v] = x3;
         }
     }
+#pragma GCC unroll 3
     for (int s = 0; s < kSegments; ++s) {
+#pragma GCC unroll 6
         for (int v = 0; v < size[s]; ++v) {
             storeLanes(seg[s].state + 16 * v, 0, x0[start[s] + v]);
             storeLanes(seg[s].state + 16 * v, 4, x1[start[s] + v]);
@@ -317,28 +325,41 @@ QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
 
 using PackedPassFn = void (*)(const PassSegment*, int, bool);
 
+// The pass of sizes A, B, C for each set of first passes (bit s: segment s).
+template <int A, int B, int C, unsigned... Masks>
+PackedPassFn withFirst(unsigned first, std::integer_sequence<unsigned, Masks...>) {
+    static constexpr PackedPassFn table[] = {packedPass<A, B, C, Masks>...};
+    return table[first];
+}
+
+template <int A, int B, int C>
+PackedPassFn withFirst(unsigned first) {
+    return withFirst<A, B, C>(first, std::make_integer_sequence<unsigned, (C > 0 ? 8u : 4u)>());
+}
+
 constexpr int packCode(int a, int b, int c) { return 64 * a + 8 * b + c; }
 
 // The shared passes there are: sizes a >= b >= c, a + b + c <= 6 (six
-// vectors fill the registers), b > 0.
-PackedPassFn packedPassFor(int a, int b, int c) {
+// vectors fill the registers), b > 0; `first` marks the segments whose
+// last pass is their first.
+PackedPassFn packedPassFor(int a, int b, int c, unsigned first) {
     switch (packCode(a, b, c)) {
-        case packCode(1, 1, 0): return packedPass<1, 1, 0>;
-        case packCode(2, 1, 0): return packedPass<2, 1, 0>;
-        case packCode(3, 1, 0): return packedPass<3, 1, 0>;
-        case packCode(4, 1, 0): return packedPass<4, 1, 0>;
-        case packCode(5, 1, 0): return packedPass<5, 1, 0>;
-        case packCode(2, 2, 0): return packedPass<2, 2, 0>;
-        case packCode(3, 2, 0): return packedPass<3, 2, 0>;
-        case packCode(4, 2, 0): return packedPass<4, 2, 0>;
-        case packCode(3, 3, 0): return packedPass<3, 3, 0>;
-        case packCode(1, 1, 1): return packedPass<1, 1, 1>;
-        case packCode(2, 1, 1): return packedPass<2, 1, 1>;
-        case packCode(3, 1, 1): return packedPass<3, 1, 1>;
-        case packCode(4, 1, 1): return packedPass<4, 1, 1>;
-        case packCode(2, 2, 1): return packedPass<2, 2, 1>;
-        case packCode(3, 2, 1): return packedPass<3, 2, 1>;
-        case packCode(2, 2, 2): return packedPass<2, 2, 2>;
+        case packCode(1, 1, 0): return withFirst<1, 1, 0>(first);
+        case packCode(2, 1, 0): return withFirst<2, 1, 0>(first);
+        case packCode(3, 1, 0): return withFirst<3, 1, 0>(first);
+        case packCode(4, 1, 0): return withFirst<4, 1, 0>(first);
+        case packCode(5, 1, 0): return withFirst<5, 1, 0>(first);
+        case packCode(2, 2, 0): return withFirst<2, 2, 0>(first);
+        case packCode(3, 2, 0): return withFirst<3, 2, 0>(first);
+        case packCode(4, 2, 0): return withFirst<4, 2, 0>(first);
+        case packCode(3, 3, 0): return withFirst<3, 3, 0>(first);
+        case packCode(1, 1, 1): return withFirst<1, 1, 1>(first);
+        case packCode(2, 1, 1): return withFirst<2, 1, 1>(first);
+        case packCode(3, 1, 1): return withFirst<3, 1, 1>(first);
+        case packCode(4, 1, 1): return withFirst<4, 1, 1>(first);
+        case packCode(2, 2, 1): return withFirst<2, 2, 1>(first);
+        case packCode(3, 2, 1): return withFirst<3, 2, 1>(first);
+        case packCode(2, 2, 2): return withFirst<2, 2, 2>(first);
         default: return nullptr;
     }
 }
@@ -393,8 +414,12 @@ namespace {
 // (the largest first, with the largest that still fit, at most three to a
 // pass); the others, and one left without a partner, render alone.
 template <bool FlushTiny>
-QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames) {
+QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames, float* scratch) {
     constexpr int kChunk = 64;
+    // The rows are scratch of one render each: three sets serve every
+    // pass, staggered so that their lines fall apart in the cache.
+    float* const rowSets[3] = {alignedRows(scratch), alignedRows(scratch) + 8 * frames + 24,
+                               alignedRows(scratch) + 2 * (8 * frames + 24)};
     for (int from = 0; from < count; from += kChunk) {
         const int n = std::min(kChunk, count - from);
         const HornerJob* chunk = jobs + from;
@@ -406,7 +431,7 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames) {
             if (last >= 1 && last <= 5)
                 waiting[last][waitingCount[last]++] = static_cast<std::uint8_t>(j);
             else
-                hornerAvx2(chunk[j].state, chunk[j].coefs, chunk[j].groups, chunk[j].out, frames, chunk[j].scratch,
+                hornerAvx2(chunk[j].state, chunk[j].coefs, chunk[j].groups, chunk[j].out, frames, rowSets[0],
                            FlushTiny);
         }
         for (int a = 5; a >= 1; --a) {
@@ -427,18 +452,20 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames) {
                 }
                 if (m == 1) {
                     const HornerJob& job = chunk[member[0]];
-                    hornerAvx2(job.state, job.coefs, job.groups, job.out, frames, job.scratch, FlushTiny);
+                    hornerAvx2(job.state, job.coefs, job.groups, job.out, frames, rowSets[0], FlushTiny);
                     continue;
                 }
                 PassSegment seg[3];
+                unsigned first = 0;
                 for (int i = 0; i < m; ++i) {
                     const HornerJob& job = chunk[member[i]];
-                    float* rows = alignedRows(job.scratch);
+                    float* rows = rowSets[i];
                     leadingPasses<FlushTiny>(job, rows, frames);
                     const int lead = job.groups / 2 - size[i];
-                    seg[i] = {job.state + 16 * lead, job.coefs + 16 * lead, rows, lead == 0};
+                    seg[i] = {job.state + 16 * lead, job.coefs + 16 * lead, rows};
+                    if (lead == 0) first |= 1u << i;
                 }
-                packedPassFor(size[0], size[1], m > 2 ? size[2] : 0)(seg, frames, FlushTiny);
+                packedPassFor(size[0], size[1], m > 2 ? size[2] : 0, first)(seg, frames, FlushTiny);
                 for (int i = 0; i < m; ++i) foldRows(seg[i].rows, chunk[member[i]].out, frames);
             }
         }
@@ -447,11 +474,12 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames) {
 
 }  // namespace
 
-QNDL_AVX2 void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, bool flushTiny) noexcept {
+QNDL_AVX2 void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, float* scratch,
+                                bool flushTiny) noexcept {
     if (flushTiny)
-        renderPacked<true>(jobs, count, frames);
+        renderPacked<true>(jobs, count, frames, scratch);
     else
-        renderPacked<false>(jobs, count, frames);
+        renderPacked<false>(jobs, count, frames, scratch);
 }
 
 }  // namespace qndl::bank_kernels

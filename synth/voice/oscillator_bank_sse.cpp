@@ -183,11 +183,14 @@ bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
     if (groups == 0) return true;
     // Horner slots are padded to whole pairs of groups.
     const int pairedGroups = (groups + 1) / 2 * 2;
-    batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0), scratch_.data()}, frames);
+    batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);
     return true;
 }
 
-void BankBatch::reserve(int n) { jobs_.reserve(static_cast<size_t>(n)); }
+void BankBatch::reserve(int n) {
+    jobs_.reserve(static_cast<size_t>(n));
+    if (scratch_.size() == 0) scratch_ = SimdVector(static_cast<unsigned>(bank_kernels::packedScratchFloats(kBankMaxFrames)));
+}
 
 void BankBatch::add(const bank_kernels::HornerJob& job, int frames) noexcept {
     QNDL_ASSERT(jobs_.size() < jobs_.capacity());
@@ -199,7 +202,8 @@ void BankBatch::add(const bank_kernels::HornerJob& job, int frames) noexcept {
 void BankBatch::run() noexcept {
     // Every render is a block's first piece: the state takes the denormal
     // guard as render gives it.
-    bank_kernels::hornerAvx2Packed(jobs_.data(), size(), frames_, true);
+    if (jobs_.empty()) return;
+    bank_kernels::hornerAvx2Packed(jobs_.data(), size(), frames_, scratch_.data(), true);
     jobs_.clear();
 }
 

@@ -354,12 +354,11 @@ TEST(VectorBank, Avx2PackedBanksEqualEachBankAlone) {
                 for (int b = 0; b < banks; ++b) {
                     bank_kernels::hornerAvx2(alone[b].state.data(), alone[b].coefs.data(), alone[b].groups,
                                              expected[b].data(), frames, scratch[b].data(), flush);
-                    // Rows left over from another render: a bank's first pass must not read them.
-                    for (float& x : scratch[b]) x = std::nanf("");
-                    jobs.push_back({packed[b].state.data(), packed[b].coefs.data(), packed[b].groups, out[b].data(),
-                                    scratch[b].data()});
+                    jobs.push_back({packed[b].state.data(), packed[b].coefs.data(), packed[b].groups, out[b].data()});
                 }
-                bank_kernels::hornerAvx2Packed(jobs.data(), banks, frames, flush);
+                // Rows left over from another render: a bank's first pass must not read them.
+                std::vector<float> rows(bank_kernels::packedScratchFloats(frames) + 4, std::nanf(""));
+                bank_kernels::hornerAvx2Packed(jobs.data(), banks, frames, rows.data() + 4, flush);
                 for (int b = 0; b < banks; ++b) {
                     EXPECT_EQ(std::memcmp(out[b].data(), expected[b].data(), sizeof(float) * frames), 0) << b;
                     EXPECT_EQ(std::memcmp(packed[b].state.data(), alone[b].state.data(),

@@ -34,6 +34,21 @@ QNDL_AVX2 inline void storeLanes(float* groupPair, int member, __m256 v) {
     _mm_store_ps(groupPair + 8 + member, _mm256_extractf128_ps(v, 1));
 }
 
+// Every vector's recurrence two frames on: x[n+2] = (c0 x[n] + x[n+1]) c1,
+// then x[n+3] from x[n+1] and x[n+2]; the coefficients c0, c1 of vector v
+// in eight-lane form at c + 16 v.
+template <int N>
+QNDL_AVX2 __attribute__((always_inline)) inline void stepTwoFrames(const float* c, __m256* x0, __m256* x1) {
+#pragma GCC unroll 7
+    for (int v = 0; v < N; ++v) {
+        const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
+        const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
+        const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
+        x0[v] = x2;
+        x1[v] = x3;
+    }
+}
+
 // K vectors of eight partials (2K groups), and R more after them, advance
 // through all frames with their state in registers; the coefficients are
 // read from a local copy in eight-lane form. Every frame's lane sums go to
@@ -71,13 +86,7 @@ QNDL_AVX2 inline void hornerPass(float* state, const float* coefs, float* scratc
             t0 = _mm256_add_ps(t0, x0[v]);
             t1 = _mm256_add_ps(t1, x1[v]);
         }
-        for (int v = 0; v < N; ++v) {
-            const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
-            const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
-            const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
-            x0[v] = x2;
-            x1[v] = x3;
-        }
+        stepTwoFrames<N>(c, x0, x1);
         float* s = scratch + 8 * k;
         const __m256 r0 = First ? _mm256_setzero_ps() : _mm256_load_ps(s);
         const __m256 r1 = First ? _mm256_setzero_ps() : _mm256_load_ps(s + 8);
@@ -304,14 +313,7 @@ QNDL_AVX2 void packedPass(const PassSegment* seg, int frames, bool flushTiny) {
             _mm256_store_ps(r, _mm256_add_ps(r0, s0));
             _mm256_store_ps(r + 8, _mm256_add_ps(r1, s1));
         }
-#pragma GCC unroll 6
-        for (int v = 0; v < N; ++v) {
-            const __m256 c0 = _mm256_load_ps(c + 16 * v), c1 = _mm256_load_ps(c + 16 * v + 8);
-            const __m256 x2 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x0[v]), x1[v]), c1);
-            const __m256 x3 = _mm256_mul_ps(_mm256_add_ps(_mm256_mul_ps(c0, x1[v]), x2), c1);
-            x0[v] = x2;
-            x1[v] = x3;
-        }
+        stepTwoFrames<N>(c, x0, x1);
     }
 #pragma GCC unroll 3
     for (int s = 0; s < kSegments; ++s) {

@@ -304,6 +304,7 @@ void SynthManager::renderVoices() noexcept {
     // below changes another voice's pitch, damper or partials before its
     // render), so every sum stays the same.
     if (alone) {
+        QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
         for (size_t i = 0; i < renderList_.size(); ++i) {
             renderList_[i]->renderAlone = true;
             (void)renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_);

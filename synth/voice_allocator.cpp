@@ -303,7 +303,7 @@ void SynthManager::renderVoices() noexcept {
     // render would have given it (the voices are independent, and nothing
     // below changes another voice's pitch, damper or partials before its
     // render), so every sum stays the same.
-    if (alone) {
+    if (alone && bankBatching_) {
         QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
         for (size_t i = 0; i < renderList_.size(); ++i) {
             renderList_[i]->renderAlone = true;

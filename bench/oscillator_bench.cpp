@@ -6,7 +6,10 @@
 // "items_per_second" column; the
 // "ns_per_partial_sample" counter is its inverse, in nanoseconds); and the
 // resonance bank's resonator kernels, SSE and AVX2, at 64, 282 (the concert
-// grand) and 1024 resonators ("ns_per_resonator_sample").
+// grand) and 1024 resonators ("ns_per_resonator_sample"). BM_BankVoices:
+// the 36 voices of a pedalled piece's block (their banks of 1..14 vectors
+// as often as they come there) rendered one at a time (0) or queued on a
+// batch that packs their short passes together (1), per 64-frame block.
 #include "synth/voice/oscillator_bank.h"
 #include "synth/stages/resonance_bank.h"
 
@@ -64,6 +67,47 @@ void runBank(benchmark::State& state, int variant, BankPath path) {
         benchmark::Counter(items * 1e-9, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// Vectors of the 36 voices: the share of each count in a pedalled piece's
+// voice-blocks (1 vector 20 %, 2 17 %, 3 16 %, then falling).
+constexpr int kVoiceVectors[] = {1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2, 3, 3, 3, 3, 3,
+                                 3, 4, 4, 5, 5, 6, 6, 7, 7, 8, 8, 9, 9, 10, 11, 12, 13, 14};
+
+void BM_BankVoices(benchmark::State& state) {
+    if (!bankAvx2Available()) {
+        state.SkipWithError("no AVX2 on this processor");
+        return;
+    }
+    const bool packed = state.range(0) != 0;
+    std::vector<std::unique_ptr<SGenImpl_Base>> banks;
+    std::vector<SampleChunk> outs;
+    long partials = 0;
+    for (int vectors : kVoiceVectors) {
+        banks.emplace_back();
+        createBank(banks.back(), 3);
+        banks.back()->setCapacity(2048);
+        loadPartials(*banks.back(), 8 * vectors);
+        outs.emplace_back(1, kFrames);
+        partials += 8 * vectors;
+    }
+    BankBatch batch;
+    batch.reserve(static_cast<int>(banks.size()));
+    for (auto _ : state) {
+        for (size_t v = 0; v < banks.size(); ++v) {
+            if (!packed || !banks[v]->queueRender(outs[v], batch)) banks[v]->render(outs[v]);
+        }
+        batch.run();
+        for (SampleChunk& out : outs) {
+            benchmark::DoNotOptimize(out.data());
+            if (out.at(0, 0) > 1e6f || out.at(0, 0) < -1e6f) out.clear();
+        }
+        benchmark::ClobberMemory();
+    }
+    const double items = static_cast<double>(state.iterations()) * static_cast<double>(partials) * kFrames;
+    state.SetItemsProcessed(static_cast<int64_t>(items));
+    state.counters["ns_per_block"] = benchmark::Counter(static_cast<double>(state.iterations()) * 1e-9,
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 void BM_BankScalar(benchmark::State& state) { runBank(state, 0, BankPath::kSse); }
 void BM_BankSse(benchmark::State& state) { runBank(state, 3, BankPath::kSse); }
 void BM_BankAvx2(benchmark::State& state) { runBank(state, 3, BankPath::kAvx2); }
@@ -113,4 +157,5 @@ BENCHMARK(BM_HarpAvx2)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_HarpAvx2Fma)->Arg(64)->Arg(282)->Arg(1024);
 BENCHMARK(BM_BankScalar)->Arg(64)->Arg(512)->Arg(2048);
 BENCHMARK(BM_BankSse)->Arg(64)->Arg(512)->Arg(2048);
+BENCHMARK(BM_BankVoices)->Arg(0)->Arg(1);
 BENCHMARK(BM_BankAvx2)->Arg(40)->Arg(56)->Arg(64)->Arg(72)->Arg(104)->Arg(512)->Arg(2048);

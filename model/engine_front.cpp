@@ -64,6 +64,7 @@ std::unique_ptr<VPiano> makeEngineFront(SampleManager* samples, EngineStatusLink
 }
 
 void VPiano::setRestrikeFolding(bool on) noexcept { manager_->setRestrikeFolding(on); }
+void VPiano::setBankBatching(bool on) noexcept { manager_->setBankBatching(on); }
 
 void VPiano::shutdown() {
     stopUpdateThread();

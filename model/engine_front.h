@@ -132,6 +132,9 @@ public:
     // Restrike folding on or off (see SynthManager::setRestrikeFolding):
     // tests and benchmarks compare the two forms; before rendering.
     void setRestrikeFolding(bool on) noexcept;
+    // The voices' banks rendered together without the worker, or each in
+    // its own render (see SynthManager::setBankBatching); before rendering.
+    void setBankBatching(bool on) noexcept;
     Mutex& renderLock() noexcept { return renderLock_; }
     Mutex& engineLock() noexcept { return engineLock_; }
 

@@ -32,6 +32,9 @@ void SynthManager::configureBuffers(int blockSize, int sources, int hostChannels
     voiceBus_.resize(1, blockSize);
     micSourceBus_.resize(1, blockSize);
     for (SampleChunk& chunk : scratch_) chunk.resize(1, blockSize);
+    voiceMains_.resize(engine_limits::kVoiceCount);
+    for (SampleChunk& chunk : voiceMains_) chunk.resize(1, blockSize);
+    bankBatch_.reserve(engine_limits::kVoiceCount);
     mainBus_.resize(s, blockSize);
     keyDelayBus_.resize(s, blockSize);
     hostChannels_.resize(hostChannels, blockSize);

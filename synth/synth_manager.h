@@ -38,6 +38,7 @@
 #include "synth/keyboard_state.h"
 #include "synth/stages/mixer.h"
 #include "synth/render_info.h"
+#include "synth/voice/oscillator_bank.h"
 
 #include <array>
 #include <atomic>
@@ -190,6 +191,11 @@ public:
     // Before rendering, or on the audio thread.
     void setRestrikeFolding(bool on) noexcept { restrikeFolding_ = on; }
     bool restrikeFolding() const noexcept { return restrikeFolding_; }
+    // Whether the voices, while no worker exists, render their main banks
+    // together before their renders (on by default; off: each voice's bank
+    // in its own render, the plain form the tests and the bench compare
+    // with, the same bytes). Before rendering, or on the audio thread.
+    void setBankBatching(bool on) noexcept { bankBatching_ = on; }
 
 private:
     void handleNoteOff(const EngineEvent& event) noexcept;
@@ -242,6 +248,10 @@ private:
     SampleChunk keyDelayBus_;
     SampleChunk hostChannels_;
     std::array<SampleChunk, engine_limits::kScratchChunks> scratch_;
+    // Alone: the main blocks of the voices the block renders, their banks
+    // queued together on the batch (one chunk per listed voice).
+    std::vector<SampleChunk> voiceMains_;
+    BankBatch bankBatch_;
     int outputSources_ = 0;
 
     // Output
@@ -318,6 +328,7 @@ private:
     std::uint32_t noteStartsLeft_ = kNoteStartsPerBlock;
     bool spreadNoteStarts_ = true;
     bool restrikeFolding_ = true;
+    bool bankBatching_ = true;
 
     // Load statistics
     std::uint32_t loadSamples_ = 0;

@@ -308,6 +308,19 @@ void SynthManager::renderVoices() noexcept {
         renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+    // Alone, the voices' main banks render first, together: small banks
+    // share their passes over the frames. Each voice's bank sees what its
+    // render would have given it (the voices are independent, and nothing
+    // below changes another voice's pitch, damper or partials before its
+    // render), so every sum stays the same.
+    if (alone && bankBatching_) {
+        QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
+        for (size_t i = 0; i < renderList_.size(); ++i) {
+            renderList_[i]->renderAlone = true;
+            (void)renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_);
+        }
+        bankBatch_.run();
+    }
 
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders

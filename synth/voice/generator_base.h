@@ -26,6 +26,7 @@
 
 namespace qndl {
 
+class BankBatch;
 class GeneratorBase;
 class SampleChunk;
 struct NoteModel;
@@ -70,6 +71,12 @@ public:
     // false only when nonBlocking and the worker holds the voice.
     [[nodiscard]] virtual bool render(SampleChunk& main, SampleChunk& second, SampleChunk& mix,
                                       bool nonBlocking) noexcept = 0;
+    // Alone (renderAlone), before the block's renders: starts the main
+    // output's block into `main` (frames as render's) and queues its bank
+    // render on the batch; after the batch has run, the render that
+    // follows takes the block from `main`, as if it had computed it then.
+    // False: nothing queued, the render computes its block itself.
+    virtual bool queueMainBank(SampleChunk& /*main*/, BankBatch& /*batch*/) noexcept { return false; }
     // Worker side: computes one block ahead when there is room; whether it did.
     [[nodiscard]] virtual bool renderAhead(unsigned frames, int threadIndex) noexcept = 0;
     virtual void setDamper(bool engaged, bool keyHeld, float level) noexcept = 0;

@@ -31,9 +31,11 @@
 #include "dsp/zeroed_pages.h"
 
 #include <memory>
+#include <vector>
 
 namespace qndl {
 
+class BankBatch;
 class SampleChunk;
 
 class SGenImpl_Base {
@@ -57,6 +59,10 @@ public:
     virtual void removePartial(int i) noexcept = 0;
     // Adds the sum of all active partials to the first channel of out.
     virtual void render(SampleChunk& out) noexcept = 0;
+    // render(out) left for the batch to run with other banks' (whose
+    // result is render's, bit for bit); false: this bank cannot, nothing
+    // is queued. Until the batch runs, the bank and out stay as they are.
+    virtual bool queueRender(SampleChunk& /*out*/, BankBatch& /*batch*/) noexcept { return false; }
 
     // Multiplies the first `rampRemaining` samples of the block by the
     // quarter-sine fade-in; nothing when none remains.
@@ -125,6 +131,9 @@ public:
     void setStatePairs(const float* pairs) noexcept override;
     void removePartial(int i) noexcept override;
     void render(SampleChunk& out) noexcept override;
+    // Queues where it renders with AVX2 in Horner form and out has at most
+    // kBankMaxFrames frames.
+    bool queueRender(SampleChunk& out, BankBatch& batch) noexcept override;
     void coefficientsAt(int i, float& first, float& second) const noexcept override;
     void stateAt(int i, float& x0, float& x1) const noexcept override;
 
@@ -182,6 +191,22 @@ namespace qndl::bank_kernels {
 // is loaded.
 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
                 bool flushTiny = false) noexcept;
+// One bank's hornerAvx2 call but its scratch (groups even, frames a
+// multiple of 4 and at most kBankMaxFrames, pointers as there).
+struct HornerJob {
+    float* state;
+    const float* coefs;
+    int groups;
+    float* out;
+};
+// Floats of hornerAvx2Packed's scratch for blocks of `frames`.
+constexpr int packedScratchFloats(int frames) { return 3 * (8 * frames + 24) + 8; }
+// Renders every job as hornerAvx2 would, bit for bit, each bank with its
+// own recurrences, sums and output; only the loops over the frames are
+// shared: the last pass of banks whose last pass is short (1..5 vectors)
+// runs together with up to two others' (six vectors at most). scratch:
+// packedScratchFloats(frames), 16-byte aligned, overwritten.
+void hornerAvx2Packed(const HornerJob* jobs, int count, int frames, float* scratch, bool flushTiny) noexcept;
 // The AVX2 resonator kernel: the contract of do_harp_sse_asm, and the same
 // value for every resonator and the same sum in the same order (eight
 // resonators per vector, several vectors in flight).
@@ -191,3 +216,28 @@ void harpAvx2(float* state, const float* coefs, int groups, const float* input, 
 // (frames a multiple of 4): the last step of both resonator kernels.
 void addLaneSumsInOrder(const float* scratch, float* out, int frames) noexcept;
 }  // namespace qndl::bank_kernels
+
+namespace qndl {
+
+// Bank renders of one block queued by several banks (queueRender) and run
+// together, so that small banks share their passes over the frames.
+// Threads: audio (no allocation but reserve); one thread at a time.
+class BankBatch {
+public:
+    // Room for n renders of at most kBankMaxFrames (allocates; before
+    // rendering starts).
+    void reserve(int n);
+    // One more render of `frames` (the block's; every job of a run has the
+    // same); asserts room.
+    void add(const bank_kernels::HornerJob& job, int frames) noexcept;
+    // Renders every queued job and empties the batch.
+    void run() noexcept;
+    int size() const noexcept { return static_cast<int>(jobs_.size()); }
+
+private:
+    std::vector<bank_kernels::HornerJob> jobs_;
+    SimdVector scratch_;
+    int frames_ = 0;
+};
+
+}  // namespace qndl

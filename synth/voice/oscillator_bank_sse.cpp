@@ -175,6 +175,38 @@ void SGenImpl_SSE::render(SampleChunk& out) noexcept {
     }
 }
 
+bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
+    const int frames = out.frames();
+    if (!hornerForm || path_ != BankPath::kAvx2 || frames > kBankMaxFrames) return false;
+    QNDL_ASSERT(frames % 4 == 0);
+    const int groups = (count + 3) / 4;
+    if (groups == 0) return true;
+    // Horner slots are padded to whole pairs of groups.
+    const int pairedGroups = (groups + 1) / 2 * 2;
+    batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);
+    return true;
+}
+
+void BankBatch::reserve(int n) {
+    jobs_.reserve(static_cast<size_t>(n));
+    if (scratch_.size() == 0) scratch_ = SimdVector(static_cast<unsigned>(bank_kernels::packedScratchFloats(kBankMaxFrames)));
+}
+
+void BankBatch::add(const bank_kernels::HornerJob& job, int frames) noexcept {
+    QNDL_ASSERT(jobs_.size() < jobs_.capacity());
+    QNDL_ASSERT(jobs_.empty() || frames == frames_);
+    frames_ = frames;
+    jobs_.push_back(job);
+}
+
+void BankBatch::run() noexcept {
+    // Every render is a block's first piece: the state takes the denormal
+    // guard as render gives it.
+    if (jobs_.empty()) return;
+    bank_kernels::hornerAvx2Packed(jobs_.data(), size(), frames_, scratch_.data(), true);
+    jobs_.clear();
+}
+
 // Standard form: x[n+2] = b x[n+1] + a x[n] lane-wise, one group at a time.
 void SGenImpl_SSE::renderStandard(float* out, int frames) noexcept {
     const int groups = (count + 3) / 4;

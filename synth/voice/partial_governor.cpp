@@ -489,6 +489,13 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
             _mm_prefetch(reinterpret_cast<const char*>(blockDecay_.data() + i), _MM_HINT_T0);
         }
         bank_->render(block);
+    }
+    afterBank(block, n, stats);
+}
+
+void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept {
+    {
+        StageTiming timing(stats);
         bank_->applyFadeIn(block);
         prune();
         timing.count(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
@@ -610,6 +617,29 @@ int SynthGeneratorGovernor::absorb(SynthGeneratorGovernor& older, float gain) no
 void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats) noexcept {
     if (update()) computeCoefficients();
     if (partialCount() > 0) render(block, stats);
+    endBlock(block);
+}
+
+void SynthGeneratorGovernor::beginBlock(SampleChunk& block, BankBatch& batch, SynthStats& stats) noexcept {
+    QNDL_ASSERT(queuedPartials_ == 0);
+    if (update()) computeCoefficients();
+    const int n = partialCount();
+    if (n == 0) return;
+    QNDL_SPEC_ASSERT(kBankAssertSource, 148, !fresh_);
+    QNDL_SPEC_ASSERT(kBankAssertSource, 149, block.channels() == 1 && block.frames() == blockLength_);
+    if (bank_->queueRender(block, batch))
+        queuedPartials_ = n;
+    else
+        render(block, stats);
+}
+
+void SynthGeneratorGovernor::finishBlock(SampleChunk& block, SynthStats& stats) noexcept {
+    if (queuedPartials_ != 0) afterBank(block, queuedPartials_, stats);
+    queuedPartials_ = 0;
+    endBlock(block);
+}
+
+void SynthGeneratorGovernor::endBlock(const SampleChunk& block) noexcept {
     lastBlockFrames_ = static_cast<unsigned>(block.frames());
     if (releaseTime_ != 0.0f) {
         const float progress = releaseProgress_.load(std::memory_order_relaxed);

@@ -60,6 +60,13 @@ public:
     void processBlock(SampleChunk& block, SynthStats& stats) noexcept;
     // Render only (adds to the block).
     void render(SampleChunk& block, SynthStats& stats) noexcept;
+    // processBlock in two halves around a batch of banks: beginBlock
+    // updates, recomputes when needed and queues the bank's render of block
+    // on the batch (or, where the bank cannot queue, renders it at once);
+    // after the batch has run, finishBlock does the rest. Bit for bit
+    // processBlock's result; nothing else may touch the governor between.
+    void beginBlock(SampleChunk& block, BankBatch& batch, SynthStats& stats) noexcept;
+    void finishBlock(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).
     void silence() noexcept;
     // Takes over the partials of an older note of the same string that
@@ -100,6 +107,11 @@ public:
 
 private:
     void prune() noexcept;
+    // What follows the bank's render of the block (n partials rendered):
+    // the fade-in, prune, the samples counted.
+    void afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept;
+    // The block's end: its frames and the release progress.
+    void endBlock(const SampleChunk& block) noexcept;
     // Moves the last partial into slot i (the bank's slot too) and drops one.
     void removeSlot(int i) noexcept;
     void exponentials(float* out, const float* in, unsigned n) noexcept;
@@ -164,6 +176,8 @@ private:
     // The table entry each slot's partial came from (moves with it), and
     // absorb's map from an entry to its slot plus one (zero elsewhere).
     SimdVector source_, foldMap_;
+    // Partials of the render beginBlock queued (0: none).
+    int queuedPartials_ = 0;
 };
 
 }  // namespace qndl

@@ -386,6 +386,28 @@ bool NoteGenerator::popReadyBlock(SampleChunk& main) noexcept {
     return true;
 }
 
+bool NoteGenerator::queueMainBank(SampleChunk& main, BankBatch& batch) noexcept {
+    // Alone the ring only holds blocks from before the worker stopped;
+    // those come first, as render takes them.
+    if (!renderAlone || finished() || filled_.load(std::memory_order_acquire) != 0) return false;
+    QNDL_ASSERT(queuedMain_ == nullptr && main.channels() == 1);
+    handStateToGovernor();
+    main.clearChannel(0);
+    mainGovernor_.beginBlock(main, batch, renderProfile().voicesAudioThread);
+    queuedMain_ = &main;
+    return true;
+}
+
+void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
+    QNDL_ASSERT(queuedMain_->frames() == main.frames());
+    RenderProfile& profile = renderProfile();
+    mainGovernor_.finishBlock(*queuedMain_, profile.voicesAudioThread);
+    main.copyChannel(0, *queuedMain_, 0);
+    queuedMain_ = nullptr;
+    profile.voiceBlocksOnAudioThread.add(1);
+    releaseProgress_ = mainGovernor_.releaseProgress();
+}
+
 void NoteGenerator::runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix, double lastMain,
                             double lastSecond) noexcept {
     // The warning shows the values that ran away, given before the outputs
@@ -431,7 +453,9 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // Alone (no worker thread), the ring stays as it is and nobody else
     // takes the render lock: the block is computed without it.
     const bool alone = renderAlone;
-    if (ready == 0 || !popReadyBlock(main)) {
+    if (queuedMain_ != nullptr) {
+        takeQueuedBlock(main);
+    } else if (ready == 0 || !popReadyBlock(main)) {
         if (!alone) {
             if (!renderLock_.tryLock()) {
                 if (nonBlocking) return false;

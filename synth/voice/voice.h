@@ -81,6 +81,7 @@ public:
     void start(const NoteStart& noteStart) noexcept override;
     [[nodiscard]] bool render(SampleChunk& main, SampleChunk& second, SampleChunk& mix,
                               bool nonBlocking) noexcept override;
+    bool queueMainBank(SampleChunk& main, BankBatch& batch) noexcept override;
     [[nodiscard]] bool renderAhead(unsigned frames, int threadIndex) noexcept override;
     void setDamper(bool engaged, bool keyHeld, float level) noexcept override;
     void noteOff(float releaseValue) noexcept override;
@@ -121,6 +122,8 @@ private:
     void setupReleaseSound(const NoteModel& model, const HammerResult& hammer) noexcept;
     void startReleaseSound() noexcept;
     bool popReadyBlock(SampleChunk& main) noexcept;
+    // Step 2 for a block queueMainBank started: finishes it and copies it to main.
+    void takeQueuedBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     // Clears the three outputs and silences the voice for good (one warning).
     void runAway(SampleChunk& main, SampleChunk& second, SampleChunk& mix, double lastMain, double lastSecond) noexcept;
@@ -205,6 +208,8 @@ private:
     std::atomic<bool> busy_{false};
     std::atomic<bool> enabled_{false};
     std::atomic<unsigned> holdAt_{0};
+    // The block queueMainBank started, until the render takes it.
+    SampleChunk* queuedMain_ = nullptr;
 };
 
 // The pool's voice factory: NoteGenerators sharing one scratch table.

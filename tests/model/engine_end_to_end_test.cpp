@@ -52,6 +52,9 @@ struct TakeSetup {
     // and struck again as hard this long after the first strike, held on.
     double restrikeAt = 0.0;
     bool restrikeFolding = true;
+    // More keys struck, held and let go with the note.
+    std::vector<int> chord;
+    bool bankBatching = true;
 };
 
 // One note held, released and rendered to its end, every host channel and
@@ -118,6 +121,7 @@ NoteTake playNote(const TakeSetup& setup) {
     front->applyPendingParamsNow();
     EXPECT_EQ(front->updateState().lastGrade.load(), 3);
     front->setRestrikeFolding(setup.restrikeFolding);
+    front->setBankBatching(setup.bankBatching);
 
     NoteTake take;
     const SynthManager& manager = front->manager();
@@ -155,6 +159,11 @@ NoteTake playNote(const TakeSetup& setup) {
         e.value = value;
         e.note = kNote;
         EXPECT_TRUE(front->postEvent(e));
+        if (type == kEngineEventSustain) return;
+        for (int other : setup.chord) {
+            e.note = other;
+            EXPECT_TRUE(front->postEvent(e));
+        }
     };
     RenderInfo info;
     info.realTime = false;
@@ -255,6 +264,28 @@ TEST(EngineEndToEnd, TheWorkerRendersTheHeldNoteBitForBit) {
     EXPECT_EQ(std::memcmp(single.left.data(), multi.left.data(), single.releaseAt * sizeof(float)), 0);
     const size_t end = multi.releaseAt + static_cast<size_t>(multi.releaseSeconds * kRate) + 2 * kBlock;
     EXPECT_LT(peakDb(multi.left, end, multi.left.size()), -90.0);
+}
+
+// Without the worker the voices' banks render together, their short passes
+// shared, or each in its own voice's render: the same bytes on every host
+// channel, struck, held, damped and to the end of the tails, for one note
+// and for a chord over the instrument's keys (nine banks in shared passes).
+TEST(EngineEndToEnd, BanksRenderedTogetherGiveThePlainBytes) {
+    for (const std::vector<int>& chord : {std::vector<int>{}, std::vector<int>{48, 51, 55, 58, 63, 67, 70, 72}}) {
+        SCOPED_TRACE(::testing::Message() << chord.size() << " more keys");
+        TakeSetup batched;
+        batched.chord = chord;
+        TakeSetup plain = batched;
+        plain.bankBatching = false;
+        const NoteTake a = playNote(batched), b = playNote(plain);
+        ASSERT_EQ(a.channels.size(), b.channels.size());
+        for (size_t c = 0; c < a.channels.size(); ++c) {
+            ASSERT_EQ(a.channels[c].size(), b.channels[c].size());
+            EXPECT_EQ(std::memcmp(a.channels[c].data(), b.channels[c].data(), a.channels[c].size() * sizeof(float)), 0)
+                << "channel " << c;
+        }
+        EXPECT_EQ(a.allocations, 0);
+    }
 }
 
 // A key struck again under the pedal folds into one voice at the same

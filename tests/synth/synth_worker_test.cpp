@@ -22,7 +22,9 @@ namespace {
 constexpr int kBlock = 64;
 constexpr int kNotes = 6;
 
-// Six sustained notes of the test model in a pool of 8 voices.
+// Six sustained notes of the test model in a pool of 8 voices; `varied`:
+// lower notes with 1 to 45 modes a string (banks of 1 to 17 vectors whose
+// upper partials die and are pruned within a second).
 struct WorkerRig {
     std::vector<std::unique_ptr<test::TestNoteModel>> notes;
     NoteGeneratorShared shared{kBlock};
@@ -30,9 +32,18 @@ struct WorkerRig {
     std::vector<NoteGenerator*> playing;
     SampleChunk main{1, kBlock}, second{1, kBlock}, mix{1, kBlock};
 
-    WorkerRig() {
+    explicit WorkerRig(bool varied = false) {
+        constexpr int kModes[kNotes] = {1, 3, 6, 14, 27, 45};
         for (int i = 0; i < kNotes; ++i) {
-            notes.push_back(std::make_unique<test::TestNoteModel>(110.0f * (i + 1), 0.0005f, 45 + 12 * (i % 3)));
+            const float f0 = (varied ? 55.0f : 110.0f) * (i + 1);
+            notes.push_back(std::make_unique<test::TestNoteModel>(f0, 0.0005f, 45 + 12 * (i % 3)));
+            if (varied)
+                notes.back()->setModes(3, kModes[i], [&](int st, int p, float& f, float& d, float& a, float& ph) {
+                    f = f0 * (p + 1) * (1.0f + 0.0005f * (st - 1));
+                    d = 1.0f + p;
+                    a = 1.0f / (p + 1);
+                    ph = 0.5f * st;
+                });
             auto* voice = static_cast<NoteGenerator*>(pool.bag().acquire());
             NoteStart s;
             s.model = &notes.back()->model;
@@ -59,6 +70,27 @@ struct WorkerRig {
         }
         return out;
     }
+
+    // Renders blocks as the audio thread does without a worker: every
+    // voice's main bank queued first and the batch run, then the renders.
+    std::vector<float> renderQueued(int blocks) {
+        BankBatch batch;
+        batch.reserve(kNotes);
+        std::vector<SampleChunk> mains(kNotes, SampleChunk(1, kBlock));
+        std::vector<float> out;
+        for (int b = 0; b < blocks; ++b) {
+            for (int i = 0; i < kNotes; ++i) {
+                playing[i]->renderAlone = true;
+                EXPECT_TRUE(playing[i]->queueMainBank(mains[i], batch));
+            }
+            batch.run();
+            for (NoteGenerator* v : playing) {
+                EXPECT_TRUE(v->render(main, second, mix, false));
+                out.insert(out.end(), mix.channel(0), mix.channel(0) + kBlock);
+            }
+        }
+        return out;
+    }
 };
 
 TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
@@ -69,6 +101,17 @@ TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
     const std::vector<float> a = single.render(600, nullptr);
     const std::vector<float> b = multi.render(600, &worker);
     worker.stopAll();
+    ASSERT_EQ(a.size(), b.size());
+    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+}
+
+// Alone, the voices' main banks render together on one batch (their short
+// passes shared) before the voices render: the bytes of each voice's own
+// render, fade-ins and prunes included, for banks of 1 to 17 vectors.
+TEST(SynthWorker, AloneBatchedBanksGiveTheBytesOfEachVoiceAlone) {
+    WorkerRig plain(true), batched(true);
+    const std::vector<float> a = plain.render(600, nullptr);
+    const std::vector<float> b = batched.renderQueued(600);
     ASSERT_EQ(a.size(), b.size());
     EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
 }

@@ -113,8 +113,8 @@ struct PartialSet {
     std::vector<float> statePairs;
 };
 
-PartialSet pianoLikePartials(int n, double rate) {
-    std::mt19937 rng(7);
+PartialSet pianoLikePartials(int n, double rate, unsigned seed = 7) {
+    std::mt19937 rng(seed);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     PartialSet set;
     for (int i = 0; i < n; ++i) {
@@ -314,6 +314,59 @@ TEST(VectorBank, Avx2SumsAreThoseOfPassesOfSix) {
             const int g = i / 4, l = i % 4;
             EXPECT_EQ(layout.state[8 * g + l], x0[i]) << "slot " << i;
             EXPECT_EQ(layout.state[8 * g + 4 + l], x1[i]) << "slot " << i;
+        }
+    }
+}
+
+// Banks rendered together share their short last passes, never a sum: each
+// bank's output and state are those of its own hornerAvx2 call, bit for bit,
+// for sets of banks that pair, make triples, find no partner or carry a
+// vector along with six (7, 13), more banks than one round of pairing takes,
+// blocks with and without an eight-frame rest, with and without the flush,
+// a third of the partials in the flush's range.
+TEST(VectorBank, Avx2PackedBanksEqualEachBankAlone) {
+    if (!bankAvx2Available()) GTEST_SKIP() << "no AVX2";
+    std::vector<int> many;
+    for (int b = 0; b < 70; ++b) many.push_back(1 + (b * 7) % 13);
+    const std::vector<std::vector<int>> sets = {{1, 1},    {5, 1},       {2, 2, 2},       {3, 2, 1},
+                                                {4, 1, 1}, {3, 3, 4, 2}, {7, 1, 6},       {8, 4, 9, 3},
+                                                {5},       {13, 11, 10, 12, 1, 2}, many};
+    for (const std::vector<int>& vectors : sets) {
+        const int banks = static_cast<int>(vectors.size());
+        std::vector<GroupLayout> packed, alone;
+        for (int b = 0; b < banks; ++b) {
+            const int partials = 8 * vectors[b] - (b % 2 == 1 ? 5 : 0);
+            PartialSet set = pianoLikePartials(partials, 44100.0, 11u + static_cast<unsigned>(b));
+            for (int i = b % 3; i < partials; i += 3) {
+                set.statePairs[2 * i] *= 1e-11f;
+                set.statePairs[2 * i + 1] *= 1e-11f;
+            }
+            packed.push_back(groupLayout(set, partials));
+        }
+        for (int frames : {4, 12, 64, 1024}) {
+            for (bool flush : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << banks << " banks from " << vectors[0] << " vectors, " << frames
+                                                  << " frames, flush " << flush);
+                alone = packed;
+                std::vector<std::vector<float>> scratch(banks, std::vector<float>(8 * frames + 16, 0.0f));
+                std::vector<std::vector<float>> out(banks, std::vector<float>(frames, 0.25f)), expected = out;
+                std::vector<bank_kernels::HornerJob> jobs;
+                for (int b = 0; b < banks; ++b) {
+                    bank_kernels::hornerAvx2(alone[b].state.data(), alone[b].coefs.data(), alone[b].groups,
+                                             expected[b].data(), frames, scratch[b].data(), flush);
+                    jobs.push_back({packed[b].state.data(), packed[b].coefs.data(), packed[b].groups, out[b].data()});
+                }
+                // Rows left over from another render: a bank's first pass must not read them.
+                std::vector<float> rows(bank_kernels::packedScratchFloats(frames) + 4, std::nanf(""));
+                bank_kernels::hornerAvx2Packed(jobs.data(), banks, frames, rows.data() + 4, flush);
+                for (int b = 0; b < banks; ++b) {
+                    EXPECT_EQ(std::memcmp(out[b].data(), expected[b].data(), sizeof(float) * frames), 0) << b;
+                    EXPECT_EQ(std::memcmp(packed[b].state.data(), alone[b].state.data(),
+                                          sizeof(float) * packed[b].state.size()),
+                              0)
+                        << b;
+                }
+            }
         }
     }
 }

@@ -19,21 +19,21 @@ fi
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 jobs=()
-for spec in "$@"; do
-  binary=$(find "$build" -name "${spec%%:*}" -type f -perm -u+x | head -n 1)
-  [ -n "$binary" ] || { echo "no ${spec%%:*} under $build" >&2; exit 1; }
-  for ((s = 0; s < sets; ++s)); do jobs+=("$binary ${spec#*:} $s"); done
+for entry in "$@"; do
+  binary=$(find "$build" -name "${entry%%:*}" -type f -perm -u+x | head -n 1)
+  [ -n "$binary" ] || { echo "no ${entry%%:*} under $build" >&2; exit 1; }
+  for ((s = 0; s < sets; ++s)); do jobs+=("$binary ${entry#*:} $s"); done
 done
 printf '%s\n' "${jobs[@]}" | xargs -P 4 -L 1 bash -c '
   name=$(basename "$0")-${1//[^A-Za-z]/}-$2
   if LUMO_TEST_SEED_SET=$2 "$0" --gtest_filter="$1" > "'"$out"'/$name.log" 2>&1; then r=pass; else r=FAIL; fi
   echo "$r" > "'"$out"'/$name.result"'
-for spec in "$@"; do
-  filter=${spec#*:}
+for entry in "$@"; do
+  filter=${entry#*:}
   passes=0
   echo "== $filter"
   for ((s = 0; s < sets; ++s)); do
-    name=${spec%%:*}-${filter//[^A-Za-z]/}-$s
+    name=${entry%%:*}-${filter//[^A-Za-z]/}-$s
     result=$(cat "$out/$name.result")
     [ "$result" = pass ] && passes=$((passes + 1))
     grep -E '^(halo|lengthening|fortissimo)' "$out/$name.log" | sed "s/^/set $s $result: /" || echo "set $s $result"

@@ -500,8 +500,16 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // shaping over a silent second, in the one pass they would take there.
     if (quietBlock(contact)) {
         secondSilent_ = true;
-        const bool loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
         const float lastSecond = 0.0f * out_.secondGain;
+        bool loud;
+        if (sends != nullptr && std::isfinite(lastSecond)) {
+            // The same pass with the sends in it: it cannot run away below.
+            float unused;
+            loud = out_.rampGainShapeAndSend(m, s, *sends, n, kSilence, VoiceOutputRamps{}, unused);
+            sendsTaken = true;
+        } else {
+            loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
+        }
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
             runAway(main, second, mix, last, lastSecond);
             return true;
@@ -572,7 +580,19 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         }
         const float lastMain = m[n - 1];
         float lastSecond = 0.0f;
-        const bool loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);
+        // A silent second with nothing added and gains of at most 1 after
+        // a finite one stays a zero: the block cannot run away after the
+        // pass, so the pass may add into the sends itself.
+        const bool sendHere = sends != nullptr && secondFinished_ && !keyReleaseSounding &&
+                              std::isfinite(out.secondGain) &&
+                              (!ramps.both.on || (ramps.both.gain <= 1.0f && ramps.both.step <= 1.0f));
+        bool loud;
+        if (sendHere) {
+            loud = out.rampGainShapeAndSend(m, s, *sends, n, kSilence, ramps, lastSecond);
+            sendsTaken = true;
+        } else {
+            loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);
+        }
         // A second output that ran away ends the voice like a main one.
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
             runAway(main, second, mix, lastMain, lastSecond);

@@ -214,8 +214,6 @@ private:
     // The shapes of the voices' scratch, the buses and the boards, checked
     // once a block before the voices mix.
     void checkMixShapes() const noexcept;
-    // A voice's sends into the first board and the buses, for its output pass.
-    VoiceSends sendsOf(const GeneratorBase& voice) noexcept;
     // Rebuilds the delaying and routed key sets from the keys' state.
     void collectLiveKeys() noexcept;
     bool outputIsSound(const SampleChunk& chunk) noexcept;

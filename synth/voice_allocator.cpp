@@ -186,21 +186,6 @@ void SynthManager::checkMixShapes() const noexcept {
     }
 }
 
-VoiceSends SynthManager::sendsOf(const GeneratorBase& voice) noexcept {
-    // The first board's and the buses' sends as mixVoice makes them.
-    SourceGroup& board = stages_->boards[0];
-    VoiceSends sends;
-    sends.direct = board.direct.channel(0);
-    sends.directGain = voice.sendWeight(0);
-    sends.reflected = board.reflected.channel(0);
-    sends.reflectedGain = voice.rawSendWeight(0);
-    sends.bus = voiceBus_.channel(0);
-    sends.busGain = voice.resonanceSend();
-    sends.body = voice.sympatheticSend() != 0.0f ? micSourceBus_.channel(0) : nullptr;
-    sends.bodyGain = voice.sympatheticSend();
-    return sends;
-}
-
 void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
@@ -357,6 +342,13 @@ void SynthManager::renderVoices() noexcept {
     // the first board's and the buses' sends itself, the adds mixVoice
     // would make, in the same order.
     const bool passSends = stages_->groupMode && restartFade_.isSteady() && restartFade_.current() == 1.0f;
+    VoiceSendBuses buses;
+    if (passSends) {
+        buses.direct = stages_->boards[0].direct.channel(0);
+        buses.reflected = stages_->boards[0].reflected.channel(0);
+        buses.bus = voiceBus_.channel(0);
+        buses.body = micSourceBus_.channel(0);
+    }
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
@@ -366,12 +358,10 @@ void SynthManager::renderVoices() noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
         voice->renderAlone = alone;
-        VoiceSends sends;
-        if (passSends) sends = sendsOf(*voice);
-        voice->sends = passSends ? &sends : nullptr;
+        voice->sendBuses = passSends ? &buses : nullptr;
         voice->sendsTaken = false;
         const bool rendered = voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1);
-        voice->sends = nullptr;
+        voice->sendBuses = nullptr;
         if (!rendered) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;

@@ -60,6 +60,16 @@ struct VoiceSends {
     float bodyGain = 0.0f;
 };
 
+// The spans a voice's sends go to this block: the first board's direct and
+// reflected sums, the voice bus and the body's (the voices' gains pick
+// which of them each takes, see VoiceSends).
+struct VoiceSendBuses {
+    float* direct = nullptr;
+    float* reflected = nullptr;
+    float* bus = nullptr;
+    float* body = nullptr;
+};
+
 struct VoiceOutputMix {
     float mainGain = 1.0f;
     float secondGain = 1.0f;

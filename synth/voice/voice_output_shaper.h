@@ -13,6 +13,8 @@
 #include "dsp/vector_ops_lanes.h"
 #include "synth/voice/voice_output_mix.h"
 
+#include <cstddef>
+
 // Vectors pass by value between these always-inlined helpers, so no call
 // ever takes the 32-byte vectors' ABI the compiler warns about.
 #pragma GCC diagnostic push
@@ -51,7 +53,7 @@ template <typename V, typename I>
     constexpr unsigned kLanes = sizeof(V) / sizeof(float);
     const V direct = splat<V, I>(v.direct), reflected = splat<V, I>(1.0f - v.direct);
     const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
-    for (unsigned i = 0; i < n; i += kLanes) {
+    for (size_t i = 0; i < n; i += kLanes) {
         V e, d, t;
         shapeLanes(direct, reflected, a, b, load<V>(main + i), load<V>(second + i), e, d, t);
         store(main + i, e);
@@ -159,7 +161,11 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     I loud = kSteadySecond && n > 0 ? beyond(silent) : I{};
     V s = silent;
     SquareSums mainSquares, secondSquares;
-    for (unsigned i = 0; i < n; i += kLanes) {
+    // The sends in locals: no store of the pass can reach them.
+    const VoiceSends o = kSends ? *sends : VoiceSends{};
+    const V gDirect = splat<V, I>(o.directGain), gReflected = splat<V, I>(o.reflectedGain);
+    const V gBus = splat<V, I>(o.busGain), gBody = splat<V, I>(o.bodyGain);
+    for (size_t i = 0; i < n; i += kLanes) {
         V m = load<V>(main + i);
         if constexpr (kMainRamp) {
             m = m * mainRamp.gains;
@@ -191,11 +197,10 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         store(main + i, e);
         store(second + i, d);
         if constexpr (kSends) {
-            const VoiceSends& o = *sends;
-            store(o.direct + i, load<V>(o.direct + i) + splat<V, I>(o.directGain) * e);
-            store(o.reflected + i, load<V>(o.reflected + i) + splat<V, I>(o.reflectedGain) * e);
-            store(o.bus + i, load<V>(o.bus + i) + splat<V, I>(o.busGain) * t);
-            if constexpr (kBody) store(o.body + i, load<V>(o.body + i) + splat<V, I>(o.bodyGain) * t);
+            store(o.direct + i, load<V>(o.direct + i) + gDirect * e);
+            store(o.reflected + i, load<V>(o.reflected + i) + gReflected * e);
+            store(o.bus + i, load<V>(o.bus + i) + gBus * t);
+            if constexpr (kBody) store(o.body + i, load<V>(o.body + i) + gBody * t);
         } else {
             store(mix + i, t);
         }

@@ -39,6 +39,7 @@
 #include "synth/stages/mixer.h"
 #include "synth/render_info.h"
 #include "synth/voice/oscillator_bank.h"
+#include "synth/voice/voice_output_mix.h"
 
 #include <array>
 #include <atomic>
@@ -210,6 +211,9 @@ private:
     void unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept;
     void retireVoice(GeneratorBase* voice) noexcept;
     void mixVoice(const GeneratorBase& voice) noexcept;
+    // The shapes of the voices' scratch, the buses and the boards, checked
+    // once a block before the voices mix.
+    void checkMixShapes() const noexcept;
     // Rebuilds the delaying and routed key sets from the keys' state.
     void collectLiveKeys() noexcept;
     bool outputIsSound(const SampleChunk& chunk) noexcept;

@@ -169,6 +169,23 @@ void SynthManager::stealOneVoice() noexcept {
     candidate->beginFastDecay();
 }
 
+void SynthManager::checkMixShapes() const noexcept {
+    // The shapes mixVoice and the voices' sends take for granted; they
+    // change only between blocks.
+    const EngineStages& stages = *stages_;
+    const int frames = scratch_[0].frames();
+    for (size_t i = 0; i < 3; ++i) QNDL_ASSERT(scratch_[i].channels() == 1 && scratch_[i].frames() == frames);
+    QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1);
+    QNDL_ASSERT(voiceBus_.frames() == frames && micSourceBus_.frames() == frames);
+    if (!stages.groupMode) return;
+    QNDL_ASSERT(stages.groups >= 1);
+    for (int g = 0; g < stages.groups; ++g) {
+        const SourceGroup& board = stages.boards[static_cast<size_t>(g)];
+        QNDL_ASSERT(board.direct.channels() == 1 && board.reflected.channels() == 1);
+        QNDL_ASSERT(board.direct.frames() == frames && board.reflected.frames() == frames);
+    }
+}
+
 void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
@@ -190,12 +207,8 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
         // normalised weight, its reflections at the raw one. Both shares of
         // a board in one pass (the sends are mono); the first board's and
         // the buses' in one pass over the string sound and the mix.
-        QNDL_ASSERT(main.channels() == 1 && stages.groups >= 1);
-        for (int g = 0; g < stages.groups; ++g) {
+        for (int g = 1; g < stages.groups; ++g) {
             SourceGroup& board = stages.boards[static_cast<size_t>(g)];
-            QNDL_ASSERT(board.direct.channels() == 1 && board.reflected.channels() == 1);
-            QNDL_ASSERT(board.direct.frames() == main.frames() && board.reflected.frames() == main.frames());
-            if (g == 0) continue;
             vops::addScaledPair(board.direct.channel(0), voice.sendWeight(g), board.reflected.channel(0),
                                 voice.rawSendWeight(g), main.channel(0), static_cast<size_t>(main.frames()));
         }
@@ -208,12 +221,13 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     }
     // Both sends in one pass over the mix (the buses and the mix are mono);
     // a voice that sends nothing into the body (the pianos) only feeds the
-    // bank: the same sums, but for the sign of a zero.
-    QNDL_ASSERT(voiceBus_.channels() == 1 && micSourceBus_.channels() == 1 && mix.channels() == 1);
-    QNDL_ASSERT(voiceBus_.frames() == mix.frames() && micSourceBus_.frames() == mix.frames());
+    // bank: the same sums, but for the sign of a zero. A voice whose output
+    // pass made the first board's and the buses' sends has left mix as it was.
     const size_t frames = static_cast<size_t>(mix.frames());
     float* const body = voice.sympatheticSend() != 0.0f ? micSourceBus_.channel(0) : nullptr;
-    if (stages.groupMode) {
+    if (voice.sendsTaken) {
+        QNDL_ASSERT(stages.groupMode);
+    } else if (stages.groupMode) {
         SourceGroup& board = stages.boards[0];
         vops::addScaledPairs(board.direct.channel(0), voice.sendWeight(0), board.reflected.channel(0),
                              voice.rawSendWeight(0), main.channel(0), voiceBus_.channel(0), voice.resonanceSend(),
@@ -322,6 +336,19 @@ void SynthManager::renderVoices() noexcept {
         bankBatch_.run();
     }
 
+    if (!renderList_.empty()) checkMixShapes();
+    // With the restart fade steady at 1 nothing comes between a voice's
+    // render and its mix: in source groups its output pass may then make
+    // the first board's and the buses' sends itself, the adds mixVoice
+    // would make, in the same order.
+    const bool passSends = stages_->groupMode && restartFade_.isSteady() && restartFade_.current() == 1.0f;
+    VoiceSendBuses buses;
+    if (passSends) {
+        buses.direct = stages_->boards[0].direct.channel(0);
+        buses.reflected = stages_->boards[0].reflected.channel(0);
+        buses.bus = voiceBus_.channel(0);
+        buses.body = micSourceBus_.channel(0);
+    }
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
@@ -331,7 +358,11 @@ void SynthManager::renderVoices() noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
                          voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
         voice->renderAlone = alone;
-        if (!voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1)) {
+        voice->sendBuses = passSends ? &buses : nullptr;
+        voice->sendsTaken = false;
+        const bool rendered = voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1);
+        voice->sendBuses = nullptr;
+        if (!rendered) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;
         }

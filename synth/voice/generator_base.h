@@ -31,6 +31,7 @@ class GeneratorBase;
 class SampleChunk;
 struct NoteModel;
 struct TauswortheState;
+struct VoiceSendBuses;
 
 // The seed of a key's note-start stream. The engine restarts every key's
 // stream from it when it comes to rest or is reset, so the same music from
@@ -139,6 +140,14 @@ public:
     // Set by the manager before each render: no worker thread exists, so
     // nothing else renders the voice or fills its ring meanwhile.
     bool renderAlone = false;
+    // Set by the manager before each render (null: none): where the
+    // render's output pass may add the shaped main output and mix itself,
+    // at the voice's send weight 0 and raw weight 0, its resonance send and
+    // (where not 0) its sympathetic send (see
+    // VoiceOutputMix::rampGainShapeAndSend). Where it did, the render sets
+    // sendsTaken and leaves mix unwritten; the manager clears it first.
+    const VoiceSendBuses* sendBuses = nullptr;
+    bool sendsTaken = false;
     // A restrike's fold (see SynthManager::foldRestrikes): the older voice
     // this one takes over at its sample foldAt, and the older voice's own
     // sample count then; holdAsOlder, the sample at which a newer voice

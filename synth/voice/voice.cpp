@@ -441,6 +441,23 @@ inline bool NoteGenerator::quietBlock(float contact) const noexcept {
            !(releaseSoundActive_ && releaseGovernor_.partialCount() > 0);
 }
 
+namespace {
+// A voice's sends into the block's buses, at the gains the manager's mix
+// would take.
+inline VoiceSends sendsInto(const GeneratorBase& voice, const VoiceSendBuses& buses) noexcept {
+    VoiceSends sends;
+    sends.direct = buses.direct;
+    sends.directGain = voice.sendWeight(0);
+    sends.reflected = buses.reflected;
+    sends.reflectedGain = voice.rawSendWeight(0);
+    sends.bus = buses.bus;
+    sends.busGain = voice.resonanceSend();
+    sends.body = voice.sympatheticSend() != 0.0f ? buses.body : nullptr;
+    sends.bodyGain = voice.sympatheticSend();
+    return sends;
+}
+}  // namespace
+
 bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool nonBlocking) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1084, main.channels() == 1 && second.channels() == 1);
     const int frames = main.frames();
@@ -500,8 +517,17 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // shaping over a silent second, in the one pass they would take there.
     if (quietBlock(contact)) {
         secondSilent_ = true;
-        const bool loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
         const float lastSecond = 0.0f * out_.secondGain;
+        bool loud;
+        if (sendBuses != nullptr && std::isfinite(lastSecond)) {
+            // The same pass with the sends in it: it cannot run away below.
+            static constexpr VoiceOutputRamps kNone{};
+            float unused;
+            loud = out_.rampGainShapeAndSend(m, s, sendsInto(*this, *sendBuses), n, kSilence, kNone, unused);
+            sendsTaken = true;
+        } else {
+            loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
+        }
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
             runAway(main, second, mix, last, lastSecond);
             return true;
@@ -572,7 +598,19 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         }
         const float lastMain = m[n - 1];
         float lastSecond = 0.0f;
-        const bool loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);
+        // A silent second with nothing added and gains of at most 1 after
+        // a finite one stays a zero: the block cannot run away after the
+        // pass, so the pass may add into the sends itself.
+        const bool sendHere = sendBuses != nullptr && secondFinished_ && !keyReleaseSounding &&
+                              std::isfinite(out.secondGain) &&
+                              (!ramps.both.on || (ramps.both.gain <= 1.0f && ramps.both.step <= 1.0f));
+        bool loud;
+        if (sendHere) {
+            loud = out.rampGainShapeAndSend(m, s, sendsInto(*this, *sendBuses), n, kSilence, ramps, lastSecond);
+            sendsTaken = true;
+        } else {
+            loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);
+        }
         // A second output that ran away ends the voice like a main one.
         if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
             runAway(main, second, mix, lastMain, lastSecond);

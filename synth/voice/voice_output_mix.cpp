@@ -32,10 +32,27 @@ constexpr std::array<voice_mix_kernels::MixPass, sizeof...(kForms)> passes4(
 
 constexpr auto kPasses4 = passes4(std::make_integer_sequence<unsigned, voice_mix_kernels::kMixForms>());
 
+template <unsigned kForm>
+bool sendPass4(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second,
+               const VoiceSends& sends, unsigned n, float bound, float& lastSecond) noexcept {
+    const I4 loud = voice_mix_kernels::sendLanes<V4, I4, kForm>(v, r, main, second, sends, n, bound, lastSecond);
+    return _mm_movemask_ps(reinterpret_cast<__m128>(loud)) != 0;
+}
+
+template <unsigned... kForms>
+constexpr std::array<voice_mix_kernels::SendPass, sizeof...(kForms)> sendPasses4(
+    std::integer_sequence<unsigned, kForms...>) {
+    return {sendPass4<kForms>...};
+}
+
+constexpr auto kSendPasses4 =
+    sendPasses4(std::make_integer_sequence<unsigned, voice_mix_kernels::kSendForms>());
+
 // The passes for blocks of whole groups of eight, once preparePasses has
 // asked the processor: the AVX2 passes where it has them. Before, the SSE
 // passes, which give the same bytes.
 std::atomic<const voice_mix_kernels::MixPass*> gWidePasses{nullptr};
+std::atomic<const voice_mix_kernels::SendPass*> gWideSendPasses{nullptr};
 
 // The passes for a block of n samples.
 inline const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
@@ -68,8 +85,15 @@ bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, fl
     return kPasses4[mixForm(ramps, silentSecond)](v, ramps, main, second, mix, n, bound, lastSecond);
 }
 
+bool rampGainShapeAndSendSse(const VoiceOutputMix& v, float* main, float* second, const VoiceSends& sends,
+                             unsigned n, float bound, const VoiceOutputRamps& ramps, float& lastSecond) noexcept {
+    return kSendPasses4[sendForm(ramps, sends)](v, ramps, main, second, sends, n, bound, lastSecond);
+}
+
 void preparePasses() noexcept {
-    gWidePasses.store(bankAvx2Available() ? passesAvx2() : kPasses4.data(), std::memory_order_relaxed);
+    const bool wide = bankAvx2Available();
+    gWidePasses.store(wide ? passesAvx2() : kPasses4.data(), std::memory_order_relaxed);
+    gWideSendPasses.store(wide ? sendPassesAvx2() : kSendPasses4.data(), std::memory_order_relaxed);
 }
 
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
@@ -108,6 +132,14 @@ bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, un
                                       float& lastSecond) const noexcept {
     return passesFor(n)[voice_mix_kernels::mixForm(ramps, silentSecond)](*this, ramps, main, second, mix, n, bound,
                                                                          lastSecond);
+}
+
+bool VoiceOutputMix::rampGainShapeAndSend(float* main, float* second, const VoiceSends& sends, unsigned n,
+                                          float bound, const VoiceOutputRamps& ramps,
+                                          float& lastSecond) const noexcept {
+    const voice_mix_kernels::SendPass* wide = gWideSendPasses.load(std::memory_order_relaxed);
+    const voice_mix_kernels::SendPass* passes = n % 8 == 0 && wide != nullptr ? wide : kSendPasses4.data();
+    return passes[voice_mix_kernels::sendForm(ramps, sends)](*this, ramps, main, second, sends, n, bound, lastSecond);
 }
 
 }  // namespace qndl

@@ -44,6 +44,32 @@ struct VoiceOutputRamps {
     double* squares = nullptr;
 };
 
+// Where a voice's shaped outputs go when its output pass sends them itself:
+// direct and reflected take the main output times their gains, bus (and
+// body, unless null) the mix times theirs, each added per sample as
+// dst + gain x value. Spans of the block's frames, none overlapping another
+// or the outputs.
+struct VoiceSends {
+    float* direct = nullptr;
+    float directGain = 0.0f;
+    float* reflected = nullptr;
+    float reflectedGain = 0.0f;
+    float* bus = nullptr;
+    float busGain = 0.0f;
+    float* body = nullptr;
+    float bodyGain = 0.0f;
+};
+
+// The spans a voice's sends go to this block: the first board's direct and
+// reflected sums, the voice bus and the body's (the voices' gains pick
+// which of them each takes, see VoiceSends).
+struct VoiceSendBuses {
+    float* direct = nullptr;
+    float* reflected = nullptr;
+    float* bus = nullptr;
+    float* body = nullptr;
+};
+
 struct VoiceOutputMix {
     float mainGain = 1.0f;
     float secondGain = 1.0f;
@@ -68,6 +94,11 @@ struct VoiceOutputMix {
     // before the shaping.
     bool rampGainAndShape(float* main, float* second, float* mix, unsigned n, float bound,
                           const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) const noexcept;
+    // rampGainAndShape over a silent second (no ramp of it, no addition to
+    // it) that adds the shaped main and mix into `sends` instead of writing
+    // mix: per destination the bytes of the pass and then the sends' adds.
+    bool rampGainShapeAndSend(float* main, float* second, const VoiceSends& sends, unsigned n, float bound,
+                              const VoiceOutputRamps& ramps, float& lastSecond) const noexcept;
 };
 
 // The two forms of each, four samples at a time (SSE) and eight (AVX2, only
@@ -88,6 +119,9 @@ bool rampGainAndShapeSse(const VoiceOutputMix& v, float* main, float* second, fl
                          const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
 bool rampGainAndShapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n, float bound,
                           const VoiceOutputRamps& ramps, bool silentSecond, float& lastSecond) noexcept;
+// The sending pass, four samples at a time; n a multiple of 4.
+bool rampGainShapeAndSendSse(const VoiceOutputMix& v, float* main, float* second, const VoiceSends& sends,
+                             unsigned n, float bound, const VoiceOutputRamps& ramps, float& lastSecond) noexcept;
 // Asks the processor once for the ramped passes' widest form (message
 // thread, before the voices render; until then they take the SSE form).
 void preparePasses() noexcept;

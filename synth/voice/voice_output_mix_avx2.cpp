@@ -50,6 +50,20 @@ constexpr std::array<MixPass, sizeof...(kForms)> passes8(std::integer_sequence<u
 
 constexpr auto kPasses8 = passes8(std::make_integer_sequence<unsigned, kMixForms>());
 
+template <unsigned kForm>
+QNDL_AVX2 bool sendPass8(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main, float* second,
+                         const VoiceSends& sends, unsigned n, float bound, float& lastSecond) noexcept {
+    const I8 loud = sendLanes<V8, I8, kForm>(v, r, main, second, sends, n, bound, lastSecond);
+    return _mm256_movemask_ps(reinterpret_cast<__m256>(loud)) != 0;
+}
+
+template <unsigned... kForms>
+constexpr std::array<SendPass, sizeof...(kForms)> sendPasses8(std::integer_sequence<unsigned, kForms...>) {
+    return {sendPass8<kForms>...};
+}
+
+constexpr auto kSendPasses8 = sendPasses8(std::make_integer_sequence<unsigned, kSendForms>());
+
 // An unramped pass over the whole groups of eight, the rest in SSE.
 bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n,
               float bound) noexcept {
@@ -66,6 +80,7 @@ bool unramped(bool silent, const VoiceOutputMix& v, float* main, float* second, 
 }  // namespace
 
 const MixPass* passesAvx2() noexcept { return kPasses8.data(); }
+const SendPass* sendPassesAvx2() noexcept { return kSendPasses8.data(); }
 
 QNDL_AVX2 void shapeAvx2(const VoiceOutputMix& v, float* main, float* second, float* mix, unsigned n) noexcept {
     const unsigned wide = n & ~7u;

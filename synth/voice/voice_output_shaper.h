@@ -13,6 +13,8 @@
 #include "dsp/vector_ops_lanes.h"
 #include "synth/voice/voice_output_mix.h"
 
+#include <cstddef>
+
 // Vectors pass by value between these always-inlined helpers, so no call
 // ever takes the 32-byte vectors' ABI the compiler warns about.
 #pragma GCC diagnostic push
@@ -51,7 +53,7 @@ template <typename V, typename I>
     constexpr unsigned kLanes = sizeof(V) / sizeof(float);
     const V direct = splat<V, I>(v.direct), reflected = splat<V, I>(1.0f - v.direct);
     const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
-    for (unsigned i = 0; i < n; i += kLanes) {
+    for (size_t i = 0; i < n; i += kLanes) {
         V e, d, t;
         shapeLanes(direct, reflected, a, b, load<V>(main + i), load<V>(second + i), e, d, t);
         store(main + i, e);
@@ -132,11 +134,14 @@ struct SquareSums {
 // mask given back, set in any lane that saw such a sample); with kSquares
 // the sums of squares of m and of s, added; then the shaping into main,
 // second and mix. lastSecond is the last s before the shaping.
+// With kSends the mix is not stored: the shaped main and mix are added
+// into the sends' spans instead, as vops::addScaledPairs adds them (with
+// kBody the fourth add too), and mix is not touched.
 template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp, bool kBothRamp, bool kAdd,
-          bool kSquares>
+          bool kSquares, bool kSends = false, bool kBody = false>
 [[gnu::always_inline]] inline I mixLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
                                             float* second, float* mix, unsigned n, float bound,
-                                            float& lastSecond) noexcept {
+                                            float& lastSecond, const VoiceSends* sends = nullptr) noexcept {
     constexpr unsigned kLanes = sizeof(V) / sizeof(float);
     const V direct = splat<V, I>(v.direct), reflected = splat<V, I>(1.0f - v.direct);
     const V a = splat<V, I>(v.shapeA), b = splat<V, I>(v.shapeB);
@@ -156,7 +161,11 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
     I loud = kSteadySecond && n > 0 ? beyond(silent) : I{};
     V s = silent;
     SquareSums mainSquares, secondSquares;
-    for (unsigned i = 0; i < n; i += kLanes) {
+    // The sends in locals: no store of the pass can reach them.
+    const VoiceSends o = kSends ? *sends : VoiceSends{};
+    const V gDirect = splat<V, I>(o.directGain), gReflected = splat<V, I>(o.reflectedGain);
+    const V gBus = splat<V, I>(o.busGain), gBody = splat<V, I>(o.bodyGain);
+    for (size_t i = 0; i < n; i += kLanes) {
         V m = load<V>(main + i);
         if constexpr (kMainRamp) {
             m = m * mainRamp.gains;
@@ -187,7 +196,14 @@ template <typename V, typename I, bool kSilent, bool kMainRamp, bool kSecondRamp
         shapeLanes(direct, reflected, a, b, m, s, e, d, t);
         store(main + i, e);
         store(second + i, d);
-        store(mix + i, t);
+        if constexpr (kSends) {
+            store(o.direct + i, load<V>(o.direct + i) + gDirect * e);
+            store(o.reflected + i, load<V>(o.reflected + i) + gReflected * e);
+            store(o.bus + i, load<V>(o.bus + i) + gBus * t);
+            if constexpr (kBody) store(o.body + i, load<V>(o.body + i) + gBody * t);
+        } else {
+            store(mix + i, t);
+        }
     }
     lastSecond = n > 0 ? s[kLanes - 1] : 0.0f;
     if constexpr (kSquares) *r.squares = mainSquares.total() + secondSquares.total();
@@ -205,8 +221,27 @@ inline unsigned mixForm(const VoiceOutputRamps& r, bool silent) noexcept {
 
 using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, float*, unsigned, float,
                          float&) noexcept;
+// The index of a sending pass (a silent second, no ramp of the second and
+// no addition to it): bit 0 the main ramp, 1 both, 2 the sums of squares,
+// 3 the body send.
+inline constexpr unsigned kSendForms = 16;
+inline unsigned sendForm(const VoiceOutputRamps& r, const VoiceSends& sends) noexcept {
+    return (r.main.on ? 1u : 0u) | (r.both.on ? 2u : 0u) | (r.squares != nullptr ? 4u : 0u) |
+           (sends.body != nullptr ? 8u : 0u);
+}
+using SendPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, const VoiceSends&,
+                          unsigned, float, float&) noexcept;
+template <typename V, typename I, unsigned kForm>
+[[gnu::always_inline]] inline I sendLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
+                                          float* second, const VoiceSends& sends, unsigned n, float bound,
+                                          float& lastSecond) noexcept {
+    return mixLanes<V, I, true, (kForm & 1u) != 0, false, (kForm & 2u) != 0, false, (kForm & 4u) != 0, true,
+                    (kForm & 8u) != 0>(v, r, main, second, nullptr, n, bound, lastSecond, &sends);
+}
 // The AVX2 passes by mixForm (n a multiple of 8; voice_output_mix_avx2.cpp).
 const MixPass* passesAvx2() noexcept;
+// The AVX2 sending passes by sendForm (n a multiple of 8).
+const SendPass* sendPassesAvx2() noexcept;
 
 }  // namespace qndl::voice_mix_kernels
 

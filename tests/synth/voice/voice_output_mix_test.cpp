@@ -2,7 +2,8 @@
 // The voice's output mix: the one-pass gains and waveshaper give the bytes
 // of a gain pass followed by the per-sample shaping, and the ramped pass
 // those of the ramps in place, the gains and the shaping, at every block
-// size, in both forms (SSE, and AVX2 where the processor has it).
+// size, in both forms (SSE, and AVX2 where the processor has it); the
+// sending pass those of the ramped pass followed by the sends' adds.
 #include "synth/voice/voice_output_mix.h"
 
 #include "dsp/vector_ops.h"
@@ -255,6 +256,77 @@ TEST_P(VoiceOutputMixTest, TheRampedPassGivesTheRampsGainsAndShapingBytes) {
         voice_mix_kernels::applyRamp(alone.data(), c.frames, r.ramps.both.on ? r.ramps.both : VoiceRamp{0.9f, 0.99f, true});
         referenceRamp(expected, r.ramps.both.on ? r.ramps.both : VoiceRamp{0.9f, 0.99f, true});
         EXPECT_TRUE(sameNumbers(alone, expected));
+    }
+}
+
+TEST_P(VoiceOutputMixTest, TheSendingPassGivesTheRampedPassThenTheSendsBytes) {
+    // Over a silent second, for each ramp with and without the sums of
+    // squares and the body send: main and second as the ramped pass leaves
+    // them, and the four destinations as addScaledPairs of its main and mix
+    // leaves them (some start as negative zeros, whose sign the adds keep
+    // or lose alike).
+    const MixCase c = GetParam();
+    const VoiceOutputMix v{0.37f, 1.9f, 0.23f, 0.031f, -0.012f};
+    voice_mix_kernels::preparePasses();
+    using Sending = bool (*)(const VoiceOutputMix&, float*, float*, const VoiceSends&, unsigned, float,
+                             const VoiceOutputRamps&, float&);
+    const std::pair<const char*, Sending> forms[] = {
+        {"SSE", [](const VoiceOutputMix& m, float* a, float* b, const VoiceSends& o, unsigned n, float bound,
+                   const VoiceOutputRamps& r, float& last) {
+             return voice_mix_kernels::rampGainShapeAndSendSse(m, a, b, o, n, bound, r, last);
+         }},
+        {"picked", [](const VoiceOutputMix& m, float* a, float* b, const VoiceSends& o, unsigned n, float bound,
+                      const VoiceOutputRamps& r, float& last) {
+             return m.rampGainShapeAndSend(a, b, o, n, bound, r, last);
+         }}};
+    Outputs buses = randomOutputs(c.frames, 0.5f, c.frames + 5);
+    std::vector<float> body = randomOutputs(c.frames, 0.5f, c.frames + 6).main;
+    for (size_t i = 0; i < c.frames; i += 3) buses.main[i] = buses.mix[i] = body[i] = -0.0f;
+    for (RampCase r : kRampCases) {
+        if (r.keyRelease) continue;
+        r.ramps.second = {};
+        for (const bool withBody : {false, true})
+            for (const bool withSquares : {false, c.oddSample < 0}) {
+                SCOPED_TRACE(std::string(r.name) + (withBody ? " body" : "") + (withSquares ? " squares" : ""));
+                VoiceOutputRamps ramps = r.ramps;
+                double squares = -1.0, expectedSquares = -2.0;
+                Outputs start = randomOutputs(c.frames, c.level, c.frames + 2);
+                if (c.oddSample >= 0)
+                    start.main[static_cast<size_t>(c.oddSample)] = std::numeric_limits<float>::quiet_NaN();
+                Outputs separate = start, dests = buses;
+                std::vector<float> separateBody = body;
+                if (withSquares) ramps.squares = &expectedSquares;
+                float expectedLast = -1.0f;
+                const bool expectedLoud = voice_mix_kernels::rampGainAndShapeSse(
+                    v, separate.main.data(), separate.second.data(), separate.mix.data(), c.frames, kBound, ramps,
+                    true, expectedLast);
+                vops::addScaledPairs(dests.main.data(), 0.61f, dests.second.data(), -0.43f, separate.main.data(),
+                                     dests.mix.data(), 1.7f, withBody ? separateBody.data() : nullptr, 0.29f,
+                                     separate.mix.data(), c.frames);
+                if (withSquares) ramps.squares = &squares;
+                for (const auto& [name, sending] : forms) {
+                    SCOPED_TRACE(name);
+                    Outputs fused = start, sent = buses;
+                    std::vector<float> sentBody = body;
+                    std::fill(fused.second.begin(), fused.second.end(), 5.0f);  // never read
+                    const VoiceSends sends{sent.main.data(), 0.61f, sent.second.data(), -0.43f,
+                                           sent.mix.data(), 1.7f, withBody ? sentBody.data() : nullptr, 0.29f};
+                    float last = -1.0f;
+                    EXPECT_EQ(sending(v, fused.main.data(), fused.second.data(), sends, c.frames, kBound, ramps, last),
+                              expectedLoud);
+                    EXPECT_EQ(std::memcmp(&last, &expectedLast, sizeof(float)), 0);
+                    if (withSquares) {
+                        EXPECT_EQ(squares, expectedSquares);
+                    }
+                    EXPECT_TRUE(sameNumbers(fused.main, separate.main));
+                    EXPECT_TRUE(sameNumbers(fused.second, separate.second));
+                    EXPECT_TRUE(sameBytes(fused.mix, start.mix));  // not written
+                    EXPECT_TRUE(sameNumbers(sent.main, dests.main));
+                    EXPECT_TRUE(sameNumbers(sent.second, dests.second));
+                    EXPECT_TRUE(sameNumbers(sent.mix, dests.mix));
+                    EXPECT_TRUE(sameNumbers(sentBody, separateBody));
+                }
+            }
     }
 }
 

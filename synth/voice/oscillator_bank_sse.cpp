@@ -180,7 +180,10 @@ bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
     if (!hornerForm || path_ != BankPath::kAvx2 || frames > kBankMaxFrames) return false;
     QNDL_ASSERT(frames % 4 == 0);
     const int groups = (count + 3) / 4;
-    if (groups == 0) return true;
+    if (groups == 0) {
+        out.clearChannel(0);
+        return true;
+    }
     // Horner slots are padded to whole pairs of groups.
     const int pairedGroups = (groups + 1) / 2 * 2;
     batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);

@@ -392,7 +392,7 @@ bool NoteGenerator::queueMainBank(SampleChunk& main, BankBatch& batch) noexcept 
     if (!renderAlone || finished() || filled_.load(std::memory_order_acquire) != 0) return false;
     QNDL_ASSERT(queuedMain_ == nullptr && main.channels() == 1);
     handStateToGovernor();
-    main.clearChannel(0);
+    // beginBlock writes main whole (a queued bank render writes its sum).
     mainGovernor_.beginBlock(main, batch, renderProfile().voicesAudioThread);
     queuedMain_ = &main;
     return true;

@@ -235,10 +235,12 @@ public:
     void add(const bank_kernels::HornerJob& job, int frames) noexcept;
     // Renders every queued job and empties the batch.
     void run() noexcept;
-    int size() const noexcept { return static_cast<int>(jobs_.size()); }
+    int size() const noexcept { return count_; }
 
 private:
+    // Room for the jobs (sized by reserve); the first count_ are queued.
     std::vector<bank_kernels::HornerJob> jobs_;
+    int count_ = 0;
     SimdVector scratch_;
     int frames_ = 0;
 };

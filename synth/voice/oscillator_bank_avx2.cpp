@@ -153,11 +153,10 @@ struct PlainStep {
 // Each frame's eight lane sums in rows added to out[k]: l0 + l4 .. l3 + l7
 // first, then those four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at
 // a time, the first four in the low halves, the next four in the high
-// halves; the pair sums are horizontal adds, whose every sum (x0 + x1,
-// x2 + x3 within each half) is the four-frame form's, and the halves are
-// gathered as they are loaded (no shuffle across halves). Write: out[k]
-// becomes 0 + the sum (what adding it to a cleared out gives, -0 included)
-// whatever it held.
+// halves; the order of the adds is the four-frame form's, so is every sum
+// (horizontal adds take fewer instructions but were not measured faster
+// on this machine). Write: out[k] becomes 0 + the sum (what adding it to a
+// cleared out gives, -0 included) whatever it held.
 template <bool Write = false>
 QNDL_AVX2 inline void foldRows(const float* rows, float* out, int frames) {
     const __m256 zero = _mm256_setzero_ps();
@@ -165,14 +164,16 @@ QNDL_AVX2 inline void foldRows(const float* rows, float* out, int frames) {
     for (; k + 8 <= frames; k += 8) {
         __m256 a[4];
         for (int f = 0; f < 4; ++f) {
-            const float* low = rows + 8 * (k + f);
-            const float* high = rows + 8 * (k + 4 + f);
-            a[f] = _mm256_add_ps(_mm256_set_m128(_mm_load_ps(high), _mm_load_ps(low)),
-                                 _mm256_set_m128(_mm_load_ps(high + 4), _mm_load_ps(low + 4)));
+            const __m256 low = _mm256_load_ps(rows + 8 * (k + f)), high = _mm256_load_ps(rows + 8 * (k + 4 + f));
+            a[f] = _mm256_add_ps(_mm256_permute2f128_ps(low, high, 0x20), _mm256_permute2f128_ps(low, high, 0x31));
         }
-        // Within each half: the pair sums of frames 0 and 1, of 2 and 3, then
-        // each frame's two pair sums added.
-        const __m256 sum = _mm256_hadd_ps(_mm256_hadd_ps(a[0], a[1]), _mm256_hadd_ps(a[2], a[3]));
+        const __m256 t0 = _mm256_unpacklo_ps(a[0], a[1]), t1 = _mm256_unpackhi_ps(a[0], a[1]);
+        const __m256 t2 = _mm256_unpacklo_ps(a[2], a[3]), t3 = _mm256_unpackhi_ps(a[2], a[3]);
+        const __m256 c0 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c1 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t0), _mm256_castps_pd(t2)));
+        const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 c3 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
+        const __m256 sum = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
         _mm256_storeu_ps(out + k, _mm256_add_ps(Write ? zero : _mm256_loadu_ps(out + k), sum));
     }
     for (; k < frames; k += 4) {

@@ -50,6 +50,17 @@ void SampleChunk::copyChannel(int c, const SampleChunk& source, int sourceChanne
     vops::copy(channel(c), source.channel(sourceChannel), frames_);
 }
 
+bool SampleChunk::canSwapStorage(const SampleChunk& other) const noexcept {
+    return isOwning() && other.isOwning() && channels_ == other.channels_ &&
+           channelCapacity_ == other.channelCapacity_ && frames_ == other.frames_ && stride_ == other.stride_ &&
+           storage_.size() == other.storage_.size();
+}
+
+void SampleChunk::swapStorage(SampleChunk& other) noexcept {
+    QNDL_ASSERT(canSwapStorage(other));
+    storage_.swap(other.storage_);
+}
+
 void SampleChunk::checkSource(const SampleChunk& source) const noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 23, 
                 (source.channels_ == channels_ || source.channels_ == 1) &&

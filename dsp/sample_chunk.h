@@ -48,6 +48,11 @@ public:
     void clearChannel(int c) noexcept;
     // Channel c of this chunk becomes channel sourceChannel of source.
     void copyChannel(int c, const SampleChunk& source, int sourceChannel) noexcept;
+    // Whether swapStorage can exchange this chunk's samples with other's.
+    bool canSwapStorage(const SampleChunk& other) const noexcept;
+    // The two chunks exchange their samples by exchanging their storage (no
+    // copy, no allocation); both owning and of one shape.
+    void swapStorage(SampleChunk& other) noexcept;
     // this += gain x source; source has the same channel count, or one
     // channel that is added to every channel. Frames must match.
     void addScaled(const SampleChunk& source, float gain) noexcept;

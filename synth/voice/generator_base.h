@@ -75,7 +75,9 @@ public:
     // Alone (renderAlone), before the block's renders: starts the main
     // output's block into `main` (frames as render's) and queues its bank
     // render on the batch; after the batch has run, the render that
-    // follows takes the block from `main`, as if it had computed it then.
+    // follows takes the block from `main`, as if it had computed it then
+    // (`main` may then hold the render's old main samples, or trade its
+    // storage with the render's main where both chunks own theirs).
     // False: nothing queued, the render computes its block itself.
     virtual bool queueMainBank(SampleChunk& /*main*/, BankBatch& /*batch*/) noexcept { return false; }
     // Worker side: computes one block ahead when there is room; whether it did.

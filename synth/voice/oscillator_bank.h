@@ -59,9 +59,11 @@ public:
     virtual void removePartial(int i) noexcept = 0;
     // Adds the sum of all active partials to the first channel of out.
     virtual void render(SampleChunk& out) noexcept = 0;
-    // render(out) left for the batch to run with other banks' (whose
-    // result is render's, bit for bit); false: this bank cannot, nothing
-    // is queued. Until the batch runs, the bank and out stay as they are.
+    // render(out) of a cleared out left for the batch to run with other
+    // banks' (whose result is that, bit for bit: out's first channel is
+    // written whole, whatever it held); false: this bank cannot, nothing
+    // is queued. Until the batch runs, the bank and out stay as they are
+    // (a bank without active groups clears out at once).
     virtual bool queueRender(SampleChunk& /*out*/, BankBatch& /*batch*/) noexcept { return false; }
 
     // Multiplies the first `rampRemaining` samples of the block by the
@@ -201,8 +203,9 @@ struct HornerJob {
 };
 // Floats of hornerAvx2Packed's scratch for blocks of `frames`.
 constexpr int packedScratchFloats(int frames) { return 3 * (8 * frames + 24) + 8; }
-// Renders every job as hornerAvx2 would, bit for bit, each bank with its
-// own recurrences, sums and output; only the loops over the frames are
+// Renders every job as hornerAvx2 would into a cleared out, bit for bit,
+// each bank with its own recurrences, sums and output (each out becomes
+// 0 + its sum, whatever it held); only the loops over the frames are
 // shared: the last pass of banks whose last pass is short (1..5 vectors)
 // runs together with up to two others' (six vectors at most). scratch:
 // packedScratchFloats(frames), 16-byte aligned, overwritten.
@@ -232,10 +235,12 @@ public:
     void add(const bank_kernels::HornerJob& job, int frames) noexcept;
     // Renders every queued job and empties the batch.
     void run() noexcept;
-    int size() const noexcept { return static_cast<int>(jobs_.size()); }
+    int size() const noexcept { return count_; }
 
 private:
+    // Room for the jobs (sized by reserve); the first count_ are queued.
     std::vector<bank_kernels::HornerJob> jobs_;
+    int count_ = 0;
     SimdVector scratch_;
     int frames_ = 0;
 };

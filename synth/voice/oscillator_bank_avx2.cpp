@@ -153,8 +153,13 @@ struct PlainStep {
 // Each frame's eight lane sums in rows added to out[k]: l0 + l4 .. l3 + l7
 // first, then those four in pairs, ((a0 + a1) + (a2 + a3)). Eight frames at
 // a time, the first four in the low halves, the next four in the high
-// halves; the order of the adds is the four-frame form's, so is every sum.
+// halves; the order of the adds is the four-frame form's, so is every sum
+// (horizontal adds take fewer instructions but were not measured faster
+// on this machine). Write: out[k] becomes 0 + the sum (what adding it to a
+// cleared out gives, -0 included) whatever it held.
+template <bool Write = false>
 QNDL_AVX2 inline void foldRows(const float* rows, float* out, int frames) {
+    const __m256 zero = _mm256_setzero_ps();
     int k = 0;
     for (; k + 8 <= frames; k += 8) {
         __m256 a[4];
@@ -169,14 +174,14 @@ QNDL_AVX2 inline void foldRows(const float* rows, float* out, int frames) {
         const __m256 c2 = _mm256_castpd_ps(_mm256_unpacklo_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
         const __m256 c3 = _mm256_castpd_ps(_mm256_unpackhi_pd(_mm256_castps_pd(t1), _mm256_castps_pd(t3)));
         const __m256 sum = _mm256_add_ps(_mm256_add_ps(c0, c1), _mm256_add_ps(c2, c3));
-        _mm256_storeu_ps(out + k, _mm256_add_ps(_mm256_loadu_ps(out + k), sum));
+        _mm256_storeu_ps(out + k, _mm256_add_ps(Write ? zero : _mm256_loadu_ps(out + k), sum));
     }
     for (; k < frames; k += 4) {
         __m128 r0 = fold(rows + 8 * k), r1 = fold(rows + 8 * k + 8);
         __m128 r2 = fold(rows + 8 * k + 16), r3 = fold(rows + 8 * k + 24);
         _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
         const __m128 sum = _mm_add_ps(_mm_add_ps(r0, r1), _mm_add_ps(r2, r3));
-        _mm_storeu_ps(out + k, _mm_add_ps(_mm_loadu_ps(out + k), sum));
+        _mm_storeu_ps(out + k, _mm_add_ps(Write ? _mm256_castps256_ps128(zero) : _mm_loadu_ps(out + k), sum));
     }
 }
 
@@ -317,8 +322,12 @@ QNDL_AVX2 void harpAvx2(float* state, const float* coefs, int groups, const floa
     resonator_passes::resonatorPasses<PlainStep>(state, coefs, groups, input, out, frames, scratch);
 }
 
-QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
-                          bool flushTiny) noexcept {
+namespace {
+
+// hornerAvx2, its sum added to out or (Write) written as foldRows<true> writes it.
+template <bool Write>
+QNDL_AVX2 void hornerAvx2Into(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                              bool flushTiny) {
     float* rows = alignedRows(scratch);
     const int vectors = groups / 2;
     if (vectors == 0) {
@@ -329,7 +338,14 @@ QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* o
         hornerPasses<true>(state, coefs, vectors, rows, frames);
     else
         hornerPasses<false>(state, coefs, vectors, rows, frames);
-    foldRows(rows, out, frames);
+    foldRows<Write>(rows, out, frames);
+}
+
+}  // namespace
+
+QNDL_AVX2 void hornerAvx2(float* state, const float* coefs, int groups, float* out, int frames, float* scratch,
+                          bool flushTiny) noexcept {
+    hornerAvx2Into<false>(state, coefs, groups, out, frames, scratch, flushTiny);
 }
 
 namespace {
@@ -355,8 +371,8 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames, float*
             if (last >= 1 && last <= 5)
                 waiting[last][waitingCount[last]++] = static_cast<std::uint8_t>(j);
             else
-                hornerAvx2(chunk[j].state, chunk[j].coefs, chunk[j].groups, chunk[j].out, frames, rowSets[0],
-                           FlushTiny);
+                hornerAvx2Into<true>(chunk[j].state, chunk[j].coefs, chunk[j].groups, chunk[j].out, frames,
+                                     rowSets[0], FlushTiny);
         }
         for (int a = 5; a >= 1; --a) {
             while (waitingCount[a] > 0) {
@@ -376,7 +392,7 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames, float*
                 }
                 if (m == 1) {
                     const HornerJob& job = chunk[member[0]];
-                    hornerAvx2(job.state, job.coefs, job.groups, job.out, frames, rowSets[0], FlushTiny);
+                    hornerAvx2Into<true>(job.state, job.coefs, job.groups, job.out, frames, rowSets[0], FlushTiny);
                     continue;
                 }
                 PassSegment seg[3];
@@ -390,7 +406,7 @@ QNDL_AVX2 void renderPacked(const HornerJob* jobs, int count, int frames, float*
                     if (lead == 0) first |= 1u << i;
                 }
                 packedPassFor(size[0], size[1], m > 2 ? size[2] : 0, first)(seg, frames, FlushTiny);
-                for (int i = 0; i < m; ++i) foldRows(seg[i].rows, chunk[member[i]].out, frames);
+                for (int i = 0; i < m; ++i) foldRows<true>(seg[i].rows, chunk[member[i]].out, frames);
             }
         }
     }

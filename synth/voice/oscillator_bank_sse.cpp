@@ -180,7 +180,10 @@ bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
     if (!hornerForm || path_ != BankPath::kAvx2 || frames > kBankMaxFrames) return false;
     QNDL_ASSERT(frames % 4 == 0);
     const int groups = (count + 3) / 4;
-    if (groups == 0) return true;
+    if (groups == 0) {
+        out.clearChannel(0);
+        return true;
+    }
     // Horner slots are padded to whole pairs of groups.
     const int pairedGroups = (groups + 1) / 2 * 2;
     batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);
@@ -188,23 +191,24 @@ bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
 }
 
 void BankBatch::reserve(int n) {
-    jobs_.reserve(static_cast<size_t>(n));
+    QNDL_ASSERT(count_ == 0);
+    if (jobs_.size() < static_cast<size_t>(n)) jobs_.resize(static_cast<size_t>(n));
     if (scratch_.size() == 0) scratch_ = SimdVector(static_cast<unsigned>(bank_kernels::packedScratchFloats(kBankMaxFrames)));
 }
 
 void BankBatch::add(const bank_kernels::HornerJob& job, int frames) noexcept {
-    QNDL_ASSERT(jobs_.size() < jobs_.capacity());
-    QNDL_ASSERT(jobs_.empty() || frames == frames_);
+    QNDL_ASSERT(static_cast<size_t>(count_) < jobs_.size());
+    QNDL_ASSERT(count_ == 0 || frames == frames_);
     frames_ = frames;
-    jobs_.push_back(job);
+    jobs_[static_cast<size_t>(count_++)] = job;
 }
 
 void BankBatch::run() noexcept {
     // Every render is a block's first piece: the state takes the denormal
     // guard as render gives it.
-    if (jobs_.empty()) return;
-    bank_kernels::hornerAvx2Packed(jobs_.data(), size(), frames_, scratch_.data(), true);
-    jobs_.clear();
+    if (count_ == 0) return;
+    bank_kernels::hornerAvx2Packed(jobs_.data(), count_, frames_, scratch_.data(), true);
+    count_ = 0;
 }
 
 // Standard form: x[n+2] = b x[n+1] + a x[n] lane-wise, one group at a time.

@@ -624,13 +624,19 @@ void SynthGeneratorGovernor::beginBlock(SampleChunk& block, BankBatch& batch, Sy
     QNDL_ASSERT(queuedPartials_ == 0);
     if (update()) computeCoefficients();
     const int n = partialCount();
-    if (n == 0) return;
+    if (n == 0) {
+        block.clearChannel(0);
+        return;
+    }
     QNDL_SPEC_ASSERT(kBankAssertSource, 148, !fresh_);
     QNDL_SPEC_ASSERT(kBankAssertSource, 149, block.channels() == 1 && block.frames() == blockLength_);
-    if (bank_->queueRender(block, batch))
+    // A queued render writes the block whole; the render now adds to it.
+    if (bank_->queueRender(block, batch)) {
         queuedPartials_ = n;
-    else
+    } else {
+        block.clearChannel(0);
         render(block, stats);
+    }
 }
 
 void SynthGeneratorGovernor::finishBlock(SampleChunk& block, SynthStats& stats) noexcept {

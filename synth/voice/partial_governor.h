@@ -64,7 +64,8 @@ public:
     // updates, recomputes when needed and queues the bank's render of block
     // on the batch (or, where the bank cannot queue, renders it at once);
     // after the batch has run, finishBlock does the rest. Bit for bit
-    // processBlock's result; nothing else may touch the governor between.
+    // processBlock's result over a cleared block, whatever block held;
+    // nothing else may touch the governor between.
     void beginBlock(SampleChunk& block, BankBatch& batch, SynthStats& stats) noexcept;
     void finishBlock(SampleChunk& block, SynthStats& stats) noexcept;
     // Drops every partial at once (a voice whose output ran away).

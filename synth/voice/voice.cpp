@@ -392,7 +392,7 @@ bool NoteGenerator::queueMainBank(SampleChunk& main, BankBatch& batch) noexcept 
     if (!renderAlone || finished() || filled_.load(std::memory_order_acquire) != 0) return false;
     QNDL_ASSERT(queuedMain_ == nullptr && main.channels() == 1);
     handStateToGovernor();
-    main.clearChannel(0);
+    // beginBlock writes main whole (a queued bank render writes its sum).
     mainGovernor_.beginBlock(main, batch, renderProfile().voicesAudioThread);
     queuedMain_ = &main;
     return true;
@@ -402,7 +402,12 @@ void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
     QNDL_ASSERT(queuedMain_->frames() == main.frames());
     RenderProfile& profile = renderProfile();
     mainGovernor_.finishBlock(*queuedMain_, profile.voicesAudioThread);
-    main.copyChannel(0, *queuedMain_, 0);
+    // The queued chunk is the caller's scratch for this block only: its
+    // storage changes places with main's rather than its samples being copied.
+    if (main.canSwapStorage(*queuedMain_))
+        main.swapStorage(*queuedMain_);
+    else
+        main.copyChannel(0, *queuedMain_, 0);
     queuedMain_ = nullptr;
     profile.voiceBlocksOnAudioThread.add(1);
     releaseProgress_ = mainGovernor_.releaseProgress();

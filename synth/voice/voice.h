@@ -122,7 +122,8 @@ private:
     void setupReleaseSound(const NoteModel& model, const HammerResult& hammer) noexcept;
     void startReleaseSound() noexcept;
     bool popReadyBlock(SampleChunk& main) noexcept;
-    // Step 2 for a block queueMainBank started: finishes it and copies it to main.
+    // Step 2 for a block queueMainBank started: finishes it and hands it to
+    // main (their storage swapped where both own theirs, else copied).
     void takeQueuedBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     // Clears the three outputs and silences the voice for good (one warning).

@@ -37,6 +37,26 @@ TEST(SampleChunk, ViewOverCallerMemory) {
     EXPECT_DEATH(SampleChunk(2u, 6u, storage + 2), "dsp/sive:72: failed assertion");
 }
 
+// Chunks of one shape trade their samples without a copy; a view, or a
+// chunk of another shape, is refused.
+TEST(SampleChunk, SwapStorageTradesTheSamplesOfOwningChunksOfOneShape) {
+    SampleChunk a = ramp(1, 64, 1.0f), b = ramp(1, 64, -2.0f);
+    const float* aData = a.data();
+    const float* bData = b.data();
+    ASSERT_TRUE(a.canSwapStorage(b));
+    a.swapStorage(b);
+    EXPECT_EQ(a.data(), bData);
+    EXPECT_EQ(b.data(), aData);
+    EXPECT_EQ(a.at(0, 63), -126.0f);
+    EXPECT_EQ(b.at(0, 63), 63.0f);
+    alignas(16) float storage[64] = {};
+    SampleChunk view(1u, 64u, storage);
+    const SampleChunk others[] = {ramp(1, 60, 1.0f), ramp(2, 64, 1.0f)};
+    EXPECT_FALSE(a.canSwapStorage(view));
+    EXPECT_FALSE(view.canSwapStorage(a));
+    for (const SampleChunk& other : others) EXPECT_FALSE(a.canSwapStorage(other));
+}
+
 TEST(SampleChunk, ChannelCountChangesWithinTheCapacity) {
     SampleChunk c = ramp(4, 8, 1.0f);
     c.setChannelCount(2);

@@ -319,7 +319,8 @@ TEST(VectorBank, Avx2SumsAreThoseOfPassesOfSix) {
 }
 
 // Banks rendered together share their short last passes, never a sum: each
-// bank's output and state are those of its own hornerAvx2 call, bit for bit,
+// bank's output and state are those of its own hornerAvx2 call into a
+// cleared output, bit for bit (the output written whole),
 // for sets of banks that pair, make triples, find no partner or carry a
 // vector along with six (7, 13), more banks than one round of pairing takes,
 // blocks with and without an eight-frame rest, with and without the flush,
@@ -349,7 +350,10 @@ TEST(VectorBank, Avx2PackedBanksEqualEachBankAlone) {
                                                   << " frames, flush " << flush);
                 alone = packed;
                 std::vector<std::vector<float>> scratch(banks, std::vector<float>(8 * frames + 16, 0.0f));
-                std::vector<std::vector<float>> out(banks, std::vector<float>(frames, 0.25f)), expected = out;
+                // Each out is written whole: what it held (here NaN) does not
+                // count; the render alone adds to a cleared out.
+                std::vector<std::vector<float>> out(banks, std::vector<float>(frames, std::nanf("")));
+                std::vector<std::vector<float>> expected(banks, std::vector<float>(frames, 0.0f));
                 std::vector<bank_kernels::HornerJob> jobs;
                 for (int b = 0; b < banks; ++b) {
                     bank_kernels::hornerAvx2(alone[b].state.data(), alone[b].coefs.data(), alone[b].groups,

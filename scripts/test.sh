@@ -46,6 +46,10 @@ if [ "${LUMO_SKIP_SANITIZE:-0}" != "1" ]; then
   (cd build/tsan && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1 suppressions=$root/tests/tsan_suppressions.txt" \
      "${display[@]}" ctest --output-on-failure --parallel "$(nproc)" --timeout 600 -R "$tsan_tests" -E "$tsan_left_out") \
     || status=1
+  # A helper process the toolkit forks from a sanitised test can hang on
+  # the sanitiser's own lock before it runs anything, and outlive its
+  # passed test: none of the run's processes may stay behind.
+  pkill -KILL -f "^$root/build/tsan/tests/" || true
 fi
 
 # A short fuzzing campaign over every reader of outside files, where clang

@@ -12,6 +12,7 @@
 #include "synth/engine_stages.h"
 #include "synth/synth_manager.h"
 #include "synth/synth_worker.h"
+#include "synth/voice/voice_sends.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,19 +225,23 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     // bank: the same sums, but for the sign of a zero. A voice whose output
     // pass made the first board's and the buses' sends has left mix as it was.
     const size_t frames = static_cast<size_t>(mix.frames());
-    float* const body = voice.sympatheticSend() != 0.0f ? micSourceBus_.channel(0) : nullptr;
+    // Outside source groups there is no first board to send to.
+    SourceGroup& first = stages.boards[0];
+    VoiceSendBuses buses{nullptr, nullptr, voiceBus_.channel(0), micSourceBus_.channel(0)};
+    if (stages.groupMode) {
+        buses.direct = first.direct.channel(0);
+        buses.reflected = first.reflected.channel(0);
+    }
+    const VoiceSends s = voiceSendsInto(voice, buses);
     if (voice.sendsTaken) {
         QNDL_ASSERT(stages.groupMode);
     } else if (stages.groupMode) {
-        SourceGroup& board = stages.boards[0];
-        vops::addScaledPairs(board.direct.channel(0), voice.sendWeight(0), board.reflected.channel(0),
-                             voice.rawSendWeight(0), main.channel(0), voiceBus_.channel(0), voice.resonanceSend(),
-                             body, voice.sympatheticSend(), mix.channel(0), frames);
-    } else if (body != nullptr) {
-        vops::addScaledPair(voiceBus_.channel(0), voice.resonanceSend(), body, voice.sympatheticSend(),
-                            mix.channel(0), frames);
+        vops::addScaledPairs(s.direct, s.directGain, s.reflected, s.reflectedGain, main.channel(0), s.bus, s.busGain,
+                             s.body, s.bodyGain, mix.channel(0), frames);
+    } else if (s.body != nullptr) {
+        vops::addScaledPair(s.bus, s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
     } else {
-        vops::addScaled(voiceBus_.channel(0), mix.channel(0), voice.resonanceSend(), frames);
+        vops::addScaled(s.bus, mix.channel(0), s.busGain, frames);
     }
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string

@@ -7,6 +7,7 @@
 #include "synth/render_profile.h"
 #include "synth/samples/sample_set.h"
 #include "synth/voice/voice_output_mix.h"
+#include "synth/voice/voice_sends.h"
 
 #include <algorithm>
 #include <cmath>
@@ -446,22 +447,6 @@ inline bool NoteGenerator::quietBlock(float contact) const noexcept {
            !(releaseSoundActive_ && releaseGovernor_.partialCount() > 0);
 }
 
-namespace {
-// A voice's sends into the block's buses, at the gains the manager's mix
-// would take.
-inline VoiceSends sendsInto(const GeneratorBase& voice, const VoiceSendBuses& buses) noexcept {
-    VoiceSends sends;
-    sends.direct = buses.direct;
-    sends.directGain = voice.sendWeight(0);
-    sends.reflected = buses.reflected;
-    sends.reflectedGain = voice.rawSendWeight(0);
-    sends.bus = buses.bus;
-    sends.busGain = voice.resonanceSend();
-    sends.body = voice.sympatheticSend() != 0.0f ? buses.body : nullptr;
-    sends.bodyGain = voice.sympatheticSend();
-    return sends;
-}
-}  // namespace
 
 bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool nonBlocking) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1084, main.channels() == 1 && second.channels() == 1);
@@ -528,7 +513,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
             // The same pass with the sends in it: it cannot run away below.
             static constexpr VoiceOutputRamps kNone{};
             float unused;
-            loud = out_.rampGainShapeAndSend(m, s, sendsInto(*this, *sendBuses), n, kSilence, kNone, unused);
+            loud = out_.rampGainShapeAndSend(m, s, voiceSendsInto(*this, *sendBuses), n, kSilence, kNone, unused);
             sendsTaken = true;
         } else {
             loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
@@ -611,7 +596,7 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
                               (!ramps.both.on || (ramps.both.gain <= 1.0f && ramps.both.step <= 1.0f));
         bool loud;
         if (sendHere) {
-            loud = out.rampGainShapeAndSend(m, s, sendsInto(*this, *sendBuses), n, kSilence, ramps, lastSecond);
+            loud = out.rampGainShapeAndSend(m, s, voiceSendsInto(*this, *sendBuses), n, kSilence, ramps, lastSecond);
             sendsTaken = true;
         } else {
             loud = out.rampGainAndShape(m, s, x, n, kSilence, ramps, secondFinished_, lastSecond);

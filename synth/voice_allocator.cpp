@@ -187,10 +187,9 @@ void SynthManager::checkMixShapes() const noexcept {
     }
 }
 
-void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
+void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
-    const SampleChunk& main = scratch_[0];
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
     // The attack and release sound reaches each output after the key's delay.
@@ -336,9 +335,13 @@ void SynthManager::renderVoices() noexcept {
         QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
         for (size_t i = 0; i < renderList_.size(); ++i) {
             renderList_[i]->renderAlone = true;
-            (void)renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_);
+            // A voice renders the rest of its block in the chunk its bank
+            // was queued with: its main output stays where the bank wrote it.
+            renderMains_[i] = renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_) ? &voiceMains_[i] : nullptr;
         }
         bankBatch_.run();
+    } else {
+        std::fill_n(renderMains_.begin(), renderList_.size(), nullptr);
     }
 
     if (!renderList_.empty()) checkMixShapes();
@@ -365,7 +368,8 @@ void SynthManager::renderVoices() noexcept {
         voice->renderAlone = alone;
         voice->sendBuses = passSends ? &buses : nullptr;
         voice->sendsTaken = false;
-        const bool rendered = voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1);
+        SampleChunk& main = renderMains_[at] != nullptr ? *renderMains_[at] : scratch_[0];
+        const bool rendered = voice->render(main, scratch_[1], scratch_[2], n > 1);
         voice->sendBuses = nullptr;
         if (!rendered) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
@@ -375,13 +379,14 @@ void SynthManager::renderVoices() noexcept {
             // Each output from a copy of the fade, so every voice sees one ramp.
             ParamSmoother mainFade = restartFade_;
             ParamSmoother secondFade = restartFade_;
-            scratch_[0].applyGain(mainFade);
+            main.applyGain(mainFade);
             scratch_[1].applyGain(secondFade);
         }
         renderList_[at] = renderList_.back();
+        renderMains_[at] = renderMains_[renderList_.size() - 1];
         renderList_.pop_back();
         renderPick_ = static_cast<std::uint32_t>(at);
-        mixVoice(*voice);
+        mixVoice(*voice, main);
         if (voice->finished()) {
             unlinkVoice(keys_[static_cast<size_t>(voice->modelIndex())], voice);
             retireVoice(voice);

@@ -403,12 +403,16 @@ void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
     QNDL_ASSERT(queuedMain_->frames() == main.frames());
     RenderProfile& profile = renderProfile();
     mainGovernor_.finishBlock(*queuedMain_, profile.voicesAudioThread);
-    // The queued chunk is the caller's scratch for this block only: its
-    // storage changes places with main's rather than its samples being copied.
-    if (main.canSwapStorage(*queuedMain_))
-        main.swapStorage(*queuedMain_);
-    else
-        main.copyChannel(0, *queuedMain_, 0);
+    // Rendered where the bank was queued the block is in place already;
+    // elsewhere the queued chunk is the caller's scratch for this block
+    // only: its storage changes places with main's rather than its samples
+    // being copied.
+    if (&main != queuedMain_) {
+        if (main.canSwapStorage(*queuedMain_))
+            main.swapStorage(*queuedMain_);
+        else
+            main.copyChannel(0, *queuedMain_, 0);
+    }
     queuedMain_ = nullptr;
     profile.voiceBlocksOnAudioThread.add(1);
     releaseProgress_ = mainGovernor_.releaseProgress();

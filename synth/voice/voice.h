@@ -123,7 +123,8 @@ private:
     void startReleaseSound() noexcept;
     bool popReadyBlock(SampleChunk& main) noexcept;
     // Step 2 for a block queueMainBank started: finishes it and hands it to
-    // main (their storage swapped where both own theirs, else copied).
+    // main (in place when main is the queued chunk, else their storage
+    // swapped where both own theirs, else copied).
     void takeQueuedBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     // Clears the three outputs and silences the voice for good (one warning).

@@ -109,9 +109,22 @@ void SynthManager::advanceTime(float seconds) noexcept {
     // The awake keys, in the order of a walk over every key; a key that
     // falls asleep leaves the set until something wakes it.
     awakeKeys_.forEach([&](size_t k) {
+        // A settled key with voices (not one at rest, which the update puts
+        // to sleep) under the mute and sustain it saw: the update would
+        // return at once.
+        const KeyPassState& pass = keyPasses_[k];
+        if (pass.settled && controllers_.sustain == pass.settledSustain) {
+            const KeyRecord& key = keys_[k];
+            if (key.voices != nullptr && keyMute(key) == pass.settledMute) return;
+        }
         updateKeyDampers(static_cast<int>(k), seconds);
         if (!keyPasses_[k].awake) awakeKeys_.erase(k);
     });
+}
+
+float SynthManager::keyMute(const KeyRecord& key) const noexcept {
+    const float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
+    return m < 0.01f ? 0.0f : m;
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {
@@ -146,8 +159,7 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
             return;
         }
     }
-    float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
-    if (m < 0.01f) m = 0.0f;
+    const float m = keyMute(key);
     KeyPassState& pass = keyPasses_[static_cast<size_t>(k)];
     if (pass.settled && m == pass.settledMute && controllers_.sustain == pass.settledSustain) return;
     bool settled = true;

@@ -187,7 +187,7 @@ void SynthManager::checkMixShapes() const noexcept {
     }
 }
 
-void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main) noexcept {
+void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main, const VoiceSendBuses& buses) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
     const SampleChunk& second = scratch_[1];
@@ -223,24 +223,18 @@ void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main)
     // a voice that sends nothing into the body (the pianos) only feeds the
     // bank: the same sums, but for the sign of a zero. A voice whose output
     // pass made the first board's and the buses' sends has left mix as it was.
-    const size_t frames = static_cast<size_t>(mix.frames());
-    // Outside source groups there is no first board to send to.
-    SourceGroup& first = stages.boards[0];
-    VoiceSendBuses buses{nullptr, nullptr, voiceBus_.channel(0), micSourceBus_.channel(0)};
-    if (stages.groupMode) {
-        buses.direct = first.direct.channel(0);
-        buses.reflected = first.reflected.channel(0);
-    }
-    const VoiceSends s = voiceSendsInto(voice, buses);
     if (voice.sendsTaken) {
         QNDL_ASSERT(stages.groupMode);
-    } else if (stages.groupMode) {
-        vops::addScaledPairs(s.direct, s.directGain, s.reflected, s.reflectedGain, main.channel(0), s.bus, s.busGain,
-                             s.body, s.bodyGain, mix.channel(0), frames);
-    } else if (s.body != nullptr) {
-        vops::addScaledPair(s.bus, s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
     } else {
-        vops::addScaled(s.bus, mix.channel(0), s.busGain, frames);
+        const size_t frames = static_cast<size_t>(mix.frames());
+        const VoiceSends s = voiceSendsInto(voice, buses);
+        if (stages.groupMode)
+            vops::addScaledPairs(s.direct, s.directGain, s.reflected, s.reflectedGain, main.channel(0), s.bus,
+                                 s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
+        else if (s.body != nullptr)
+            vops::addScaledPair(s.bus, s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
+        else
+            vops::addScaled(s.bus, mix.channel(0), s.busGain, frames);
     }
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
@@ -349,13 +343,14 @@ void SynthManager::renderVoices() noexcept {
     // render and its mix: in source groups its output pass may then make
     // the first board's and the buses' sends itself, the adds mixVoice
     // would make, in the same order.
-    const bool passSends = stages_->groupMode && restartFade_.isSteady() && restartFade_.current() == 1.0f;
-    VoiceSendBuses buses;
-    if (passSends) {
+    // The fade is a copy per voice: it stays as it is through the loop.
+    const bool fading = !restartFade_.isSteady() || restartFade_.current() != 1.0f;
+    const bool passSends = stages_->groupMode && !fading;
+    // Outside source groups there is no first board to send to.
+    VoiceSendBuses buses{nullptr, nullptr, voiceBus_.channel(0), micSourceBus_.channel(0)};
+    if (stages_->groupMode) {
         buses.direct = stages_->boards[0].direct.channel(0);
         buses.reflected = stages_->boards[0].reflected.channel(0);
-        buses.bus = voiceBus_.channel(0);
-        buses.body = micSourceBus_.channel(0);
     }
     while (!renderList_.empty()) {
         // Round robin from the previous pick; every listed voice renders
@@ -375,7 +370,7 @@ void SynthManager::renderVoices() noexcept {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;
         }
-        if (!restartFade_.isSteady() || restartFade_.current() != 1.0f) {
+        if (fading) {
             // Each output from a copy of the fade, so every voice sees one ramp.
             ParamSmoother mainFade = restartFade_;
             ParamSmoother secondFade = restartFade_;
@@ -386,7 +381,7 @@ void SynthManager::renderVoices() noexcept {
         renderMains_[at] = renderMains_[renderList_.size() - 1];
         renderList_.pop_back();
         renderPick_ = static_cast<std::uint32_t>(at);
-        mixVoice(*voice, main);
+        mixVoice(*voice, main, buses);
         if (voice->finished()) {
             unlinkVoice(keys_[static_cast<size_t>(voice->modelIndex())], voice);
             retireVoice(voice);

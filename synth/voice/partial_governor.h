@@ -45,7 +45,11 @@ public:
     void setCapacity(int n);
 
     void setTargetPitch(float cents) noexcept { targetCents_.store(cents, std::memory_order_relaxed); }
-    void setDamper(float level, bool damped, bool keyHeld) noexcept;
+    void setDamper(float level, bool damped, bool keyHeld) noexcept {
+        damperLevel_.store(damped && altMode_ && level == 1.0f ? 0.0f : level, std::memory_order_relaxed);
+        damped_.store(damped, std::memory_order_relaxed);
+        keyHeld_.store(keyHeld, std::memory_order_relaxed);
+    }
     void setDamperPosition(float x) noexcept { damperPosition_ = x; }
 
     // A new note: loads the table (pruning it in place) and the release
@@ -107,6 +111,11 @@ public:
     static constexpr float kUnset = -1e6f;
 
 private:
+    // Whether the block asks nothing new of the bank (no damper acting or
+    // moved, the pitch where the last block left it, no glide running):
+    // then it takes what update() would, the bend's ratio, and update() is
+    // passed by.
+    [[gnu::always_inline]] inline bool steadyBlock() noexcept;
     void prune() noexcept;
     // What follows the bank's render of the block (n partials rendered):
     // the fade-in, prune, the samples counted.

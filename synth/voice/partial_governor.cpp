@@ -498,7 +498,7 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
     afterBank(block, n, stats);
 }
 
-void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept {
+inline void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept {
     {
         StageTiming timing(stats);
         if (bank_->rampRemaining > 0) bank_->applyFadeIn(block);
@@ -508,7 +508,7 @@ void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& st
     samplesRendered_ += static_cast<unsigned>(block.frames());
 }
 
-void SynthGeneratorGovernor::prune() noexcept {
+inline void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
     // Every partial's energy advances by the block first (one vector loop),
     // then the ones below the threshold go.
@@ -519,6 +519,10 @@ void SynthGeneratorGovernor::prune() noexcept {
     // stay as they are (their padding is zero, no loop writes past the count).
     const unsigned kept = static_cast<unsigned>(count);
     if (!anyLow && releaseShape_.size() == kept && energy_.size() == kept) return;
+    dropBelowFloor();
+}
+
+void SynthGeneratorGovernor::dropBelowFloor() noexcept {
     for (int i = 0; i < bank_->count;) {
         if (energy_[i] >= kPruneEnergy) {
             ++i;

@@ -117,6 +117,9 @@ private:
     // passed by.
     [[gnu::always_inline]] inline bool steadyBlock() noexcept;
     void prune() noexcept;
+    // prune's second half: drops the partials below the floor and sizes
+    // the rows to the bank.
+    void dropBelowFloor() noexcept;
     // What follows the bank's render of the block (n partials rendered):
     // the fade-in, prune, the samples counted.
     void afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept;

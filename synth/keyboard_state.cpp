@@ -103,6 +103,11 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 225, seen[v->channel()]);
 }
 
+inline float SynthManager::keyMute(const KeyRecord& key) const noexcept {
+    const float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
+    return m < 0.01f ? 0.0f : m;
+}
+
 void SynthManager::advanceTime(float seconds) noexcept {
     QNDL_ASSERT(keyPasses_.size() == keys_.size());
     DetailTiming timing(renderProfile().keyDampers);
@@ -120,11 +125,6 @@ void SynthManager::advanceTime(float seconds) noexcept {
         updateKeyDampers(static_cast<int>(k), seconds);
         if (!keyPasses_[k].awake) awakeKeys_.erase(k);
     });
-}
-
-float SynthManager::keyMute(const KeyRecord& key) const noexcept {
-    const float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
-    return m < 0.01f ? 0.0f : m;
 }
 
 void SynthManager::updateSlotDamper(KeyRecord& key, float dt, float m, ChannelSlot& slot) noexcept {

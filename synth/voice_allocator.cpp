@@ -187,7 +187,8 @@ void SynthManager::checkMixShapes() const noexcept {
     }
 }
 
-void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main, const VoiceSendBuses& buses) noexcept {
+inline void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main,
+                                   const VoiceSendBuses& buses) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
     const SampleChunk& second = scratch_[1];
@@ -320,25 +321,30 @@ void SynthManager::renderVoices() noexcept {
         renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+    // The list and its length as locals: nothing the voices do touches
+    // them (the list is emptied again below).
+    GeneratorBase** const list = renderList_.data();
+    size_t listed = renderList_.size();
     // Alone, the voices' main banks render first, together: small banks
     // share their passes over the frames. Each voice's bank sees what its
     // render would have given it (the voices are independent, and nothing
     // below changes another voice's pitch, damper or partials before its
     // render), so every sum stays the same.
     if (alone && bankBatching_) {
-        QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
-        for (size_t i = 0; i < renderList_.size(); ++i) {
-            renderList_[i]->renderAlone = true;
+        QNDL_ASSERT(listed <= voiceMains_.size());
+        SampleChunk* const mains = voiceMains_.data();
+        for (size_t i = 0; i < listed; ++i) {
+            list[i]->renderAlone = true;
             // A voice renders the rest of its block in the chunk its bank
             // was queued with: its main output stays where the bank wrote it.
-            renderMains_[i] = renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_) ? &voiceMains_[i] : nullptr;
+            renderMains_[i] = list[i]->queueMainBank(mains[i], bankBatch_) ? &mains[i] : nullptr;
         }
         bankBatch_.run();
     } else {
-        std::fill_n(renderMains_.begin(), renderList_.size(), nullptr);
+        std::fill_n(renderMains_.begin(), listed, nullptr);
     }
 
-    if (!renderList_.empty()) checkMixShapes();
+    if (listed != 0) checkMixShapes();
     // With the restart fade steady at 1 nothing comes between a voice's
     // render and its mix: in source groups its output pass may then make
     // the first board's and the buses' sends itself, the adds mixVoice
@@ -352,14 +358,15 @@ void SynthManager::renderVoices() noexcept {
         buses.direct = stages_->boards[0].direct.channel(0);
         buses.reflected = stages_->boards[0].reflected.channel(0);
     }
-    while (!renderList_.empty()) {
+    const size_t keyCount = keys_.size();
+    while (listed != 0) {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
-        const size_t n = renderList_.size();
+        const size_t n = listed;
         const size_t at = renderPick_ < n ? renderPick_ : renderPick_ % n;
-        GeneratorBase* voice = renderList_[at];
+        GeneratorBase* voice = list[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
-                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
+                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keyCount);
         voice->renderAlone = alone;
         voice->sendBuses = passSends ? &buses : nullptr;
         voice->sendsTaken = false;
@@ -377,9 +384,9 @@ void SynthManager::renderVoices() noexcept {
             main.applyGain(mainFade);
             scratch_[1].applyGain(secondFade);
         }
-        renderList_[at] = renderList_.back();
-        renderMains_[at] = renderMains_[renderList_.size() - 1];
-        renderList_.pop_back();
+        list[at] = list[n - 1];
+        renderMains_[at] = renderMains_[n - 1];
+        listed = n - 1;
         renderPick_ = static_cast<std::uint32_t>(at);
         mixVoice(*voice, main, buses);
         if (voice->finished()) {
@@ -387,6 +394,7 @@ void SynthManager::renderVoices() noexcept {
             retireVoice(voice);
         }
     }
+    renderList_.clear();
     // The worker computes the next blocks of the voices still sounding.
     worker_->wake();
 }

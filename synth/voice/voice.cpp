@@ -359,7 +359,7 @@ void NoteGenerator::kill() noexcept {
 
 // ----- rendering -----
 
-void NoteGenerator::handStateToGovernor() noexcept {
+inline void NoteGenerator::handStateToGovernor() noexcept {
     mainGovernor_.setTargetPitch(pitchCents_);
     mainGovernor_.setDamper(damperLevel_, damped_.load(), keyHeld_.load());
 }
@@ -399,7 +399,7 @@ bool NoteGenerator::queueMainBank(SampleChunk& main, BankBatch& batch) noexcept 
     return true;
 }
 
-void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
+inline void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
     QNDL_ASSERT(queuedMain_->frames() == main.frames());
     RenderProfile& profile = renderProfile();
     mainGovernor_.finishBlock(*queuedMain_, profile.voicesAudioThread);

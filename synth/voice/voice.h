@@ -137,6 +137,7 @@ private:
 
     int voiceIndex_;
     NoteGeneratorShared& shared_;
+    RenderProfile& profile_;  // the process's render profile
     const NoteModel* model_ = nullptr;
     float volume_ = 0.0f;
     float decayScale_ = 1.0f;
@@ -179,6 +180,7 @@ private:
     // The output mix's gains and shape (set at note start), and whether the
     // displacement-dependent gain bends the main output.
     VoiceOutputMix out_;
+    bool secondGainFinite_ = true;
     bool displaced_ = false;
     bool quietBlocks_ = true;
 

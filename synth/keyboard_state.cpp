@@ -23,7 +23,12 @@ constexpr int kChannels = engine_limits::kMidiChannels;
 KeyRecord::KeyRecord() { resetSlots(); }
 
 bool KeyRecord::anyHeld() const noexcept {
-    return std::any_of(std::begin(slots), std::end(slots), [](const ChannelSlot& s) { return s.held(); });
+    // Only a linked slot is held (linkSlot holds and links, the damper
+    // update unlinks released slots only): the active list has them all.
+    int steps = 0;
+    for (int s = activeHead; s >= 0 && s < kChannels && steps < kChannels; s = slots[s].next, ++steps)
+        if (slots[s].held()) return true;
+    return false;
 }
 
 void KeyRecord::resetSlots() noexcept {

@@ -654,7 +654,7 @@ void SynthGeneratorGovernor::finishBlock(SampleChunk& block, SynthStats& stats) 
     endBlock(block);
 }
 
-void SynthGeneratorGovernor::endBlock(const SampleChunk& block) noexcept {
+inline void SynthGeneratorGovernor::endBlock(const SampleChunk& block) noexcept {
     lastBlockFrames_ = static_cast<unsigned>(block.frames());
     if (releaseTime_ != 0.0f) {
         const float progress = releaseProgress_.load(std::memory_order_relaxed);

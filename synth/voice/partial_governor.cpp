@@ -198,7 +198,7 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
 inline bool SynthGeneratorGovernor::steadyBlock() noexcept {
     // update()'s answer for such a block: no change of damper, release or
     // pitch, and no glide (its own or the release's) to take.
-    const bool steady = !damped_.load(std::memory_order_relaxed) && releaseAmount_ == 0.0f &&
+    const bool steady = steadyBlocks_ && !damped_.load(std::memory_order_relaxed) && releaseAmount_ == 0.0f &&
                         appliedLevel_ == damperLevel_.load(std::memory_order_relaxed) &&
                         appliedPosition_ == damperPosition_ && lastBlockFrames_ != 0 &&
                         currentCents_ == targetCents_.load(std::memory_order_relaxed) &&

@@ -107,6 +107,10 @@ public:
     // every partial's exponentials again (off: the plain form, kept for
     // tests and the bench).
     void setScaledRelease(bool on) noexcept { scaledRelease_ = on; }
+    // A block that asks nothing new of the bank passes update() by (on, the
+    // default, the same bytes); off, every block takes update() (the plain
+    // form, kept for tests).
+    void setSteadyBlocks(bool on) noexcept { steadyBlocks_ = on; }
 
     static constexpr float kUnset = -1e6f;
 
@@ -186,6 +190,7 @@ private:
     SimdVector releaseFree_, releaseShaped_, releasePairs_, releasePairsLow_;
     bool releaseRowsValid_ = false;
     bool scaledRelease_ = true;
+    bool steadyBlocks_ = true;
     // The table entry each slot's partial came from (moves with it), and
     // absorb's map from an entry to its slot plus one (zero elsewhere).
     SimdVector source_, foldMap_;

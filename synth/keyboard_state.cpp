@@ -23,7 +23,12 @@ constexpr int kChannels = engine_limits::kMidiChannels;
 KeyRecord::KeyRecord() { resetSlots(); }
 
 bool KeyRecord::anyHeld() const noexcept {
-    return std::any_of(std::begin(slots), std::end(slots), [](const ChannelSlot& s) { return s.held(); });
+    // Only a linked slot is held (linkSlot holds and links, the damper
+    // update unlinks released slots only): the active list has them all.
+    int steps = 0;
+    for (int s = activeHead; s >= 0 && s < kChannels && steps < kChannels; s = slots[s].next, ++steps)
+        if (slots[s].held()) return true;
+    return false;
 }
 
 void KeyRecord::resetSlots() noexcept {
@@ -103,12 +108,25 @@ void SynthManager::checkKeyLists(const KeyRecord& key) const noexcept {
         QNDL_SPEC_ASSERT(kAssertSource, 225, seen[v->channel()]);
 }
 
+inline float SynthManager::keyMute(const KeyRecord& key) const noexcept {
+    const float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
+    return m < 0.01f ? 0.0f : m;
+}
+
 void SynthManager::advanceTime(float seconds) noexcept {
     QNDL_ASSERT(keyPasses_.size() == keys_.size());
     DetailTiming timing(renderProfile().keyDampers);
     // The awake keys, in the order of a walk over every key; a key that
     // falls asleep leaves the set until something wakes it.
     awakeKeys_.forEach([&](size_t k) {
+        // A settled key with voices (not one at rest, which the update puts
+        // to sleep) under the mute and sustain it saw: the update would
+        // return at once.
+        const KeyPassState& pass = keyPasses_[k];
+        if (pass.settled && controllers_.sustain == pass.settledSustain) {
+            const KeyRecord& key = keys_[k];
+            if (key.voices != nullptr && keyMute(key) == pass.settledMute) return;
+        }
         updateKeyDampers(static_cast<int>(k), seconds);
         if (!keyPasses_[k].awake) awakeKeys_.erase(k);
     });
@@ -146,8 +164,7 @@ void SynthManager::updateKeyDampers(int k, float dt) noexcept {
             return;
         }
     }
-    float m = std::clamp(controllers_.mute + key.muteOffset, 0.0f, 1.0f) * muteScale_;
-    if (m < 0.01f) m = 0.0f;
+    const float m = keyMute(key);
     KeyPassState& pass = keyPasses_[static_cast<size_t>(k)];
     if (pass.settled && m == pass.settledMute && controllers_.sustain == pass.settledSustain) return;
     bool settled = true;

@@ -206,11 +206,15 @@ private:
     void handlePitchBend(int channel, float value) noexcept;
     void resetControllers() noexcept;
     void updateSlotDamper(KeyRecord& key, float seconds, float muteLevel, ChannelSlot& slot) noexcept;
+    // The mute a key's dampers take (the controller's, the key's offset).
+    float keyMute(const KeyRecord& key) const noexcept;
     void linkSlot(KeyRecord& key, int channel) noexcept;
     void checkKeyLists(const KeyRecord& key) const noexcept;
     void unlinkVoice(KeyRecord& key, GeneratorBase* voice) noexcept;
     void retireVoice(GeneratorBase* voice) noexcept;
-    void mixVoice(const GeneratorBase& voice) noexcept;
+    // Mixes a voice's block: its main output in main, the rest in scratch;
+    // buses: the block's first board (in source groups) and buses.
+    void mixVoice(const GeneratorBase& voice, const SampleChunk& main, const VoiceSendBuses& buses) noexcept;
     // The shapes of the voices' scratch, the buses and the boards, checked
     // once a block before the voices mix.
     void checkMixShapes() const noexcept;
@@ -255,6 +259,9 @@ private:
     // Alone: the main blocks of the voices the block renders, their banks
     // queued together on the batch (one chunk per listed voice).
     std::vector<SampleChunk> voiceMains_;
+    // Per listed voice, the chunk of voiceMains_ its bank was queued with
+    // (null: none); it moves with the voice through renderList_.
+    std::array<SampleChunk*, engine_limits::kVoiceCount> renderMains_{};
     BankBatch bankBatch_;
     int outputSources_ = 0;
 

@@ -187,10 +187,10 @@ void SynthManager::checkMixShapes() const noexcept {
     }
 }
 
-void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
+inline void SynthManager::mixVoice(const GeneratorBase& voice, const SampleChunk& main,
+                                   const VoiceSendBuses& buses) noexcept {
     KeyRecord& key = keys_[static_cast<size_t>(voice.modelIndex())];
     EngineStages& stages = *stages_;
-    const SampleChunk& main = scratch_[0];
     const SampleChunk& second = scratch_[1];
     const SampleChunk& mix = scratch_[2];
     // The attack and release sound reaches each output after the key's delay.
@@ -224,24 +224,18 @@ void SynthManager::mixVoice(const GeneratorBase& voice) noexcept {
     // a voice that sends nothing into the body (the pianos) only feeds the
     // bank: the same sums, but for the sign of a zero. A voice whose output
     // pass made the first board's and the buses' sends has left mix as it was.
-    const size_t frames = static_cast<size_t>(mix.frames());
-    // Outside source groups there is no first board to send to.
-    SourceGroup& first = stages.boards[0];
-    VoiceSendBuses buses{nullptr, nullptr, voiceBus_.channel(0), micSourceBus_.channel(0)};
-    if (stages.groupMode) {
-        buses.direct = first.direct.channel(0);
-        buses.reflected = first.reflected.channel(0);
-    }
-    const VoiceSends s = voiceSendsInto(voice, buses);
     if (voice.sendsTaken) {
         QNDL_ASSERT(stages.groupMode);
-    } else if (stages.groupMode) {
-        vops::addScaledPairs(s.direct, s.directGain, s.reflected, s.reflectedGain, main.channel(0), s.bus, s.busGain,
-                             s.body, s.bodyGain, mix.channel(0), frames);
-    } else if (s.body != nullptr) {
-        vops::addScaledPair(s.bus, s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
     } else {
-        vops::addScaled(s.bus, mix.channel(0), s.busGain, frames);
+        const size_t frames = static_cast<size_t>(mix.frames());
+        const VoiceSends s = voiceSendsInto(voice, buses);
+        if (stages.groupMode)
+            vops::addScaledPairs(s.direct, s.directGain, s.reflected, s.reflectedGain, main.channel(0), s.bus,
+                                 s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
+        else if (s.body != nullptr)
+            vops::addScaledPair(s.bus, s.busGain, s.body, s.bodyGain, mix.channel(0), frames);
+        else
+            vops::addScaled(s.bus, mix.channel(0), s.busGain, frames);
     }
     // The key's share of the bank's excitation (from the voice's own rms,
     // which it measures every few blocks) and the sends of its string
@@ -327,66 +321,80 @@ void SynthManager::renderVoices() noexcept {
         renderList_.push_back(voice);
     }
     QNDL_SPEC_ASSERT(kAssertSource, 1452, renderList_.capacity() == engine_limits::kVoiceCount);
+    // The list and its length as locals: nothing the voices do touches
+    // them (the list is emptied again below).
+    GeneratorBase** const list = renderList_.data();
+    size_t listed = renderList_.size();
     // Alone, the voices' main banks render first, together: small banks
     // share their passes over the frames. Each voice's bank sees what its
     // render would have given it (the voices are independent, and nothing
     // below changes another voice's pitch, damper or partials before its
     // render), so every sum stays the same.
     if (alone && bankBatching_) {
-        QNDL_ASSERT(renderList_.size() <= voiceMains_.size());
-        for (size_t i = 0; i < renderList_.size(); ++i) {
-            renderList_[i]->renderAlone = true;
-            (void)renderList_[i]->queueMainBank(voiceMains_[i], bankBatch_);
+        QNDL_ASSERT(listed <= voiceMains_.size());
+        SampleChunk* const mains = voiceMains_.data();
+        for (size_t i = 0; i < listed; ++i) {
+            list[i]->renderAlone = true;
+            // A voice renders the rest of its block in the chunk its bank
+            // was queued with: its main output stays where the bank wrote it.
+            renderMains_[i] = list[i]->queueMainBank(mains[i], bankBatch_) ? &mains[i] : nullptr;
         }
         bankBatch_.run();
+    } else {
+        std::fill_n(renderMains_.begin(), listed, nullptr);
     }
 
-    if (!renderList_.empty()) checkMixShapes();
+    if (listed != 0) checkMixShapes();
     // With the restart fade steady at 1 nothing comes between a voice's
     // render and its mix: in source groups its output pass may then make
     // the first board's and the buses' sends itself, the adds mixVoice
     // would make, in the same order.
-    const bool passSends = stages_->groupMode && restartFade_.isSteady() && restartFade_.current() == 1.0f;
-    VoiceSendBuses buses;
-    if (passSends) {
+    // The fade is a copy per voice: it stays as it is through the loop.
+    const bool fading = !restartFade_.isSteady() || restartFade_.current() != 1.0f;
+    const bool passSends = stages_->groupMode && !fading;
+    // Outside source groups there is no first board to send to.
+    VoiceSendBuses buses{nullptr, nullptr, voiceBus_.channel(0), micSourceBus_.channel(0)};
+    if (stages_->groupMode) {
         buses.direct = stages_->boards[0].direct.channel(0);
         buses.reflected = stages_->boards[0].reflected.channel(0);
-        buses.bus = voiceBus_.channel(0);
-        buses.body = micSourceBus_.channel(0);
     }
-    while (!renderList_.empty()) {
+    const size_t keyCount = keys_.size();
+    while (listed != 0) {
         // Round robin from the previous pick; every listed voice renders
         // once, and a voice the worker holds is retried after the others.
-        const size_t n = renderList_.size();
+        const size_t n = listed;
         const size_t at = renderPick_ < n ? renderPick_ : renderPick_ % n;
-        GeneratorBase* voice = renderList_[at];
+        GeneratorBase* voice = list[at];
         QNDL_SPEC_ASSERT(kAssertSource, 1479,
-                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keys_.size());
+                         voice->modelIndex() >= 0 && static_cast<size_t>(voice->modelIndex()) < keyCount);
         voice->renderAlone = alone;
         voice->sendBuses = passSends ? &buses : nullptr;
         voice->sendsTaken = false;
-        const bool rendered = voice->render(scratch_[0], scratch_[1], scratch_[2], n > 1);
+        SampleChunk& main = renderMains_[at] != nullptr ? *renderMains_[at] : scratch_[0];
+        const bool rendered = voice->render(main, scratch_[1], scratch_[2], n > 1);
         voice->sendBuses = nullptr;
         if (!rendered) {
             renderPick_ = static_cast<std::uint32_t>(at + 1);
             continue;
         }
-        if (!restartFade_.isSteady() || restartFade_.current() != 1.0f) {
+        if (fading) {
             // Each output from a copy of the fade, so every voice sees one ramp.
             ParamSmoother mainFade = restartFade_;
             ParamSmoother secondFade = restartFade_;
-            scratch_[0].applyGain(mainFade);
+            main.applyGain(mainFade);
             scratch_[1].applyGain(secondFade);
         }
-        renderList_[at] = renderList_.back();
-        renderList_.pop_back();
+        list[at] = list[n - 1];
+        renderMains_[at] = renderMains_[n - 1];
+        listed = n - 1;
         renderPick_ = static_cast<std::uint32_t>(at);
-        mixVoice(*voice);
+        mixVoice(*voice, main, buses);
         if (voice->finished()) {
             unlinkVoice(keys_[static_cast<size_t>(voice->modelIndex())], voice);
             retireVoice(voice);
         }
     }
+    renderList_.clear();
     // The worker computes the next blocks of the voices still sounding.
     worker_->wake();
 }

@@ -77,7 +77,8 @@ public:
     // render on the batch; after the batch has run, the render that
     // follows takes the block from `main`, as if it had computed it then
     // (`main` may then hold the render's old main samples, or trade its
-    // storage with the render's main where both chunks own theirs).
+    // storage with the render's main where both chunks own theirs); a
+    // render given `main` itself as its main output finishes it in place.
     // False: nothing queued, the render computes its block itself.
     virtual bool queueMainBank(SampleChunk& /*main*/, BankBatch& /*batch*/) noexcept { return false; }
     // Worker side: computes one block ahead when there is room; whether it did.

@@ -78,13 +78,6 @@ void SynthGeneratorGovernor::populateMemory(PopulateMode mode) noexcept {
     if (bank_) bank_->populateMemory(mode);
 }
 
-void SynthGeneratorGovernor::setDamper(float level, bool damped, bool keyHeld) noexcept {
-    damperLevel_.store(level, std::memory_order_relaxed);
-    damped_.store(damped, std::memory_order_relaxed);
-    keyHeld_.store(keyHeld, std::memory_order_relaxed);
-    if (damped && altMode_ && level == 1.0f) damperLevel_.store(0.0f, std::memory_order_relaxed);
-}
-
 void SynthGeneratorGovernor::setup(const NoteModel& model, float velocityGain, float fadePeriods,
                                    PartialTable& table) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 34,
@@ -200,6 +193,18 @@ void SynthGeneratorGovernor::load(float rate, float fadePeriods, PartialTable& t
     int length = mean > 0.0 ? static_cast<int>(rate * fadePeriods / mean) : 1;
     if (length < 2) length = 1;
     bank_->startFadeIn(length);
+}
+
+inline bool SynthGeneratorGovernor::steadyBlock() noexcept {
+    // update()'s answer for such a block: no change of damper, release or
+    // pitch, and no glide (its own or the release's) to take.
+    const bool steady = steadyBlocks_ && !damped_.load(std::memory_order_relaxed) && releaseAmount_ == 0.0f &&
+                        appliedLevel_ == damperLevel_.load(std::memory_order_relaxed) &&
+                        appliedPosition_ == damperPosition_ && lastBlockFrames_ != 0 &&
+                        currentCents_ == targetCents_.load(std::memory_order_relaxed) &&
+                        currentCents_ == bendCents_ && (glideDone_ || (!altMode_ && glideAmount_ == 0.0f));
+    if (steady) pitchRatio_ = bendRatio_;
+    return steady;
 }
 
 bool SynthGeneratorGovernor::update() noexcept {
@@ -493,17 +498,17 @@ void SynthGeneratorGovernor::render(SampleChunk& block, SynthStats& stats) noexc
     afterBank(block, n, stats);
 }
 
-void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept {
+inline void SynthGeneratorGovernor::afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept {
     {
         StageTiming timing(stats);
-        bank_->applyFadeIn(block);
+        if (bank_->rampRemaining > 0) bank_->applyFadeIn(block);
         prune();
         timing.count(4ull * static_cast<unsigned>(n) * static_cast<unsigned>(block.frames()));
     }
     samplesRendered_ += static_cast<unsigned>(block.frames());
 }
 
-void SynthGeneratorGovernor::prune() noexcept {
+inline void SynthGeneratorGovernor::prune() noexcept {
     QNDL_SPEC_ASSERT(kBankAssertSource, 449, !fresh_);
     // Every partial's energy advances by the block first (one vector loop),
     // then the ones below the threshold go.
@@ -514,6 +519,10 @@ void SynthGeneratorGovernor::prune() noexcept {
     // stay as they are (their padding is zero, no loop writes past the count).
     const unsigned kept = static_cast<unsigned>(count);
     if (!anyLow && releaseShape_.size() == kept && energy_.size() == kept) return;
+    dropBelowFloor();
+}
+
+void SynthGeneratorGovernor::dropBelowFloor() noexcept {
     for (int i = 0; i < bank_->count;) {
         if (energy_[i] >= kPruneEnergy) {
             ++i;
@@ -615,14 +624,14 @@ int SynthGeneratorGovernor::absorb(SynthGeneratorGovernor& older, float gain) no
 }
 
 void SynthGeneratorGovernor::processBlock(SampleChunk& block, SynthStats& stats) noexcept {
-    if (update()) computeCoefficients();
+    if (!steadyBlock() && update()) computeCoefficients();
     if (partialCount() > 0) render(block, stats);
     endBlock(block);
 }
 
 void SynthGeneratorGovernor::beginBlock(SampleChunk& block, BankBatch& batch, SynthStats& stats) noexcept {
     QNDL_ASSERT(queuedPartials_ == 0);
-    if (update()) computeCoefficients();
+    if (!steadyBlock() && update()) computeCoefficients();
     const int n = partialCount();
     if (n == 0) {
         block.clearChannel(0);
@@ -645,7 +654,7 @@ void SynthGeneratorGovernor::finishBlock(SampleChunk& block, SynthStats& stats) 
     endBlock(block);
 }
 
-void SynthGeneratorGovernor::endBlock(const SampleChunk& block) noexcept {
+inline void SynthGeneratorGovernor::endBlock(const SampleChunk& block) noexcept {
     lastBlockFrames_ = static_cast<unsigned>(block.frames());
     if (releaseTime_ != 0.0f) {
         const float progress = releaseProgress_.load(std::memory_order_relaxed);

@@ -45,7 +45,11 @@ public:
     void setCapacity(int n);
 
     void setTargetPitch(float cents) noexcept { targetCents_.store(cents, std::memory_order_relaxed); }
-    void setDamper(float level, bool damped, bool keyHeld) noexcept;
+    void setDamper(float level, bool damped, bool keyHeld) noexcept {
+        damperLevel_.store(damped && altMode_ && level == 1.0f ? 0.0f : level, std::memory_order_relaxed);
+        damped_.store(damped, std::memory_order_relaxed);
+        keyHeld_.store(keyHeld, std::memory_order_relaxed);
+    }
     void setDamperPosition(float x) noexcept { damperPosition_ = x; }
 
     // A new note: loads the table (pruning it in place) and the release
@@ -103,11 +107,23 @@ public:
     // every partial's exponentials again (off: the plain form, kept for
     // tests and the bench).
     void setScaledRelease(bool on) noexcept { scaledRelease_ = on; }
+    // A block that asks nothing new of the bank passes update() by (on, the
+    // default, the same bytes); off, every block takes update() (the plain
+    // form, kept for tests).
+    void setSteadyBlocks(bool on) noexcept { steadyBlocks_ = on; }
 
     static constexpr float kUnset = -1e6f;
 
 private:
+    // Whether the block asks nothing new of the bank (no damper acting or
+    // moved, the pitch where the last block left it, no glide running):
+    // then it takes what update() would, the bend's ratio, and update() is
+    // passed by.
+    [[gnu::always_inline]] inline bool steadyBlock() noexcept;
     void prune() noexcept;
+    // prune's second half: drops the partials below the floor and sizes
+    // the rows to the bank.
+    void dropBelowFloor() noexcept;
     // What follows the bank's render of the block (n partials rendered):
     // the fade-in, prune, the samples counted.
     void afterBank(SampleChunk& block, int n, SynthStats& stats) noexcept;
@@ -174,6 +190,7 @@ private:
     SimdVector releaseFree_, releaseShaped_, releasePairs_, releasePairsLow_;
     bool releaseRowsValid_ = false;
     bool scaledRelease_ = true;
+    bool steadyBlocks_ = true;
     // The table entry each slot's partial came from (moves with it), and
     // absorb's map from an entry to its slot plus one (zero elsewhere).
     SimdVector source_, foldMap_;

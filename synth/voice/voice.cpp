@@ -61,7 +61,7 @@ VoiceFactory noteGeneratorFactory(NoteGeneratorShared& shared) {
 }
 
 NoteGenerator::NoteGenerator(int voiceIndex, NoteGeneratorShared& shared)
-    : voiceIndex_(voiceIndex), shared_(shared) {
+    : voiceIndex_(voiceIndex), shared_(shared), profile_(renderProfile()) {
     mainGovernor_.setCapacity(engine_limits::kMaxPartials);
     detunePages_ = ZeroedPages(engine_limits::kMaxPartials * sizeof(float));
     detune_ = SimdVector(detunePages_.floats(), engine_limits::kMaxPartials);
@@ -182,6 +182,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     asymptote2_ = model.pickupDistance * model.pickupDistance;
     displaced_ = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
     out_ = VoiceOutputMix{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
+    secondGainFinite_ = std::isfinite(out_.secondGain);
     integral_ = 0.0f;
     displacementScale_ = std::sqrt(model.frequency.value()) * shared.pickupNonlinearityScale / rate;
     rms_ = 1.0f;
@@ -359,7 +360,7 @@ void NoteGenerator::kill() noexcept {
 
 // ----- rendering -----
 
-void NoteGenerator::handStateToGovernor() noexcept {
+inline void NoteGenerator::handStateToGovernor() noexcept {
     mainGovernor_.setTargetPitch(pitchCents_);
     mainGovernor_.setDamper(damperLevel_, damped_.load(), keyHeld_.load());
 }
@@ -394,21 +395,25 @@ bool NoteGenerator::queueMainBank(SampleChunk& main, BankBatch& batch) noexcept 
     QNDL_ASSERT(queuedMain_ == nullptr && main.channels() == 1);
     handStateToGovernor();
     // beginBlock writes main whole (a queued bank render writes its sum).
-    mainGovernor_.beginBlock(main, batch, renderProfile().voicesAudioThread);
+    mainGovernor_.beginBlock(main, batch, profile_.voicesAudioThread);
     queuedMain_ = &main;
     return true;
 }
 
-void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
+inline void NoteGenerator::takeQueuedBlock(SampleChunk& main) noexcept {
     QNDL_ASSERT(queuedMain_->frames() == main.frames());
-    RenderProfile& profile = renderProfile();
+    RenderProfile& profile = profile_;
     mainGovernor_.finishBlock(*queuedMain_, profile.voicesAudioThread);
-    // The queued chunk is the caller's scratch for this block only: its
-    // storage changes places with main's rather than its samples being copied.
-    if (main.canSwapStorage(*queuedMain_))
-        main.swapStorage(*queuedMain_);
-    else
-        main.copyChannel(0, *queuedMain_, 0);
+    // Rendered where the bank was queued the block is in place already;
+    // elsewhere the queued chunk is the caller's scratch for this block
+    // only: its storage changes places with main's rather than its samples
+    // being copied.
+    if (&main != queuedMain_) {
+        if (main.canSwapStorage(*queuedMain_))
+            main.swapStorage(*queuedMain_);
+        else
+            main.copyChannel(0, *queuedMain_, 0);
+    }
     queuedMain_ = nullptr;
     profile.voiceBlocksOnAudioThread.add(1);
     releaseProgress_ = mainGovernor_.releaseProgress();
@@ -507,9 +512,10 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
     // shaping over a silent second, in the one pass they would take there.
     if (quietBlock(contact)) {
         secondSilent_ = true;
-        const float lastSecond = 0.0f * out_.secondGain;
+        // The second's last sample, 0 times its gain: a zero unless the
+        // gain is not finite (known since the note's start).
         bool loud;
-        if (sendBuses != nullptr && std::isfinite(lastSecond)) {
+        if (sendBuses != nullptr && secondGainFinite_) {
             // The same pass with the sends in it: it cannot run away below.
             static constexpr VoiceOutputRamps kNone{};
             float unused;
@@ -518,8 +524,8 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         } else {
             loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);
         }
-        if (!std::isfinite(lastSecond) || std::fabs(lastSecond) >= 100.0f) {
-            runAway(main, second, mix, last, lastSecond);
+        if (!secondGainFinite_) {
+            runAway(main, second, mix, last, 0.0f * out_.secondGain);
             return true;
         }
         --rmsCountdown_;

@@ -123,7 +123,8 @@ private:
     void startReleaseSound() noexcept;
     bool popReadyBlock(SampleChunk& main) noexcept;
     // Step 2 for a block queueMainBank started: finishes it and hands it to
-    // main (their storage swapped where both own theirs, else copied).
+    // main (in place when main is the queued chunk, else their storage
+    // swapped where both own theirs, else copied).
     void takeQueuedBlock(SampleChunk& main) noexcept;
     void handStateToGovernor() noexcept;
     // Clears the three outputs and silences the voice for good (one warning).
@@ -136,6 +137,7 @@ private:
 
     int voiceIndex_;
     NoteGeneratorShared& shared_;
+    RenderProfile& profile_;  // the process's render profile
     const NoteModel* model_ = nullptr;
     float volume_ = 0.0f;
     float decayScale_ = 1.0f;
@@ -178,6 +180,7 @@ private:
     // The output mix's gains and shape (set at note start), and whether the
     // displacement-dependent gain bends the main output.
     VoiceOutputMix out_;
+    bool secondGainFinite_ = true;
     bool displaced_ = false;
     bool quietBlocks_ = true;
 

@@ -47,9 +47,4 @@ void VoicesBag::releaseAll() noexcept {
     while (inUseCount_ > 0) release(voices_[0]);
 }
 
-AbstractVoice* VoicesBag::at(unsigned i) const noexcept {
-    QNDL_SPEC_ASSERT(kAssertSource, 36, i < voices_.size());
-    return voices_[i];
-}
-
 }  // namespace qndl

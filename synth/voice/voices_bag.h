@@ -14,6 +14,8 @@
 //     bag.release(v);                             // the last in-use voice takes its place
 #pragma once
 
+#include "bas/notices.h"
+
 #include <atomic>
 #include <vector>
 
@@ -54,7 +56,11 @@ public:
 
     unsigned inUseCount() const noexcept { return inUseCount_; }
     unsigned size() const noexcept { return static_cast<unsigned>(voices_.size()); }
-    AbstractVoice* at(unsigned i) const noexcept;
+    // Inline: the block's voice walk asks once per voice.
+    AbstractVoice* at(unsigned i) const noexcept {
+        QNDL_SPEC_ASSERT("voices_bag", 36, i < voices_.size());
+        return voices_[i];
+    }
 
 private:
     std::vector<AbstractVoice*> voices_;

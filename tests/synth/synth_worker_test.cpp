@@ -72,8 +72,9 @@ struct WorkerRig {
     }
 
     // Renders blocks as the audio thread does without a worker: every
-    // voice's main bank queued first and the batch run, then the renders.
-    std::vector<float> renderQueued(int blocks) {
+    // voice's main bank queued first and the batch run, then the renders,
+    // into the rig's main or (inPlace) into the chunk the bank was queued with.
+    std::vector<float> renderQueued(int blocks, bool inPlace) {
         BankBatch batch;
         batch.reserve(kNotes);
         std::vector<SampleChunk> mains(kNotes, SampleChunk(1, kBlock));
@@ -84,8 +85,8 @@ struct WorkerRig {
                 EXPECT_TRUE(playing[i]->queueMainBank(mains[i], batch));
             }
             batch.run();
-            for (NoteGenerator* v : playing) {
-                EXPECT_TRUE(v->render(main, second, mix, false));
+            for (int i = 0; i < kNotes; ++i) {
+                EXPECT_TRUE(playing[i]->render(inPlace ? mains[i] : main, second, mix, false));
                 out.insert(out.end(), mix.channel(0), mix.channel(0) + kBlock);
             }
         }
@@ -107,13 +108,16 @@ TEST(SynthWorker, MulticoreOutputIsIdenticalToSingleCore) {
 
 // Alone, the voices' main banks render together on one batch (their short
 // passes shared) before the voices render: the bytes of each voice's own
-// render, fade-ins and prunes included, for banks of 1 to 17 vectors.
+// render, fade-ins and prunes included, for banks of 1 to 17 vectors,
+// whether the render takes the queued block over or finishes it in place.
 TEST(SynthWorker, AloneBatchedBanksGiveTheBytesOfEachVoiceAlone) {
-    WorkerRig plain(true), batched(true);
-    const std::vector<float> a = plain.render(600, nullptr);
-    const std::vector<float> b = batched.renderQueued(600);
-    ASSERT_EQ(a.size(), b.size());
-    EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0);
+    for (const bool inPlace : {false, true}) {
+        WorkerRig plain(true), batched(true);
+        const std::vector<float> a = plain.render(600, nullptr);
+        const std::vector<float> b = batched.renderQueued(600, inPlace);
+        ASSERT_EQ(a.size(), b.size());
+        EXPECT_EQ(std::memcmp(a.data(), b.data(), a.size() * sizeof(float)), 0) << "in place " << inPlace;
+    }
 }
 
 TEST(SynthWorker, WorkerRendersAheadWhenWoken) {

@@ -218,3 +218,37 @@ TEST(Voices, LiveNoteStartsSpreadOverBlocksInOrder) {
             EXPECT_GE(rig.voiceOf(36 + i - 1)->samplesRendered(), rig.voiceOf(36 + i)->samplesRendered());
     }
 }
+
+// Whether a key has a slot held agrees with its slots' flags through notes
+// on several channels, releases, the sostenuto and the sustain pedal.
+TEST(Voices, AKeyIsHeldWhenOneOfItsSlotsIs) {
+    EngineRig rig;
+    auto check = [&](const char* step) {
+        for (const KeyRecord& key : rig.manager().keys()) {
+            bool held = false;
+            for (const ChannelSlot& slot : key.slots) held = held || slot.held();
+            EXPECT_EQ(key.anyHeld(), held) << step << ", key " << key.midiNote;
+        }
+    };
+    struct Step {
+        const char* name;
+        int type;  // 0 note on, 1 note off, 2 sostenuto, 3 sustain
+        int midi;
+        int channel;
+        float value;
+    };
+    const Step steps[] = {{"on 60/0", 0, 60, 0, 0.6f},    {"on 60/3", 0, 60, 3, 0.5f},  {"on 64/15", 0, 64, 15, 0.5f},
+                          {"sostenuto", 2, 0, 0, 1.0f},   {"off 60/0", 1, 60, 0, 0.5f}, {"on 67/1", 0, 67, 1, 0.7f},
+                          {"off 60/3", 1, 60, 3, 0.9f},   {"sustain", 3, 0, 0, 1.0f},   {"off 64/15", 1, 64, 15, 0.1f},
+                          {"sostenuto up", 2, 0, 0, 0.0f}, {"off 67/1", 1, 67, 1, 0.5f}, {"sustain up", 3, 0, 0, 0.0f}};
+    for (const Step& s : steps) {
+        if (s.type == 0) ASSERT_TRUE(rig.note(s.midi, s.value, 0, s.channel));
+        if (s.type == 1) ASSERT_TRUE(rig.noteOff(s.midi, s.value, 0, s.channel));
+        if (s.type == 2) ASSERT_TRUE(rig.post(kEngineEventSostenuto, s.value));
+        if (s.type == 3) ASSERT_TRUE(rig.post(kEngineEventSustain, s.value));
+        rig.renderSeconds(0.2);
+        check(s.name);
+    }
+    rig.renderSeconds(4.0);
+    check("at rest");
+}

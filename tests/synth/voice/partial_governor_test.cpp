@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace qndl {
@@ -218,6 +219,50 @@ TEST(PartialGovernor, DamperReleaseAndLift) {
     note.governor.computeCoefficients();
     note.render(1);
     EXPECT_FALSE(note.governor.update());
+}
+
+// Blocks that ask nothing new of the bank pass update() by: the bytes of
+// the form where every block takes it, through bends, dampers, a release
+// and the pitch glides of both model kinds.
+TEST(PartialGovernor, SteadyBlocksGiveThePlainFormsBytes) {
+    struct Case {
+        const char* name;
+        float glide;     // the note's pitch glide amount
+        bool altModel;   // the third model kind (its own glide and release pitch)
+        float releaseScale;  // the damper's shaping (0: a damped block moves no release amount)
+    };
+    for (const Case c : {Case{"plain", 0.0f, false, 2.0f}, Case{"unshaped release", 0.0f, false, 0.0f},
+                         Case{"glide", 0.02f, false, 2.0f}, Case{"alt glide", 0.01f, true, 2.0f}}) {
+        std::vector<double> out[2];
+        for (int steady = 0; steady < 2; ++steady) {
+            GovernedNote note({{440.0f, 0.5f, 0.5f, 0.0f}, {1330.0f, 2.0f, 0.3f, 1.0f}, {2210.0f, 4.0f, 0.2f, 2.0f}});
+            note.model.pitchGlideAmount = c.glide;
+            note.model.pitchGlideTime = 8.0f;
+            note.model.releasePitchRatio = 0.999f;
+            note.model.releaseDampingScale = c.releaseScale;
+            note.shared.isModelTypeThree = c.altModel;
+            note.governor.setup(note.model, 1.0f, 0.0f, note.table);
+            note.governor.setSteadyBlocks(steady == 1);
+            auto take = [&](int blocks) {
+                const std::vector<double> x = note.render(blocks);
+                out[steady].insert(out[steady].end(), x.begin(), x.end());
+            };
+            take(20);
+            note.governor.setTargetPitch(60.0f);  // a bend, slewed over blocks
+            take(20);
+            note.governor.setDamper(0.3f, true, false);  // the damper falls part way
+            take(10);
+            note.governor.setDamper(1.0f, false, true);  // lifted again
+            take(10);
+            note.governor.setDamperPosition(0.2f);
+            note.governor.setTargetPitch(-30.0f);
+            take(20);
+            note.governor.setDamper(0.0f, true, false);  // released for good
+            take(30);
+        }
+        ASSERT_EQ(out[0].size(), out[1].size());
+        EXPECT_EQ(std::memcmp(out[0].data(), out[1].data(), out[0].size() * sizeof(double)), 0) << c.name;
+    }
 }
 
 TEST(PartialGovernor, DamperDownDecaysTheToneFaster) {

@@ -101,9 +101,12 @@ std::vector<Complex> unisonPolynomial(Complex z, const std::vector<double>& beta
     QNDL_ASSERT(delta.size() == n && n > 0);
     // D(y) and S(y) with their coefficients lowest power first.
     std::vector<Complex> d{1.0};
-    std::vector<Complex> s;
+    std::vector<Complex> s, others;
+    d.reserve(n + 1);
+    s.reserve(n);
+    others.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        std::vector<Complex> others{1.0};
+        others.assign(1, Complex(1.0));
         for (size_t j = 0; j < n; ++j)
             if (j != i) multiplyByLinear(others, beta[j], -kPi * ratio * delta[j]);
         if (s.size() < others.size()) s.resize(others.size());

@@ -4,9 +4,11 @@
 #include "bas/notices.h"
 #include "bas/product.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace qndl {
 
@@ -45,14 +47,50 @@ bool checkMatrixFinite(ModelMatrix& m, const char* name) {
     return good;
 }
 
+namespace {
+
+// The rows [first, last) outside which column c holds only zeros.
+struct RowSpan {
+    size_t first = 0, last = 0;
+};
+
+RowSpan nonZeroRows(const ModelMatrix& m, size_t c) {
+    const size_t rows = gmm::mat_nrows(m);
+    RowSpan span{0, rows};
+    while (span.first < rows && m(span.first, c) == 0.0) ++span.first;
+    while (span.last > span.first && m(span.last - 1, c) == 0.0) --span.last;
+    return span;
+}
+
+bool allFinite(const ModelMatrix& m) {
+    const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
+    for (size_t c = 0; c < cols; ++c)
+        for (size_t r = 0; r < rows; ++r)
+            if (!std::isfinite(m(r, c))) return false;
+    return true;
+}
+
+}  // namespace
+
 void gramMatrix(const ModelMatrix& m, ModelMatrix& out) {
     const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
     QNDL_SPEC_ASSERT(kAssertSource, 105, gmm::mat_nrows(out) == cols);
     QNDL_SPEC_ASSERT(kAssertSource, 106, gmm::mat_ncols(out) == cols);
+    // With finite entries a product with a zero is a zero, and adding a zero
+    // to the running sum (which starts at +0) leaves it as it is: each entry
+    // sums only the rows where both columns can be non-zero, in the same
+    // order, and gets the same bits as the sum over every row. The product
+    // commutes, so (j, i) is (i, j).
+    const bool finite = allFinite(m);
+    std::vector<RowSpan> spans(cols, RowSpan{0, rows});
+    if (finite)
+        for (size_t c = 0; c < cols; ++c) spans[c] = nonZeroRows(m, c);
     for (size_t i = 0; i < cols; ++i) {
-        for (size_t j = 0; j < cols; ++j) {
+        for (size_t j = finite ? i : 0; j < cols; ++j) {
+            const size_t first = std::max(spans[i].first, spans[j].first);
+            const size_t last = std::min(spans[i].last, spans[j].last);
             double sum = 0.0;
-            for (size_t r = 0; r < rows; ++r) {
+            for (size_t r = first; r < last; ++r) {
                 sum += m(r, i) * m(r, j);
             }
             if (entryIsBad(sum)) {
@@ -66,6 +104,7 @@ void gramMatrix(const ModelMatrix& m, ModelMatrix& out) {
                 sum = 0.0;
             }
             out(i, j) = sum;
+            if (finite) out(j, i) = sum;
         }
     }
 }

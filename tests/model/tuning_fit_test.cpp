@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace qndl {
 namespace {
@@ -112,6 +114,53 @@ TEST(ModelMatrix, BadEntriesBecomeZeroWithOneWarning) {
     EXPECT_EQ(gram(0, 0), 0.0);  // 1e6 is beyond the range
     EXPECT_EQ(gram(0, 1), 2000.0);
     EXPECT_EQ(gram(1, 1), 4.0);
+}
+
+// The Gram matrix sums only where both columns can be non-zero; its bits are
+// those of the sum over every row, in order.
+TEST(ModelMatrix, GramMatrixMatchesTheSumOverEveryRow) {
+    const auto plain = [](const ModelMatrix& m) {
+        const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
+        ModelMatrix out(cols, cols);
+        for (size_t i = 0; i < cols; ++i)
+            for (size_t j = 0; j < cols; ++j) {
+                double sum = 0.0;
+                for (size_t r = 0; r < rows; ++r) sum += m(r, i) * m(r, j);
+                out(i, j) = sum;
+            }
+        return out;
+    };
+    struct Case {
+        const char* name;
+        size_t rows, cols, band;  // band 0: every entry
+        double hole;              // written at (1, 0) when not 0
+    };
+    const Case cases[] = {
+        {"banded", 37, 40, 4, 0.0},
+        {"dense", 9, 7, 0, 0.0},
+        {"negative zeros", 12, 12, 3, -0.0},
+        {"not finite", 12, 12, 2, HUGE_VAL},
+    };
+    uint32_t seed = 12345;
+    const auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return static_cast<double>(seed >> 8) / 16777216.0 * 2.0 - 1.0;
+    };
+    for (const Case& c : cases) {
+        ModelMatrix m(c.rows, c.cols), fast(c.cols, c.cols);
+        for (size_t r = 0; r < c.rows; ++r)
+            for (size_t k = 0; k < c.cols; ++k)
+                if (c.band == 0 || (k >= r && k < r + c.band)) m(r, k) = next();
+        if (c.hole != 0.0 || std::signbit(c.hole)) m(1, 0) = c.hole;
+        gramMatrix(m, fast);
+        const ModelMatrix reference = plain(m);
+        for (size_t i = 0; i < c.cols; ++i)
+            for (size_t j = 0; j < c.cols; ++j) {
+                const double want = std::isfinite(reference(i, j)) ? reference(i, j) : 0.0;
+                EXPECT_EQ(std::memcmp(&fast(i, j), &want, sizeof want), 0)
+                    << c.name << " " << i << "," << j << " " << fast(i, j) << " " << want;
+            }
+    }
 }
 
 TEST(ModelMatrix, PolynomialRoots) {

@@ -140,10 +140,15 @@ vlong operator*(const vlong& a, const vlong& b) {
     vlong product;
     if (na == 0 || nb == 0) return product;
     uint32_t* w = product.mutableWords(na + nb);
+    // The factors' words once: through the handles they would be fetched
+    // again after every store into the product.
+    const uint32_t* aw = a.words();
+    const uint32_t* bw = b.words();
     for (size_t i = 0; i < na; ++i) {
+        const uint64_t ai = aw[i];
         uint64_t carry = 0;
         for (size_t j = 0; j < nb; ++j) {
-            uint64_t t = static_cast<uint64_t>(a.words()[i]) * b.words()[j] + w[i + j] + carry;
+            uint64_t t = ai * bw[j] + w[i + j] + carry;
             w[i + j] = static_cast<uint32_t>(t);
             carry = t >> 32;
         }

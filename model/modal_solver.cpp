@@ -201,7 +201,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         for (size_t j = 0; j < rows; ++j) weights[j] *= scale;
 
         double phase = 0.0;
-        if (!randomPhase) {
+        // Only partials above the second look at the sum of those before
+        // them, so the last two need neither their own waveform nor the sum.
+        if (!randomPhase && col > 1) {
             for (size_t k = 0; k < rows; ++k)
                 sines[k] = {weights[k], modes.decays.at(k, col) / rate, 2.0 * kPi * modes.frequencies.at(k, col) / rate};
             modal::sumDecayingSines(current.data(), length, sines.data(), rows);

@@ -8,6 +8,7 @@
 #include "model/modal_kernels.h"
 #include "model/model_matrix.h"
 #include "model/note_physics.h"
+#include "model/small_polynomial_roots.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 
@@ -136,7 +137,8 @@ bool coupledPartialModes(const std::vector<double>& stringFrequencies, double fn
         beta[i] = (1.0 - delta[i]) / (2.0 * mean);
     }
     std::vector<Complex> roots;
-    if (!tryPolynomialRoots(unisonPolynomial(z, beta, delta, ratio), roots)) return false;
+    const std::vector<Complex> polynomial = unisonPolynomial(z, beta, delta, ratio);
+    if (!smallPolynomialRoots(polynomial, roots) && !tryPolynomialRoots(polynomial, roots)) return false;
     QNDL_SPEC_ASSERT(kAssertSource, 855, roots.size() <= n);
     roots.resize(n, Complex(0.0));
     std::stable_sort(roots.begin(), roots.end(),

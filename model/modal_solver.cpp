@@ -101,8 +101,10 @@ std::vector<Complex> unisonPolynomial(Complex z, const std::vector<double>& beta
     const size_t n = beta.size();
     QNDL_ASSERT(delta.size() == n && n > 0);
     // D(y) and S(y) with their coefficients lowest power first.
-    std::vector<Complex> d{1.0};
-    std::vector<Complex> s, others;
+    // The lists of the calling thread, kept from partial to partial.
+    thread_local std::vector<Complex> d, s, others;
+    d.assign(1, Complex(1.0));
+    s.clear();
     d.reserve(n + 1);
     s.reserve(n);
     others.reserve(n);
@@ -131,18 +133,23 @@ bool coupledPartialModes(const std::vector<double>& stringFrequencies, double fn
     double mean = 0.0;
     for (double s : stringFrequencies) mean += s;
     mean /= static_cast<double>(n);
-    std::vector<double> beta(n), delta(n);
+    // The lists of the calling thread, kept from partial to partial.
+    thread_local std::vector<double> beta, delta;
+    thread_local std::vector<Complex> roots;
+    beta.resize(n);
+    delta.resize(n);
     for (size_t i = 0; i < n; ++i) {
         delta[i] = stringFrequencies[i] / mean - 1.0;
         beta[i] = (1.0 - delta[i]) / (2.0 * mean);
     }
-    std::vector<Complex> roots;
     const std::vector<Complex> polynomial = unisonPolynomial(z, beta, delta, ratio);
     if (!smallPolynomialRoots(polynomial, roots) && !tryPolynomialRoots(polynomial, roots)) return false;
     QNDL_SPEC_ASSERT(kAssertSource, 855, roots.size() <= n);
     roots.resize(n, Complex(0.0));
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Complex& a, const Complex& b) { return a.imag() > b.imag(); });
+    // Decay rates from the largest down, equal ones in the order found (a
+    // stable sort; a unison has a handful of strings).
+    for (size_t l = 1; l < n; ++l)
+        for (size_t k = l; k > 0 && roots[k].imag() > roots[k - 1].imag(); --k) std::swap(roots[k], roots[k - 1]);
     modes.resize(n);
     for (size_t l = 0; l < n; ++l) {
         modes[l].frequency = std::fabs((2.0 * kPi * fn + roots[l].real()) / (2.0 * kPi));

@@ -6,6 +6,7 @@
 #include "bas/ustream.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 namespace qndl {
@@ -225,12 +226,48 @@ void Archive::writeList(const std::vector<T>& list, WriteOne writeOne) {
     }
 }
 
+// A list of 4-byte values, read a run of words at a time where the stream
+// holds them all; where it does not, the stream goes back to the list's
+// start and readList reads it value by value, so that the error, the
+// stream's state and the emptied list are those of that path.
+template <class T>
+bool Archive::readWordList(std::vector<T>& list) {
+    static_assert(sizeof(T) == 4);
+    if (hasError()) return false;
+    const int64_t start = stream_->tell();
+    uint32_t count;
+    if (!readCount(count)) return true;
+    std::vector<T> result;
+    result.reserve(std::min<size_t>(count, 4096));
+    constexpr uint32_t kRun = 1024;
+    unsigned char bytes[4 * kRun];
+    for (uint32_t done = 0; done < count;) {
+        const uint32_t run = std::min(kRun, count - done);
+        const size_t wanted = 4u * run;
+        if (stream_->read(bytes, wanted) != wanted || stream_->hasError() || stream_->endReached()) {
+            if (stream_->seek(start, SEEK_SET)) return false;
+            setError("invalid stream");
+            list.clear();
+            return true;
+        }
+        for (uint32_t i = 0; i < run; ++i) {
+            const uint32_t word = fromLittleEndian(bytes + 4 * i);
+            T value;
+            std::memcpy(&value, &word, 4);
+            result.push_back(value);
+        }
+        done += run;
+    }
+    list.swap(result);
+    return true;
+}
+
 void Archive::readIntVector(std::vector<int32_t>& values) {
-    readList(values, [this](int32_t& v) { v = readInt32(); });
+    if (!readWordList(values)) readList(values, [this](int32_t& v) { v = readInt32(); });
 }
 
 void Archive::readFloatVector(std::vector<float>& values) {
-    readList(values, [this](float& v) { v = readFloat(); });
+    if (!readWordList(values)) readList(values, [this](float& v) { v = readFloat(); });
 }
 
 void Archive::readIntVectorList(std::vector<std::vector<int32_t>>& list) {

@@ -153,6 +153,8 @@ private:
     template <class Byte> void readByteVector(std::vector<Byte>& bytes);
     template <class Byte> void readChunkInto(uint32_t tag, std::vector<Byte>& bytes);
     template <class T, class ReadOne> void readList(std::vector<T>& list, ReadOne readOne);
+    // False when the list must be read value by value (the stream is back at its start).
+    template <class T> [[nodiscard]] bool readWordList(std::vector<T>& list);
     template <class T, class WriteOne> void writeList(const std::vector<T>& list, WriteOne writeOne);
     [[nodiscard]] bool popFrame(uint32_t tag, ChunkFrame& frame);
 

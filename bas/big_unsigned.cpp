@@ -135,15 +135,60 @@ vlong operator-(const vlong& a, const vlong& b) {
     return difference;
 }
 
+namespace {
+
+// w (2n words, zeroed) = x^2: each product of two different words once,
+// doubled, then the squares of the words.
+void squareWords(const uint32_t* x, size_t n, uint32_t* w) {
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t xi = x[i];
+        uint64_t carry = 0;
+        for (size_t j = i + 1; j < n; ++j) {
+            const uint64_t t = xi * x[j] + w[i + j] + carry;
+            w[i + j] = static_cast<uint32_t>(t);
+            carry = t >> 32;
+        }
+        w[i + n] = static_cast<uint32_t>(carry);
+    }
+    uint32_t top = 0;
+    for (size_t k = 0; k < 2 * n; ++k) {
+        const uint32_t next = w[k] >> 31;
+        w[k] = (w[k] << 1) | top;
+        top = next;
+    }
+    uint64_t carry = 0;
+    for (size_t i = 0; i < n; ++i) {
+        const uint64_t square = static_cast<uint64_t>(x[i]) * x[i];
+        const uint64_t low = static_cast<uint64_t>(w[2 * i]) + static_cast<uint32_t>(square) + carry;
+        w[2 * i] = static_cast<uint32_t>(low);
+        const uint64_t high = static_cast<uint64_t>(w[2 * i + 1]) + (square >> 32) + (low >> 32);
+        w[2 * i + 1] = static_cast<uint32_t>(high);
+        carry = high >> 32;
+    }
+}
+
+}  // namespace
+
 vlong operator*(const vlong& a, const vlong& b) {
     size_t na = a.wordCount(), nb = b.wordCount();
     vlong product;
     if (na == 0 || nb == 0) return product;
     uint32_t* w = product.mutableWords(na + nb);
+    if (a.words() == b.words()) {
+        // A square (modexp's): half the word products.
+        squareWords(a.words(), na, w);
+        product.trim();
+        return product;
+    }
+    // The factors' words once: through the handles they would be fetched
+    // again after every store into the product.
+    const uint32_t* aw = a.words();
+    const uint32_t* bw = b.words();
     for (size_t i = 0; i < na; ++i) {
+        const uint64_t ai = aw[i];
         uint64_t carry = 0;
         for (size_t j = 0; j < nb; ++j) {
-            uint64_t t = static_cast<uint64_t>(a.words()[i]) * b.words()[j] + w[i + j] + carry;
+            uint64_t t = ai * bw[j] + w[i + j] + carry;
             w[i + j] = static_cast<uint32_t>(t);
             carry = t >> 32;
         }

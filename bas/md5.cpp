@@ -41,20 +41,25 @@ void Md5::reset() {
 
 void Md5::transform(const uint8_t block[64]) {
     uint32_t m[16];
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    std::memcpy(m, block, sizeof m);
+#else
     for (int i = 0; i < 16; ++i)
         m[i] = uint32_t(block[4 * i]) | (uint32_t(block[4 * i + 1]) << 8) | (uint32_t(block[4 * i + 2]) << 16) |
                (uint32_t(block[4 * i + 3]) << 24);
+#endif
     uint32_t a = state_[0], b = state_[1], c = state_[2], d = state_[3];
     // Unrolled, every step's function, word and shift become constants.
 #pragma GCC unroll 64
     for (int i = 0; i < 64; ++i) {
         uint32_t f;
         int g;
+        // (b & c) | (~b & d) and (d & b) | (~d & c), one operation fewer.
         if (i < 16) {
-            f = (b & c) | (~b & d);
+            f = d ^ (b & (c ^ d));
             g = i;
         } else if (i < 32) {
-            f = (d & b) | (~d & c);
+            f = c ^ (d & (b ^ c));
             g = (5 * i + 1) & 15;
         } else if (i < 48) {
             f = b ^ c ^ d;

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bas/utf8_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace qndl {
 
 namespace {
@@ -43,6 +46,16 @@ size_t utf8SequenceLength(std::string_view bytes) {
 TextProblem checkOutsideText(std::string_view bytes, size_t maxBytes) {
     if (bytes.size() > maxBytes) return TextProblem::tooLarge;
     for (size_t i = 0; i < bytes.size();) {
+        // Eight plain ASCII bytes at once: none with its top bit set, none 0.
+        if (i + 8 <= bytes.size()) {
+            uint64_t word;
+            std::memcpy(&word, bytes.data() + i, sizeof word);
+            constexpr uint64_t kLow = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+            if (((word | ((word - kLow) & ~word)) & kHigh) == 0) {
+                i += 8;
+                continue;
+            }
+        }
         if (bytes[i] == '\0') return TextProblem::nul;
         const size_t length = utf8SequenceLength(bytes.substr(i));
         if (length == 0) return TextProblem::invalidUtf8;

@@ -8,6 +8,7 @@
 #include "model/modal_kernels.h"
 #include "model/model_matrix.h"
 #include "model/note_physics.h"
+#include "model/small_polynomial_roots.h"
 #include "params/engine/param_set.h"
 #include "params/records/instrument_data.h"
 
@@ -100,10 +101,15 @@ std::vector<Complex> unisonPolynomial(Complex z, const std::vector<double>& beta
     const size_t n = beta.size();
     QNDL_ASSERT(delta.size() == n && n > 0);
     // D(y) and S(y) with their coefficients lowest power first.
-    std::vector<Complex> d{1.0};
-    std::vector<Complex> s;
+    // The lists of the calling thread, kept from partial to partial.
+    thread_local std::vector<Complex> d, s, others;
+    d.assign(1, Complex(1.0));
+    s.clear();
+    d.reserve(n + 1);
+    s.reserve(n);
+    others.reserve(n);
     for (size_t i = 0; i < n; ++i) {
-        std::vector<Complex> others{1.0};
+        others.assign(1, Complex(1.0));
         for (size_t j = 0; j < n; ++j)
             if (j != i) multiplyByLinear(others, beta[j], -kPi * ratio * delta[j]);
         if (s.size() < others.size()) s.resize(others.size());
@@ -127,17 +133,23 @@ bool coupledPartialModes(const std::vector<double>& stringFrequencies, double fn
     double mean = 0.0;
     for (double s : stringFrequencies) mean += s;
     mean /= static_cast<double>(n);
-    std::vector<double> beta(n), delta(n);
+    // The lists of the calling thread, kept from partial to partial.
+    thread_local std::vector<double> beta, delta;
+    thread_local std::vector<Complex> roots;
+    beta.resize(n);
+    delta.resize(n);
     for (size_t i = 0; i < n; ++i) {
         delta[i] = stringFrequencies[i] / mean - 1.0;
         beta[i] = (1.0 - delta[i]) / (2.0 * mean);
     }
-    std::vector<Complex> roots;
-    if (!tryPolynomialRoots(unisonPolynomial(z, beta, delta, ratio), roots)) return false;
+    const std::vector<Complex> polynomial = unisonPolynomial(z, beta, delta, ratio);
+    if (!smallPolynomialRoots(polynomial, roots) && !tryPolynomialRoots(polynomial, roots)) return false;
     QNDL_SPEC_ASSERT(kAssertSource, 855, roots.size() <= n);
     roots.resize(n, Complex(0.0));
-    std::stable_sort(roots.begin(), roots.end(),
-                     [](const Complex& a, const Complex& b) { return a.imag() > b.imag(); });
+    // Decay rates from the largest down, equal ones in the order found (a
+    // stable sort; a unison has a handful of strings).
+    for (size_t l = 1; l < n; ++l)
+        for (size_t k = l; k > 0 && roots[k].imag() > roots[k - 1].imag(); --k) std::swap(roots[k], roots[k - 1]);
     modes.resize(n);
     for (size_t l = 0; l < n; ++l) {
         modes[l].frequency = std::fabs((2.0 * kPi * fn + roots[l].real()) / (2.0 * kPi));
@@ -198,7 +210,9 @@ bool computeAmplitudesAndPhases(const std::vector<float>& partialAmplitudes, flo
         for (size_t j = 0; j < rows; ++j) weights[j] *= scale;
 
         double phase = 0.0;
-        if (!randomPhase) {
+        // Only partials above the second look at the sum of those before
+        // them, so the last two need neither their own waveform nor the sum.
+        if (!randomPhase && col > 1) {
             for (size_t k = 0; k < rows; ++k)
                 sines[k] = {weights[k], modes.decays.at(k, col) / rate, 2.0 * kPi * modes.frequencies.at(k, col) / rate};
             modal::sumDecayingSines(current.data(), length, sines.data(), rows);

@@ -4,9 +4,11 @@
 #include "bas/notices.h"
 #include "bas/product.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cfloat>
 #include <cmath>
+#include <vector>
 
 namespace qndl {
 
@@ -45,14 +47,50 @@ bool checkMatrixFinite(ModelMatrix& m, const char* name) {
     return good;
 }
 
+namespace {
+
+// The rows [first, last) outside which column c holds only zeros.
+struct RowSpan {
+    size_t first = 0, last = 0;
+};
+
+RowSpan nonZeroRows(const ModelMatrix& m, size_t c) {
+    const size_t rows = gmm::mat_nrows(m);
+    RowSpan span{0, rows};
+    while (span.first < rows && m(span.first, c) == 0.0) ++span.first;
+    while (span.last > span.first && m(span.last - 1, c) == 0.0) --span.last;
+    return span;
+}
+
+bool allFinite(const ModelMatrix& m) {
+    const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
+    for (size_t c = 0; c < cols; ++c)
+        for (size_t r = 0; r < rows; ++r)
+            if (!std::isfinite(m(r, c))) return false;
+    return true;
+}
+
+}  // namespace
+
 void gramMatrix(const ModelMatrix& m, ModelMatrix& out) {
     const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
     QNDL_SPEC_ASSERT(kAssertSource, 105, gmm::mat_nrows(out) == cols);
     QNDL_SPEC_ASSERT(kAssertSource, 106, gmm::mat_ncols(out) == cols);
+    // With finite entries a product with a zero is a zero, and adding a zero
+    // to the running sum (which starts at +0) leaves it as it is: each entry
+    // sums only the rows where both columns can be non-zero, in the same
+    // order, and gets the same bits as the sum over every row. The product
+    // commutes, so (j, i) is (i, j).
+    const bool finite = allFinite(m);
+    std::vector<RowSpan> spans(cols, RowSpan{0, rows});
+    if (finite)
+        for (size_t c = 0; c < cols; ++c) spans[c] = nonZeroRows(m, c);
     for (size_t i = 0; i < cols; ++i) {
-        for (size_t j = 0; j < cols; ++j) {
+        for (size_t j = finite ? i : 0; j < cols; ++j) {
+            const size_t first = std::max(spans[i].first, spans[j].first);
+            const size_t last = std::min(spans[i].last, spans[j].last);
             double sum = 0.0;
-            for (size_t r = 0; r < rows; ++r) {
+            for (size_t r = first; r < last; ++r) {
                 sum += m(r, i) * m(r, j);
             }
             if (entryIsBad(sum)) {
@@ -66,8 +104,93 @@ void gramMatrix(const ModelMatrix& m, ModelMatrix& out) {
                 sum = 0.0;
             }
             out(i, j) = sum;
+            if (finite) out(j, i) = sum;
         }
     }
+}
+
+namespace {
+
+// No entry is -0 or not finite.
+bool plainEntries(const ModelMatrix& m) {
+    const size_t rows = gmm::mat_nrows(m), cols = gmm::mat_ncols(m);
+    for (size_t c = 0; c < cols; ++c)
+        for (size_t r = 0; r < rows; ++r)
+            if (!std::isfinite(m(r, c)) || (m(r, c) == 0.0 && std::signbit(m(r, c)))) return false;
+    return true;
+}
+
+// gmm::lu_factor (partial pivoting, the same operations in the same order),
+// leaving out the rank-one update's products that are exactly zero. That
+// keeps every bit: a matrix with finite entries and no -0 never gets a -0
+// below and right of the pivot (x - y is -0 only for x = -0), and adding
+// the +-0 of a zero factor times a finite one leaves such an entry as it
+// is. Factors that are not finite take the full update.
+size_t factorLuSkippingZeros(ModelMatrix& A, gmm::lapack_ipvt& ipvt) {
+    const size_t M = gmm::mat_nrows(A), N = gmm::mat_ncols(A), NN = std::min(M, N);
+    std::vector<double> c(M), r(N);
+    for (size_t i = 0; i + 1 < NN; ++i) ipvt.set(i, i);
+    if (M == 0 && N == 0) return 0;
+    const bool skipping = plainEntries(A);
+    size_t info = 0;
+    for (size_t j = 0; j + 1 < NN; ++j) {
+        double max = std::abs(A(j, j));
+        size_t jp = j;
+        for (size_t i = j + 1; i < M; ++i)
+            if (std::abs(A(i, j)) > max) {
+                jp = i;
+                max = std::abs(A(i, j));
+            }
+        ipvt.set(j, jp + 1);
+        if (max == 0.0) {
+            info = j + 1;
+            break;
+        }
+        if (jp != j)
+            for (size_t i = 0; i < N; ++i) std::swap(A(jp, i), A(j, i));
+        for (size_t i = j + 1; i < M; ++i) {
+            A(i, j) /= A(j, j);
+            c[i - j - 1] = -A(i, j);
+        }
+        for (size_t i = j + 1; i < N; ++i) r[i - j - 1] = A(j, i);
+        const size_t rows = M - j - 1;
+        // The multipliers' non-zero rows [first, last), when all are finite.
+        bool finite = skipping;
+        size_t first = rows, last = 0;
+        for (size_t i = 0; finite && i < rows; ++i) {
+            if (!std::isfinite(c[i])) finite = false;
+            if (c[i] != 0.0) {
+                first = std::min(first, i);
+                last = i + 1;
+            }
+        }
+        for (size_t k = 0; k + j + 1 < N; ++k) {
+            const double rk = r[k];
+            size_t lo = 0, hi = rows;
+            if (finite) {
+                if (rk == 0.0) continue;
+                if (std::isfinite(rk)) {
+                    lo = first;
+                    hi = std::max(first, last);
+                }
+            }
+            double* column = &A(j + 1, j + 1 + k);
+            for (size_t i = lo; i < hi; ++i) column[i] += rk * c[i];
+        }
+    }
+    ipvt.set(NN - 1, NN);
+    return info;
+}
+
+}  // namespace
+
+void solveLinearSystem(const ModelMatrix& A, std::vector<double>& x, const std::vector<double>& b) {
+    ModelMatrix factors(gmm::mat_nrows(A), gmm::mat_ncols(A));
+    gmm::lapack_ipvt ipvt(gmm::mat_nrows(A));
+    gmm::copy(A, factors);
+    const size_t info = factorLuSkippingZeros(factors, ipvt);
+    GMM_ASSERT1(!info, "Singular system, pivot = " << info);
+    gmm::lu_solve(factors, ipvt, x, b);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,6 +168,42 @@ TEST(Archive, TwoWayFieldsRoundTripAndStopAfterAnError) {
     EXPECT_EQ(kept.s, "Grand");
     EXPECT_EQ(kept.iv, (std::vector<int32_t>{3, -4}));
     EXPECT_EQ(reader.errorText(), "earlier");
+}
+
+// Long lists (over a thousand values, read a run at a time) hold every value
+// in order; cut anywhere, the list is emptied and the stream stops where
+// reading value by value stops: at its end.
+TEST(Archive, LongVectorsReadWholeOrNotAtAll) {
+    constexpr uint32_t kCount = 2500;
+    Bytes whole = le32(kCount);
+    for (uint32_t i = 0; i < kCount; ++i) {
+        const Bytes value = le32(0x3F800000u + i * 977u);
+        whole.insert(whole.end(), value.begin(), value.end());
+    }
+    const Bytes tail = le32(0xABCD1234);
+    whole.insert(whole.end(), tail.begin(), tail.end());
+    for (const size_t cut : {size_t(0), size_t(3), size_t(4100), size_t(4 * kCount + 2), size_t(4)}) {
+        Bytes bytes(whole.begin(), whole.end() - static_cast<long>(cut));
+        MemUStream stream(bytes.data(), bytes.size());
+        Archive archive(stream, true);
+        std::vector<float> v = {1.0f};
+        archive.readFloatVector(v);
+        const bool complete = cut <= 4;
+        EXPECT_EQ(archive.hasError(), !complete) << cut;
+        if (complete) {
+            ASSERT_EQ(v.size(), kCount);
+            for (uint32_t i = 0; i < kCount; ++i) {
+                uint32_t bits;
+                std::memcpy(&bits, &v[i], 4);
+                EXPECT_EQ(bits, 0x3F800000u + i * 977u) << i;
+            }
+            EXPECT_EQ(archive.readInt32(), cut == 0 ? int32_t(0xABCD1234) : 0) << cut;
+        } else {
+            EXPECT_EQ(archive.errorText(), "invalid stream") << cut;
+            EXPECT_TRUE(v.empty()) << cut;
+            EXPECT_EQ(stream.tell(), static_cast<int64_t>(bytes.size())) << cut;
+        }
+    }
 }
 
 TEST(Archive, VectorReadsLeaveOrEmptyTheTarget) {

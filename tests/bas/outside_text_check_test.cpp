@@ -33,6 +33,13 @@ TEST(OutsideText, WellFormedUtf8WithoutNulPassesAndEverythingElseIsNamed) {
         {"\xED\xA0\x80", TextProblem::invalidUtf8},                 // a surrogate
         {"\xF4\x90\x80\x80", TextProblem::invalidUtf8},             // above U+10FFFF
         {"lastPr\xFE\xFF\xFF\xFF", TextProblem::invalidUtf8},
+        // Past the first eight bytes, between and inside runs of plain ASCII.
+        {"<preset name=\"Fl\xC3\xBCgel\"/> and more plain text", TextProblem::none},
+        {"0123456789abcdefghij\0klm"s, TextProblem::nul},
+        {"01234567\0"s, TextProblem::nul},
+        {"0123456789abc\xFF" "defghijklmnop", TextProblem::invalidUtf8},
+        {"01234567\x80" "abcdefgh", TextProblem::invalidUtf8},
+        {"0123456\xC3\xA9" "abcdefgh", TextProblem::none},
     };
     for (const Case& c : cases) EXPECT_EQ(checkOutsideText(c.bytes, 64), c.problem) << testing::PrintToString(c.bytes);
     EXPECT_EQ(checkOutsideText(std::string(65, 'a'), 64), TextProblem::tooLarge);

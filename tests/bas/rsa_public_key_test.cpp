@@ -104,6 +104,27 @@ TEST(Vlong, Arithmetic) {
     EXPECT_TRUE(big < sum && sum > big && big != sum);
 }
 
+// A number times itself (one set of words: the squaring path) equals it
+// times an equal number with words of its own, over word counts 1 to 70 and
+// words from 0 to all ones (every carry of the doubling and the squares).
+TEST(Vlong, SquaresEqualProductsOfEqualNumbers) {
+    std::uint32_t state = 4242;
+    const auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return state;
+    };
+    for (size_t n = 1; n <= 70; n += 3)
+        for (const int fill : {0, 1, 2}) {
+            std::vector<uint32_t> words(n);
+            for (uint32_t& w : words) w = fill == 0 ? next() : fill == 1 ? 0xFFFFFFFFu : (next() & 1u ? 0xFFFFFFFFu : 0u);
+            words.back() |= 1u;
+            vlong x, y;
+            x.fromWords(words.data(), n);
+            y.fromWords(words.data(), n);
+            EXPECT_EQ(x * x, x * y) << n << " " << fill;
+        }
+}
+
 // Division a word at a time: quotient and remainder rebuild the dividend,
 // over word counts from 1 to 45, divisors whose top word is small, full or
 // has its top bit set (the estimates' corrections and the add-back), equal

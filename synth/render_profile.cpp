@@ -3,19 +3,17 @@
 
 namespace qndl {
 
-namespace {
-thread_local bool timingOn = true;
-}  // namespace
+constinit thread_local bool render_timing_detail::timingOn = true;
 
 RenderProfile& renderProfile() noexcept {
     static RenderProfile profile;
     return profile;
 }
 
-bool renderTimingOn() noexcept { return timingOn; }
+ScopedRenderTiming::ScopedRenderTiming(bool on) noexcept : previous_(render_timing_detail::timingOn) {
+    render_timing_detail::timingOn = on;
+}
 
-ScopedRenderTiming::ScopedRenderTiming(bool on) noexcept : previous_(timingOn) { timingOn = on; }
-
-ScopedRenderTiming::~ScopedRenderTiming() { timingOn = previous_; }
+ScopedRenderTiming::~ScopedRenderTiming() { render_timing_detail::timingOn = previous_; }
 
 }  // namespace qndl

@@ -62,9 +62,14 @@ struct RenderProfile {
 
 RenderProfile& renderProfile() noexcept;
 
+namespace render_timing_detail {
+// This thread's switch (constant-initialised: read without a call).
+extern constinit thread_local bool timingOn;
+}  // namespace render_timing_detail
+
 // Whether the stages rendering on this thread time themselves on the
 // profile; on unless a ScopedRenderTiming turned it off.
-bool renderTimingOn() noexcept;
+inline bool renderTimingOn() noexcept { return render_timing_detail::timingOn; }
 
 // Sets the switch of this thread for its life, then restores it.
 class ScopedRenderTiming {

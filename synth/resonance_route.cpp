@@ -13,6 +13,7 @@
 #include "synth/synth_manager.h"
 
 #include <cmath>
+#include <xmmintrin.h>
 
 namespace qndl {
 
@@ -56,18 +57,20 @@ void SynthManager::routeResonance() noexcept {
     const SampleChunk& answer = stages.resonance;
     const float directLevel = stages.levelGains.empty() ? 1.0f : stages.levelGains[0];
     float body = 0.0f;
-    float direct[engine_limits::kSendWeights] = {};
-    float reflected[engine_limits::kSendWeights] = {};
+    // The boards' sums, one lane per board (every weight a key keeps: the
+    // lanes past the boards in use are summed and left unread).
+    static_assert(engine_limits::kSendWeights == 4);
+    __m128 direct = _mm_setzero_ps();
+    __m128 reflected = _mm_setzero_ps();
     for (size_t i = 0; i < answering; ++i) {
         const size_t k = answeringKeys_[i];
         const KeyAnswerRoute& route = answerRoutes_[k];
         const float share = level * route.excitation;
         body += share * route.bodySend;
         if (stages.groupMode) {
-            for (int g = 0; g < stages.groups; ++g) {
-                direct[g] += share * route.direct[g];
-                reflected[g] += share * route.reflected[g];
-            }
+            const __m128 s = _mm_set1_ps(share);
+            direct = _mm_add_ps(direct, _mm_mul_ps(s, _mm_loadu_ps(route.direct)));
+            reflected = _mm_add_ps(reflected, _mm_mul_ps(s, _mm_loadu_ps(route.reflected)));
         } else {
             // The string sound's direct share and its reflections, each
             // after the key's own delay.
@@ -79,9 +82,13 @@ void SynthManager::routeResonance() noexcept {
         }
     }
     if (stages.groupMode) {
+        float directSums[engine_limits::kSendWeights];
+        float reflectedSums[engine_limits::kSendWeights];
+        _mm_storeu_ps(directSums, direct);
+        _mm_storeu_ps(reflectedSums, reflected);
         for (int g = 0; g < stages.groups; ++g) {
             SourceGroup& board = stages.boards[static_cast<size_t>(g)];
-            vops::addScaledPair(board.direct.channel(0), direct[g], board.reflected.channel(0), reflected[g],
+            vops::addScaledPair(board.direct.channel(0), directSums[g], board.reflected.channel(0), reflectedSums[g],
                                 answer.channel(0), static_cast<size_t>(b));
         }
     }

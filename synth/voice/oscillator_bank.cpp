@@ -152,10 +152,11 @@ void SGenImpl_FPU_fast::render(SampleChunk& out) noexcept {
 
 // ----- vector bank: layout -----
 
-SGenImpl_SSE::SGenImpl_SSE() { path_ = bankAvx2Available() ? BankPath::kAvx2 : BankPath::kSse; }
+SGenImpl_SSE::SGenImpl_SSE() { setPath(BankPath::kAvx2); }
 
 void SGenImpl_SSE::setPath(BankPath path) noexcept {
     path_ = (path == BankPath::kAvx2 && bankAvx2Available()) ? BankPath::kAvx2 : BankPath::kSse;
+    batchable_ = path_ == BankPath::kAvx2;
 }
 
 void SGenImpl_SSE::setCapacity(int n) {

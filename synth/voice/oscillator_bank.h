@@ -27,6 +27,8 @@
 //   bank->render(block); bank->applyFadeIn(block);
 #pragma once
 
+#include "bas/notices.h"
+#include "dsp/sample_chunk.h"
 #include "dsp/simd_vector.h"
 #include "dsp/zeroed_pages.h"
 
@@ -36,7 +38,6 @@
 namespace qndl {
 
 class BankBatch;
-class SampleChunk;
 
 class SGenImpl_Base {
 public:
@@ -63,8 +64,10 @@ public:
     // banks' (whose result is that, bit for bit: out's first channel is
     // written whole, whatever it held); false: this bank cannot, nothing
     // is queued. Until the batch runs, the bank and out stay as they are
-    // (a bank without active groups clears out at once).
-    virtual bool queueRender(SampleChunk& /*out*/, BankBatch& /*batch*/) noexcept { return false; }
+    // (a bank without active groups clears out at once). Only the vector
+    // bank queues, where it renders with AVX2 in Horner form and out has at
+    // most kBankMaxFrames frames. Inline, below BankBatch.
+    bool queueRender(SampleChunk& out, BankBatch& batch) noexcept;
 
     // Multiplies the first `rampRemaining` samples of the block by the
     // quarter-sine fade-in; nothing when none remains.
@@ -89,6 +92,11 @@ public:
     ZeroedPages rows;
     SimdVector coefficients;
     SimdVector states;
+
+protected:
+    // Whether queueRender may queue this bank's Horner renders (the vector
+    // bank on its AVX2 path sets it).
+    bool batchable_ = false;
 };
 
 // Scalar banks: standard form, pairs side by side.
@@ -133,9 +141,6 @@ public:
     void setStatePairs(const float* pairs) noexcept override;
     void removePartial(int i) noexcept override;
     void render(SampleChunk& out) noexcept override;
-    // Queues where it renders with AVX2 in Horner form and out has at most
-    // kBankMaxFrames frames.
-    bool queueRender(SampleChunk& out, BankBatch& batch) noexcept override;
     void coefficientsAt(int i, float& first, float& second) const noexcept override;
     void stateAt(int i, float& x0, float& x1) const noexcept override;
 
@@ -232,7 +237,12 @@ public:
     void reserve(int n);
     // One more render of `frames` (the block's; every job of a run has the
     // same); asserts room.
-    void add(const bank_kernels::HornerJob& job, int frames) noexcept;
+    void add(const bank_kernels::HornerJob& job, int frames) noexcept {
+        QNDL_ASSERT(static_cast<size_t>(count_) < jobs_.size());
+        QNDL_ASSERT(count_ == 0 || frames == frames_);
+        frames_ = frames;
+        jobs_[static_cast<size_t>(count_++)] = job;
+    }
     // Renders every queued job and empties the batch.
     void run() noexcept;
     int size() const noexcept { return count_; }
@@ -244,5 +254,20 @@ private:
     SimdVector scratch_;
     int frames_ = 0;
 };
+
+inline bool SGenImpl_Base::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
+    const int frames = out.frames();
+    if (!batchable_ || !hornerForm || frames > kBankMaxFrames) return false;
+    QNDL_ASSERT(frames % 4 == 0);
+    const int groups = (count + 3) / 4;
+    if (groups == 0) {
+        out.clearChannel(0);
+        return true;
+    }
+    // Horner slots are padded to whole pairs of groups.
+    const int pairedGroups = (groups + 1) / 2 * 2;
+    batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);
+    return true;
+}
 
 }  // namespace qndl

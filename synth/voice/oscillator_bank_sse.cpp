@@ -175,32 +175,10 @@ void SGenImpl_SSE::render(SampleChunk& out) noexcept {
     }
 }
 
-bool SGenImpl_SSE::queueRender(SampleChunk& out, BankBatch& batch) noexcept {
-    const int frames = out.frames();
-    if (!hornerForm || path_ != BankPath::kAvx2 || frames > kBankMaxFrames) return false;
-    QNDL_ASSERT(frames % 4 == 0);
-    const int groups = (count + 3) / 4;
-    if (groups == 0) {
-        out.clearChannel(0);
-        return true;
-    }
-    // Horner slots are padded to whole pairs of groups.
-    const int pairedGroups = (groups + 1) / 2 * 2;
-    batch.add({states.data(), coefficients.data(), pairedGroups, out.channel(0)}, frames);
-    return true;
-}
-
 void BankBatch::reserve(int n) {
     QNDL_ASSERT(count_ == 0);
     if (jobs_.size() < static_cast<size_t>(n)) jobs_.resize(static_cast<size_t>(n));
     if (scratch_.size() == 0) scratch_ = SimdVector(static_cast<unsigned>(bank_kernels::packedScratchFloats(kBankMaxFrames)));
-}
-
-void BankBatch::add(const bank_kernels::HornerJob& job, int frames) noexcept {
-    QNDL_ASSERT(static_cast<size_t>(count_) < jobs_.size());
-    QNDL_ASSERT(count_ == 0 || frames == frames_);
-    frames_ = frames;
-    jobs_[static_cast<size_t>(count_++)] = job;
 }
 
 void BankBatch::run() noexcept {

@@ -183,6 +183,7 @@ void NoteGenerator::start(const NoteStart& s) noexcept {
     displaced_ = asymptote2_ > 0.0f && asymptote2_ != 1.0f;
     out_ = VoiceOutputMix{outputGain_ * mainBankLevel_, outputGain_, directFraction_, shapeA_, shapeB_};
     secondGainFinite_ = std::isfinite(out_.secondGain);
+    quietPassFor_ = 0;
     integral_ = 0.0f;
     displacementScale_ = std::sqrt(model.frequency.value()) * shared.pickupNonlinearityScale / rate;
     rms_ = 1.0f;
@@ -517,9 +518,16 @@ bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& 
         bool loud;
         if (sendBuses != nullptr && secondGainFinite_) {
             // The same pass with the sends in it: it cannot run away below.
+            // The pass rampGainShapeAndSend would pick, kept for the note.
             static constexpr VoiceOutputRamps kNone{};
+            const VoiceSends sends = voiceSendsInto(*this, *sendBuses);
+            const unsigned passFor = 2 * n + (sends.body != nullptr ? 1u : 0u);
+            if (quietPassFor_ != passFor) {
+                quietPass_ = voice_mix_kernels::plainSendPass(n, sends.body != nullptr);
+                quietPassFor_ = passFor;
+            }
             float unused;
-            loud = out_.rampGainShapeAndSend(m, s, voiceSendsInto(*this, *sendBuses), n, kSilence, kNone, unused);
+            loud = quietPass_(out_, kNone, m, s, sends, n, kSilence, unused);
             sendsTaken = true;
         } else {
             loud = out_.gainAndShapeSilentSecond(m, s, x, n, kSilence);

@@ -181,6 +181,10 @@ private:
     // displacement-dependent gain bends the main output.
     VoiceOutputMix out_;
     bool secondGainFinite_ = true;
+    // The quiet blocks' sending pass and the block length and body send it
+    // is for (2 n + body; 0: none taken yet this note).
+    voice_mix_kernels::SendPass quietPass_ = nullptr;
+    unsigned quietPassFor_ = 0;
     bool displaced_ = false;
     bool quietBlocks_ = true;
 

@@ -60,6 +60,12 @@ inline const voice_mix_kernels::MixPass* passesFor(unsigned n) noexcept {
     return n % 8 == 0 && wide != nullptr ? wide : kPasses4.data();
 }
 
+// The sending passes for a block of n samples.
+inline const voice_mix_kernels::SendPass* sendPassesFor(unsigned n) noexcept {
+    const voice_mix_kernels::SendPass* wide = gWideSendPasses.load(std::memory_order_relaxed);
+    return n % 8 == 0 && wide != nullptr ? wide : kSendPasses4.data();
+}
+
 }  // namespace
 
 namespace voice_mix_kernels {
@@ -94,6 +100,10 @@ void preparePasses() noexcept {
     const bool wide = bankAvx2Available();
     gWidePasses.store(wide ? passesAvx2() : kPasses4.data(), std::memory_order_relaxed);
     gWideSendPasses.store(wide ? sendPassesAvx2() : kSendPasses4.data(), std::memory_order_relaxed);
+}
+
+SendPass plainSendPass(unsigned n, bool body) noexcept {
+    return sendPassesFor(n)[sendFormOf(false, false, false, body)];
 }
 
 void applyRamp(float* x, unsigned n, const VoiceRamp& ramp) noexcept {
@@ -137,9 +147,8 @@ bool VoiceOutputMix::rampGainAndShape(float* main, float* second, float* mix, un
 bool VoiceOutputMix::rampGainShapeAndSend(float* main, float* second, const VoiceSends& sends, unsigned n,
                                           float bound, const VoiceOutputRamps& ramps,
                                           float& lastSecond) const noexcept {
-    const voice_mix_kernels::SendPass* wide = gWideSendPasses.load(std::memory_order_relaxed);
-    const voice_mix_kernels::SendPass* passes = n % 8 == 0 && wide != nullptr ? wide : kSendPasses4.data();
-    return passes[voice_mix_kernels::sendForm(ramps, sends)](*this, ramps, main, second, sends, n, bound, lastSecond);
+    return sendPassesFor(n)[voice_mix_kernels::sendForm(ramps, sends)](*this, ramps, main, second, sends, n, bound,
+                                                                       lastSecond);
 }
 
 }  // namespace qndl

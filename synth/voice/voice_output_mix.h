@@ -101,6 +101,17 @@ struct VoiceOutputMix {
                               const VoiceOutputRamps& ramps, float& lastSecond) const noexcept;
 };
 
+namespace voice_mix_kernels {
+// A sending pass: rampGainShapeAndSend's arguments, the mix first.
+using SendPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, const VoiceSends&,
+                          unsigned, float, float&) noexcept;
+// The pass rampGainShapeAndSend takes for blocks of n samples without ramps
+// or sums of squares, with the body send or without: calling it gives that
+// call's result, for a caller that keeps it over many blocks (once
+// preparePasses has run).
+SendPass plainSendPass(unsigned n, bool body) noexcept;
+}  // namespace voice_mix_kernels
+
 // The two forms of each, four samples at a time (SSE) and eight (AVX2, only
 // where the processor has it: bankAvx2Available()); the members above pick.
 namespace voice_mix_kernels {

@@ -225,12 +225,12 @@ using MixPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*,
 // no addition to it): bit 0 the main ramp, 1 both, 2 the sums of squares,
 // 3 the body send.
 inline constexpr unsigned kSendForms = 16;
-inline unsigned sendForm(const VoiceOutputRamps& r, const VoiceSends& sends) noexcept {
-    return (r.main.on ? 1u : 0u) | (r.both.on ? 2u : 0u) | (r.squares != nullptr ? 4u : 0u) |
-           (sends.body != nullptr ? 8u : 0u);
+inline constexpr unsigned sendFormOf(bool mainRamp, bool bothRamp, bool squares, bool body) noexcept {
+    return (mainRamp ? 1u : 0u) | (bothRamp ? 2u : 0u) | (squares ? 4u : 0u) | (body ? 8u : 0u);
 }
-using SendPass = bool (*)(const VoiceOutputMix&, const VoiceOutputRamps&, float*, float*, const VoiceSends&,
-                          unsigned, float, float&) noexcept;
+inline unsigned sendForm(const VoiceOutputRamps& r, const VoiceSends& sends) noexcept {
+    return sendFormOf(r.main.on, r.both.on, r.squares != nullptr, sends.body != nullptr);
+}
 template <typename V, typename I, unsigned kForm>
 [[gnu::always_inline]] inline I sendLanes(const VoiceOutputMix& v, const VoiceOutputRamps& r, float* main,
                                           float* second, const VoiceSends& sends, unsigned n, float bound,

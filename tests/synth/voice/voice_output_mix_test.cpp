@@ -3,7 +3,8 @@
 // of a gain pass followed by the per-sample shaping, and the ramped pass
 // those of the ramps in place, the gains and the shaping, at every block
 // size, in both forms (SSE, and AVX2 where the processor has it); the
-// sending pass those of the ramped pass followed by the sends' adds.
+// sending pass those of the ramped pass followed by the sends' adds, as
+// picked per block or as kept for blocks with nothing ramped.
 #include "synth/voice/voice_output_mix.h"
 
 #include "dsp/vector_ops.h"
@@ -278,6 +279,11 @@ TEST_P(VoiceOutputMixTest, TheSendingPassGivesTheRampedPassThenTheSendsBytes) {
         {"picked", [](const VoiceOutputMix& m, float* a, float* b, const VoiceSends& o, unsigned n, float bound,
                       const VoiceOutputRamps& r, float& last) {
              return m.rampGainShapeAndSend(a, b, o, n, bound, r, last);
+         }},
+        // Only where nothing is ramped and no squares are summed (below).
+        {"kept", [](const VoiceOutputMix& m, float* a, float* b, const VoiceSends& o, unsigned n, float bound,
+                    const VoiceOutputRamps& r, float& last) {
+             return voice_mix_kernels::plainSendPass(n, o.body != nullptr)(m, r, a, b, o, n, bound, last);
          }}};
     Outputs buses = randomOutputs(c.frames, 0.5f, c.frames + 5);
     std::vector<float> body = randomOutputs(c.frames, 0.5f, c.frames + 6).main;
@@ -304,7 +310,9 @@ TEST_P(VoiceOutputMixTest, TheSendingPassGivesTheRampedPassThenTheSendsBytes) {
                                      dests.mix.data(), 1.7f, withBody ? separateBody.data() : nullptr, 0.29f,
                                      separate.mix.data(), c.frames);
                 if (withSquares) ramps.squares = &squares;
+                const bool plain = !ramps.main.on && !ramps.both.on && ramps.squares == nullptr;
                 for (const auto& [name, sending] : forms) {
+                    if (std::strcmp(name, "kept") == 0 && !plain) continue;
                     SCOPED_TRACE(name);
                     Outputs fused = start, sent = buses;
                     std::vector<float> sentBody = body;

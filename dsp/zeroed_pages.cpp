@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "dsp/zeroed_pages.h"
 
-#include "bas/notices.h"
+#include "dsp/page_pool.h"
 
 #include <cstdint>
 #include <sys/mman.h>
@@ -30,12 +30,10 @@ void populatePages(const void* data, std::size_t bytes, PopulateMode mode) noexc
 
 ZeroedPages::ZeroedPages(std::size_t bytes) : bytes_(bytes) {
     if (bytes == 0) return;
-    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t page = page_pool::pageBytes();
     mapped_ = (bytes + page - 1) / page * page;
-    // Anonymous private pages read as zero until written.
-    void* p = mmap(nullptr, mapped_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (p == MAP_FAILED) fatalError("bad_alloc");
-    data_ = p;
+    // Whole pages of the pool's anonymous mappings: zero until written.
+    data_ = page_pool::take(mapped_);
 }
 
 ZeroedPages::~ZeroedPages() { release(); }
@@ -55,7 +53,7 @@ ZeroedPages& ZeroedPages::operator=(ZeroedPages&& other) noexcept {
 }
 
 void ZeroedPages::release() noexcept {
-    if (data_ != nullptr) munmap(data_, mapped_);
+    if (data_ != nullptr) page_pool::give(data_, mapped_);
     data_ = nullptr;
     bytes_ = mapped_ = 0;
 }

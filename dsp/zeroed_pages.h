@@ -5,10 +5,13 @@
 // for the largest partial count, of which most notes use a tenth, and most
 // of a large pool's voices never sound at all. Plain allocation would zero
 // (and so touch) every page up front. The memory is 16-byte aligned (page
-// aligned, in fact) and goes back to the system with the object.
+// aligned, in fact) and goes back to the system with the object, through
+// the process's page pool (dsp/page_pool.h), which holds at most a few MiB
+// of returned pages for reuse.
 //
-// Threads: message or model-update (construction, destruction); the memory
-// itself belongs to whoever owns the object.
+// Threads: message or model-update (construction, destruction: these lock
+// the pool, so never the audio thread); the memory itself belongs to
+// whoever owns the object.
 // Failure: memory the system refuses is a fatal "bad_alloc", as for every
 // other allocation of the engine.
 //

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <mutex>
+#include <new>
 #include <sys/mman.h>
 #include <unistd.h>
 #include <vector>
@@ -80,6 +81,9 @@ public:
                 if (r.held) held_ -= r.bytes;
             munmap(chunk->base, chunk->bytes);
             chunks_.erase(chunk);
+            // An empty pool holds no heap memory either: a plug-in module
+            // unloaded after its last block came back leaves nothing behind.
+            if (chunks_.empty()) std::vector<Chunk>().swap(chunks_);
             return;
         }
         insert(chunk->free, {static_cast<std::size_t>(at - chunk->base), bytes, true});
@@ -142,9 +146,12 @@ private:
 };
 
 // Never destroyed: blocks owned by static objects may come back after
-// every other static has gone.
+// every other static has gone. It lives in static storage, not on the
+// heap, so that a module unloaded with the pool empty (every block given
+// back) leaves nothing behind.
 Pool& pool() {
-    static Pool* const instance = new Pool;
+    alignas(Pool) static unsigned char storage[sizeof(Pool)];
+    static Pool* const instance = new (storage) Pool;
     return *instance;
 }
 

@@ -32,7 +32,9 @@ bool makePiece(const std::string& name, qndl::DemoScore& score) {
 int main(int argc, char** argv) {
     qndl::DemoScore score;
     const bool piece = argc == 4 && std::string(argv[1]) == "--piece";
-    if ((argc != 2 && !piece) || (piece && !makePiece(argv[2], score))) {
+    // A lone option ("--help") is not taken for the file to write.
+    const bool option = argc == 2 && argv[1][0] == '-';
+    if ((argc != 2 && !piece) || option || (piece && !makePiece(argv[2], score))) {
         std::fprintf(stderr,
                      "usage: demo_midi [--piece counterpoint|pedalled|repeated|pedalled-song|fugue] <output.mid>\n");
         return 2;

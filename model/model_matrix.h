@@ -27,11 +27,6 @@ bool checkMatrixFinite(ModelMatrix& m, const char* name);
 // for a matrix m of K columns.
 void gramMatrix(const ModelMatrix& m, ModelMatrix& out);
 
-// x = A^-1 b as gmm::lu_solve gives it, bit for bit (LU with partial
-// pivoting), without the work on the entries a sparse A keeps at zero.
-// Throws gmm::gmm_error for a singular A.
-void solveLinearSystem(const ModelMatrix& A, std::vector<double>& x, const std::vector<double>& b);
-
 // The complex roots of the polynomial with coefficients from the highest
 // power down (leading and trailing zero coefficients are dropped first, so
 // roots at 0 are not returned). At least one coefficient must be non-zero.

@@ -85,7 +85,7 @@ void fitTuningCurve(FrequencesInharmonicite& tuning, const Inharmonicite& inharm
                          inharmonicity.inharmonicityCents[kFitFirstNote + m].value() * stretch * w;
     }
     runMatrixAlgebra([&] {
-        solveLinearSystem(L, x, b);
+        gmm::lu_solve(L, x, b);
         gmm::mult(L, x, lx);
     });
     QNDL_SPEC_ASSERT(kAssertSource, 236, euclideanDistance(lx, b) <= kMaxResidual);

@@ -163,61 +163,6 @@ TEST(ModelMatrix, GramMatrixMatchesTheSumOverEveryRow) {
     }
 }
 
-// The sparse-aware LU gives gmm::lu_solve's solution bit for bit.
-TEST(ModelMatrix, SolveLinearSystemMatchesGmmLuSolve) {
-    struct Case {
-        const char* name;
-        size_t size, band;  // band 0: every entry
-        bool constraints;   // +-1 coupling rows and columns at the end, as the tuning fit has
-        double special;     // written at (2, 1) when not 1
-    };
-    const Case cases[] = {
-        {"banded with constraints", 40, 3, true, 1.0},
-        {"dense", 12, 0, false, 1.0},
-        {"tridiagonal", 30, 1, false, 1.0},
-        {"negative zero", 20, 2, true, -0.0},
-        {"not finite", 10, 2, false, HUGE_VAL},
-    };
-    uint32_t seed = 777;
-    const auto next = [&seed] {
-        seed = seed * 1664525u + 1013904223u;
-        return static_cast<double>(seed >> 8) / 16777216.0 * 2.0 - 1.0;
-    };
-    for (const Case& c : cases) {
-        const size_t n = c.size, extra = c.constraints ? 5 : 0, size = n + extra;
-        ModelMatrix m(size, size);
-        for (size_t i = 0; i < n; ++i)
-            for (size_t k = 0; k < n; ++k)
-                if (c.band == 0 || (k + c.band >= i && k <= i + c.band)) m(i, k) = next() + (i == k ? 0.1 : 0.0);
-        for (size_t e = 0; e < extra; ++e) {
-            m(e * 3, n + e) = m(n + e, e * 3) = -1.0;
-            m(e * 3 + 7, n + e) = m(n + e, e * 3 + 7) = 1.0;
-        }
-        if (c.special != 1.0) m(2, 1) = c.special;
-        std::vector<double> b(size), fast(size, 0.0), plain(size, 0.0);
-        for (double& v : b) v = next();
-        bool fastThrew = false, plainThrew = false;
-        try {
-            solveLinearSystem(m, fast, b);
-        } catch (const gmm::gmm_error&) {
-            fastThrew = true;
-        }
-        try {
-            gmm::lu_solve(m, plain, b);
-        } catch (const gmm::gmm_error&) {
-            plainThrew = true;
-        }
-        EXPECT_EQ(fastThrew, plainThrew) << c.name;
-        for (size_t i = 0; i < size; ++i)
-            EXPECT_EQ(std::memcmp(&fast[i], &plain[i], sizeof(double)), 0) << c.name << " " << i << " " << fast[i] << " "
-                                                                             << plain[i];
-    }
-    ModelMatrix singular(3, 3);
-    singular(0, 0) = 1.0;
-    std::vector<double> x(3), b(3, 1.0);
-    EXPECT_THROW(solveLinearSystem(singular, x, b), gmm::gmm_error);
-}
-
 TEST(ModelMatrix, PolynomialRoots) {
     using C = std::complex<double>;
     const auto sorted = [](std::vector<C> r) {

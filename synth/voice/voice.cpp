@@ -453,7 +453,6 @@ inline bool NoteGenerator::quietBlock(float contact) const noexcept {
            !(releaseSoundActive_ && releaseGovernor_.partialCount() > 0);
 }
 
-
 bool NoteGenerator::render(SampleChunk& main, SampleChunk& second, SampleChunk& mix, bool nonBlocking) noexcept {
     QNDL_SPEC_ASSERT(kAssertSource, 1084, main.channels() == 1 && second.channels() == 1);
     const int frames = main.frames();

@@ -7,10 +7,6 @@
 
 namespace qndl {
 
-namespace {
-inline constexpr const char* kAssertSource = "voices_bag";
-}  // namespace
-
 VoicesBag::VoicesBag() { voices_.reserve(32); }
 
 VoicesBag::~VoicesBag() {
@@ -21,7 +17,7 @@ VoicesBag::~VoicesBag() {
 }
 
 void VoicesBag::add(AbstractVoice* voice) {
-    QNDL_SPEC_ASSERT(kAssertSource, 46, !voice->inUse());
+    QNDL_SPEC_ASSERT(kVoicesBagAssertSource, 46, !voice->inUse());
     voice->bagIndex_ = static_cast<int>(voices_.size());
     voices_.push_back(voice);
 }
@@ -37,7 +33,7 @@ void VoicesBag::release(AbstractVoice* voice) noexcept {
     unsigned i = 0;
     while (i < inUseCount_ && voices_[i] != voice) ++i;
     const bool found = i < inUseCount_;
-    QNDL_SPEC_ASSERT(kAssertSource, 38, found);
+    QNDL_SPEC_ASSERT(kVoicesBagAssertSource, 38, found);
     std::swap(voices_[i], voices_[inUseCount_ - 1]);
     voice->inUse_.store(false, std::memory_order_relaxed);
     --inUseCount_;

@@ -21,6 +21,9 @@
 
 namespace qndl {
 
+// The source the bag's assertions name.
+inline constexpr const char* kVoicesBagAssertSource = "voices_bag";
+
 class AbstractVoice {
 public:
     AbstractVoice() = default;
@@ -58,7 +61,7 @@ public:
     unsigned size() const noexcept { return static_cast<unsigned>(voices_.size()); }
     // Inline: the block's voice walk asks once per voice.
     AbstractVoice* at(unsigned i) const noexcept {
-        QNDL_SPEC_ASSERT("voices_bag", 36, i < voices_.size());
+        QNDL_SPEC_ASSERT(kVoicesBagAssertSource, 36, i < voices_.size());
         return voices_[i];
     }
 
